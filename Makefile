@@ -1,0 +1,38 @@
+# Quick start: `make run` (installs what is missing, builds, writes the demo
+# content and starts the game) and `make test` (builds and runs the tests).
+JOBS  ?= $(shell nproc)
+BUILD ?= build
+ASAN  ?= build-asan
+DEMO  ?= $(BUILD)/demo
+ARGS  ?=
+
+.PHONY: run deps build demo test test-release test-asan bench clean
+
+run: deps build demo
+	$(BUILD)/zorvane2 --root $(DEMO) $(ARGS)
+
+deps:
+	scripts/install-deps
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+demo: build
+	$(BUILD)/zv2content $(DEMO)
+
+test: test-release test-asan
+
+test-release: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-asan:
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZV2_SANITIZE=ON -DZV2_BENCH=OFF
+	cmake --build $(ASAN) -j$(JOBS)
+	cd $(ASAN) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN)

@@ -1,0 +1,32 @@
+// Writes the demo content: zv2content OUTDIR.
+#include <cstdio>
+
+#include "tools/content/demo.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zv2content OUTDIR\n");
+    return 2;
+  }
+  DemoContext ctx{argv[1], std::string(argv[1]) + "/stage"};
+  if (!Content_MakeDirs(ctx.stageDir)) {
+    std::fprintf(stderr, "zv2content: cannot create %s\n", ctx.stageDir.c_str());
+    return 1;
+  }
+  struct Step {
+    const char* name;
+    bool (*run)(const DemoContext&);
+  };
+  // One line per demo step; the archive step stays last.
+  const Step steps[] = {
+      {"nothing yet", [](const DemoContext&) { return true; }},
+  };
+  for (const Step& s : steps) {
+    if (!s.run(ctx)) {
+      std::fprintf(stderr, "zv2content: step '%s' failed\n", s.name);
+      return 1;
+    }
+  }
+  std::printf("demo content written to %s\n", ctx.outDir.c_str());
+  return 0;
+}
