@@ -1,0 +1,3 @@
+#include "game/creator/create.h"
+
+CustomSkater* WorkingCustomSkaters[2] = {nullptr, nullptr};

@@ -1,0 +1,29 @@
+// The in-level front end, the shell loop state, the loading screen and the
+// stylus layer of the menus.
+#pragma once
+#include <cstdint>
+
+// Nonzero while an in-level menu pauses the game.
+extern uint32_t GamePaused;
+// Id (1..17) of the out-of-level screen whose own frame loop runs, else 0.
+extern uint32_t HostScreenId;
+constexpr uint32_t HOSTSCREEN_CHECKLIST = 7;
+
+// 1 while the level's own models and bitmaps load (not the players').
+extern uint8_t LevelLoadingFlag;
+// Folder name of the running level's replacement textures; empty in the shell.
+constexpr int D3D_LEVEL_NAME_SIZE = 32;
+extern char D3DLevelName[D3D_LEVEL_NAME_SIZE];
+// 1 while the shell runs its screens, 0 during a level.
+extern uint32_t InFrontEnd;
+
+void LoadScreen_UpdateProgress();
+
+void Front_ClearUnplugTimer();
+
+// The stylus layer.
+extern uint8_t StylusLayerActive;
+void MenuPc_Nothing();
+void MENUPC_Close();
+void MenuPc_ResetStylus();
+void MenuPc_ShowMousePos(int32_t x, int32_t y, int32_t down);

@@ -1,0 +1,5 @@
+#include "game/skater/physics.h"
+
+CVesk* UpdatingSkater = nullptr;
+
+void Physics_CollectSkaterAnims() {}

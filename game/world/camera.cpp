@@ -1,0 +1,3 @@
+#include "game/world/camera.h"
+
+uint32_t ClockHold = 0;

@@ -1,0 +1,14 @@
+// The trigger file's command points and their command lists.
+#pragma once
+#include <cstdint>
+
+class CVesk;
+struct TrigCommandPoint;
+
+// Runs the first command point of that checksum not yet done by the current
+// skater; returns it, or null when there is none.
+TrigCommandPoint* Trig_TriggerChecksum(uint32_t checksum, int32_t flag);
+void Trig_RunCommandList(const uint16_t* commands);
+
+// The skater the running trigger commands act for; null when none.
+extern CVesk* TriggerSkater;
