@@ -1,5 +1,7 @@
 #include "game/editor/EditorGlobal.h"
 
+#include <cstdio>
+
 char ParkName[PARK_NAME_SIZE] = "";
 uint8_t ParkNameIsDefault = 1;
 uint8_t ParkNameState = 0;
@@ -8,7 +10,16 @@ uint32_t EnvMapMode = 0;
 float EnvMapValues[2] = {0.0f, 0.0f};
 int16_t DefaultLodDistance = 6000;
 
+// The default name comes from the text table, which is not loaded here.
+static const char* const DEFAULT_PARK_NAME = "";
+
 void Editor_SetParkName(const char* name, int32_t flag) {
-  (void)name;
-  (void)flag;
+  if (name != nullptr) {
+    snprintf(ParkName, sizeof ParkName, "%s", name);
+    ParkNameIsDefault = 0;
+  } else {
+    snprintf(ParkName, sizeof ParkName, "%s", DEFAULT_PARK_NAME);
+    ParkNameIsDefault = 1;
+  }
+  if (flag) ParkNameState = 0;
 }

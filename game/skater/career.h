@@ -5,6 +5,15 @@
 constexpr int32_t NUM_CHEATS = 17;
 // Effective value of cheat n (0..16).
 int32_t Career_GetCheat(int32_t n);
+// Raw value byte of each cheat.
+extern uint8_t CheatValues[NUM_CHEATS];
+
+// A player's control settings.
+struct PlayerControlSettings {
+  uint8_t mFlags[2];
+  uint8_t mButtonMap[4];
+};
+extern PlayerControlSettings PlayerControls[2];
 void Career_ResetPlayerSlot(int32_t player);
 
 // Row flag bits of SkaterRoster.

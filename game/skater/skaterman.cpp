@@ -1,11 +1,23 @@
 #include "game/skater/skaterman.h"
 
+#include "game/skater/career.h"
+#include "pc/debug.h"
+
+int32_t SelectedSkaters[2] = {0, 0};
+
 int32_t Get_Selected_Skater(int32_t slot) {
-  (void)slot;
-  return 0;
+  if (slot == -1) slot = 0;
+  if (slot < 0 || slot >= 2) return SelectedSkaters[0];
+  return SelectedSkaters[slot];
 }
 
 int32_t SkaterManager_GetCustomIndex(int32_t row) {
-  (void)row;
-  return 0;
+  bool inRange = row >= 0 && row < NUM_ROSTER_ROWS;
+  ZV_ASSERT(inRange && (SkaterRoster[row].mFlags & ROSTER_CUSTOM) != 0, "Not a custom skater %d", row);
+  if (row > NUM_ROSTER_ROWS) row = NUM_ROSTER_ROWS;
+  int32_t index = 0;
+  for (int32_t i = 0; i < row; i++) {
+    if (SkaterRoster[i].mFlags & ROSTER_CUSTOM) index++;
+  }
+  return index;
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+// Skater id chosen in each player slot.
+extern int32_t SelectedSkaters[2];
 // Skater id of player slot n (-1 reads slot 0).
 int32_t Get_Selected_Skater(int32_t slot);
 // Custom-skater slot of a roster row: the custom rows before it.
