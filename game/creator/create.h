@@ -2,8 +2,11 @@
 #pragma once
 #include <cstdint>
 
-class CustomSkater {
+#include "game/engine/mem.h"
+
+class CustomSkater : public CClass {
  public:
+  // Checksum of the texture shown on the deck of the skater's board.
   uint32_t mDeckTextureChecksum = 0;
 };
 

@@ -21,7 +21,18 @@ void LoadScreen_UpdateProgress();
 
 void Front_ClearUnplugTimer();
 
-// The stylus layer.
+// The stylus layer, on the 512 x 240 virtual screen.
+class CClass;
+struct StylusState {
+  int32_t mX, mY;
+  uint8_t mDown;
+  uint8_t mMoved;
+  uint8_t mTap;  // set on the frame the stylus is lifted
+  uint8_t mHit;
+};
+extern StylusState Stylus;
+// The two prompt sprites of the stylus layer.
+extern CClass* StylusPromptSprites[2];
 extern uint8_t StylusLayerActive;
 void MenuPc_Nothing();
 void MENUPC_Close();

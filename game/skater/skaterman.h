@@ -8,3 +8,7 @@ extern int32_t SelectedSkaters[2];
 int32_t Get_Selected_Skater(int32_t slot);
 // Custom-skater slot of a roster row: the custom rows before it.
 int32_t SkaterManager_GetCustomIndex(int32_t row);
+
+struct SkaterRosterRow;
+// The same count over any roster table of `rows` rows.
+int32_t SkaterManager_CountCustomRows(const SkaterRosterRow* roster, int32_t rows, int32_t row);

@@ -1,6 +1,10 @@
 #include "game/world/main.h"
 
+#include <cstring>
+
+#include "game/engine/mem.h"
 #include "game/frontend/front.h"
+#include "pc/debug.h"
 #include "pc/platform/gamemem.h"
 
 uint8_t* GameHeapBlock = nullptr;
@@ -21,11 +25,48 @@ int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 
 int32_t Main_Run() { return 0; }
 
+// Counters of the start-up's own, zeroed with the heaps.
+static uint32_t HeapInitCount = 0;
+
+// The block is carved from the game memory space once and handed out again
+// by every later start-up while it is still carved there.
+static uint8_t* HeapBlockSpace = nullptr;
+static uint8_t* HeapBlockCarved = nullptr;
+
+static uint8_t* Main_AllocHeapBlock() {
+  if (!GameMem_Init()) return nullptr;
+  auto* top = static_cast<uint8_t*>(GameMem_Carve(0, 4));
+  bool reuse = HeapBlockCarved && HeapBlockSpace == GameMem_Base() && top >= HeapBlockCarved + GAME_HEAP_SIZE;
+  if (!reuse) {
+    HeapBlockCarved = static_cast<uint8_t*>(GameMem_Carve(GAME_HEAP_SIZE, 16));
+    HeapBlockSpace = GameMem_Base();
+  }
+  return HeapBlockCarved;
+}
+
 void Main_FreeHeapBlock() { GameHeapBlock = nullptr; }
 
-void Init_Heap(uint32_t heap0Size) { (void)heap0Size; }
+void Init_Heap(uint32_t heap0Size) {
+  ZV_ASSERT(GameHeapBlock != nullptr, "No heap block");
+  if (GameHeapBlock == nullptr) return;
+  if (heap0Size > GAME_HEAP_SIZE) heap0Size = GAME_HEAP_SIZE;
+  uint32_t start = GameMem_Offset(GameHeapBlock);
+  HEAPBOT[0] = start;
+  HEAPTOP[0] = start + heap0Size;
+  HEAPBOT[1] = start + heap0Size;
+  HEAPTOP[1] = start + GAME_HEAP_SIZE;
+  Mem_Init();
+  ClassLiveBytes = 0;
+  HeapInitCount = 0;
+}
 
-void Init_Startup() {}
+void Init_Startup() {
+  GameHeapBlock = Main_AllocHeapBlock();
+  ZV_ASSERT(GameHeapBlock != nullptr, "Could not allocate the game heap");
+  if (GameHeapBlock == nullptr) return;
+  std::memset(GameHeapBlock, 0, GAME_HEAP_SIZE);
+  Init_Heap(MEM_HEAP0_SIZE);
+}
 
 void Init_Cleanup() {}
 
