@@ -1,0 +1,334 @@
+// Geometry coprocessor emulation. Products are 16x16 in 32 bits, summed with
+// wrap-around, shifted arithmetically, saturated only into result registers.
+#include "pc/geocop.h"
+
+#include <cstring>
+
+#include "pc/matrix.h"
+
+GeoCopRegisterFile GeoCopRegisters;
+
+namespace {
+
+GeoCopRegisterFile& R = GeoCopRegisters;
+
+inline int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+inline int32_t Sat(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Row i of m times (a, b, c), summed in wrapping 32-bit arithmetic.
+inline int32_t Row(const int16_t (*m)[3], int i, int32_t a, int32_t b, int32_t c) {
+  uint32_t s = static_cast<uint32_t>(m[i][0] * a) + static_cast<uint32_t>(m[i][1] * b) +
+               static_cast<uint32_t>(m[i][2] * c);
+  return Wrap(s);
+}
+
+enum Limit { kSigned, kPositive };
+
+void Product(const int16_t (*m)[3], int32_t a, int32_t b, int32_t c, bool shift,
+             const int32_t* add, Limit limit) {
+  int32_t acc[3];
+  for (int i = 0; i < 3; ++i) {
+    int32_t v = Row(m, i, a, b, c);
+    if (shift) v >>= 12;
+    if (add) v = Wrap(static_cast<uint32_t>(v) + static_cast<uint32_t>(add[i]));
+    acc[i] = v;
+  }
+  R.accum1 = acc[0];
+  R.accum2 = acc[1];
+  R.accum3 = acc[2];
+  if (limit == kSigned)
+    GeoCop_ClampResults();
+  else
+    GeoCop_ClampResultsPositive();
+}
+
+inline void ProductV(const int16_t (*m)[3], const GeoCopVector& v, bool shift, const int32_t* add,
+                     Limit limit) {
+  Product(m, v.x, v.y, v.z, shift, add, limit);
+}
+
+inline void ProductR(const int16_t (*m)[3], bool shift, const int32_t* add, Limit limit) {
+  Product(m, R.result1, R.result2, R.result3, shift, add, limit);
+}
+
+// Rotate, translate and saturate one vector; returns the depth 0..65535.
+int32_t TransformPoint(const GeoCopVector& v) {
+  int32_t add[3] = {R.translation[0], R.translation[1], R.translation[2]};
+  ProductV(R.rotMatrix, v, true, add, kSigned);
+  return Sat(R.accum3, 0, 65535);
+}
+
+// Project the current results at a depth into a screen point, saturated to lo..1023.
+GeoCopScreenPoint Project(int32_t depth, int32_t lo) {
+  int32_t q = static_cast<int32_t>(R.projDistance * 4096u) / depth;
+  uint32_t x = R.screenOffsetX + static_cast<uint32_t>(Wrap(static_cast<uint32_t>(R.result1) *
+                                                            static_cast<uint32_t>(q)) >> 12);
+  uint32_t y = R.screenOffsetY + static_cast<uint32_t>(Wrap(static_cast<uint32_t>(R.result2) *
+                                                            static_cast<uint32_t>(q)) >> 12);
+  GeoCopScreenPoint p;
+  p.x = static_cast<int16_t>(Sat(static_cast<int16_t>(x), lo, 1023));
+  p.y = static_cast<int16_t>(Sat(static_cast<int16_t>(y), lo, 1023));
+  return p;
+}
+
+}  // namespace
+
+uint32_t GeoCop_ScreenWord(int k) {
+  const GeoCopScreenPoint& p = R.screenQueue[k];
+  return static_cast<uint16_t>(p.x) | (static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16);
+}
+
+void GeoCop_ClampResults() {
+  R.result1 = static_cast<int16_t>(Sat(R.accum1, -32768, 32767));
+  R.result2 = static_cast<int16_t>(Sat(R.accum2, -32768, 32767));
+  R.result3 = static_cast<int16_t>(Sat(R.accum3, -32768, 32767));
+}
+
+void GeoCop_ClampResultsPositive() {
+  R.result1 = static_cast<int16_t>(Sat(R.accum1, 0, 32767));
+  R.result2 = static_cast<int16_t>(Sat(R.accum2, 0, 32767));
+  R.result3 = static_cast<int16_t>(Sat(R.accum3, 0, 32767));
+}
+
+void GeoCop_SetColourQueue() {
+  auto c = [](int16_t r) { return static_cast<uint8_t>(Sat(r >> 4, 0, 255)); };
+  uint8_t red = c(R.result1), green = c(R.result2), blue = c(R.result3);
+  for (GeoCopColour& e : R.colourQueue) {
+    e.r = red;
+    e.g = green;
+    e.b = blue;
+  }
+}
+
+void GeoCop_RotTimesV0() { ProductV(R.rotMatrix, R.vector0, true, nullptr, kSigned); }
+void GeoCop_RotTimesV0NoShift() { ProductV(R.rotMatrix, R.vector0, false, nullptr, kSigned); }
+void GeoCop_RotTimesV1() { ProductV(R.rotMatrix, R.vector1, true, nullptr, kSigned); }
+void GeoCop_RotTimesV2() { ProductV(R.rotMatrix, R.vector2, true, nullptr, kSigned); }
+void GeoCop_RotTimesV0PlusTrans() { ProductV(R.rotMatrix, R.vector0, true, R.translation, kSigned); }
+void GeoCop_RotTimesV0PlusTransB() { GeoCop_RotTimesV0PlusTrans(); }
+void GeoCop_RotTimesResults() { ProductR(R.rotMatrix, true, nullptr, kSigned); }
+void GeoCop_RotTimesResultsNoShift() { ProductR(R.rotMatrix, false, nullptr, kSigned); }
+void GeoCop_RotTimesResultsPlusTrans() { ProductR(R.rotMatrix, true, R.translation, kSigned); }
+void GeoCop_LightTimesV0() { ProductV(R.lightMatrix, R.vector0, true, nullptr, kSigned); }
+void GeoCop_LightTimesV0Pos() { ProductV(R.lightMatrix, R.vector0, true, nullptr, kPositive); }
+void GeoCop_LightTimesV1() { ProductV(R.lightMatrix, R.vector1, true, nullptr, kSigned); }
+void GeoCop_LightTimesV1Pos() { ProductV(R.lightMatrix, R.vector1, true, nullptr, kPositive); }
+void GeoCop_LightTimesV2() { ProductV(R.lightMatrix, R.vector2, true, nullptr, kSigned); }
+void GeoCop_LightTimesResults() { ProductR(R.lightMatrix, true, nullptr, kSigned); }
+void GeoCop_LightTimesResultsPlusTrans() { ProductR(R.lightMatrix, true, R.translation, kSigned); }
+void GeoCop_ColourTimesV0() { ProductV(R.colourMatrix, R.vector0, true, nullptr, kSigned); }
+void GeoCop_ColourTimesV0PlusBack() {
+  ProductV(R.colourMatrix, R.vector0, true, R.backColour, kSigned);
+}
+void GeoCop_ColourTimesV0PlusBackPos() {
+  ProductV(R.colourMatrix, R.vector0, true, R.backColour, kPositive);
+}
+void GeoCop_ColourTimesV1PlusBack() {
+  ProductV(R.colourMatrix, R.vector1, true, R.backColour, kSigned);
+}
+void GeoCop_ColourTimesV1PlusBackPos() {
+  ProductV(R.colourMatrix, R.vector1, true, R.backColour, kPositive);
+}
+void GeoCop_ColourTimesV2PlusBack() {
+  ProductV(R.colourMatrix, R.vector2, true, R.backColour, kSigned);
+}
+void GeoCop_ColourTimesResultsNoShift() { ProductR(R.colourMatrix, false, nullptr, kSigned); }
+void GeoCop_ColourTimesResultsPlusBack() { ProductR(R.colourMatrix, true, R.backColour, kSigned); }
+
+void GeoCop_RotTimesSelect(int32_t shiftFlag, int32_t, int32_t selector, int32_t, int32_t) {
+  if (shiftFlag == 1)
+    GeoCop_RotTimesV0();
+  else if (shiftFlag == 0 && selector == 0)
+    GeoCop_RotTimesV0NoShift();
+  else if (shiftFlag == 0 && selector == 3)
+    GeoCop_RotTimesResultsNoShift();
+}
+
+void GeoCop_ScaleResults() {
+  int32_t f = R.result0;
+  R.accum1 = (R.result1 * f) >> 12;
+  R.accum2 = (R.result2 * f) >> 12;
+  R.accum3 = (R.result3 * f) >> 12;
+  GeoCop_ClampResults();
+  GeoCop_SetColourQueue();
+}
+
+void GeoCop_AccumulateScaled() {
+  int32_t f = R.result0;
+  R.accum1 = Wrap(static_cast<uint32_t>(R.accum1) + static_cast<uint32_t>((R.result1 * f) >> 12));
+  R.accum2 = Wrap(static_cast<uint32_t>(R.accum2) + static_cast<uint32_t>((R.result2 * f) >> 12));
+  R.accum3 = Wrap(static_cast<uint32_t>(R.accum3) + static_cast<uint32_t>((R.result3 * f) >> 12));
+  GeoCop_ClampResults();
+  GeoCop_SetColourQueue();
+}
+
+void GeoCop_AccumulateScaledNoShift() {
+  int32_t f = R.result0;
+  R.accum1 = Wrap(static_cast<uint32_t>(R.accum1) + static_cast<uint32_t>(R.result1 * f));
+  R.accum2 = Wrap(static_cast<uint32_t>(R.accum2) + static_cast<uint32_t>(R.result2 * f));
+  R.accum3 = Wrap(static_cast<uint32_t>(R.accum3) + static_cast<uint32_t>(R.result3 * f));
+  GeoCop_ClampResults();
+  GeoCop_SetColourQueue();
+}
+
+void GeoCop_SquareResults() {
+  R.accum1 = R.result1 * R.result1;
+  R.accum2 = R.result2 * R.result2;
+  R.accum3 = R.result3 * R.result3;
+  GeoCop_ClampResultsPositive();
+}
+
+namespace {
+void Outer(bool shift) {
+  uint32_t d1 = static_cast<uint32_t>(R.rotMatrix[0][0]);
+  uint32_t d2 = static_cast<uint32_t>(R.rotMatrix[1][1]);
+  uint32_t d3 = static_cast<uint32_t>(R.rotMatrix[2][2]);
+  uint32_t r1 = static_cast<uint32_t>(R.result1);
+  uint32_t r2 = static_cast<uint32_t>(R.result2);
+  uint32_t r3 = static_cast<uint32_t>(R.result3);
+  int32_t a1 = Wrap(r3 * d2 - r2 * d3);
+  int32_t a2 = Wrap(r1 * d3 - r3 * d1);
+  int32_t a3 = Wrap(r2 * d1 - r1 * d2);
+  if (shift) {
+    a1 >>= 12;
+    a2 >>= 12;
+    a3 >>= 12;
+  }
+  R.accum1 = a1;
+  R.accum2 = a2;
+  R.accum3 = a3;
+  GeoCop_ClampResults();
+}
+}  // namespace
+
+void GeoCop_OuterProductNoShift() { Outer(false); }
+void GeoCop_OuterProduct() { Outer(true); }
+
+void GeoCop_RotTransPers() {
+  int32_t depth = TransformPoint(R.vector0);
+  R.depthQueue[3] = static_cast<uint32_t>(depth);
+  R.screenQueue[0] = {0, 0};
+  R.screenQueue[1] = {0, 0};
+  if (depth == 0) {
+    R.screenQueue[2] = {0, 0};
+    return;
+  }
+  R.screenQueue[2] = Project(depth, -1024);
+}
+
+void GeoCop_RotTransPers3() {
+  for (uint32_t& d : R.depthQueue) d = 0;
+  for (GeoCopScreenPoint& p : R.screenQueue) p = {0, 0};
+  const GeoCopVector* vs[3] = {&R.vector0, &R.vector1, &R.vector2};
+  for (int k = 0; k < 3; ++k) {
+    int32_t depth = TransformPoint(*vs[k]);
+    R.depthQueue[k] = static_cast<uint32_t>(depth);
+    if (depth != 0) R.screenQueue[k] = Project(depth, -1023);
+  }
+}
+
+void GeoCop_NormalClip() {
+  auto u = [](int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); };
+  uint32_t x0 = u(R.screenQueue[0].x), y0 = u(R.screenQueue[0].y);
+  uint32_t x1 = u(R.screenQueue[1].x), y1 = u(R.screenQueue[1].y);
+  uint32_t x2 = u(R.screenQueue[2].x), y2 = u(R.screenQueue[2].y);
+  int32_t v = Wrap(x0 * (y1 - y2) + x1 * (y2 - y0) + x2 * (y0 - y1));
+  R.accum0 = v;
+  R.facing = v;
+}
+
+void GeoCop_AverageDepth4() {
+  uint32_t s = 0;
+  for (uint32_t d : R.depthQueue) s += d & 0xFFFFu;
+  R.accum0 = static_cast<int32_t>(s / 16);
+  R.otDepth = static_cast<uint16_t>(s / 16);
+}
+
+void GeoCop_CountLeadingBits(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value < 0 ? ~value : value);
+  R.leadingBits = v == 0 ? 32 : __builtin_clz(v);
+}
+
+void GeoCop_LoadRotTrans(const CompactTransform* transform) {
+  std::memcpy(R.rotMatrix, transform->m, sizeof R.rotMatrix);
+  for (int i = 0; i < 3; ++i) R.translation[i] = transform->t[i];
+}
+
+void GeoCop_LoadTranslation(const int32_t* position) {
+  for (int i = 0; i < 3; ++i) R.translation[i] = position[i] >> 12;
+}
+
+void GeoCop_LoadBackColour(const int32_t* colour) {
+  for (int i = 0; i < 3; ++i) R.backColour[i] = colour[i];
+}
+
+void GeoCop_RotateResults(const int16_t (*matrix)[3]) {
+  std::memmove(R.rotMatrix, matrix, sizeof R.rotMatrix);
+  GeoCop_RotTimesResults();
+}
+
+void GeoCop_RotateAndLightVertex(const int16_t* point, const CompactTransform* transform,
+                                 const MatrixRecord* second) {
+  R.vector0.x = point[0];
+  R.vector0.y = point[1];
+  R.vector0.z = point[2];
+  GeoCop_LoadRotTrans(transform);
+  GeoCop_LoadBackColour(second->t);
+  GeoCop_RotTimesV0PlusTrans();
+  std::memmove(R.colourMatrix, second->m, sizeof R.colourMatrix);
+  GeoCop_ColourTimesResultsPlusBack();
+}
+
+int32_t GeoCop_ProjectSegment(int32_t* segment, const void* camera) {
+  int32_t cam[3];
+  std::memcpy(cam, static_cast<const unsigned char*>(camera) + 4, sizeof cam);
+  int32_t d[2];
+  uint32_t p[2];
+  for (int k = 0; k < 2; ++k) {
+    const int32_t* w = segment + 3 * k;
+    R.vector0.x = static_cast<int16_t>((w[0] >> 12) - cam[0]);
+    R.vector0.y = static_cast<int16_t>((w[1] >> 12) - cam[1]);
+    R.vector0.z = static_cast<int16_t>((w[2] >> 12) - cam[2]);
+    GeoCop_RotTransPers();
+    d[k] = R.accum3;
+    p[k] = GeoCop_ScreenWord(2);
+  }
+  segment[6] = static_cast<int32_t>(p[0]);
+  segment[7] = static_cast<int32_t>(p[1]);
+  segment[8] = 0;
+  segment[9] = 4096;
+  segment[10] = d[0];
+  segment[11] = d[1];
+  int32_t key = (d[0] < d[1] ? d[0] : d[1]) >> 2;
+  return key >= 4096 ? 4095 : key;
+}
+
+uint16_t GeoCop_TransformVertexList(const void* model, GeoCopVertexEntry* out, int32_t limit,
+                                    const int32_t* offset) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(model);
+  uint16_t count;
+  std::memcpy(&count, bytes + 2, sizeof count);
+  uint16_t mask = 0x60F;
+  for (uint32_t i = 0; i < count; ++i) {
+    int16_t v[3];
+    std::memcpy(v, bytes + 28 + 8 * i, sizeof v);
+    R.result1 = static_cast<int16_t>(static_cast<uint32_t>(v[0]) + static_cast<uint32_t>(offset[0]));
+    R.result2 = static_cast<int16_t>(static_cast<uint32_t>(v[1]) + static_cast<uint32_t>(offset[1]));
+    R.result3 = static_cast<int16_t>(static_cast<uint32_t>(v[2]) + static_cast<uint32_t>(offset[2]));
+    GeoCop_LightTimesResultsPlusTrans();
+    uint16_t flags = 0;
+    if (R.accum3 < 0) flags |= 1;
+    if (R.accum2 < 0) flags |= 2;
+    if (R.accum1 < 0) flags |= 4;
+    if (R.accum3 > limit) flags |= 8;
+    if (R.accum2 > 0) flags |= 0x200;
+    if (R.accum1 > 0) flags |= 0x400;
+    out[i].x = static_cast<int16_t>(R.accum1);
+    out[i].y = static_cast<int16_t>(R.accum2);
+    out[i].z = static_cast<int16_t>(R.accum3);
+    out[i].flags = flags;
+    mask &= flags;
+  }
+  return mask;
+}

@@ -1,0 +1,124 @@
+// Geometry coprocessor emulation: one global register record and one plain
+// function per operation. Game code reads and writes the registers by name.
+#pragma once
+#include <cstdint>
+
+struct MatrixRecord;  // pc/matrix.h
+
+struct GeoCopColour {
+  uint8_t r, g, b, code;
+};
+
+struct GeoCopVector {
+  int16_t x, y, z, pad;
+};
+
+// One 32-bit word on the target: x in the low half.
+struct GeoCopScreenPoint {
+  int16_t x, y;
+};
+
+// Nine 4.12 elements and three whole-unit translations (animation part pose).
+struct CompactTransform {
+  int16_t m[3][3];
+  int16_t t[3];
+};
+
+struct GeoCopRegisterFile {
+  int32_t accum1, accum2, accum3;      // raw products; accum3 is depth after projection
+  int16_t result1, result2, result3;   // saturated; also an input vector
+  GeoCopColour colourQueue[3];         // code bytes never written
+  int32_t leadingBits;
+  uint32_t depthQueue[4];              // unsigned 16-bit in the low half
+  int32_t accum0;
+  uint16_t otDepth;
+  int16_t result0;                     // 4.12 scale factor
+  GeoCopVector vector0;
+  int16_t lightMatrix[3][3];
+  GeoCopVector vector1;
+  GeoCopVector vector2;
+  int32_t translation[3];
+  int16_t colourMatrix[3][3];
+  int32_t backColour[3];
+  GeoCopScreenPoint screenQueue[3];
+  int32_t facing;
+  int16_t rotMatrix[3][3];
+  uint32_t projDistance;               // unsigned 16-bit value
+  uint32_t screenOffsetX, screenOffsetY;
+  GeoCopColour inputColour;
+};
+
+extern GeoCopRegisterFile GeoCopRegisters;
+
+// Screen point k as the 32-bit word game code copies into primitives.
+uint32_t GeoCop_ScreenWord(int k);
+
+// Limiters.
+void GeoCop_ClampResults();
+void GeoCop_ClampResultsPositive();
+void GeoCop_SetColourQueue();
+
+// Matrix products.
+void GeoCop_RotTimesV0();
+void GeoCop_RotTimesV0NoShift();
+void GeoCop_RotTimesV1();
+void GeoCop_RotTimesV2();
+void GeoCop_RotTimesV0PlusTrans();
+void GeoCop_RotTimesV0PlusTransB();
+void GeoCop_RotTimesResults();
+void GeoCop_RotTimesResultsNoShift();
+void GeoCop_RotTimesResultsPlusTrans();
+void GeoCop_LightTimesV0();
+void GeoCop_LightTimesV0Pos();
+void GeoCop_LightTimesV1();
+void GeoCop_LightTimesV1Pos();
+void GeoCop_LightTimesV2();
+void GeoCop_LightTimesResults();
+void GeoCop_LightTimesResultsPlusTrans();
+void GeoCop_ColourTimesV0();
+void GeoCop_ColourTimesV0PlusBack();
+void GeoCop_ColourTimesV0PlusBackPos();
+void GeoCop_ColourTimesV1PlusBack();
+void GeoCop_ColourTimesV1PlusBackPos();
+void GeoCop_ColourTimesV2PlusBack();
+void GeoCop_ColourTimesResultsNoShift();
+void GeoCop_ColourTimesResultsPlusBack();
+
+void GeoCop_RotTimesSelect(int32_t shiftFlag, int32_t second, int32_t selector, int32_t fourth,
+                           int32_t fifth);
+
+// Scaling of the results by result0.
+void GeoCop_ScaleResults();
+void GeoCop_AccumulateScaled();
+void GeoCop_AccumulateScaledNoShift();
+void GeoCop_SquareResults();
+void GeoCop_OuterProductNoShift();
+void GeoCop_OuterProduct();
+
+// Projection and screen space.
+void GeoCop_RotTransPers();
+void GeoCop_RotTransPers3();
+void GeoCop_NormalClip();
+void GeoCop_AverageDepth4();
+void GeoCop_CountLeadingBits(int32_t value);
+
+// Loaders and composites.
+void GeoCop_LoadRotTrans(const CompactTransform* transform);
+void GeoCop_LoadTranslation(const int32_t* position);  // three 20.12 words
+void GeoCop_LoadBackColour(const int32_t* colour);
+void GeoCop_RotateResults(const int16_t (*matrix)[3]);
+void GeoCop_RotateAndLightVertex(const int16_t* point, const CompactTransform* transform,
+                                 const MatrixRecord* second);
+
+// segment: twelve words (two 20.12 points in, screen words and depths out).
+// camera: the renderer's current camera record; words 1..3 hold its position.
+int32_t GeoCop_ProjectSegment(int32_t* segment, const void* camera);
+
+// One output entry of the vertex-list transform.
+struct GeoCopVertexEntry {
+  int16_t x, y, z;
+  uint16_t flags;
+};
+// model: a model record (vertex count in halfword 1, vertices from byte 28).
+uint16_t GeoCop_TransformVertexList(const void* model, GeoCopVertexEntry* out, int32_t limit,
+                                    const int32_t* offset);
