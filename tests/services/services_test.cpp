@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/LevelGen.h"
+#include "game/engine/mem.h"
+#include "game/frontend/front.h"
+#include "game/skater/career.h"
+#include "game/skater/skaterman.h"
+#include "game/world/main.h"
+#include "pc/debug.h"
+#include "pc/platform/gamemem.h"
+
+namespace {
+
+std::vector<std::string>* g_lines = nullptr;
+void CaptureSink(const char* text) {
+  if (g_lines) g_lines->push_back(text);
+}
+
+struct Capture {
+  std::vector<std::string> lines;
+  Capture() {
+    g_lines = &lines;
+    Debug_SetSink(CaptureSink);
+  }
+  ~Capture() {
+    Debug_SetSink(nullptr);
+    g_lines = nullptr;
+  }
+  bool Has(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST(SkaterManager, CustomIndexCountsCustomRowsBefore) {
+  SkaterRosterRow rows[6] = {};
+  rows[1].mFlags = ROSTER_CUSTOM;
+  rows[2].mFlags = ROSTER_ALT_VOICE;
+  rows[3].mFlags = ROSTER_CUSTOM | ROSTER_OWN_LOGOS;
+  rows[4].mFlags = 0x0003;
+  struct Case {
+    int32_t row;
+    int32_t index;
+    bool reported;
+  } cases[] = {{1, 0, false}, {3, 1, false}, {4, 2, false}, {0, 0, true}, {2, 1, true}, {5, 3, true}};
+  for (const Case& c : cases) {
+    Capture cap;
+    EXPECT_EQ(SkaterManager_CountCustomRows(rows, 6, c.row), c.index) << c.row;
+    EXPECT_EQ(cap.Has("Not a custom skater " + std::to_string(c.row)), c.reported) << c.row;
+  }
+}
+
+TEST(SkaterManager, CustomIndexOutOfTableIsReportedAndBounded) {
+  SkaterRosterRow rows[3] = {};
+  rows[0].mFlags = ROSTER_CUSTOM;
+  rows[2].mFlags = ROSTER_CUSTOM;
+  Capture cap;
+  EXPECT_EQ(SkaterManager_CountCustomRows(rows, 3, 99), 2);
+  EXPECT_EQ(SkaterManager_CountCustomRows(rows, 3, -4), 0);
+  EXPECT_TRUE(cap.Has("Not a custom skater 99"));
+  EXPECT_TRUE(cap.Has("Not a custom skater -4"));
+}
+
+TEST(SkaterManager, SelectedSkaterMinusOneReadsSlotZero) {
+  SelectedSkaters[0] = 7;
+  SelectedSkaters[1] = 3;
+  EXPECT_EQ(Get_Selected_Skater(-1), 7);
+  EXPECT_EQ(Get_Selected_Skater(0), 7);
+  EXPECT_EQ(Get_Selected_Skater(1), 3);
+  SelectedSkaters[0] = SelectedSkaters[1] = 0;
+}
+
+TEST(Career, CheatsAreOffInHorseButCheatEight) {
+  for (int32_t i = 0; i < NUM_CHEATS; i++) CheatValues[i] = static_cast<uint8_t>(i + 1);
+  GameMode = GAMEMODE_CAREER;
+  EXPECT_EQ(Career_GetCheat(13), 14);
+  EXPECT_EQ(Career_GetCheat(8), 9);
+  GameMode = GAMEMODE_HORSE;
+  EXPECT_EQ(Career_GetCheat(13), 0);
+  EXPECT_EQ(Career_GetCheat(8), 100);
+  GameMode = GAMEMODE_NONE;
+  {
+    Capture cap;
+    EXPECT_EQ(Career_GetCheat(17), 0);
+    EXPECT_EQ(Career_GetCheat(-1), 0);
+    EXPECT_TRUE(cap.Has("Out of range cheat 17"));
+    EXPECT_TRUE(cap.Has("Out of range cheat -1"));
+  }
+  for (auto& v : CheatValues) v = 0;
+}
+
+TEST(Career, ResetPlayerSlot) {
+  PlayerControls[1] = {{0, 0}, {9, 9, 9, 9}};
+  PlayerControls[0] = {{0, 0}, {9, 9, 9, 9}};
+  Career_ResetPlayerSlot(1);
+  EXPECT_EQ(PlayerControls[1].mFlags[0], 1);
+  EXPECT_EQ(PlayerControls[1].mFlags[1], 1);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(PlayerControls[1].mButtonMap[i], i);
+  EXPECT_EQ(PlayerControls[0].mButtonMap[0], 9);
+  Career_ResetPlayerSlot(0);
+  Career_ResetPlayerSlot(2);  // no such player: nothing
+}
+
+TEST(Career, LevelRowLayout) {
+  EXPECT_EQ(sizeof(LevelTableRow), 428u);
+  EXPECT_EQ(offsetof(LevelTableRow, mPrimAreaAdjust), 136u);
+}
+
+TEST(Main, RequestPause) {
+  Main_PauseRequest = 0;
+  GamePaused = 0;
+  EXPECT_EQ(Main_RequestPause(), 1u);
+  EXPECT_EQ(Main_PauseRequest, 1);
+  Main_PauseRequest = 0;
+  GamePaused = 5;
+  EXPECT_EQ(Main_RequestPause(), 5u);
+  EXPECT_EQ(Main_PauseRequest, 0);
+  GamePaused = 0;
+}
+
+TEST(Main, StartupBuildsTheHeapsOverTheBlock) {
+  Init_Startup();
+  ASSERT_NE(GameHeapBlock, nullptr);
+  uint32_t start = GameMem_Offset(GameHeapBlock);
+  EXPECT_EQ(HEAPBOT[0], start);
+  EXPECT_EQ(HEAPTOP[0], start + 16);
+  EXPECT_EQ(HEAPBOT[1], start + 16);
+  EXPECT_EQ(HEAPTOP[1], start + GAME_HEAP_SIZE);
+  EXPECT_EQ(ClassLiveBytes, 0u);
+  void* p = Mem_Alloc(100, 1, 1);
+  EXPECT_TRUE(p >= GameHeapBlock && p < GameHeapBlock + GAME_HEAP_SIZE);
+  Mem_Free(p);
+  uint8_t* first = GameHeapBlock;
+  Main_FreeHeapBlock();
+  EXPECT_EQ(GameHeapBlock, nullptr);
+  Init_Startup();  // a second start-up takes the same block again
+  EXPECT_EQ(GameHeapBlock, first);
+  Main_FreeHeapBlock();
+}
+
+TEST(Editor, ThemeNamesTheTextureFolder) {
+  LevelGen_LoadTheme(0);
+  EXPECT_STREQ(D3DLevelName, "Ed1");
+  LevelGen_LoadTheme(4);
+  EXPECT_STREQ(D3DLevelName, "Ed5");
+  D3DLevelName[0] = 0;
+}
+
+TEST(Editor, SetParkName) {
+  ParkNameState = 3;
+  Editor_SetParkName("MyPark", 0);
+  EXPECT_STREQ(ParkName, "MyPark");
+  EXPECT_EQ(ParkNameIsDefault, 0);
+  EXPECT_EQ(ParkNameState, 3);
+  Editor_SetParkName("A name far too long for the park name buffer to hold", 1);
+  EXPECT_EQ(std::strlen(ParkName), size_t(PARK_NAME_SIZE - 1));
+  EXPECT_EQ(ParkNameState, 0);
+  Editor_SetParkName(nullptr, 0);
+  EXPECT_EQ(ParkNameIsDefault, 1);
+}
+
+}  // namespace
