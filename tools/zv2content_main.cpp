@@ -1,6 +1,7 @@
 // Writes the demo content: zv2content OUTDIR.
 #include <cstdio>
 
+#include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   };
   // One line per demo step; the archive step stays last.
   const Step steps[] = {
+      {"configuration file", Content_DemoConfig},
       {"nothing yet", [](const DemoContext&) { return true; }},
   };
   for (const Step& s : steps) {

@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pc/config/config.h"
+#include "pc/files/pcfile.h"
+#include "pc/platform/hostpath.h"
+#include "pc/platform/wince.h"
+#include "tools/content/config_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// UTF-16LE bytes of an ASCII text, built here byte by byte.
+std::vector<uint8_t> Le(const std::string& ascii, bool mark = true) {
+  std::vector<uint8_t> b;
+  if (mark) b = {0xFF, 0xFE};
+  for (char c : ascii) {
+    b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0);
+  }
+  return b;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// "[S]k=v|k=v|[T]..." in list order.
+std::string Dump(const CIniFile& ini) {
+  std::string out;
+  for (CSectionsList::Node* n = ini.Sections().Head(); n; n = n->next) {
+    out += "[" + WinCE_WideToUtf8(n->section.Name()) + "]";
+    for (CLinkedList::CIniKey* k = n->section.Keys().Head(); k; k = k->next)
+      out += WinCE_WideToUtf8(k->key) + "=" + WinCE_WideToUtf8(k->value) + "|";
+  }
+  return out;
+}
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/zv2cfgXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// The global configuration starts from nothing and saves nothing at exit.
+struct ConfigTest : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    std::snprintf(ExeFolder, sizeof ExeFolder, "%s", dir.path.c_str());
+    std::snprintf(CdPath, sizeof CdPath, "%s", dir.path.c_str());
+  }
+  void TearDown() override {
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+  }
+  std::string CfgPath() const { return dir / "ZV2_OPT.CFG"; }
+};
+
+// ---- Parser ----------------------------------------------------------------
+
+struct ParseCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  bool loads;
+  const char* dump;
+};
+
+TEST_F(ConfigTest, ParserCases) {
+  std::vector<uint8_t> odd = Le("\r\n[S]\r\nA=1");
+  odd.push_back('x');
+  const ParseCase cases[] = {
+      {"header and key", Le("[VIDEO]\r\nGAMMA=3\r\n"), true, "[VIDEO]GAMMA=3|"},
+      {"no mark loads empty", Le("[VIDEO]\r\nGAMMA=3\r\n", false), true, ""},
+      {"zero-length file loads empty", {}, true, ""},
+      {"mark only", {0xFF, 0xFE}, true, ""},
+      {"one byte", {0xFF}, true, ""},
+      {"odd size drops the last byte", odd, true, "[S]A=1|"},
+      {"repeated header", Le("[VIDEO]\r\nA=1\r\n[VIDEO]\r\nB=2\r\n"), true, "[VIDEO]A=1|B=2|[VIDEO]"},
+      {"blank before equals stays in the key", Le("[V]\r\nGAMMA =3\r\n"), true, "[V]GAMMA =3|"},
+      {"value keeps equals and trailing blanks", Le("[V]\r\nA=b=c  \r\n"), true, "[V]A=b=c  |"},
+      {"blanks after equals skipped", Le("[V]\r\nA= \t x y\r\n"), true, "[V]A=x y|"},
+      {"lower-case section is its own", Le("[install]\r\nD=x\r\n[INSTALL]\r\nD=y\r\n"), true,
+       "[install]D=x|[INSTALL]D=y|"},
+      {"keys before the first header ignored", Le("A=1\r\n[S]\r\nB=2\r\n"), true, "[S]B=2|"},
+      {"equals and line end store empty", Le("[S]\r\nA=\r\nB=1\r\n"), true, "[S]A=|B=1|"},
+      {"equals at the very end stores nothing", Le("[S]\r\nA="), true, "[S]"},
+      {"last value without line end", Le("[S]\r\nA=5"), true, "[S]A=5|"},
+      {"line without equals runs on", Le("[S]\r\nFOO\r\nA=1\r\n"), true, "[S]FOO\r\nA=1|"},
+      {"key starts at a letter or digit", Le("[S]\r\n  _ 9K=1\r\n"), true, "[S]9K=1|"},
+      {"repeated key replaces", Le("[S]\r\nA=1\r\nA=2\r\n"), true, "[S]A=2|"},
+      {"LF only lines", Le("[S]\nA=1\nB=2"), true, "[S]A=1|B=2|"},
+      {"text ends at a 0 unit", Le(std::string("[S]\r\nA=1\r\n\0B=2\r\n", 16)), true, "[S]A=1|"},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir / "case.cfg", c.bytes);
+    CIniFile ini;
+    EXPECT_EQ(ini.Load((dir / "case.cfg").c_str()), c.loads);
+    EXPECT_EQ(Dump(ini), c.dump);
+    ini.Clear();  // no save at destruction
+  }
+}
+
+TEST_F(ConfigTest, MissingFileFailsToLoad) {
+  CIniFile ini;
+  EXPECT_FALSE(ini.Load((dir / "none.cfg").c_str()));
+  EXPECT_FALSE(ini.Load(dir.path.c_str()));  // a folder is no file
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, NonAsciiTextSurvivesLoadAndSave) {
+  CIniFile ini;
+  ini.SetValue(u"S", u"K", u"caf\u00e9 \u00fc\U0001F600");
+  ASSERT_TRUE(ini.Save(WinCE_Utf8ToWide(dir / "u.cfg").c_str()));
+  CIniFile back;
+  ASSERT_TRUE(back.Load((dir / "u.cfg").c_str()));
+  std::u16string v;
+  ASSERT_TRUE(back.GetValue(u"S", u"K", v));
+  EXPECT_EQ(v, u"caf\u00e9 \u00fc\U0001F600");
+  ini.Clear();
+  back.Clear();
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+TEST_F(ConfigTest, SaveIsByteExact) {
+  CIniFile ini;
+  ini.SetValue(u"VIDEO", u"GAMMA", u"3");
+  ini.SetValue(u"VIDEO", u"QUALITY", u"High");
+  ini.SetValue(u"VERSION", u"VERSION", u"Ver. 1.0.6");
+  ini.SetValue(u"VIDEO", u"GAMMA", u"-2");
+  ASSERT_TRUE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
+  EXPECT_EQ(ReadBytes(CfgPath()),
+            Le("\r\n[VIDEO]\r\nGAMMA=-2\r\nQUALITY=High\r\n\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, ReloadedFileGainsEmptyLineBeforeHeader) {
+  WriteBytes(CfgPath(), Le("[VIDEO]\r\nGAMMA=3\r\n"));
+  CIniFile ini;
+  ASSERT_TRUE(ini.Load(CfgPath().c_str()));
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nGAMMA=3\r\n"));
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, RepeatedHeaderIsWrittenTwice) {
+  WriteBytes(CfgPath(), Le("[VIDEO]\r\nA=1\r\n[VIDEO]\r\nB=2\r\n"));
+  CIniFile ini;
+  ASSERT_TRUE(ini.Load(CfgPath().c_str()));
+  ASSERT_TRUE(ini.Save());
+  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nA=1\r\nB=2\r\n\r\n[VIDEO]\r\n"));
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, SaveWithoutNameWritesNothing) {
+  CIniFile ini;
+  ini.SetValue(u"S", u"K", u"V");
+  EXPECT_FALSE(ini.Save());
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, FailedSaveReportsAndKeepsOldFile) {
+  std::vector<uint8_t> old = Le("\r\n[S]\r\nK=old\r\n");
+  WriteBytes(CfgPath(), old);
+  // The file beside it cannot be created: the save fails, the old file stays.
+  fs::create_directory(CfgPath() + ".new");
+  CIniFile ini;
+  ini.SetValue(u"S", u"K", u"new");
+  EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
+  EXPECT_EQ(ReadBytes(CfgPath()), old);
+  // A folder that does not exist.
+  EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(dir / "no/such/ZV2_OPT.CFG").c_str()));
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, FailedWriteIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // Every write to /dev/full fails: the result must say so even though the
+  // mark (and the open) could succeed.
+  CIniFile ini;
+  ini.SetValue(u"S", u"K", std::u16string(5000, u'x'));
+  fs::create_symlink("/dev/full", CfgPath() + ".new");
+  EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
+  EXPECT_FALSE(fs::exists(CfgPath()));
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, DestructorSavesUnderStoredName) {
+  {
+    CIniFile ini;
+    ini.SetValue(u"S", u"K", u"V");
+    ASSERT_TRUE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
+    ini.SetValue(u"S", u"K", u"W");
+  }
+  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[S]\r\nK=W\r\n"));
+}
+
+// ---- Class operations ------------------------------------------------------
+
+TEST_F(ConfigTest, RemoveKeyRemovesOnlyTheKey) {
+  CIniFile ini;
+  ini.SetValue(u"A", u"X", u"1");
+  ini.SetValue(u"A", u"Y", u"2");
+  ini.SetValue(u"A", u"Z", u"3");
+  ini.SetValue(u"B", u"X", u"4");
+  EXPECT_FALSE(ini.RemoveKey(u"C", u"X"));
+  EXPECT_TRUE(ini.RemoveKey(u"A", u"X"));  // the head
+  EXPECT_EQ(Dump(ini), "[A]Y=2|Z=3|[B]X=4|");
+  EXPECT_TRUE(ini.RemoveKey(u"A", u"Z"));  // the tail
+  EXPECT_TRUE(ini.RemoveKey(u"A", u"Q"));  // section there, key not
+  EXPECT_EQ(Dump(ini), "[A]Y=2|[B]X=4|");
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, SectionsAndLookups) {
+  CIniFile ini;
+  EXPECT_TRUE(ini.AddSection(u"A"));
+  EXPECT_FALSE(ini.AddSection(u"A"));
+  EXPECT_TRUE(ini.SetValueText(u"A", u"K", u"v"));
+  EXPECT_TRUE(ini.SetValue(u"N", u"K", u"w"));  // adds the section at the end
+  ASSERT_NE(ini.GetSection(u"A"), nullptr);
+  EXPECT_EQ(ini.GetSection(u"a"), nullptr);
+  std::u16string v;
+  EXPECT_FALSE(ini.GetValue(u"A", u"k", v));
+  EXPECT_FALSE(ini.GetValue(u"Q", u"K", v));
+  EXPECT_TRUE(ini.GetValue(u"N", u"K", v));
+  EXPECT_EQ(v, u"w");
+  EXPECT_EQ(Dump(ini), "[A]K=v|[N]K=w|");
+  // Sections added to the list are owned by it alone.
+  CSectionsList list;
+  CIniSection s(u"Z");
+  s.SetValue(u"K", u"1");
+  CIniSection* placed = list.Add(std::move(s));
+  std::u16string got;
+  EXPECT_TRUE(placed->GetValue(u"K", got));
+  EXPECT_EQ(s.Keys().Head(), nullptr);
+  ASSERT_NE(list.Find(u"Z"), nullptr);
+  EXPECT_TRUE(list.Remove(list.Find(u"Z")));
+  EXPECT_EQ(list.Head(), nullptr);
+  ini.Clear();
+}
+
+// ---- Accessors ---------------------------------------------------------------
+
+TEST_F(ConfigTest, GetStringDefaultsAndCuts) {
+  WriteBytes(CfgPath(), Le("[VIDEO]\r\nGAMMA =3\r\nLONG=" + std::string(300, 'a') + "\r\n"));
+  ASSERT_TRUE(Config_Open());
+  EXPECT_STREQ(ConfigPath, (dir.path + "\\ZV2_OPT.CFG").c_str());
+  char out[CONFIG_VALUE_SIZE];
+  std::memset(out, 0x55, sizeof out);
+  Config_GetString("VIDEO", "GAMMA", "7", out);
+  EXPECT_STREQ(out, "7");
+  Config_GetString("VIDEO", "GAMMA ", "7", out);
+  EXPECT_STREQ(out, "3");
+  Config_GetString("VIDEO", "LONG", "", out);
+  EXPECT_EQ(std::strlen(out), 255u);
+  Config_GetString("NONE", "X", std::string(400, 'd').c_str(), out);
+  EXPECT_EQ(std::strlen(out), 255u);
+}
+
+TEST_F(ConfigTest, SetStringRewritesTheFile) {
+  WriteBytes(CfgPath(), Le(""));
+  ASSERT_TRUE(Config_Open());
+  Config_SetString("VIDEO", "GAMMA", "4");
+  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nGAMMA=4\r\n"));
+  Config_SetString("VIDEO", "GAMMA", "5");
+  Config_SetString("VERSION", "VERSION", "x");
+  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nGAMMA=5\r\n\r\n[VERSION]\r\nVERSION=x\r\n"));
+}
+
+TEST_F(ConfigTest, OpenFindsTheFileInAnyCase) {
+  WriteBytes(dir / "zv2_opt.cfg", Le("[A]\r\nB=1\r\n"));
+  ASSERT_TRUE(Config_Open());
+  char out[CONFIG_VALUE_SIZE];
+  Config_GetString("A", "B", "", out);
+  EXPECT_STREQ(out, "1");
+  Config_SetString("A", "B", "2");
+  // Written back to the same file, not to a second one of another case.
+  EXPECT_EQ(ReadBytes(dir / "zv2_opt.cfg"), Le("\r\n[A]\r\nB=2\r\n"));
+  EXPECT_FALSE(fs::exists(dir / "ZV2_OPT.CFG"));
+}
+
+TEST_F(ConfigTest, OpenFailsWithoutFile) { EXPECT_FALSE(Config_Open()); }
+
+// ---- Install folders ---------------------------------------------------------
+
+struct PathCase {
+  const char* name;
+  const char* dataKey;  // relative to the temp folder, or null for no key
+  std::vector<std::string> markers;
+  const char* wantData;  // relative; "@cd" for CdPath
+};
+
+TEST_F(ConfigTest, InstallFoldersFallBack) {
+  const PathCase cases[] = {
+      {"configured folder with marker is kept", "data", {"data/All.pkr", "All.pkr"}, "data"},
+      {"marker found in any case", "data", {"data/ALL.PKR"}, "data"},
+      {"configured folder without marker: program folder", "data", {"All.pkr"}, ""},
+      {"no marker anywhere: second fall-back unchecked", "data", {}, "@cd"},
+      {"no key: program folder", nullptr, {"All.pkr"}, ""},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    std::snprintf(ExeFolder, sizeof ExeFolder, "%s", root.path.c_str());
+    std::snprintf(CdPath, sizeof CdPath, "%s", (root.path + "/cd").c_str());
+    fs::create_directories(root / "data");
+    for (const std::string& m : c.markers) WriteBytes(root / m, {1});
+    std::string text = "[VERSION]\r\nVERSION=Ver. 1.0.6\r\n";
+    if (c.dataKey) text += "[INSTALL]\r\nDATAPATH=" + (root / c.dataKey) + "\r\n";
+    WriteBytes(root / "ZV2_OPT.CFG", Le(text));
+    ConfigFile.Clear();
+    ASSERT_TRUE(Config_Open());
+    Config_ReadPaths();
+    std::string want = std::string(c.wantData) == "@cd" ? root.path + "/cd"
+                       : *c.wantData                     ? root / c.wantData
+                                                         : root.path;
+    EXPECT_EQ(std::string(DataPath), want);
+    // Written back: the reloaded file gives the same folder.
+    CIniFile back;
+    ASSERT_TRUE(back.Load((root / "ZV2_OPT.CFG").c_str()));
+    std::u16string v;
+    ASSERT_TRUE(back.GetValue(u"INSTALL", u"DATAPATH", v));
+    EXPECT_EQ(WinCE_WideToUtf8(v), want);
+    back.Clear();
+    ConfigFile.Clear();
+  }
+}
+
+TEST_F(ConfigTest, MusicAndMovieFolders) {
+  fs::create_directories(dir / "Music");
+  WriteBytes(dir / "Music/qevx16.OGG", {1});
+  fs::create_directories(dir / "mine");
+  WriteBytes(dir / "mine/Intro.dat", {1});
+  WriteBytes(CfgPath(), Le("[INSTALL]\r\nMUSPATH=" + (dir / "nowhere") + "\r\nMOVPATH=" + (dir / "mine") + "\r\n"));
+  ASSERT_TRUE(Config_Open());
+  Config_ReadPaths();
+  EXPECT_EQ(std::string(MusicPath), dir.path + "\\Music");
+  EXPECT_EQ(std::string(MoviePath), dir / "mine");
+  // Neither the file nor its fall-back has the movie marker here.
+  fs::remove(dir / "mine/Intro.dat");
+  Config_ReadPaths();
+  EXPECT_EQ(std::string(MoviePath), std::string(CdPath) + "\\Setup\\Med\\Movies");
+  EXPECT_EQ(std::string(DataPath), std::string(CdPath));
+}
+
+TEST_F(ConfigTest, OverlongFolderIsCutNotOverrun) {
+  std::string longFolder(400, 'f');
+  WriteBytes(CfgPath(), Le("[INSTALL]\r\nDATAPATH=" + longFolder + "\r\nMUSPATH=" + longFolder + "\r\n"));
+  ASSERT_TRUE(Config_Open());
+  Config_ReadPaths();
+  EXPECT_LT(std::strlen(DataPath), CONFIG_PATH_SIZE);
+  EXPECT_LT(std::strlen(MusicPath), CONFIG_PATH_SIZE);
+  EXPECT_EQ(std::string(DataPath), std::string(CdPath));
+}
+
+// ---- Version -------------------------------------------------------------------
+
+TEST_F(ConfigTest, OtherVersionResetsTheFile) {
+  const char* versions[] = {"Ver. 1.0.5", "ver. 1.0.6", "Ver. 1.0.6 ", nullptr};
+  for (const char* version : versions) {
+    SCOPED_TRACE(version ? version : "(none)");
+    std::string text = "[INSTALL]\r\nDATAPATH=x\r\n[JOYPAD]\r\nJUMP=3\r\n";
+    if (version) text += std::string("[VERSION]\r\nVERSION=") + version + "\r\n";
+    WriteBytes(CfgPath(), Le(text));
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    ASSERT_TRUE(Config_Open());
+    Config_ReadVersion();
+    EXPECT_TRUE(Config_VersionWasReset());
+    Config_WriteVersion();
+    // The file starts over with the version; only the sections the video
+    // settings and key bindings write may follow it.
+    std::vector<uint8_t> head = Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n");
+    std::vector<uint8_t> got = ReadBytes(CfgPath());
+    ASSERT_GE(got.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), got.begin()));
+    CIniFile back;
+    ASSERT_TRUE(back.Load(CfgPath().c_str()));
+    EXPECT_EQ(back.GetSection(u"INSTALL"), nullptr);
+    for (CSectionsList::Node* n = back.Sections().Head(); n; n = n->next) {
+      std::string name = WinCE_WideToUtf8(n->section.Name());
+      EXPECT_TRUE(name == "VERSION" || name == "VIDEO" || name == "JOYPAD" || name == "KEYBOARD") << name;
+    }
+    std::u16string jump;
+    EXPECT_FALSE(back.GetValue(u"JOYPAD", u"JUMP", jump) && jump == u"3");
+    back.Clear();
+  }
+}
+
+TEST_F(ConfigTest, CurrentVersionKeepsTheFile) {
+  std::vector<uint8_t> bytes = Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n\r\n[JOYPAD]\r\nJUMP=3\r\n");
+  WriteBytes(CfgPath(), bytes);
+  ASSERT_TRUE(Config_Open());
+  Config_ReadVersion();
+  EXPECT_FALSE(Config_VersionWasReset());
+  std::u16string jump;
+  EXPECT_TRUE(ConfigFile.GetValue(u"JOYPAD", u"JUMP", jump));
+  EXPECT_STREQ(Win_GetVersionString(), "Ver. 1.0.6");
+}
+
+// ---- The content writer against the reader ----------------------------------------
+
+TEST_F(ConfigTest, WrittenConfigReadsBack) {
+  std::vector<ContentConfigSection> sections = Content_DemoConfigSections(dir.path);
+  ASSERT_TRUE(Content_WriteConfig(CfgPath(), sections));
+  ASSERT_TRUE(Config_Open());
+  char out[CONFIG_VALUE_SIZE];
+  for (const ContentConfigSection& s : sections) {
+    for (const ContentConfigKey& k : s.keys) {
+      Config_GetString(s.name.c_str(), k.key.c_str(), "<missing>", out);
+      EXPECT_EQ(std::string(out), k.value) << s.name << "/" << k.key;
+    }
+  }
+  Config_ReadVersion();
+  EXPECT_FALSE(Config_VersionWasReset());
+  // Saved again unchanged, the program's own writer gives the same bytes.
+  std::vector<uint8_t> written = ReadBytes(CfgPath());
+  ASSERT_TRUE(ConfigFile.Save());
+  EXPECT_EQ(ReadBytes(CfgPath()), written);
+}
+
+// ---- Paths ---------------------------------------------------------------------------
+
+TEST(HostPath, ResolvesEachComponentInAnyCase) {
+  TempDir d;
+  fs::create_directories(d / "Data/Sub");
+  WriteBytes(d / "Data/Sub/File.BIN", {1});
+  EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\SUB\\file.bin"), d / "Data/Sub/File.BIN");
+  EXPECT_EQ(HostPath_Resolve(d.path + "/DATA//sub\\"), d / "Data/Sub");
+  // The missing part is kept as written, so it can be created.
+  EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\New\\x.sav"), d / "Data/New/x.sav");
+  EXPECT_TRUE(HostPath_IsFile(d.path + "\\DATA\\sub\\FILE.bin"));
+  EXPECT_FALSE(HostPath_IsFile(d.path + "\\DATA\\sub"));
+  // An exact spelling wins over another case.
+  WriteBytes(d / "Data/Sub/file.bin", {2});
+  EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\sub\\file.bin"), d / "Data/Sub/file.bin");
+  EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\sub\\FILE.bin"), d / "Data/Sub/File.BIN");
+  EXPECT_EQ(HostPath_Resolve(""), ".");
+  EXPECT_EQ(HostPath_Resolve("\\"), "/");
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pc/WinMain.h"
+#include "pc/config/config.h"
+#include "pc/debug.h"
+#include "pc/files/pcfile.h"
+#include "pc/platform/hostopts.h"
+#include "pc/platform/wince.h"
+#include "tools/content/config_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Le(const std::string& ascii) {
+  std::vector<uint8_t> b = {0xFF, 0xFE};
+  for (char c : ascii) {
+    b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0);
+  }
+  return b;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<std::string> g_lines;
+void Capture(const char* t) { g_lines.emplace_back(t); }
+
+constexpr uint64_t kFloor = 29360128;
+
+// WinMain runs in this process on a temporary program folder, with the
+// free memory and the message boxes under the test's control.
+struct WinMainTest : ::testing::Test {
+  std::string root;
+  void SetUp() override {
+    char tmpl[] = "/tmp/zv2winXXXXXX";
+    root = mkdtemp(tmpl);
+    Host_Options().root = root;
+    WinCE_ResetMemory();
+    WinCE_SetFreeMemory(256ull << 20);
+    WinCE_ClearMessageBoxes();
+    WinCE_SetMessageBoxDisplay(false);
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    g_lines.clear();
+    Debug_SetSink(Capture);
+  }
+  void TearDown() override {
+    Debug_SetSink(nullptr);
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    WinCE_ResetMemory();
+    WinCE_ClearMessageBoxes();
+    Host_Options().root.clear();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::string Cfg() const { return root + "/ZV2_OPT.CFG"; }
+  int Run() { return WinMain(nullptr, nullptr, u"", 1); }
+  std::string BoxText(size_t i = 0) const { return WinCE_WideToUtf8(WinCE_MessageBoxes().at(i).text); }
+  std::string BoxCaption(size_t i = 0) const { return WinCE_WideToUtf8(WinCE_MessageBoxes().at(i).caption); }
+};
+
+std::string LowMemoryText(int freeMb) {
+  return "There is insufficient memory available to run Zorvane 2.\nThe application requires 28 mb, and this device "
+         "has " +
+         std::to_string(freeMb) +
+         " mb free.  Read the Memory Considerations in the readme.txt file for remedies.";
+}
+
+TEST_F(WinMainTest, MissingConfigurationStopsStartUp) {
+  EXPECT_EQ(Run(), 1);
+  ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+  EXPECT_EQ(BoxCaption(), "Missing File Error");
+  EXPECT_EQ(BoxText(), "Initialization file missing.");
+  EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
+  EXPECT_EQ(WinCE_CloseAppsCalls(), 0);
+  // Stopped before the host files and the version were touched.
+  for (const std::string& l : g_lines) EXPECT_EQ(l.find("PKRPATH"), std::string::npos) << l;
+}
+
+struct MemoryCase {
+  const char* name;
+  uint64_t before;
+  int64_t after;  // -1: unchanged by closing programs
+  bool stops;
+  int shownMb;
+};
+
+TEST_F(WinMainTest, MemoryCheck) {
+  const MemoryCase cases[] = {
+      {"plenty", 1ull << 30, -1, false, 0},
+      {"exactly the floor", kFloor, -1, false, 0},
+      {"just below, still short", kFloor - 1, -1, true, 27},
+      {"short, freed enough", 20ull << 20, static_cast<int64_t>(kFloor), false, 0},
+      {"short, freed some", 10ull << 20, static_cast<int64_t>(kFloor - (1 << 20)), true, 27},
+      {"nothing free", 0, -1, true, 0},
+      {"far beyond 4 GB", 9ull << 30, -1, false, 0},
+  };
+  for (const MemoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinCE_ResetMemory();
+    WinCE_ClearMessageBoxes();
+    WinCE_SetFreeMemory(c.before);
+    if (c.after >= 0) WinCE_SetFreeMemoryAfterCloseApps(static_cast<uint64_t>(c.after));
+    // No configuration file: a run that passes the memory check stops at it.
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+    if (c.stops) {
+      EXPECT_EQ(BoxCaption(), "Low Memory");
+      EXPECT_EQ(BoxText(), LowMemoryText(c.shownMb));
+      EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
+    } else {
+      EXPECT_EQ(BoxCaption(), "Missing File Error");
+    }
+    bool asked = c.before < kFloor;
+    EXPECT_EQ(WinCE_CloseAppsCalls(), asked ? 1 : 0);
+    if (asked) {
+      EXPECT_EQ(WinCE_LastCloseAppsRequest(), kFloor);
+    }
+  }
+}
+
+TEST_F(WinMainTest, OldVersionRewritesTheFile) {
+  fs::create_directories(root + "/data");
+  WriteBytes(root + "/data/all.pkr", {0});
+  WriteBytes(Cfg(), Le("[VERSION]\r\nVERSION=Ver. 1.0.0\r\n[INSTALL]\r\nDATAPATH=" + root +
+                       "/data\r\n[KEYBOARD]\r\nJUMP=Up\r\n"));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(WinCE_MessageBoxes().empty());
+  EXPECT_TRUE(Config_VersionWasReset());
+  std::vector<uint8_t> head = Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n");
+  std::vector<uint8_t> got = ReadBytes(Cfg());
+  ASSERT_GE(got.size(), head.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), got.begin()));
+  CIniFile back;
+  ASSERT_TRUE(back.Load(Cfg().c_str()));
+  // The reset dropped the install folders (written again on the next start).
+  EXPECT_EQ(back.GetSection(u"INSTALL"), nullptr);
+  std::u16string v;
+  EXPECT_FALSE(back.GetValue(u"KEYBOARD", u"JUMP", v) && v == u"Up");
+  back.Clear();
+  // The folder was read before the reset.
+  EXPECT_EQ(std::string(DataPath), root + "/data");
+  bool shutDown = false;
+  for (const std::string& l : g_lines) shutDown = shutDown || l == "WINMAIN_ShutDown \n";
+  EXPECT_TRUE(shutDown);
+}
+
+TEST_F(WinMainTest, CurrentVersionKeepsSettingsAndWritesFolders) {
+  WriteBytes(Cfg(), Le("[VERSION]\r\nVERSION=Ver. 1.0.6\r\n[VIDEO]\r\nGAMMA=3\r\n"));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(Config_VersionWasReset());
+  CIniFile back;
+  ASSERT_TRUE(back.Load(Cfg().c_str()));
+  std::u16string v;
+  ASSERT_TRUE(back.GetValue(u"VIDEO", u"GAMMA", v));
+  EXPECT_EQ(v, u"3");
+  ASSERT_TRUE(back.GetValue(u"INSTALL", u"DATAPATH", v));
+  // No archive anywhere: the unchecked last fall-back, the program folder.
+  EXPECT_EQ(WinCE_WideToUtf8(v), root);
+  ASSERT_TRUE(back.GetValue(u"INSTALL", u"MUSPATH", v));
+  EXPECT_EQ(WinCE_WideToUtf8(v), root + "\\Setup\\Data\\Music");
+  back.Clear();
+  EXPECT_STREQ(ExeFolder, root.c_str());
+}
+
+TEST_F(WinMainTest, DemoConfigurationStartsCleanly) {
+  DemoContext ctx{root, root + "/stage"};
+  ASSERT_TRUE(Content_DemoConfig(ctx));
+  WriteBytes(root + "/all.pkr", {0});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(WinCE_MessageBoxes().empty());
+  EXPECT_FALSE(Config_VersionWasReset());
+  EXPECT_EQ(std::string(DataPath), root);
+}
+
+TEST(WinCE, ModuleFileNameFollowsTheProgramFolder) {
+  Host_Options().root = "/tmp/some/where/";
+  char16_t buf[260];
+  uint32_t n = GetModuleFileNameW(nullptr, buf, 260);
+  std::string path = WinCE_WideToUtf8(std::u16string(buf, n));
+  EXPECT_EQ(path.rfind("\\tmp\\some\\where\\", 0), 0u) << path;
+  EXPECT_EQ(path.find('/'), std::string::npos);
+  // Cut to the buffer, terminated.
+  char16_t small[6];
+  EXPECT_EQ(GetModuleFileNameW(nullptr, small, 6), 5u);
+  EXPECT_EQ(small[5], 0);
+  Host_Options().root.clear();
+  n = GetModuleFileNameW(nullptr, buf, 260);
+  path = WinCE_WideToUtf8(std::u16string(buf, n));
+  std::string exeFolder = Host_ExecutableFolder();
+  for (char& c : exeFolder)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(path.rfind(exeFolder + "\\", 0), 0u) << path;
+}
+
+TEST(WinCE, WideConversions) {
+  const char* texts[] = {"", "plain", "caf\xc3\xa9", "\xf0\x9f\x98\x80 x", "a\xe2\x82\xac"};
+  for (const char* t : texts) EXPECT_EQ(WinCE_WideToUtf8(WinCE_Utf8ToWide(t)), t);
+  EXPECT_EQ(WinCE_Utf8ToWide("\xff" "a"), u"\uFFFDa");
+  EXPECT_EQ(WinCE_Utf8ToWide("\xc3"), u"\uFFFD");
+  EXPECT_EQ(WinCE_WideToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+  char16_t w[8];
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, w, 8), 4);
+  EXPECT_EQ(std::u16string(w), u"abc");
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, w, 3), 0);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, nullptr, 0), 4);
+  char m[8];
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"xy", -1, m, 8, nullptr, nullptr), 3);
+  EXPECT_STREQ(m, "xy");
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"xy", 1, m, 8, nullptr, nullptr), 1);
+}
+
+TEST(WinCE, RealMemoryStatusAndTicks) {
+  WinCE_ResetMemory();
+  MEMORYSTATUS s;
+  GlobalMemoryStatus(&s);
+  EXPECT_GT(s.dwTotalPhys, 0u);
+  EXPECT_LE(s.dwAvailPhys, s.dwTotalPhys);
+  uint32_t t0 = GetTickCount();
+  Sleep(2);
+  EXPECT_GE(GetTickCount() - t0, 1u);
+}
+
+// The built program on an empty folder: the box on stderr and exit code 1.
+TEST(WinMainProgram, EmptyFolderExitsWithOne) {
+  std::string exe = std::string(ZV2_BINARY_DIR) + "/zorvane2";
+  if (!fs::exists(exe)) GTEST_SKIP() << "zorvane2 not built";
+  char tmpl[] = "/tmp/zv2runXXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string err = dir + ".err";
+  std::string cmd = "SDL_VIDEODRIVER=dummy '" + exe + "' --root '" + dir + "' 2>'" + err + "'";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream f(err);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Missing File Error"), std::string::npos) << text;
+  EXPECT_NE(text.find("Initialization file missing."), std::string::npos) << text;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::remove(err, ec);
+}
+
+}  // namespace
