@@ -1,12 +1,354 @@
 #include <gtest/gtest.h>
 
-#include "game/engine/mem.h"
+#include <cstring>
+#include <vector>
 
-TEST(Mem, AllocFreeRoundTrip) {
-  ASSERT_NE(Mem_SetUpTestArena(), nullptr);
-  void* p = Mem_Alloc(100, 1, 1);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(HeapUsedBytes[1], 104u);
+#include "game/engine/mem.h"
+#include "pc/platform/gamemem.h"
+#include "tests/engine_basics/report_capture.h"
+
+namespace {
+
+uint32_t HeaderOff(void* publicPtr) { return GameMem_Offset(publicPtr) - 4; }
+uint32_t Word(uint32_t off) { return *GameMem_Ptr<uint32_t>(off); }
+uint32_t BlockSize(uint32_t header) { return Word(header) >> 4; }
+uint32_t NextFree(uint32_t header) { return Word(header + 4); }
+int FreeCount(int heap) {
+  int n = 0;
+  for (uint32_t b = HeapFreeList[heap]; b; b = NextFree(b)) ++n;
+  return n;
+}
+
+class MemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Mem_SetUpTestArena(), nullptr);
+    bot1 = HEAPBOT[1];
+    top1 = HEAPTOP[1];
+    reports.Clear();
+  }
+  ReportCapture reports;
+  uint32_t bot1 = 0, top1 = 0;
+};
+
+TEST_F(MemTest, InitBuildsBothHeaps) {
+  EXPECT_EQ(HEAPTOP[0] - HEAPBOT[0], 16u);
+  EXPECT_EQ(top1 - bot1, MEM_ARENA_SIZE - 16);
+  EXPECT_EQ(HeapFreeList[0], HEAPBOT[0]);
+  EXPECT_EQ(BlockSize(HEAPBOT[0]), 8u);
+  EXPECT_EQ(HeapFreeList[1], bot1);
+  EXPECT_EQ(BlockSize(bot1), MEM_ARENA_SIZE - 16 - 8);
+  EXPECT_EQ(HeapNearlyFullLevel, 6021104u);
+  EXPECT_EQ(Mem_GetFreeBytes(1), MEM_ARENA_SIZE - 16);
+  ReportCapture r;
+  Mem_Init();
+  EXPECT_EQ(r.text(), "Heap sizes: Heap 0: 16 bytes, Heap 1: 6143984 bytes, \n");
+}
+
+TEST_F(MemTest, BadBoundsAreReportedAndLeaveTheHeapEmpty) {
+  HEAPTOP[0] = HEAPBOT[0] + 8;
+  Mem_Init();
+  EXPECT_TRUE(reports.Has("Bad values for HEAPBOT and HEAPTOP"));
+  EXPECT_EQ(HeapFreeList[0], 0u);
+  EXPECT_EQ(HeapFreeList[1], bot1);
+}
+
+TEST_F(MemTest, TinyRequestsAreRoundedUp) {
+  struct Case {
+    uint32_t ask, usable, cost;
+  };
+  const Case cases[] = {{0, 8, 12}, {1, 8, 12}, {4, 8, 12}, {5, 8, 12}, {8, 8, 12}, {9, 12, 16}, {13, 16, 20}};
+  for (const Case& c : cases) {
+    for (int heap : {0, 1}) {
+      const uint32_t before = HeapUsedBytes[1];
+      void* p = Mem_Alloc(c.ask, heap, 1);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(Mem_AllocSize(p), c.usable) << c.ask;
+      EXPECT_EQ(HeapUsedBytes[1] - before, c.cost) << c.ask;
+      EXPECT_EQ(HeapUsedBytes[0], 0u);
+      Mem_Free(p);
+      EXPECT_EQ(HeapUsedBytes[1], before);
+    }
+  }
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(reports.text(), "");
+}
+
+TEST_F(MemTest, NewBlocksAreFilledBeyondTheFirstWord) {
+  void* p = Mem_Alloc(64, 1, 1);
+  auto* w = static_cast<uint32_t*>(p);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(w[i], MEM_FILL_WORD) << i;
+  EXPECT_EQ(Word(HeaderOff(p)) & 0xF, 1u);  // heap bits
+  void* q = Mem_Alloc(64, 0, 1);
+  EXPECT_EQ(Word(HeaderOff(q)) & 0xF, 1u);  // heap-0 blocks belong to heap 1's list
+  Mem_Free(q);
+  Mem_Free(p);
+}
+
+TEST_F(MemTest, ConsecutiveRequestsStackFromBothEnds) {
+  void* a = Mem_Alloc(40, 1, 1);
+  void* b = Mem_Alloc(40, 1, 1);
+  EXPECT_EQ(HeaderOff(a), bot1);
+  EXPECT_EQ(HeaderOff(b), HeaderOff(a) + 8 + 36);
+  void* c = Mem_Alloc(40, 0, 1);
+  void* d = Mem_Alloc(40, 0, 1);
+  EXPECT_EQ(HeaderOff(c) + 8 + 36, top1);
+  EXPECT_EQ(HeaderOff(d) + 8 + 36, HeaderOff(c));
+  for (void* p : {a, b, c, d}) Mem_Free(p);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(BlockSize(bot1), top1 - bot1 - 8);
+}
+
+TEST_F(MemTest, AnExactFitIsHandedOutWhole) {
+  void* a = Mem_Alloc(104, 1, 1);  // internal 100
+  void* barrier = Mem_Alloc(16, 1, 1);
+  Mem_Free(a);
+  ASSERT_EQ(HeapFreeList[1], bot1);
+  ASSERT_EQ(BlockSize(bot1), 100u);
+  const uint32_t before = HeapUsedBytes[1];
+  void* p = Mem_Alloc(96, 1, 1);  // internal 92 = 100 - 8: no room for a split
+  EXPECT_EQ(HeaderOff(p), bot1);
+  EXPECT_EQ(Mem_GetBlockSize(static_cast<uint8_t*>(p) + 4), 100u);
+  EXPECT_EQ(HeapUsedBytes[1] - before, 92u + 16u);
+  EXPECT_EQ(FreeCount(1), 1);
+  Mem_Free(p);
+  // One byte less leaves a 4-byte remnant free instead.
+  void* q = Mem_Alloc(92, 1, 1);  // internal 88: 100 > 88 + 8
+  EXPECT_EQ(Mem_GetBlockSize(static_cast<uint8_t*>(q) + 4), 88u);
+  EXPECT_EQ(BlockSize(HeapFreeList[1]), 4u);
+  Mem_Free(q);
+  Mem_Free(barrier);
+  EXPECT_EQ(FreeCount(1), 1);
+}
+
+TEST_F(MemTest, HeapsMeetAndNoFitIsNull) {
+  const uint32_t total = top1 - bot1;  // one block of total - 8
+  void* low = Mem_Alloc(1000 + 4, 1, 1);                 // costs 1008
+  void* high = Mem_Alloc(total - 1008 - 8 + 4, 0, 1);   // takes the rest whole
+  ASSERT_NE(high, nullptr);
+  EXPECT_EQ(HeapFreeList[1], 0u);
+  EXPECT_EQ(Mem_GetFreeBytes(1), 0u);
+  EXPECT_EQ(HeaderOff(high), HeaderOff(low) + 1008);
+  EXPECT_EQ(Mem_Alloc(4, 1, 0), nullptr);
+  EXPECT_EQ(HeapUsedBytes[1], total);
+  Mem_Free(low);
+  Mem_Free(high);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(BlockSize(bot1), total - 8);
+}
+
+TEST_F(MemTest, FreeingBetweenTwoFreeBlocksMergesAllThree) {
+  void* a = Mem_Alloc(20, 1, 1);
+  void* b = Mem_Alloc(28, 1, 1);
+  void* c = Mem_Alloc(36, 1, 1);
+  void* barrier = Mem_Alloc(4, 1, 1);
+  Mem_Free(a);
+  Mem_Free(c);
+  EXPECT_EQ(FreeCount(1), 3);
+  Mem_Free(b);
+  EXPECT_EQ(FreeCount(1), 2);
+  EXPECT_EQ(HeapFreeList[1], bot1);
+  EXPECT_EQ(BlockSize(bot1), 16u + 24u + 32u + 16u);
+  EXPECT_EQ(NextFree(bot1), HeaderOff(barrier) + 12);
+  Mem_Free(barrier);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(HeapUsedBytes[1], 0u);
+}
+
+TEST_F(MemTest, ShrinkGivesBackOnlyTailsLongerThanAHeader) {
+  void* p = Mem_Alloc(104, 1, 1);  // internal 100
+  void* barrier = Mem_Alloc(4, 1, 1);
+  const uint32_t used = HeapUsedBytes[1];
+  Mem_ShrinkAlloc(p, 96);  // 8 bytes less: kept
+  EXPECT_EQ(Mem_AllocSize(p), 104u);
+  EXPECT_EQ(HeapUsedBytes[1], used);
+  EXPECT_EQ(FreeCount(1), 1);
+  Mem_ShrinkAlloc(p, 92);  // 12 bytes less: a 4-byte free tail
+  EXPECT_EQ(Mem_AllocSize(p), 92u);
+  EXPECT_EQ(HeapUsedBytes[1], used - 12);
+  EXPECT_EQ(HeapFreeList[1], HeaderOff(p) + 8 + 88);
+  EXPECT_EQ(BlockSize(HeapFreeList[1]), 4u);
+  EXPECT_EQ(FreeCount(1), 2);
+  EXPECT_EQ(reports.text(), "");
+  Mem_Free(barrier);
+  // A tail next to free space merges with it.
+  Mem_ShrinkAlloc(p, 40);
+  EXPECT_EQ(FreeCount(1), 1);
   Mem_Free(p);
   EXPECT_EQ(HeapUsedBytes[1], 0u);
 }
+
+TEST_F(MemTest, ShrinkReportsBadSizes) {
+  void* p = Mem_Alloc(104, 1, 1);
+  Mem_Shrink(static_cast<uint8_t*>(p) + 4, 104);
+  EXPECT_TRUE(reports.Has("Illegal newsize 104 sent to Mem_Shrink"));
+  Mem_Shrink(static_cast<uint8_t*>(p) + 4, 50);
+  EXPECT_TRUE(reports.Has("newsize 50 not lword aligned"));
+  EXPECT_EQ(Mem_AllocSize(p), 104u);
+  Mem_Free(p);
+}
+
+TEST_F(MemTest, NearlyFullFollowsTheThreshold) {
+  void* big = Mem_Alloc(6021092 - 4, 1, 1);  // costs 6021092
+  EXPECT_EQ(HeapUsedBytes[1], 6021092u);
+  EXPECT_EQ(HeapNearlyFull, 0u);
+  void* small = Mem_Alloc(8, 0, 1);  // costs 12: exactly the level
+  EXPECT_EQ(HeapUsedBytes[1], 6021104u);
+  EXPECT_EQ(HeapNearlyFull, 1u);
+  Mem_Free(small);
+  EXPECT_EQ(HeapNearlyFull, 0u);
+  small = Mem_Alloc(16, 1, 1);
+  EXPECT_EQ(HeapNearlyFull, 1u);
+  Mem_ShrinkAlloc(small, 4);  // internal 12 -> 4: 8 bytes, kept
+  EXPECT_EQ(HeapNearlyFull, 1u);
+  Mem_ShrinkAlloc(big, 1000);
+  EXPECT_EQ(HeapNearlyFull, 0u);
+  Mem_Free(small);
+  Mem_Free(big);
+}
+
+TEST_F(MemTest, FreeingNullDoesNothing) {
+  const uint32_t head = HeapFreeList[1];
+  Mem_Free(nullptr);
+  EXPECT_EQ(reports.text(), "");
+  EXPECT_EQ(HeapFreeList[1], head);
+  EXPECT_EQ(Mem_AllocSize(nullptr), 0u);
+  Mem_ShrinkAlloc(nullptr, 8);
+  Mem_Delete(nullptr);
+  EXPECT_TRUE(reports.Has("NULL pointer sent to Mem_Delete"));
+}
+
+TEST_F(MemTest, BadAndRepeatedFreesAreRefused) {
+  void* a = Mem_Alloc(32, 1, 1);
+  void* b = Mem_Alloc(32, 1, 1);
+  Mem_Free(a);
+  const uint32_t used = HeapUsedBytes[1];
+  Mem_Free(a);  // already free
+  EXPECT_TRUE(reports.Has("Invalid pointer sent to Mem_Delete"));
+  EXPECT_EQ(HeapUsedBytes[1], used);
+  EXPECT_EQ(FreeCount(1), 2);
+  reports.Clear();
+  auto* w = static_cast<uint32_t*>(b);
+  const uint32_t saved = w[-1];
+  w[-1] = (saved & ~0xFu) | 5;  // heap 5
+  Mem_Free(b);
+  EXPECT_TRUE(reports.Has("Invalid pointer sent to Mem_Delete"));
+  reports.Clear();
+  Mem_GetBlockSize(static_cast<uint8_t*>(b) + 4);
+  EXPECT_TRUE(reports.Has("Invalid pointer sent to Mem_GetBlockSize"));
+  w[-1] = saved;
+  Mem_Free(b);
+  EXPECT_EQ(HeapUsedBytes[1], 0u);
+  EXPECT_EQ(FreeCount(1), 1);
+}
+
+TEST_F(MemTest, OversizeRequestsAreReported) {
+  EXPECT_EQ(Mem_New(0x10000000u, 1, 0, nullptr), nullptr);
+  EXPECT_TRUE(reports.Has("size exceeds 28 bit range"));
+  EXPECT_EQ(Mem_Alloc(MEM_ARENA_SIZE, 1, 0), nullptr);
+  void* z = Mem_New(0, 1, 1, nullptr);
+  EXPECT_TRUE(reports.Has("Zero size sent to Mem_New"));
+  Mem_Delete(z);
+  EXPECT_EQ(HeapUsedBytes[1], 0u);
+}
+
+using MemDeathTest = MemTest;
+
+TEST_F(MemDeathTest, MustSucceedRequestEndsTheGameWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Mem_Alloc(MEM_ARENA_SIZE, 1, 1), ::testing::ExitedWithCode(1),
+              "no free block for a request of 6143996 bytes from heap 1");
+  EXPECT_EXIT(Mem_Alloc(MEM_ARENA_SIZE, 0, 0), ::testing::ExitedWithCode(1), "bytes from heap 0");
+}
+
+TEST_F(MemTest, PlacementCutsTheBlockInThree) {
+  const uint32_t p = bot1 + 256;  // payload address wanted
+  void* r = Mem_New(40, 1, 1, GameMem_Pointer(p));
+  ASSERT_EQ(r, GameMem_Pointer(p));
+  EXPECT_EQ(HeapFreeList[1], bot1);
+  EXPECT_EQ(BlockSize(bot1), p - bot1 - 16);
+  EXPECT_EQ(NextFree(bot1), p + 40);
+  EXPECT_EQ(HeapUsedBytes[1], 48u);
+  Mem_Delete(r);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(HeapUsedBytes[1], 0u);
+  // A spot no free block covers is refused.
+  void* a = Mem_Alloc(1000, 1, 1);
+  EXPECT_EQ(Mem_New(40, 1, 1, GameMem_Pointer(bot1 + 100)), nullptr);
+  EXPECT_TRUE(reports.Has("unhandled placement new case"));
+  Mem_Free(a);
+}
+
+TEST(MemCopy, WordsBytesAndSwap) {
+  ReportCapture reports;
+  alignas(4) uint8_t src[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  alignas(4) uint8_t dst[12] = {};
+  Mem_CopyWords(dst, src, 11);
+  EXPECT_EQ(std::memcmp(dst, src, 11), 0);
+  EXPECT_EQ(dst[11], 0);
+  EXPECT_EQ(reports.text(), "");
+  Mem_CopyWords(dst + 1, src, 4);
+  EXPECT_TRUE(reports.Has("Not long-aligned"));
+  uint8_t b[4] = {};
+  Mem_CopyBytes(b, src, 3);
+  EXPECT_EQ(b[2], 3);
+  Mem_CopyBytes(b, src + 5, -2);
+  EXPECT_EQ(b[0], 1);
+  uint8_t x[3] = {1, 2, 3}, y[3] = {7, 8, 9};
+  Mem_Swap(x, y, 3);
+  EXPECT_EQ(x[0], 7);
+  EXPECT_EQ(y[2], 3);
+  reports.Clear();
+  Mem_Swap(x, y, -1);
+  EXPECT_TRUE(reports.Has("Illegal number of bytes (-1) to swap in Mem_Swap"));
+  EXPECT_EQ(x[0], 7);
+}
+
+struct Probe : CClass {
+  explicit Probe(int* d) : dead(d) {}
+  ~Probe() override { ++*dead; }
+  int* dead;
+  void* ptr[3];
+  int32_t words[5];
+};
+
+TEST_F(MemTest, ClassObjectsAreZeroFilledAlignedAndCounted) {
+  int dead = 0;
+  std::vector<Probe*> objs;
+  for (int i = 0; i < 9; ++i) {
+    const uint32_t live = ClassLiveBytes;
+    void* raw = CClass::operator new(sizeof(Probe));
+    const auto* bytes = static_cast<const uint8_t*>(raw);
+    for (size_t k = 0; k < sizeof(Probe); ++k) ASSERT_EQ(bytes[k], 0) << k;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(raw) % 8, 0u);
+    CClass::operator delete(raw);
+    EXPECT_EQ(ClassLiveBytes, live);
+    // Odd-sized heap blocks shift where the next object lands.
+    objs.push_back(new Probe(&dead));
+    Mem_Alloc(4 * i + 4, 0, 1);
+  }
+  EXPECT_GE(ClassLiveBytes, 9 * (sizeof(Probe) + 4));
+  for (Probe* p : objs) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    EXPECT_EQ(p->words[4], 0);
+  }
+  for (Probe* p : objs) delete static_cast<CClass*>(p);
+  EXPECT_EQ(dead, 9);
+  EXPECT_EQ(ClassLiveBytes, 0u);
+  EXPECT_EQ(reports.text(), "");
+}
+
+TEST_F(MemTest, ClassCountAddsTheBlockCost) {
+  struct Small : CClass {
+    int32_t v[2];
+  };
+  const uint32_t before = HeapUsedBytes[1];
+  Small* s = new Small;
+  EXPECT_EQ(ClassLiveBytes, HeapUsedBytes[1] - before);
+  EXPECT_TRUE(ClassLiveBytes == sizeof(Small) + 4 || ClassLiveBytes == sizeof(Small) + 8);
+  delete s;
+  EXPECT_EQ(ClassLiveBytes, 0u);
+  EXPECT_EQ(HeapUsedBytes[1], before);
+}
+
+}  // namespace
