@@ -95,12 +95,15 @@ TEST(NoCase, LowerAndCompare) {
 TEST_F(FilesFixture, ExeFolderFollowsRootAndFileExistsIgnoresCase) {
   char folder[PC_FOLDER_SIZE];
   ASSERT_TRUE(Win_GetExeFolder(folder));
-  EXPECT_EQ(std::string(folder), root);
+  std::string game = root;
+  for (char& c : game)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(std::string(folder), game);
   std::memcpy(ExeFolder, folder, sizeof folder);
   Win_InitCdPath();
   EXPECT_STREQ(CdPath, ExeFolder);
   Write("Sub/All.PKR", "x");
-  EXPECT_EQ(Win_FileExists((root + "\\sub").c_str(), "all.pkr"), 1);
+  EXPECT_EQ(Win_FileExists((std::string(ExeFolder) + "\\sub").c_str(), "all.pkr"), 1);
   EXPECT_EQ(Win_FileExists(root.c_str(), "SUB\\ALL.pkr"), 1);
   EXPECT_EQ(Win_FileExists(root.c_str(), "missing.bin"), 0);
   EXPECT_EQ(Win_FileExists(std::string(300, 'a').c_str(), "x"), 0);

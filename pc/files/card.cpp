@@ -1,0 +1,232 @@
+#include "pc/files/card.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/ParkLoader.h"
+#include "pc/debug.h"
+#include "pc/files/pcfile.h"
+#include "pc/platform/gamemem.h"
+
+int32_t CardHandle = -1;
+int32_t CardResult = 0;
+uint8_t CardError = 0;
+
+namespace {
+
+void SetResult(int32_t r) {
+  CardResult = r;
+  CardError = 0;
+}
+
+bool SectorLength(int32_t length) { return length >= 0 && length % CARD_SECTOR_SIZE == 0; }
+
+// A card pattern is a plain name that may hold wildcards.
+bool PlainPattern(const char* p) { return PCfile_IsPlainName(p); }
+
+// "!" + name when asked and not there already, then ".PRK"; false when the
+// name is not a plain file name or does not fit.
+bool ParkFileName(const char* name, int32_t bang, char (&out)[PARK_FILE_NAME_SIZE]) {
+  if (!PCfile_IsPlainName(name)) return false;
+  int n = std::snprintf(out, sizeof out, "%s%s", (bang && name[0] != '!') ? "!" : "", name);
+  if (n < 0 || size_t(n) >= sizeof out) return false;
+  return Park_SetExtension(out, ".PRK", sizeof out) != nullptr;
+}
+
+}  // namespace
+
+int32_t Card_ListFiles(int32_t, const char* pattern, CardDirEntry* entries, int32_t* outCount, int32_t first,
+                       int32_t end) {
+  if (!entries || end <= 0 || first < 0) return 0;
+  for (int32_t i = first; i < end; ++i) std::memset(&entries[i], 0, sizeof(CardDirEntry));
+  for (int32_t i = 0; i + 1 < end; ++i) entries[i].next = GameMem_Offset(&entries[i + 1]);
+  entries[end - 1].next = 0;
+  std::vector<std::string> names;
+  char full[PC_PATH_SIZE];
+  int n = pattern ? std::snprintf(full, sizeof full, "%s\\%s", ExeFolder, pattern) : -1;
+  if (!pattern || !PlainPattern(pattern) || n < 0 || size_t(n) >= sizeof full || !PCfile_FindFiles(full, &names)) {
+    Debug_Printf("Invalid File Handle. Get Last Error reports %d\n", 2);
+    return 0;
+  }
+  if (names.empty()) return 0;
+  int32_t i = first;
+  for (const std::string& name : names) {
+    if (i >= end) break;
+    size_t len = name.size() < CARD_NAME_SIZE - 1 ? name.size() : CARD_NAME_SIZE - 1;
+    std::memcpy(entries[i].name, name.data(), len);
+    entries[i].name[len] = 0;
+    entries[i].size = CARD_BLOCK_SIZE;
+    ++i;
+  }
+  if (outCount) *outCount = i;
+  return 0;
+}
+
+int32_t Card_CreateFile(int32_t, const char* name, int32_t) {
+  if (!PCfile_IsPlainName(name)) return 0;
+  int32_t h = PCcreate(name);
+  if (h >= 0) PCclose(h);
+  return 0;
+}
+
+int32_t Card_DeleteFile(int32_t, const char* name) {
+  if (!PCfile_IsPlainName(name)) return 5;
+  return PCfile_Delete(name) ? 0 : 5;
+}
+
+int32_t Card_OpenFile(int32_t, const char* name, int32_t mode) {
+  if (!PCfile_IsPlainName(name) || (mode != PC_APPEND && mode != PC_UPDATE)) return 5;
+  CardHandle = PCopen(name, mode);
+  return CardHandle < 0 ? 5 : 0;
+}
+
+int32_t Card_CloseFile() {
+  int32_t r = PCclose(CardHandle);
+  CardHandle = -1;
+  return r;
+}
+
+int32_t Card_ReadData(void* buffer, int32_t offset, int32_t length) {
+  if (!SectorLength(length)) return 0;
+  if (PClseek(CardHandle, offset, 0) != offset) return 0;
+  // Every sector asked for must arrive.
+  if (PCread(CardHandle, buffer, length) != length) return 0;
+  SetResult(CARD_RESULT_READDATA);
+  return 1;
+}
+
+int32_t Card_WriteData(const void* buffer, int32_t offset, int32_t length) {
+  if (!SectorLength(length)) return 0;
+  if (PClseek(CardHandle, offset, 0) != offset) return 0;
+  if (PCwrite(CardHandle, buffer, length) != length) return 0;
+  SetResult(CARD_RESULT_WRITEDATA);
+  return 1;
+}
+
+int32_t Card_ReadFile(int32_t slot, const char* name, void* buffer, int32_t offset, int32_t length) {
+  int32_t r = 0;
+  if (Card_OpenFile(slot, name, PC_UPDATE) == 0) {
+    r = Card_ReadData(buffer, offset, length);
+    Card_CloseFile();
+  }
+  SetResult(CARD_RESULT_READFILE);
+  return r;
+}
+
+int32_t Card_WriteFile(int32_t slot, const char* name, const void* buffer, int32_t offset, int32_t length) {
+  int32_t r = 0;
+  if (Card_OpenFile(slot, name, PC_APPEND) == 0) {
+    r = Card_WriteData(buffer, offset, length);
+    // A write that does not reach the file is no success.
+    if (Card_CloseFile() != 0) r = 0;
+  }
+  SetResult(CARD_RESULT_WRITEFILE);
+  return r;
+}
+
+int32_t Card_ReportSuccess() {
+  SetResult(CARD_RESULT_SUCCESS);
+  return 1;
+}
+
+int32_t Card_ReportFailure() {
+  SetResult(CARD_RESULT_FAILURE);
+  return 0;
+}
+
+int32_t Card_GetStatus(int32_t, int32_t* result, int32_t* error) {
+  if (result) *result = CardResult;
+  if (error) *error = CardError;
+  return 1;
+}
+
+void Card_Nothing() {}
+int32_t Card_ReturnZero() { return 0; }
+int32_t Card_ReturnOne() { return 1; }
+
+uint16_t Card_SectorAddress(int32_t, int32_t value, int32_t block) {
+  return uint16_t(((value >> 4) & 63) + block * 64);
+}
+
+void Card_ClearFileInfo(uint8_t* record16) {
+  if (!record16) return;
+  std::memset(record16, 0, 16);
+  record16[7] = 0xE0;
+}
+
+char* Park_SetExtension(char* name, const char* ext, size_t size) {
+  if (!name || !ext) return nullptr;
+  size_t keep = std::strcspn(name, ".");
+  size_t extLen = std::strlen(ext);
+  if (keep + extLen >= size) return nullptr;
+  std::memcpy(name + keep, ext, extLen + 1);
+  return name;
+}
+
+int32_t Park_Exists(const char* name) {
+  char file[PARK_FILE_NAME_SIZE];
+  if (!ParkFileName(name, 0, file)) return 0;
+  char full[PC_PATH_SIZE];
+  int n = std::snprintf(full, sizeof full, "%s\\%s", ExeFolder, file);
+  if (n < 0 || size_t(n) >= sizeof full) return 0;
+  FILE* f = PCfile_HostOpen(full, "r");
+  if (!f) return 0;
+  std::fclose(f);
+  return 1;
+}
+
+bool ZVSTUB_LoadCustomLevel(const char* name, int32_t fromFile, int32_t bang, uint8_t* buffer) {
+  if (!fromFile) {
+    ParkLoader* loader = new ParkLoader(0, buffer, 0, 0);
+    int32_t r = loader->LoadLevel(name);
+    delete loader;
+    return r != 0;
+  }
+  char file[PARK_FILE_NAME_SIZE];
+  if (!ParkFileName(name, bang, file)) return false;
+  Debug_Printf("ZVSTUB_LoadCustomLevel: %s\n", file);
+  int32_t h = PCopen(file, PC_UPDATE);
+  if (h < 0) return false;
+  PCread(h, buffer, int32_t(PARK_LOAD_LIMIT));
+  PCclose(h);
+  Editor_SetParkName(name, 1);
+  return true;
+}
+
+void ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffer, uint32_t size) {
+  char file[PARK_FILE_NAME_SIZE];
+  if (!ParkFileName(name, bang, file)) {
+    ZV_ASSERT(false, "ERROR ZVSTUB_SaveCustomLevel");
+    return;
+  }
+  Debug_Printf("ZVSTUB_SaveCustomLevel: %s\n", file);
+  // Written beside the old park and renamed over it, so the save replaces it
+  // whole and a save that stops half way keeps the old one.
+  std::string temp = std::string(file) + "~";
+  PCfile_Delete(temp.c_str());
+  int32_t h = PCcreate(temp.c_str());
+  if (h < 0) {
+    ZV_ASSERT(false, "ERROR ZVSTUB_SaveCustomLevel");
+    return;
+  }
+  PClseek(h, 0, 0);
+  bool ok = PCwrite(h, buffer, int32_t(size)) == int32_t(size);
+  ok = PCclose(h) == 0 && ok;
+  if (!ok || !PCfile_Rename(temp.c_str(), file)) {
+    PCfile_Delete(temp.c_str());
+    ZV_ASSERT(false, "ERROR ZVSTUB_SaveCustomLevel");
+  }
+}
+
+void ZVSTUB_DeleteCustomLevel(const char* name, int32_t bang) {
+  char file[PARK_FILE_NAME_SIZE];
+  if (!ParkFileName(name, bang, file)) return;
+  char full[PC_PATH_SIZE];
+  int n = std::snprintf(full, sizeof full, "%s\\%s", ExeFolder, file);
+  if (n < 0 || size_t(n) >= sizeof full) return;
+  Debug_Printf("ZVSTUB_DeleteCustomLevel: %s\n", full);
+  PCfile_Delete(file);
+}
