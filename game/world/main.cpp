@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/engine/mem.h"
+#include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "pc/debug.h"
 #include "pc/platform/gamemem.h"
@@ -91,7 +92,5 @@ void Main_LoadBMPTexture(uint32_t checksum, const char* fileName) {
   (void)fileName;
 }
 
-int32_t Rand_Range(int32_t n) {
-  (void)n;
-  return 0;
-}
+// The same generator and state as Utils_Rand.
+int32_t Rand_Range(int32_t n) { return Utils_Rand(n); }
