@@ -3,6 +3,8 @@
 
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
+#include "tools/content/pkr_writer.h"
+#include "tools/content/sound_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
   // One line per demo step; the archive step stays last.
   const Step steps[] = {
       {"configuration file", Content_DemoConfig},
+      {"sound samples and music", SoundWriter_WriteDemo},
       {"nothing yet", [](const DemoContext&) { return true; }},
+      {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {
     if (!s.run(ctx)) {
