@@ -1,0 +1,323 @@
+// Vertex batches: fixed-point primitives are queued as records and drawn at
+// the next state change, when the pool is full, or at presentation; polygons
+// go to GL together through one quad buffer.
+#include <cstring>
+
+#include "pc/device/d3d.h"
+#include "pc/fixmath.h"
+#include "pc/platform/gl.h"
+
+namespace {
+GLFixedVertex g_quadBuffer[QUAD_BUFFER_VERTICES];
+int g_quadUsed = 0;
+
+uint32_t VertexCount(uint32_t type, uint32_t n) {
+  uint64_t c;
+  switch (type) {
+    case D3DPT_POINTLIST: c = n; break;
+    case D3DPT_LINELIST: c = 2ull * n; break;
+    case D3DPT_LINESTRIP: c = n + 1ull; break;
+    case D3DPT_TRIANGLELIST: c = 3ull * n; break;
+    default: c = n + 2ull; break;  // fans, polygons and anything else
+  }
+  // A record and the immediate arrays hold six vertices.
+  return c > 6 ? 6u : static_cast<uint32_t>(c);
+}
+
+GLenum GlPrimitive(uint32_t type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return 0xFFFF;
+  }
+}
+
+bool Drawable(uint32_t type) { return GlPrimitive(type) != 0xFFFF; }
+
+bool FormatSuits(uint32_t type, uint32_t fvf) {
+  if (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLEFAN)
+    return fvf == D3DFVF_TL_COLOUR || fvf == D3DFVF_TL_COLOUR_TEX1;
+  return fvf == D3DFVF_TL_COLOUR;
+}
+
+int32_t Mul16(int32_t a, int32_t b) {
+  int32_t out = 0;
+  Fix_Mul16(a, b, &out);
+  return out;
+}
+
+int32_t Recip16(int32_t x) {
+  int32_t out = 0;
+  Fix_Reciprocal16(x, &out);
+  return out;
+}
+
+void SetColour(GLFixedVertex& g, uint32_t argb) {
+  int32_t c[4];
+  D3DColorToFixed(argb, c);
+  g.r = c[0];
+  g.g = c[1];
+  g.b = c[2];
+  g.a = c[3];
+}
+
+void ConvertQuadVertex(const FixedTLVertex& v, GLFixedVertex& g) {
+  int32_t r = v.w == 0x1000 ? 0x100000 : Recip16(v.w);
+  g.x = Mul16(v.x, r);
+  g.y = Mul16(v.y, r);
+  g.z = Mul16(-v.z, r);
+  g.w = r >> 4;
+  g.u = v.u;
+  g.v = v.v;
+  SetColour(g, v.colour);
+}
+
+int32_t ToFixed(float f) { return static_cast<int32_t>(f * 65536.0 + 0.5); }
+
+void Filters() {
+  Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
+void ArraysOn(bool tex) {
+  if (tex) Gl_EnableClientState(GL_TEXTURE_COORD_ARRAY);
+  Gl_EnableClientState(GL_COLOR_ARRAY);
+  Gl_EnableClientState(GL_VERTEX_ARRAY);
+}
+
+void ArraysOff() {
+  Gl_DisableClientState(GL_COLOR_ARRAY);
+  Gl_DisableClientState(GL_TEXTURE_COORD_ARRAY);
+  Gl_DisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawArrays(const GLFixedVertex* g, uint32_t count, GLenum prim, bool tex, int vertexComponents) {
+  if (tex) Gl_TexCoordPointer(2, GL_FIXED, sizeof(GLFixedVertex), &g[0].u);
+  Gl_ColorPointer(4, GL_FIXED, sizeof(GLFixedVertex), &g[0].r);
+  Gl_VertexPointer(vertexComponents, GL_FIXED, sizeof(GLFixedVertex), &g[0].x);
+  Gl_DrawArrays(prim, 0, static_cast<GLsizei>(count));
+}
+}  // namespace
+
+int32_t IDirect3DDevice8::DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount, const FixedTLVertex* verts) {
+  if (!verts) return D3DERR_INVALIDCALL_PPC;
+  if (!batching) return DrawImmediate(type, primCount, verts);
+  BatchRecord* rec = AllocBatchRecord();
+  uint32_t n = VertexCount(type, primCount);
+  rec->type = type;
+  rec->primCount = static_cast<int16_t>(primCount);
+  rec->count = static_cast<int16_t>(n);
+  std::memcpy(rec->v, verts, n * sizeof(FixedTLVertex));
+  QueueBatchRecord(rec);
+  return D3D_OK;
+}
+
+int32_t IDirect3DDevice8::DrawImmediate(uint32_t type, uint32_t primCount, const FixedTLVertex* verts) {
+  ApplyTextureEnable();
+  Filters();
+  if (!Drawable(type)) return D3DERR_INVALIDCALL_PPC;
+  if (!FormatSuits(type, vertexFormat)) return D3DERR_UNSUPPORTED_PPC;
+  uint32_t n = VertexCount(type, primCount);
+  GLFixedVertex g[6];
+  bool tex = vertexFormat == D3DFVF_TL_COLOUR_TEX1;
+  for (uint32_t i = 0; i < n; ++i) {
+    const FixedTLVertex& v = verts[i];
+    g[i] = GLFixedVertex{};
+    if (tex) {
+      int32_t r = Recip16(v.w);
+      g[i].x = Mul16(v.x, r);
+      g[i].y = Mul16(v.y, r);
+      g[i].z = Mul16(-v.z, r);
+      g[i].w = r;
+      g[i].u = v.u;
+      g[i].v = v.v;
+    } else {
+      g[i].x = v.x;
+      g[i].y = v.y;
+      g[i].z = -v.z;
+    }
+    SetColour(g[i], v.colour);
+  }
+  ArraysOn(tex);
+  DrawArrays(g, n, GlPrimitive(type), tex, tex ? 4 : 3);
+  ArraysOff();
+  return D3D_OK;
+}
+
+int32_t IDirect3DDevice8::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* verts) {
+  if (!verts) return D3DERR_INVALIDCALL_PPC;
+  ApplyTextureEnable();
+  Filters();
+  if (!Drawable(type)) return D3DERR_INVALIDCALL_PPC;
+  if (!FormatSuits(type, vertexFormat)) return D3DERR_UNSUPPORTED_PPC;
+  uint32_t n = VertexCount(type, primCount);
+  const uint8_t* p = static_cast<const uint8_t*>(verts);
+  bool tex = vertexFormat == D3DFVF_TL_COLOUR_TEX1;
+  const size_t stride = tex ? 28 : 20;
+  GLFixedVertex g[6];
+  for (uint32_t i = 0; i < n; ++i) {
+    float x, y, z, rhw, u = 0, v = 0;
+    uint32_t colour;
+    const uint8_t* s = p + i * stride;
+    std::memcpy(&x, s, 4);
+    std::memcpy(&y, s + 4, 4);
+    std::memcpy(&z, s + 8, 4);
+    std::memcpy(&rhw, s + 12, 4);
+    std::memcpy(&colour, s + 16, 4);
+    if (tex) {
+      std::memcpy(&u, s + 20, 4);
+      std::memcpy(&v, s + 24, 4);
+    }
+    g[i] = GLFixedVertex{};
+    if (!tex) {
+      g[i].x = ToFixed(x);
+      g[i].y = ToFixed(y);
+      g[i].z = ToFixed(-z);
+    } else if (type == D3DPT_TRIANGLEFAN) {
+      int32_t r = Recip16(static_cast<int32_t>(rhw / 256.0 * 65536.0 + 0.5));
+      g[i].x = Mul16(static_cast<int32_t>(x / 256.0 * 65536.0 + 0.5), r);
+      g[i].y = Mul16(static_cast<int32_t>(y / 256.0 * 65536.0 + 0.5), r);
+      g[i].z = Mul16(static_cast<int32_t>(-z * 65536.0 + 0.5) >> 8, r);
+      g[i].w = r >> 8;
+    } else {
+      double q = 1.0 / rhw;
+      g[i].x = static_cast<int32_t>(x * q * 65536.0 + 0.5);
+      g[i].y = static_cast<int32_t>(y * q * 65536.0 + 0.5);
+      g[i].z = static_cast<int32_t>(-z * q * 65536.0 + 0.5);
+      g[i].w = static_cast<int32_t>(q * 65536.0 + 0.5);
+    }
+    if (tex) {
+      g[i].u = ToFixed(u);
+      g[i].v = ToFixed(v);
+    }
+    SetColour(g[i], colour);
+  }
+  ArraysOn(tex);
+  DrawArrays(g, n, GlPrimitive(type), tex, tex ? 4 : 3);
+  ArraysOff();
+  return D3D_OK;
+}
+
+BatchRecord* IDirect3DDevice8::AllocBatchRecord() {
+  if (recordsUsed >= BATCH_RECORDS) {
+    FlushIfPending();
+    if (recordsUsed >= BATCH_RECORDS) ResetBatch();
+  }
+  return &records[recordsUsed++];
+}
+
+void IDirect3DDevice8::QueueBatchRecord(BatchRecord* rec) {
+  rec->next = queueHead;
+  queueHead = rec;
+}
+
+void IDirect3DDevice8::FlushIfPending() {
+  if (queueHead && batching) {
+    FlushBatch();
+    ResetBatch();
+  }
+}
+
+void IDirect3DDevice8::ResetBatch() {
+  queueHead = nullptr;
+  recordsUsed = 0;
+}
+
+namespace {
+// Queue order is newest first; drawing goes oldest first.
+int QueuedInOrder(BatchRecord* head, BatchRecord** out) {
+  int n = 0;
+  for (BatchRecord* r = head; r && n < BATCH_RECORDS; r = r->next) out[n++] = r;
+  for (int i = 0, j = n - 1; i < j; ++i, --j) {
+    BatchRecord* t = out[i];
+    out[i] = out[j];
+    out[j] = t;
+  }
+  return n;
+}
+}  // namespace
+
+void IDirect3DDevice8::DrawFixedTriangles(const GLFixedVertex* verts, int count) {
+  DrawArrays(verts, static_cast<uint32_t>(count), GL_TRIANGLES, true, 4);
+}
+
+namespace {
+// Appends one polygon as a fan from its first vertex, drawing the buffer first
+// when the polygon would not fit.
+void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
+  int k = rec.count;
+  if (k < 3) return;
+  int slots = 3 * (k - 2);
+  if (g_quadUsed + k > QUAD_BUFFER_VERTICES - 2 || g_quadUsed + slots > QUAD_BUFFER_VERTICES) {
+    dev->DrawFixedTriangles(g_quadBuffer, g_quadUsed);
+    g_quadUsed = 0;
+  }
+  GLFixedVertex a, prev;
+  ConvertQuadVertex(rec.v[0], a);
+  for (int i = 0; i < k; ++i) {
+    GLFixedVertex cur;
+    if (i == 0)
+      cur = a;
+    else
+      ConvertQuadVertex(rec.v[i], cur);
+    if (i >= 3) {
+      g_quadBuffer[g_quadUsed++] = a;
+      g_quadBuffer[g_quadUsed++] = prev;
+    }
+    g_quadBuffer[g_quadUsed++] = cur;
+    prev = cur;
+  }
+}
+
+void BeginPolygons(IDirect3DDevice8* dev) {
+  dev->ApplyTextureEnable();
+  Filters();
+  ArraysOn(true);
+  g_quadUsed = 0;
+}
+
+void EndPolygons(IDirect3DDevice8* dev) {
+  if (g_quadUsed > 0) dev->DrawFixedTriangles(g_quadBuffer, g_quadUsed);
+  g_quadUsed = 0;
+  Gl_DisableClientState(GL_TEXTURE_COORD_ARRAY);
+  Gl_DisableClientState(GL_COLOR_ARRAY);
+  Gl_DisableClientState(GL_VERTEX_ARRAY);
+}
+}  // namespace
+
+void IDirect3DDevice8::DrawBatchedQuads() {
+  if (!queueHead) return;
+  BatchRecord* order[BATCH_RECORDS];
+  int n = QueuedInOrder(queueHead, order);
+  BeginPolygons(this);
+  for (int i = 0; i < n; ++i)
+    if (order[i]->type == D3DPT_POLYGON_PPC) AppendPolygon(this, *order[i]);
+  EndPolygons(this);
+}
+
+void IDirect3DDevice8::FlushBatch() {
+  // Everything is drawn in the order it was queued, so overlapping
+  // translucent primitives keep the ordering table's back-to-front order;
+  // runs of polygons still share the quad buffer.
+  batching = 0;
+  BatchRecord* order[BATCH_RECORDS];
+  int n = QueuedInOrder(queueHead, order);
+  bool inPolygons = false;
+  for (int i = 0; i < n; ++i) {
+    const BatchRecord& rec = *order[i];
+    if (rec.type == D3DPT_POLYGON_PPC) {
+      if (!inPolygons) BeginPolygons(this);
+      inPolygons = true;
+      AppendPolygon(this, rec);
+      continue;
+    }
+    if (inPolygons) EndPolygons(this);
+    inPolygons = false;
+    DrawFixedPrimitiveUP(rec.type, static_cast<uint32_t>(static_cast<uint16_t>(rec.primCount)), rec.v);
+  }
+  if (inPolygons) EndPolygons(this);
+  batching = 1;
+}
