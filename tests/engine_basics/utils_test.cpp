@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/engine/utils.h"
+#include "game/world/main.h"
+#include "pc/fixmath.h"
+
+namespace {
+
+TEST(Rand, SequencesForTwoSeeds) {
+  struct Case {
+    int32_t seed;
+    std::vector<int32_t> values;
+  };
+  const Case cases[] = {{0, {98, 5, 1, 79, 74}}, {12345, {49, 16, 41, 99, 27}}};
+  for (const Case& c : cases) {
+    Utils_SeedRand(c.seed);
+    std::vector<int32_t> got;
+    for (size_t i = 0; i < c.values.size(); ++i) got.push_back(Utils_Rand(100));
+    EXPECT_EQ(got, c.values) << c.seed;
+  }
+}
+
+TEST(Rand, RangeAndSharedState) {
+  Utils_SeedRand(UTILS_LEVEL_SEED);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Utils_Rand(1), 0);
+  for (int i = 0; i < 200; ++i) {
+    const int32_t v = Utils_Rand(32768);
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 32768);
+  }
+  // The world's Rand_Range draws from the same generator.
+  Utils_SeedRand(0);
+  EXPECT_EQ(Rand_Range(100), 98);
+  EXPECT_EQ(Utils_Rand(100), 5);
+  EXPECT_EQ(Rand_Range(100), 1);
+}
+
+TEST(Rand, ShuffleKeepsTheValues) {
+  Utils_SeedRand(7);
+  uint16_t v[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  Utils_Shuffle(v, 10);
+  int sum = 0;
+  for (uint16_t x : v) sum += x;
+  EXPECT_EQ(sum, 45);
+}
+
+constexpr int32_t U = 4096;
+
+TEST(Utils, Distances) {
+  const CVector a{0, 0, 0};
+  EXPECT_EQ(Utils_ApproxDistance(a, CVector{3 * U, 4 * U, 12 * U}), 14);
+  EXPECT_EQ(Utils_ApproxDistance(CVector{12 * U, -3 * U, 4 * U}, a), 14);
+  EXPECT_EQ(Utils_Distance(a, CVector{3 * U, 4 * U, 12 * U}), 13);
+  EXPECT_EQ(Utils_DistanceXZ(a, CVector{3 * U, 100 * U, 4 * U}), 5);
+  EXPECT_EQ(Utils_Distance(a, a), 0);
+}
+
+TEST(Utils, AnglesTo) {
+  Math_InitAtanTable();
+  struct Case {
+    CVector to;
+    int16_t pitch, heading;
+    int32_t h;
+  };
+  const Case cases[] = {
+      {{0, 0, -10 * U}, 0, 0, 10},
+      {{10 * U, 0, 0}, 0, 3072, 10},
+      {{-10 * U, 0, 0}, 0, 1024, 10},
+      {{0, 0, 10 * U}, 0, 2048, 10},
+      {{0, 10 * U, 0}, 1024, 1024, 0},
+      {{0, -10 * U, 0}, 3072, 1024, 0},
+  };
+  for (const Case& c : cases) {
+    CSVector out{1, 1, 1};
+    EXPECT_EQ(Utils_GetAnglesTo(out, CVector{0, 0, 0}, c.to), c.h);
+    EXPECT_EQ(out.x, c.pitch) << c.to.x << "," << c.to.y << "," << c.to.z;
+    EXPECT_EQ(out.y, c.heading) << c.to.x << "," << c.to.y << "," << c.to.z;
+    EXPECT_EQ(out.z, 0);
+  }
+  CSVector out{};
+  Utils_GetAnglesTo(out, CVector{0, 0, 0}, CVector{10 * U, 10 * U, -10 * U});
+  EXPECT_NEAR(out.y, 3584, 8);  // halfway between -z and +x
+}
+
+TEST(Utils, RampsClampAndAcos) {
+  EXPECT_EQ(Utils_TriangleRamp(25, 100, 60), 30);
+  EXPECT_EQ(Utils_TriangleRamp(75, 100, 60), 30);
+  EXPECT_EQ(Utils_TriangleRamp(100, 100, 60), 0);
+  EXPECT_EQ(Utils_TriangleRamp(-1, 100, 60), 0);
+  EXPECT_EQ(Utils_TriangleRamp(50, 100, 60), 60);
+  EXPECT_EQ(Utils_TriangleRamp(0, 1, 60), 0);
+  EXPECT_EQ(Utils_Clamp(5, 10, 20), 10);
+  EXPECT_EQ(Utils_Clamp(25, 10, 20), 20);
+  EXPECT_EQ(Utils_Clamp(15, 10, 20), 15);
+  EXPECT_EQ(Utils_AcosAngle(4096), 0);
+  EXPECT_EQ(Utils_AcosAngle(0), 1024);
+  EXPECT_EQ(Utils_AcosAngle(-4096), 2048);
+  EXPECT_EQ(Utils_AcosAngle(9000), 0);
+}
+
+TEST(Utils, RotateAndDirections) {
+  CVector out{};
+  Utils_RotateVectorY(out, CVector{10 * U, 5, 0}, 0);
+  EXPECT_EQ(out.y, 5);
+  EXPECT_NEAR(out.x, 10 * U, 16);
+  Utils_RotateVectorY(out, CVector{10 * U, 0, 0}, 1024);
+  EXPECT_NEAR(out.z, -10 * U, 16);
+  EXPECT_NEAR(out.x, 0, 16);
+  Utils_Normalize(out, CVector{0, 0, 0});
+  EXPECT_TRUE(Vec_Equal(out, CVector{0, 0, 0}));
+  Utils_Normalize(out, CVector{3 * U, 0, 4 * U});
+  EXPECT_TRUE(Vec_Equal(out, CVector{3 * U / 5, 0, 4 * U / 5}));
+  Utils_VectorFromAngles(out, 4096, CSVector{0, 0, 0});  // heading 0 points along -z
+  EXPECT_EQ(out.x, 0);
+  EXPECT_EQ(out.y, 0);
+  EXPECT_LT(out.z, 0);
+}
+
+TEST(Utils, TurnStep) {
+  CSVector first{5, 5, 5}, second{9, 9, 9};
+  Utils_GetTurnStep(CSVector{100, 4000, 0}, first, second, CSVector{100, 4000, 0}, 128);
+  EXPECT_EQ(first.x, 0);
+  EXPECT_EQ(first.y, 0);
+  EXPECT_EQ(second.x, 9);
+  Utils_GetTurnStep(CSVector{0, 4000, 0}, first, second, CSVector{256, 100, 0}, 128);
+  EXPECT_EQ(second.x, 128);
+  EXPECT_EQ(second.y, 98);  // 196 * 128 >> 8
+}
+
+TEST(Utils, ScreenFlash) {
+  Utils_StartScreenFlash(12, 1);
+  EXPECT_EQ(ScreenFlashState.framesLeft, 12);
+  EXPECT_EQ(ScreenFlashState.framesAtStart, 12);
+  EXPECT_EQ(ScreenFlashState.mode, 1);
+  Utils_StopScreenFlash();
+  EXPECT_EQ(ScreenFlashState.framesLeft, 0);
+  Utils_StartScreenFlash(4, 0);
+  Utils_UpdateScreenFlash();
+  EXPECT_EQ(ScreenFlashState.framesLeft, 3);
+  EXPECT_EQ(ScreenFlashState.quad.code, 0x2A);
+  EXPECT_EQ(ScreenFlashState.quad.b, 8);  // 3 mod 3 = 0: blue
+  EXPECT_EQ(ScreenFlashState.quad.x3, 512);
+  AreaEventTable.count = 2;
+  Utils_ResetFrameWord();
+  EXPECT_EQ(AreaEventTable.count, 0);
+}
+
+TEST(Str, EqualNoCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int32_t n;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"Park", "pARk", -1, 1}, {"Park", "Parks", 4, 1}, {"Park", "Parks", -1, 0}, {"Park", "Parks", 0, 0},
+      {nullptr, nullptr, -1, 1}, {"a", nullptr, -1, 0}, {nullptr, "a", 3, 0},  {"abc", "abd", 2, 1},
+      {"ab", "ab", 10, 1},       {"[", "{", -1, 0},    {"", "", -1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Str_EqualNoCase(c.a, c.b, c.n), c.want) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+}
+
+TEST(Str, FindLowerBlankCopy) {
+  const char* text = "hello.PSX";
+  EXPECT_EQ(Str_FindNoCase(text, "psx"), text + 6);
+  EXPECT_EQ(Str_FindNoCase(text, ""), nullptr);
+  EXPECT_EQ(Str_FindNoCase(text, "psxx"), nullptr);
+  EXPECT_EQ(Str_FindNoCase(text, "HELLO"), text);
+  char buf[] = "MiXeD [Case] 42";
+  Str_ToLower(buf);
+  EXPECT_STREQ(buf, "mixed [case] 42");
+  EXPECT_EQ(Str_IsBlank(" "), 1);
+  EXPECT_EQ(Str_IsBlank("\t"), 1);
+  EXPECT_EQ(Str_IsBlank("x"), 0);
+  const char* src = "abc\0next";
+  char dst[8];
+  EXPECT_EQ(Str_CopyEnd(src, dst), src + 4);
+  EXPECT_STREQ(dst, "abc");
+}
+
+}  // namespace
