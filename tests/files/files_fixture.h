@@ -45,3 +45,52 @@ class FilesFixture : public ::testing::Test {
   }
   bool Exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(root) / rel); }
 };
+
+#include <cstring>
+
+#include "pc/debug.h"
+#include "pc/files/pcfile.h"
+#include "pc/files/pkr.h"
+
+// Debug lines seen while a DebugCapture lives.
+struct DebugCapture {
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  DebugCapture() {
+    Lines().clear();
+    Debug_SetSink([](const char* t) { Lines().push_back(t); });
+  }
+  ~DebugCapture() { Debug_SetSink(nullptr); }
+  bool Saw(const std::string& text) const {
+    for (const std::string& l : Lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// A program folder whose host files point at it: ExeFolder = DataPath = root,
+// ArchivePath = root\all.pkr, every handle free and no archive cached.
+class HostFilesFixture : public FilesFixture {
+ protected:
+  void SetUp() override {
+    FilesFixture::SetUp();
+    for (int i = 0; i < PC_MAX_HANDLES; ++i)
+      if (HostFileTable[i].kind != PC_SLOT_FREE) PCclose(i);
+    Win_GetExeFolder(ExeFolder);
+    std::memcpy(DataPath, ExeFolder, sizeof DataPath);
+    std::string arc = std::string(DataPath) + "\\all.pkr";
+    ASSERT_LT(arc.size(), sizeof ArchivePath);
+    std::memcpy(ArchivePath, arc.c_str(), arc.size() + 1);
+    Pkr_CloseDirectory();
+  }
+  void TearDown() override {
+    for (int i = 0; i < PC_MAX_HANDLES; ++i)
+      if (HostFileTable[i].kind != PC_SLOT_FREE) PCclose(i);
+    Pkr_CloseDirectory();
+    ExeFolder[0] = DataPath[0] = ArchivePath[0] = 0;
+    FilesFixture::TearDown();
+  }
+  std::string Game(const std::string& rel) const { return std::string(ExeFolder) + "\\" + rel; }
+};
