@@ -7,6 +7,7 @@
 #include "pc/config/config.h"
 #include "pc/debug.h"
 #include "pc/files/pcfile.h"
+#include "pc/files/pkr.h"
 #include "pc/platform/wince.h"
 
 void* AppInstance;
@@ -44,21 +45,18 @@ bool StartUp_OpenConfig() {
   return false;
 }
 
-// The archive's own check; the reader is not part of the program yet.
-bool StartUp_VerifyArchive() { return true; }
+bool StartUp_VerifyArchive() { return PKR_VerifyArchive(); }
 
 // Host file paths, the archive directory and the tables built with them.
-void StartUp_InitHostFiles() {
-  Win_InitCdPath();
-  Config_ReadPaths();
-}
+void StartUp_InitHostFiles() { PCinit(); }
 
 void StartUp_ReadVersion() {
   Config_ReadVersion();
   if (Config_VersionWasReset()) Config_WriteVersion();
 }
 
-void ShutDown_HostFiles() {}
+// Drops the cached archive directory.
+void ShutDown_HostFiles() { PCfile_Shutdown(); }
 
 }  // namespace
 

@@ -39,6 +39,19 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// A well-formed archive holding nothing: magic, alignment 4, no directories,
+// no resources.
+void WriteEmptyArchive(const std::string& path) {
+  WriteBytes(path, {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+// A host folder as the program names it: absolute, with backslashes.
+std::string GameForm(std::string folder) {
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  return folder;
+}
+
 std::vector<std::string> g_lines;
 void Capture(const char* t) { g_lines.emplace_back(t); }
 
@@ -95,6 +108,28 @@ TEST_F(WinMainTest, MissingConfigurationStopsStartUp) {
   for (const std::string& l : g_lines) EXPECT_EQ(l.find("PKRPATH"), std::string::npos) << l;
 }
 
+TEST_F(WinMainTest, BadArchiveStopsStartUp) {
+  const std::pair<const char*, std::vector<uint8_t>> archives[] = {
+      {"missing", {}},
+      {"not an archive", {'J', 'U', 'N', 'K', 0, 0, 0, 0}},
+      {"tables past the end", {'P', 'K', 'R', '2', 4, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0}},
+  };
+  for (const auto& [name, bytes] : archives) {
+    SCOPED_TRACE(name);
+    WinCE_ClearMessageBoxes();
+    WriteBytes(Cfg(), Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
+    fs::remove(root + "/all.pkr");
+    if (!bytes.empty()) WriteBytes(root + "/all.pkr", bytes);
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+    EXPECT_EQ(BoxCaption(), "Corrupt Data File");
+    EXPECT_EQ(BoxText(),
+              "The \"all.pkr\" file is corrupt.  Please re-install ZV2QX or consider drag-copying the \"all.pkr\" "
+              "from the installation CD to the game directory.");
+    EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
+  }
+}
+
 struct MemoryCase {
   const char* name;
   uint64_t before;
@@ -139,7 +174,7 @@ TEST_F(WinMainTest, MemoryCheck) {
 
 TEST_F(WinMainTest, OldVersionRewritesTheFile) {
   fs::create_directories(root + "/data");
-  WriteBytes(root + "/data/all.pkr", {0});
+  WriteEmptyArchive(root + "/data/all.pkr");
   WriteBytes(Cfg(), Le("[VERSION]\r\nVERSION=Ver. 1.0.0\r\n[INSTALL]\r\nDATAPATH=" + root +
                        "/data\r\n[KEYBOARD]\r\nJUMP=Up\r\n"));
   EXPECT_EQ(Run(), 0);
@@ -165,6 +200,7 @@ TEST_F(WinMainTest, OldVersionRewritesTheFile) {
 
 TEST_F(WinMainTest, CurrentVersionKeepsSettingsAndWritesFolders) {
   WriteBytes(Cfg(), Le("[VERSION]\r\nVERSION=Ver. 1.0.6\r\n[VIDEO]\r\nGAMMA=3\r\n"));
+  WriteEmptyArchive(root + "/All.PKR");
   EXPECT_EQ(Run(), 0);
   EXPECT_FALSE(Config_VersionWasReset());
   CIniFile back;
@@ -173,22 +209,22 @@ TEST_F(WinMainTest, CurrentVersionKeepsSettingsAndWritesFolders) {
   ASSERT_TRUE(back.GetValue(u"VIDEO", u"GAMMA", v));
   EXPECT_EQ(v, u"3");
   ASSERT_TRUE(back.GetValue(u"INSTALL", u"DATAPATH", v));
-  // No archive anywhere: the unchecked last fall-back, the program folder.
-  EXPECT_EQ(WinCE_WideToUtf8(v), root);
+  EXPECT_EQ(WinCE_WideToUtf8(v), GameForm(root));
+  // No music anywhere: the unchecked last fall-back.
   ASSERT_TRUE(back.GetValue(u"INSTALL", u"MUSPATH", v));
-  EXPECT_EQ(WinCE_WideToUtf8(v), root + "\\Setup\\Data\\Music");
+  EXPECT_EQ(WinCE_WideToUtf8(v), GameForm(root) + "\\Setup\\Data\\Music");
   back.Clear();
-  EXPECT_STREQ(ExeFolder, root.c_str());
+  EXPECT_EQ(std::string(ExeFolder), GameForm(root));
 }
 
 TEST_F(WinMainTest, DemoConfigurationStartsCleanly) {
   DemoContext ctx{root, root + "/stage"};
   ASSERT_TRUE(Content_DemoConfig(ctx));
-  WriteBytes(root + "/all.pkr", {0});
+  WriteEmptyArchive(root + "/all.pkr");
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(WinCE_MessageBoxes().empty());
   EXPECT_FALSE(Config_VersionWasReset());
-  EXPECT_EQ(std::string(DataPath), root);
+  EXPECT_EQ(std::string(DataPath), GameForm(root));
 }
 
 TEST(WinCE, ModuleFileNameFollowsTheProgramFolder) {

@@ -71,5 +71,8 @@ bool Content_DemoConfig(const DemoContext& ctx) {
   std::filesystem::path abs = std::filesystem::absolute(ctx.outDir, ec);
   std::string folder = ec ? ctx.outDir : abs.lexically_normal().string();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // Written the way the game writes its folders: with backslashes.
+  for (char& c : folder)
+    if (c == '/') c = '\\';
   return Content_WriteConfig(ctx.outDir + "/ZV2_OPT.CFG", Content_DemoConfigSections(folder));
 }

@@ -26,5 +26,5 @@ bool Content_WriteConfig(const std::string& path, const std::vector<ContentConfi
 // `programFolder` (the data folder itself, Music and Movies beneath it) and
 // the default video settings.
 std::vector<ContentConfigSection> Content_DemoConfigSections(const std::string& programFolder);
-// Writes OUTDIR/ZV2_OPT.CFG.
+// Writes OUTDIR/ZV2_OPT.CFG with OUTDIR as an absolute backslash path.
 bool Content_DemoConfig(const DemoContext& ctx);
