@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "game/engine/mem.h"
+#include "game/engine/utils.h"
 #include "pc/debug.h"
+#include "pc/wingl.h"
 
 uint32_t GamePaused = 0;
 uint32_t HostScreenId = 0;
@@ -16,7 +18,7 @@ CClass* StylusPromptSprites[2] = {nullptr, nullptr};
 
 void LoadScreen_UpdateProgress() {}
 
-void Front_ClearUnplugTimer() {}
+void Front_ClearUnplugTimer() { ScreenFlashState.framesLeft = 0; }
 
 void MenuPc_Nothing() {}
 
@@ -36,7 +38,14 @@ void MenuPc_ResetStylus() {
 }
 
 void MenuPc_ShowMousePos(int32_t x, int32_t y, int32_t down) {
-  (void)x;
-  (void)y;
-  (void)down;
+  // Window pixels to the 512 x 240 virtual screen.
+  int32_t vx = ScreenWidth ? static_cast<int32_t>(int64_t(x) * 512 / int64_t(ScreenWidth)) : 0;
+  int32_t vy = ScreenHeight ? static_cast<int32_t>(int64_t(y) * 240 / int64_t(ScreenHeight)) : 0;
+  Stylus.mMoved = (vx != Stylus.mX || vy != Stylus.mY) ? 1 : 0;
+  uint8_t isDown = down ? 1 : 0;
+  Stylus.mTap = (Stylus.mDown && !isDown) ? 1 : 0;
+  if (Stylus.mTap) Debug_Printf("Mouse Pos: %d,%d\n", vx, vy);
+  Stylus.mX = vx;
+  Stylus.mY = vy;
+  Stylus.mDown = isDown;
 }

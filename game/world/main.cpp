@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
@@ -69,7 +70,7 @@ void Init_Startup() {
   Init_Heap(MEM_HEAP0_SIZE);
 }
 
-void Init_Cleanup() {}
+void Init_Cleanup() { SuspendDistance = SUSPEND_DISTANCE_DEFAULT; }
 
 void Main_InitLevelObjects() {}
 
