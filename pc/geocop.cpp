@@ -10,7 +10,7 @@ GeoCopRegisterFile GeoCopRegisters;
 
 namespace {
 
-GeoCopRegisterFile& R = GeoCopRegisters;
+constexpr GeoCopRegisterFile& R = GeoCopRegisters;
 
 inline int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
@@ -53,14 +53,27 @@ inline void ProductR(const int16_t (*m)[3], bool shift, const int32_t* add, Limi
 }
 
 // Rotate, translate and saturate one vector; returns the depth 0..65535.
-int32_t TransformPoint(const GeoCopVector& v) {
-  int32_t add[3] = {R.translation[0], R.translation[1], R.translation[2]};
-  ProductV(R.rotMatrix, v, true, add, kSigned);
-  return Sat(R.accum3, 0, 65535);
+// Straight-line: this runs for every projected vertex.
+inline int32_t TransformPoint(const GeoCopVector& v) {
+  const int16_t (*m)[3] = R.rotMatrix;
+  const int32_t x = v.x, y = v.y, z = v.z;
+  const int32_t a1 = Wrap(static_cast<uint32_t>(R.translation[0]) +
+                          static_cast<uint32_t>(Row(m, 0, x, y, z) >> 12));
+  const int32_t a2 = Wrap(static_cast<uint32_t>(R.translation[1]) +
+                          static_cast<uint32_t>(Row(m, 1, x, y, z) >> 12));
+  const int32_t a3 = Wrap(static_cast<uint32_t>(R.translation[2]) +
+                          static_cast<uint32_t>(Row(m, 2, x, y, z) >> 12));
+  R.accum1 = a1;
+  R.accum2 = a2;
+  R.accum3 = a3;
+  R.result1 = static_cast<int16_t>(Sat(a1, -32768, 32767));
+  R.result2 = static_cast<int16_t>(Sat(a2, -32768, 32767));
+  R.result3 = static_cast<int16_t>(Sat(a3, -32768, 32767));
+  return Sat(a3, 0, 65535);
 }
 
 // Project the current results at a depth into a screen point, saturated to lo..1023.
-GeoCopScreenPoint Project(int32_t depth, int32_t lo) {
+inline GeoCopScreenPoint Project(int32_t depth, int32_t lo) {
   int32_t q = static_cast<int32_t>(R.projDistance * 4096u) / depth;
   uint32_t x = R.screenOffsetX + static_cast<uint32_t>(Wrap(static_cast<uint32_t>(R.result1) *
                                                             static_cast<uint32_t>(q)) >> 12);

@@ -8,7 +8,7 @@
 
 namespace {
 
-GeoCopRegisterFile& R = GeoCopRegisters;
+constexpr GeoCopRegisterFile& R = GeoCopRegisters;
 
 void SetResults(int32_t a, int32_t b, int32_t c) {
   R.result1 = static_cast<int16_t>(a);

@@ -11,7 +11,7 @@
 
 namespace {
 
-GeoCopRegisterFile& R = GeoCopRegisters;
+constexpr GeoCopRegisterFile& R = GeoCopRegisters;
 
 void SetExtentDiagonal(int32_t dx, int32_t dy, int32_t dz) {
   R.rotMatrix[0][0] = static_cast<int16_t>(dx);
