@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/editor/EditorGlobal.h"
+#include "pc/files/card.h"
+#include "pc/platform/gamemem.h"
+#include "tests/files/files_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Card : public HostFilesFixture {
+ protected:
+  void SetUp() override {
+    HostFilesFixture::SetUp();
+    CardHandle = -1;
+    CardResult = CardError = 0;
+  }
+  int32_t Status() {
+    int32_t r = -1, e = -1;
+    EXPECT_EQ(Card_GetStatus(0, &r, &e), 1);
+    EXPECT_EQ(e, 0);
+    return r;
+  }
+};
+
+Bytes Sectors(int n, uint8_t seed) {
+  Bytes b(size_t(n) * 128);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(seed + i);
+  return b;
+}
+
+}  // namespace
+
+TEST_F(Card, SectorRulesAndResultCodes) {
+  Bytes data = Sectors(4, 1);
+  EXPECT_EQ(Card_WriteFile(0, "BESLES.SAV", data.data(), 0, 100), 0);  // not whole sectors
+  EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  EXPECT_EQ(Read("BESLES.SAV").size(), 0u);
+  EXPECT_EQ(Card_WriteFile(0, "BESLES.SAV", data.data(), 0, 512), 1);
+  EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  EXPECT_EQ(Read("BESLES.SAV"), data);
+  Bytes back(512);
+  EXPECT_EQ(Card_ReadFile(0, "besles.sav", back.data(), 0, 512), 1);
+  EXPECT_EQ(Status(), CARD_RESULT_READFILE);
+  EXPECT_EQ(back, data);
+  struct Case {
+    int32_t offset, length;
+  } fails[] = {{0, 100}, {0, 640}, {384, 256}, {1024, 128}};  // odd length, short reads, past the end
+  for (const Case& c : fails) {
+    CardResult = 0;
+    EXPECT_EQ(Card_ReadFile(0, "BESLES.SAV", back.data(), c.offset, c.length), 0) << c.offset << "+" << c.length;
+    EXPECT_EQ(Status(), CARD_RESULT_READFILE);
+  }
+  EXPECT_EQ(Card_ReadFile(0, "missing.sav", back.data(), 0, 128), 0);
+  EXPECT_EQ(Status(), CARD_RESULT_READFILE);
+  EXPECT_EQ(CardHandle, -1);
+
+  ASSERT_EQ(Card_OpenFile(0, "BESLES.SAV", PC_UPDATE), 0);
+  EXPECT_EQ(Card_ReadData(back.data(), 128, 128), 1);
+  EXPECT_EQ(Status(), CARD_RESULT_READDATA);
+  EXPECT_EQ(Card_CloseFile(), 0);
+  EXPECT_EQ(Card_OpenFile(0, "nope.sav", PC_UPDATE), 5);
+  EXPECT_EQ(Card_ReportSuccess(), 1);
+  EXPECT_EQ(Status(), CARD_RESULT_SUCCESS);
+  EXPECT_EQ(Card_ReportFailure(), 0);
+  EXPECT_EQ(Status(), CARD_RESULT_FAILURE);
+  EXPECT_EQ(Card_DeleteFile(0, "besles.SAV"), 0);
+  EXPECT_EQ(Card_DeleteFile(0, "besles.SAV"), 5);
+  EXPECT_EQ(Card_ReturnZero(), 0);
+  EXPECT_EQ(Card_ReturnOne(), 1);
+  EXPECT_EQ(Card_SectorAddress(0, 0x3F0, 2), 63 + 128);
+  uint8_t info[16];
+  std::memset(info, 0x55, sizeof info);
+  Card_ClearFileInfo(info);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(info[i], i == 7 ? 0xE0 : 0) << i;
+}
+
+TEST_F(Card, CreateKeepsAndWritesAppendInOrder) {
+  EXPECT_EQ(Card_CreateFile(0, "A.SAV", 3), 0);
+  EXPECT_TRUE(Exists("A.SAV"));
+  Bytes h = Sectors(4, 9), d = Sectors(2, 50);
+  EXPECT_EQ(Card_WriteFile(0, "A.SAV", h.data(), 0, 512), 1);
+  EXPECT_EQ(Card_WriteFile(0, "A.SAV", d.data(), 512, 256), 1);
+  Bytes all = h;
+  all.insert(all.end(), d.begin(), d.end());
+  EXPECT_EQ(Read("A.SAV"), all);
+  EXPECT_EQ(Card_CreateFile(0, "A.SAV", 3), 0);
+  EXPECT_EQ(Read("A.SAV"), all);
+}
+
+TEST_F(Card, TypedNamesStayInTheProgramFolder) {
+  Bytes data = Sectors(1, 0);
+  for (const char* bad : {"..\\x.sav", "../x.sav", "a\\b.sav", "c:x.sav", "/tmp/x.sav", "..", ""}) {
+    EXPECT_EQ(Card_WriteFile(0, bad, data.data(), 0, 128), 0) << bad;
+    EXPECT_EQ(Card_DeleteFile(0, bad), 5) << bad;
+    EXPECT_EQ(Card_OpenFile(0, bad, PC_APPEND), 5) << bad;
+    EXPECT_EQ(Park_Exists(bad), 0) << bad;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root).parent_path() / "x.sav"));
+}
+
+TEST_F(Card, ListingFillsAtMostTheEntries) {
+  ASSERT_TRUE(GameMem_Init());
+  auto* entries = static_cast<CardDirEntry*>(GameMem_Carve(sizeof(CardDirEntry) * 16));
+  ASSERT_NE(entries, nullptr);
+  int32_t count = 77;
+  Card_ListFiles(0, "*.SAV", entries, &count, 0, 15);
+  EXPECT_EQ(count, 77);  // nothing matches: the count stays
+  for (int i = 0; i < 20; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "S%02d.sav", i);
+    Write(n, "x");
+  }
+  std::memset(&entries[15], 'G', sizeof(CardDirEntry));
+  EXPECT_EQ(Card_ListFiles(0, "*.SAV", entries, &count, 0, 15), 0);
+  EXPECT_EQ(count, 15);
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(entries[i].size, CARD_BLOCK_SIZE);
+    EXPECT_EQ(entries[i].next, i < 14 ? GameMem_Offset(&entries[i + 1]) : 0u);
+  }
+  EXPECT_STREQ(entries[0].name, "S00.sav");
+  EXPECT_STREQ(entries[14].name, "S14.sav");
+  for (size_t i = 0; i < sizeof(CardDirEntry); ++i) EXPECT_EQ(reinterpret_cast<uint8_t*>(&entries[15])[i], 'G');
+  EXPECT_EQ(Card_ListFiles(0, "*.SAV", entries, &count, 10, 15), 0);
+  EXPECT_EQ(count, 15);
+  EXPECT_STREQ(entries[10].name, "S00.sav");
+}
+
+TEST_F(Card, ParkSaveResaveAndLoad) {
+  Bytes first(9000, 1), second(300, 2);
+  ZVSTUB_SaveCustomLevel("MyPark", 0, first.data(), uint32_t(first.size()));
+  EXPECT_EQ(Park_Exists("MyPark"), 1);
+  EXPECT_EQ(Park_Exists("myPARK.xyz"), 1);
+  EXPECT_EQ(Read("MyPark.PRK"), first);
+  ZVSTUB_SaveCustomLevel("MyPark", 0, second.data(), uint32_t(second.size()));
+  EXPECT_EQ(Read("MyPark.PRK"), second);  // replaced, not appended
+  EXPECT_FALSE(Exists("MyPark.PRK~"));
+  Bytes buf(PARK_LOAD_LIMIT + 16, 0xEE);
+  EXPECT_TRUE(ZVSTUB_LoadCustomLevel("MyPark.old", 1, 0, buf.data()));
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 300), second);
+  EXPECT_EQ(buf[300], 0xEE);
+  EXPECT_STREQ(ParkName, "MyPark.old");
+  // At most 8192 bytes are read.
+  ZVSTUB_SaveCustomLevel("Big", 1, first.data(), uint32_t(first.size()));
+  EXPECT_TRUE(Exists("!Big.PRK"));
+  std::fill(buf.begin(), buf.end(), 0xEE);
+  EXPECT_TRUE(ZVSTUB_LoadCustomLevel("Big", 1, 1, buf.data()));
+  EXPECT_EQ(buf[PARK_LOAD_LIMIT - 1], 1);
+  EXPECT_EQ(buf[PARK_LOAD_LIMIT], 0xEE);
+  EXPECT_FALSE(ZVSTUB_LoadCustomLevel("Nothing", 1, 0, buf.data()));
+  ZVSTUB_DeleteCustomLevel("Big", 1);
+  EXPECT_FALSE(Exists("!Big.PRK"));
+  EXPECT_EQ(Park_Exists("Big"), 0);
+  char name[PARK_FILE_NAME_SIZE] = "abc.def.g";
+  EXPECT_STREQ(Park_SetExtension(name, ".PRK"), "abc.PRK");
+  std::string longName(70, 'n');
+  ZVSTUB_SaveCustomLevel(longName.c_str(), 0, second.data(), 10);
+  EXPECT_EQ(Park_Exists(longName.c_str()), 0);
+}
