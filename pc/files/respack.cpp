@@ -31,6 +31,7 @@ struct PkrResNode {
   PkrResRecord rec;
   char dirName[PKR_NAME_SIZE];
   std::string source;  // a file, PKR_OLD_NAME for an entry of the old archive, or empty
+  PkrResRecord old;    // the entry's record in the old archive
 };
 
 struct Edit {
@@ -143,6 +144,7 @@ bool LoadOldEntries() {
       if (!Pkr_ParseResRecord(resBase + size_t(first + k) * PKR_RES_RECORD_SIZE, &n.rec) || !n.rec.name[0]) continue;
       SetName(n.dirName, d.name);
       n.source = PKR_OLD_NAME;
+      n.old = n.rec;
       g_edit.res.push_back(n);
       ++kept;
     }
@@ -220,21 +222,24 @@ bool WriteNewResource(FILE* f, PkrResNode& n) {
 
 bool CopyOldResource(FILE* f, PkrResNode& n) {
   if (!g_edit.old) return false;
-  if (g_recomp && n.rec.kind != g_defaultKind) {
-    uint8_t* data = Pkr_ReadRecordData(g_edit.old, n.rec, true);
+  if (g_recomp && n.old.kind != g_defaultKind) {
+    uint8_t* data = Pkr_ReadRecordData(g_edit.old, n.old, true);
     if (!data) {
       std::printf("\tUnable to read resource %s%s from the old archive\n", n.dirName, n.rec.name);
       return false;
     }
-    bool ok = StoreAndWrite(f, &n.rec, data, n.rec.size, g_defaultKind);
+    bool ok = StoreAndWrite(f, &n.rec, data, n.old.size, g_defaultKind);
     std::free(data);
     return ok;
   }
-  uint8_t* stored = Pkr_ReadRecordData(g_edit.old, n.rec, false);
+  uint8_t* stored = Pkr_ReadRecordData(g_edit.old, n.old, false);
   if (!stored) {
     std::printf("\tUnable to read resource %s%s from the old archive\n", n.dirName, n.rec.name);
     return false;
   }
+  n.rec.kind = n.old.kind;
+  n.rec.size = n.old.size;
+  n.rec.storedSize = n.old.storedSize;
   bool ok = n.rec.storedSize == 0 || std::fwrite(stored, 1, n.rec.storedSize, f) == n.rec.storedSize;
   std::free(stored);
   return ok;
