@@ -192,7 +192,10 @@ TEST_F(SoundTest, InitRetriesAndGivesUp) {
   Sound_Shutdown();
   Lines().clear();
   FSOUND_Test_FailInit(11);
-  Sound_LoadBank(0);
+  ::testing::internal::CaptureStdout();
+  Sound_LoadBank(0);  // every row then fails to load
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("\t\tERROR!!!! Loading WAV file audio\\selectD.wav!!!\r\n"),
+            std::string::npos);
   EXPECT_FALSE(Sound_IsInitialised());
   EXPECT_TRUE(Said("Unable to initialize Sound system!"));
   EXPECT_EQ(Sound_PlayEffect(144, 8192, 8192), -1);
@@ -335,6 +338,40 @@ TEST_F(SoundTest, PausedMusicClosedByUnloadStartsAgainByName) {
   ASSERT_TRUE(FSOUND_IsPlaying(m.channel));
   Sound_PauseMusic(1);
   EXPECT_LT(Sound_GetMusicState().savedPosition, 100u);  // from the beginning
+}
+
+}  // namespace
+
+namespace {
+
+// The demo content through the host files: every named row of every bank
+// loads, and a skating bank with any level bank fits the slots and the pool.
+TEST_F(SoundTest, DemoSamplesLoadThroughHostFiles) {
+  DemoContext ctx{dir + "/out", dir + "/out/stage"};
+  ASSERT_TRUE(SoundWriter_WriteDemo(ctx));
+  Sound_SetFileHooks(nullptr);
+  char savedData[sizeof(DataPath)];
+  std::memcpy(savedData, DataPath, sizeof(DataPath));
+  std::snprintf(DataPath, sizeof(DataPath), "%s", ctx.stageDir.c_str());
+  ArchivePath[0] = '\0';
+  ::testing::internal::CaptureStdout();
+  for (int bank = 0; bank < SOUND_BANKS; ++bank) {
+    if (bank >= 4) Sound_LoadBank(3);
+    Sound_LoadBank(bank);
+    for (const SoundEffectEntry& row : SoundBankTable[bank]) {
+      if (row.id == -1) break;
+      if (row.name[0]) {
+        EXPECT_GE(row.slot, 0) << "bank " << bank << " " << row.name;
+      }
+    }
+    Sound_UnloadBank(bank);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  std::memcpy(DataPath, savedData, sizeof(DataPath));
+  for (const char* track : {"QEVX16.ogg", "QEVX17.ogg"}) {
+    EXPECT_TRUE(std::filesystem::exists(ctx.stageDir + "/music/" + track)) << track;
+    EXPECT_TRUE(std::filesystem::exists(ctx.outDir + "/Music/" + track)) << track;
+  }
 }
 
 }  // namespace

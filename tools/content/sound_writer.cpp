@@ -235,8 +235,11 @@ bool SoundWriter_WriteDemo(const DemoContext& ctx) {
     std::vector<uint8_t> ogg = SoundWriter_EncodeOgg(tune, 2, 22050, 0.0f);
     if (ogg.empty()) return false;
     char name[32];
-    std::snprintf(name, sizeof(name), "/music/QEVX%02d.ogg", track);
-    if (!Content_WriteFile(ctx.stageDir + name, ogg.data(), ogg.size())) return false;
+    std::snprintf(name, sizeof(name), "QEVX%02d.ogg", track);
+    // The archive copy streams only when stored unpacked; the music folder
+    // beside the program serves the track otherwise.
+    if (!Content_WriteFile(ctx.stageDir + "/music/" + name, ogg.data(), ogg.size())) return false;
+    if (!Content_WriteFile(ctx.outDir + "/Music/" + name, ogg.data(), ogg.size())) return false;
   }
   return true;
 }

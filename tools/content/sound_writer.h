@@ -27,6 +27,7 @@ std::vector<uint8_t> SoundWriter_EncodeOgg(const std::vector<int16_t>& frames, i
 // A little looping tune, stereo, seconds long.
 std::vector<int16_t> SoundWriter_SynthTune(int seed, int rate, int seconds);
 
-// Demo step: audio/<name>.wav for every bank sample, music/QEVX16.ogg and
-// music/QEVX17.ogg, all under ctx.stageDir.
+// Demo step: audio/<name>.wav for every bank sample and music/QEVX16.ogg,
+// music/QEVX17.ogg under ctx.stageDir; the tracks also go to the music
+// folder beside the program (ctx.outDir/Music).
 bool SoundWriter_WriteDemo(const DemoContext& ctx);
