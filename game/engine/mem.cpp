@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pc/debug.h"
 #include "pc/platform/gamemem.h"
@@ -53,6 +54,130 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
     HeapFreeList[heap] = block;
 }
 
+// Index over heap 1's free list, kept beside the list so that the fit
+// searches and the ordered insert need not walk it: one presence bit per
+// word-aligned header address in three levels of 64-bit words, and per word
+// an upper bound of the largest free size (+1) beneath it. Bounds only rise
+// on insert; a search that finds a bound too high tightens it on the way
+// out. The list in the arena stays the authority; the index only finds
+// places in it, giving the same blocks a walk would.
+class FreeIndex {
+ public:
+  void Reset(uint32_t base, uint32_t bytes) {
+    base_ = base;
+    granules_ = bytes / 4 + 1;
+    for (int l = 0; l < 3; ++l) {
+      const size_t entries = l == 0 ? granules_ : bits_[l - 1].size();
+      bits_[l].assign((entries + 63) / 64, 0);
+      bound_[l].assign(bits_[l].size(), 0);
+    }
+  }
+  bool Covers(uint32_t h) const { return h >= base_ && (h - base_) / 4 < granules_; }
+
+  void Insert(uint32_t h) {
+    size_t e = (h - base_) / 4;
+    const uint32_t v = Size(h) + 1;
+    for (int l = 0; l < 3; ++l) {
+      const size_t w = e / 64;
+      bits_[l][w] |= uint64_t(1) << (e % 64);
+      if (bound_[l][w] < v) bound_[l][w] = v;
+      e = w;
+    }
+  }
+  // The block at h grew in place.
+  void Grew(uint32_t h) { Insert(h); }
+
+  void Remove(uint32_t h) {
+    size_t e = (h - base_) / 4;
+    for (int l = 0; l < 3; ++l) {
+      const size_t w = e / 64;
+      bits_[l][w] &= ~(uint64_t(1) << (e % 64));
+      if (bits_[l][w]) return;
+      bound_[l][w] = 0;
+      e = w;
+    }
+  }
+
+  // Highest free header below h, 0 when none.
+  uint32_t Below(uint32_t h) const {
+    size_t e = (h - base_) / 4;
+    for (int l = 0; l < 3; ++l) {
+      const size_t w = e / 64;
+      const uint64_t m = bits_[l][w] & ((uint64_t(1) << (e % 64)) - 1);
+      if (m) return Descend(l, w * 64 + Highest(m));
+      e = w;
+    }
+    for (size_t w = e; w-- > 0;)
+      if (bits_[2][w]) return Descend(2, w * 64 + Highest(bits_[2][w]));
+    return 0;
+  }
+
+  // Lowest (first) or highest (last) free block whose size is at least s, 0 when none.
+  uint32_t Fit(uint32_t s, bool last) {
+    const size_t n = bits_[2].size();
+    for (size_t i = 0; i < n; ++i) {
+      const size_t w = last ? n - 1 - i : i;
+      if (bound_[2][w] > s) {
+        if (const uint32_t h = Search(2, w, s, last)) return h;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static int Highest(uint64_t m) { return 63 - __builtin_clzll(m); }
+  static int Lowest(uint64_t m) { return __builtin_ctzll(m); }
+
+  uint32_t Header(size_t granule) const { return base_ + static_cast<uint32_t>(granule) * 4; }
+
+  // From entry e of level l (a set bit), down to the highest header beneath it.
+  uint32_t Descend(int l, size_t e) const {
+    for (; l > 0; --l) e = e * 64 + Highest(bits_[l - 1][e]);
+    return Header(e);
+  }
+
+  // Searches word w of level l; tightens its bound when nothing there fits.
+  uint32_t Search(int l, size_t w, uint32_t s, bool last) {
+    uint64_t m = bits_[l][w];
+    uint32_t best = 0;
+    while (m) {
+      const int b = last ? Highest(m) : Lowest(m);
+      m &= ~(uint64_t(1) << b);
+      const size_t e = w * 64 + b;
+      if (l == 0) {
+        const uint32_t h = Header(e);
+        const uint32_t v = Size(h) + 1;
+        if (v > s) return h;
+        if (v > best) best = v;
+      } else {
+        if (bound_[l - 1][e] > s) {
+          if (const uint32_t h = Search(l - 1, e, s, last)) return h;
+        }
+        if (bound_[l - 1][e] > best) best = bound_[l - 1][e];
+      }
+    }
+    bound_[l][w] = best;
+    return 0;
+  }
+
+  uint32_t base_ = 0;
+  size_t granules_ = 0;
+  std::vector<uint64_t> bits_[3];
+  std::vector<uint32_t> bound_[3];
+};
+
+FreeIndex g_index;
+
+inline bool Indexed(int32_t heap, uint32_t h) { return heap == 1 && g_index.Covers(h); }
+
+// The free block before `block` in address order, 0 when none.
+uint32_t FreeBefore(int32_t heap, uint32_t block) {
+  if (Indexed(heap, block)) return g_index.Below(block);
+  uint32_t prev = 0;
+  for (uint32_t cur = HeapFreeList[heap]; cur && cur < block; cur = Next(cur)) prev = cur;
+  return prev;
+}
+
 [[noreturn]] void OutOfArena(uint64_t size, int32_t heap) {
   char msg[160];
   std::snprintf(msg, sizeof msg,
@@ -69,15 +194,11 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
 // what a second free of the same block looks like: linking it twice would
 // loop the list.
 bool InsertFree(uint32_t block, int32_t heap) {
-  uint32_t prev = 0;
-  uint32_t cur = HeapFreeList[heap];
-  while (cur && cur < block) {
-    prev = cur;
-    cur = Next(cur);
-  }
-  const uint32_t next = cur;
+  const uint32_t prev = FreeBefore(heap, block);
+  const uint32_t next = prev ? Next(prev) : HeapFreeList[heap];
   const uint32_t blockEnd = End(block);
   if (next == block || (next && blockEnd > next) || (prev && End(prev) > block)) return false;
+  const bool indexed = Indexed(heap, block);
 
   if (!prev) {
     HeapFreeList[heap] = block;
@@ -86,7 +207,9 @@ bool InsertFree(uint32_t block, int32_t heap) {
     if (next && blockEnd == next) {
       SetSize(prev, Size(prev) + Size(next) + kHeaderSize);
       SetNext(prev, Next(next));
+      if (indexed) g_index.Remove(next);
     }
+    if (indexed) g_index.Grew(prev);
     return true;
   } else {
     SetNext(prev, block);
@@ -94,35 +217,33 @@ bool InsertFree(uint32_t block, int32_t heap) {
   if (next && blockEnd == next) {
     SetSize(block, Size(block) + Size(next) + kHeaderSize);
     SetNext(block, Next(next));
+    if (indexed) g_index.Remove(next);
   } else {
     SetNext(block, next);
   }
+  if (indexed) g_index.Insert(block);
   return true;
 }
 
 // Rounds to words and runs the request checks; false when no block can hold it.
 bool CheckRequest(uint32_t size, uint32_t& s) {
   const uint64_t r = (uint64_t(size) + 3) & ~uint64_t(3);
-  ZV_ASSERT(r != 0, "Zero size sent to Mem_New");
-  ZV_ASSERT(r < kSizeLimit, "size exceeds 28 bit range");
+  // Checks are reported only when they fail: storing the site costs more than the request.
+  if (r == 0) ZV_ASSERT(0, "Zero size sent to Mem_New");
+  if (r >= kSizeLimit) ZV_ASSERT(0, "size exceeds 28 bit range");
   if (r >= kSizeLimit) return false;
   s = static_cast<uint32_t>(r);
   return true;
 }
 
 void* NewPlacement(uint32_t s, int32_t heap, uint32_t p) {
-  uint32_t prev = 0;
   uint32_t b = HeapFreeList[heap];
-  while (b && uint64_t(b) + Size(b) < uint64_t(p) + s + 8) {
-    prev = b;
-    b = Next(b);
-  }
+  while (b && uint64_t(b) + Size(b) < uint64_t(p) + s + 8) b = Next(b);
   // The block must hold the lower part's header, the new block and the upper part.
   if (!b || (p & 3) || uint64_t(b) + 16 > p) {
     ZV_ASSERT(0, "unhandled placement new case");
     return nullptr;
   }
-  (void)prev;
   const uint32_t size = Size(b);
   Debug_Printf("Placement Mem_New: found pblock for placement new @ %u.  blockaddr %u, size %u \n", p, b, size);
   Debug_Printf("Placement Mem_New: pblock valid \n");
@@ -138,6 +259,7 @@ void* NewPlacement(uint32_t s, int32_t heap, uint32_t p) {
   WriteHeader(upper, upperSize, heap);
   SetNext(upper, Next(b));
   SetNext(b, upper);  // the upper part takes the block's place after the lower part
+  if (Indexed(heap, upper)) g_index.Insert(upper);
   Debug_Printf("    BlockA    %u  %d  %d\n", b, 8, static_cast<int>(lower));
   Debug_Printf("    BlockNew  %u  %d  %d  %d\n", nh, 8, static_cast<int>(s), static_cast<int>(s));
   Debug_Printf("    BlockB    %u  %d  %d\n", upper, 8, static_cast<int>(upperSize));
@@ -155,6 +277,7 @@ void Mem_Init() {
     ZV_ASSERT(ok, "Bad values for HEAPBOT and HEAPTOP");
     HeapFreeList[h] = 0;
     HeapUsedBytes[h] = 0;
+    if (h == 1) g_index.Reset(ok ? HEAPBOT[1] : 0, ok ? HEAPTOP[1] - HEAPBOT[1] : 0);
     if (!ok) continue;  // that heap stays empty
     GameMem_Pointer(HEAPBOT[h], HEAPTOP[h] - HEAPBOT[h]);  // the whole heap must lie in the space
     SetSize(HEAPBOT[h], HEAPTOP[h] - HEAPBOT[h] - kHeaderSize);
@@ -170,13 +293,8 @@ void Mem_Init() {
 void* Mem_NewTop(uint32_t size) {
   uint32_t s = 0;
   if (!CheckRequest(size, s)) OutOfArena(size, 0);
-  uint32_t prev = 0, best = 0, bestPrev = 0;
-  for (uint32_t cur = HeapFreeList[1]; cur; prev = cur, cur = Next(cur)) {
-    if (Size(cur) >= s) {
-      best = cur;
-      bestPrev = prev;
-    }
-  }
+  // The highest free block that fits (last fit).
+  const uint32_t best = g_index.Fit(s, true);
   if (!best) OutOfArena(s, 0);
   const uint32_t size0 = Size(best);
   uint32_t nh;
@@ -185,7 +303,8 @@ void* Mem_NewTop(uint32_t size) {
     nh = best + (size0 - s);
     WriteHeader(nh, s, 1);
   } else {
-    Link(1, bestPrev, Next(best));
+    Link(1, FreeBefore(1, best), Next(best));
+    g_index.Remove(best);
     nh = best;
     SetHeap(nh, 1);
   }
@@ -205,12 +324,8 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
   }
   if (placement) return NewPlacement(s, heap, GameMem_Offset(placement));
 
-  uint32_t prev = 0;
-  uint32_t cur = HeapFreeList[heap];
-  while (cur && Size(cur) < s) {
-    prev = cur;
-    cur = Next(cur);
-  }
+  // The lowest free block that fits (first fit).
+  const uint32_t cur = g_index.Fit(s, false);
   if (!cur) {
     if (!mustSucceed) return nullptr;
     OutOfArena(s, heap);
@@ -221,10 +336,13 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
     const uint32_t rest = cur + kHeaderSize + s;
     WriteHeader(rest, size0 - s - kHeaderSize, heap);
     SetNext(rest, Next(cur));
-    Link(heap, prev, rest);
+    Link(heap, FreeBefore(heap, cur), rest);
+    g_index.Remove(cur);
+    g_index.Insert(rest);
     SetSize(cur, s);
   } else {
-    Link(heap, prev, Next(cur));
+    Link(heap, FreeBefore(heap, cur), Next(cur));
+    g_index.Remove(cur);
   }
   SetHeap(cur, heap);
   HeapUsedBytes[heap] += Size(cur) + kHeaderSize;
@@ -239,15 +357,17 @@ void Mem_InsertFree(uint32_t header, int32_t heap) {
 }
 
 void Mem_Delete(void* payload) {
-  ZV_ASSERT(payload != nullptr, "NULL pointer sent to Mem_Delete");
-  if (!payload) return;
+  if (!payload) {
+    ZV_ASSERT(0, "NULL pointer sent to Mem_Delete");
+    return;
+  }
   const uint32_t h = HeaderOf(payload);
   // A header outside the arena (or one whose block runs past its heap) is not ours.
   const uint32_t lo = HEAPBOT[0] < HEAPBOT[1] ? HEAPBOT[0] : HEAPBOT[1];
   const uint32_t hi = HEAPTOP[0] > HEAPTOP[1] ? HEAPTOP[0] : HEAPTOP[1];
   bool ok = h >= lo && uint64_t(h) + kHeaderSize <= hi && !(h & 3);
   const int32_t heap = ok ? HeapBits(h) : -1;
-  ok = ok && (heap == 0 || heap == 1) && uint64_t(h) + kHeaderSize + Size(h) <= HEAPTOP[heap];
+  ok = ok && (heap == 0 || heap == 1) && h >= HEAPBOT[heap] && uint64_t(h) + kHeaderSize + Size(h) <= HEAPTOP[heap];
   if (ok) {
     const uint32_t cost = Size(h) + kHeaderSize;
     ok = InsertFree(h, heap);
@@ -256,7 +376,7 @@ void Mem_Delete(void* payload) {
       if (heap == 1) UpdateNearlyFull();
     }
   }
-  ZV_ASSERT(ok, "Invalid pointer sent to Mem_Delete");
+  if (!ok) ZV_ASSERT(0, "Invalid pointer sent to Mem_Delete");
 }
 
 void Mem_Shrink(void* payload, uint32_t newSize) {

@@ -252,6 +252,52 @@ TEST_F(MemTest, OversizeRequestsAreReported) {
   EXPECT_EQ(HeapUsedBytes[1], 0u);
 }
 
+// The block a walk of the free list would pick: first fit for heap 1, last
+// fit for heap 0.
+uint32_t PredictedHeader(uint32_t s, int heap) {
+  uint32_t pick = 0;
+  for (uint32_t b = HeapFreeList[1]; b; b = NextFree(b)) {
+    if (BlockSize(b) < s) continue;
+    const uint32_t h = BlockSize(b) > s + 8 ? (heap ? b : b + BlockSize(b) - s) : b;
+    if (heap) return h;
+    pick = h;
+  }
+  return pick;
+}
+
+TEST_F(MemTest, RandomWorkloadPicksWhatAWalkPicksAndKeepsTheListSound) {
+  uint32_t seed = 99;
+  auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::vector<void*> live;
+  for (int step = 0; step < 6000; ++step) {
+    if (!live.empty() && rnd() % 5 < 2) {
+      const size_t k = rnd() % live.size();
+      if (rnd() % 4 == 0) Mem_ShrinkAlloc(live[k], 8);
+      Mem_Free(live[k]);
+      live[k] = live.back();
+      live.pop_back();
+    } else {
+      const uint32_t size = 8 + 4 * (rnd() % 40);
+      const int heap = rnd() % 3 == 0 ? 1 : 0;
+      const uint32_t want = PredictedHeader(size - 4, heap);
+      void* p = Mem_Alloc(size, heap, 1);
+      ASSERT_EQ(HeaderOff(p), want) << step;
+      live.push_back(p);
+    }
+  }
+  uint32_t freeBytes = 0, prevEnd = 0;
+  for (uint32_t b = HeapFreeList[1]; b; b = NextFree(b)) {
+    EXPECT_GT(b, prevEnd);  // ordered, never touching
+    prevEnd = b + 8 + BlockSize(b);
+    freeBytes += 8 + BlockSize(b);
+  }
+  EXPECT_EQ(freeBytes + HeapUsedBytes[1], top1 - bot1);
+  for (void* p : live) Mem_Free(p);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(HeapUsedBytes[1], 0u);
+  EXPECT_EQ(reports.text(), "");
+}
+
 using MemDeathTest = MemTest;
 
 TEST_F(MemDeathTest, MustSucceedRequestEndsTheGameWithAMessage) {
