@@ -719,7 +719,8 @@ int Pkr_ToolMain(int argc, char** argv) {
     Usage();
     return 0;
   }
-  auto isOpt = [](const char* a) { return a[0] == '/' || a[0] == '-'; };
+  // "/a" is an option, "/tmp/x.pkr" a host path.
+  auto isOpt = [](const char* a) { return a[0] == '-' || (a[0] == '/' && a[1] && !std::strchr(a + 1, '/')); };
   if (isOpt(argv[1])) {
     if (StrCmpNoCase(argv[1] + 1, "u") == 0 && argc == 4) return PKR_UnpackPKRFile(argv[2], argv[3]) ? 0 : 1;
     Usage();
