@@ -246,7 +246,9 @@ void MixStream(Channel& c, int32_t* acc, int frames) {
 }
 
 void MixLocked(int16_t* out, int frames) {
-  std::vector<int32_t> acc(size_t(frames) * 2, 0);
+  // Kept between calls (under the lock) so mixing does not allocate.
+  static std::vector<int32_t> acc;
+  acc.assign(size_t(frames) * 2, 0);
   if (g_init) {
     for (int i = 0; i < g_channelCount; ++i) {
       Channel& c = g_channels[i];
