@@ -1,0 +1,18 @@
+// Mesa's software driver keeps some allocations past eglTerminate and is
+// unloaded by it, which leaves the leak checker stacks it cannot name. The
+// driver is pinned here so those stacks name it, and they are suppressed.
+#include <dlfcn.h>
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libEGL_mesa\nleak:libdbus-1\nleak:libX11\nleak:libSDL2\n";
+}
+
+namespace {
+struct PinDriver {
+  PinDriver() {
+    const char* paths[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "swrast_dri.so"};
+    for (const char* p : paths)
+      if (dlopen(p, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) break;
+  }
+} g_pin;
+}  // namespace
