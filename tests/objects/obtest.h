@@ -14,6 +14,7 @@
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/debug.h"
+#include "pc/fixmath.h"
 
 namespace obtest {
 
@@ -55,6 +56,7 @@ class ObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(Mem_SetUpTestArena(), nullptr);
+    Math_InitAtanTable();  // start-up fills it before any angle is taken
     ResetWorld();
     Reports().clear();
     Debug_SetSink(&Capture);

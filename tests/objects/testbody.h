@@ -18,6 +18,7 @@ struct Counters {
   int lastDamage = 0;
   CBody* lastSource = nullptr;
   std::vector<int> order;  // ids in the order AI ran
+  std::vector<int> destroyedIds;
 };
 
 template <class Base>
@@ -27,6 +28,7 @@ class Counted : public Base {
   ~Counted() override {
     Ob_UnlinkFromList(this, list_);
     c_->destroyed++;
+    c_->destroyedIds.push_back(id_);
   }
   void AI() override {
     c_->ai++;
