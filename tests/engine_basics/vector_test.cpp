@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/engine/mem.h"
+#include "pc/platform/gamemem.h"
+
 #include <cstdlib>
 
 #include "game/engine/vector.h"
@@ -166,6 +169,8 @@ TEST(Quat, SlerpEnds) {
 }
 
 TEST(Quat, IsAClassObject) {
+  ASSERT_TRUE(GameMem_Init());
+  ASSERT_NE(Mem_SetUpTestArena(), nullptr);
   CQuat* q = new CQuat(1, 2, 3, 4);
   CClass* base = q;
   delete base;
