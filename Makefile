@@ -29,7 +29,7 @@ test-release: build
 test-asan:
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZV2_SANITIZE=ON -DZV2_BENCH=OFF
 	cmake --build $(ASAN) -j$(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j$(JOBS)
+	cd $(ASAN) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done

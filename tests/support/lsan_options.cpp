@@ -3,7 +3,8 @@
 // driver is pinned here so those stacks name it, and they are suppressed.
 #include <dlfcn.h>
 
-extern "C" const char* __lsan_default_suppressions() {
+// Weak, so a test program may still bring its own list.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libEGL_mesa\nleak:libdbus-1\nleak:libX11\nleak:libSDL2\n";
 }
 
