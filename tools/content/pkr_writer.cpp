@@ -162,9 +162,7 @@ bool CollectFolder(const std::string& folder, int32_t kind, std::vector<Entry>* 
   return !ec;
 }
 
-bool PackFolder(const std::string& folder, const std::string& archive, int32_t kind, uint32_t align) {
-  std::vector<Entry> entries;
-  if (!CollectFolder(folder, kind, &entries)) return false;
+bool PackEntries(std::vector<Entry> entries, const std::string& archive, uint32_t align) {
   // A fixed input order keeps equal names (under case folding) in one order.
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.dir + a.name < b.dir + b.name; });
@@ -172,8 +170,19 @@ bool PackFolder(const std::string& folder, const std::string& archive, int32_t k
   return Content_WriteFile(archive, bytes.data(), bytes.size());
 }
 
+bool PackFolder(const std::string& folder, const std::string& archive, int32_t kind, uint32_t align) {
+  std::vector<Entry> entries;
+  if (!CollectFolder(folder, kind, &entries)) return false;
+  return PackEntries(std::move(entries), archive, align);
+}
+
 }  // namespace pkrw
 
 bool Content_PackArchive(const DemoContext& ctx) {
-  return pkrw::PackFolder(ctx.stageDir, ctx.outDir + "/all.pkr", pkrw::KIND_OPT);
+  std::vector<pkrw::Entry> entries;
+  if (!pkrw::CollectFolder(ctx.stageDir, pkrw::KIND_OPT, &entries)) return false;
+  // Music is streamed straight out of the archive, which needs plain bytes.
+  for (pkrw::Entry& e : entries)
+    if (e.dir == "music/") e.kind = pkrw::KIND_NONE;
+  return pkrw::PackEntries(std::move(entries), ctx.outDir + "/all.pkr", 4);
 }

@@ -32,6 +32,7 @@ std::vector<uint8_t> Build(std::vector<Entry> entries, uint32_t align = 4);
 // Every file below folder, each in the directory of its relative path.
 bool CollectFolder(const std::string& folder, int32_t kind, std::vector<Entry>* out);
 bool PackFolder(const std::string& folder, const std::string& archive, int32_t kind, uint32_t align = 4);
+bool PackEntries(std::vector<Entry> entries, const std::string& archive, uint32_t align = 4);
 
 }  // namespace pkrw
 
