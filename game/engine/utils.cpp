@@ -304,3 +304,5 @@ const char* Str_CopyEnd(const char* source, char* destination) {
   } while (*source++);
   return source;
 }
+
+int32_t Utils_GetSoundVolumes(const CVector&, int32_t, int32_t) { return 0x0FFF0FFF; }

@@ -89,6 +89,14 @@ void Utils_UpdateScreenFlash();
 void Utils_StaticInit();
 void Utils_Empty();
 
+// ---- sound ----
+
+// Packed volumes of a source for the listener (left in bits 0..11, right in
+// 16..27, bit 31 behind): full within nearRange units, silent from farRange.
+// Until the model renderer's view camera exists the listener is not known
+// and every source plays at full volume on both sides.
+int32_t Utils_GetSoundVolumes(const CVector& position, int32_t nearRange, int32_t farRange);
+
 // ---- strings (only 'A' to 'Z' change case) ----
 
 // First case-insensitive occurrence of needle; null for none or an empty needle.

@@ -12,6 +12,7 @@ uint32_t HostScreenId = 0;
 uint8_t LevelLoadingFlag = 0;
 char D3DLevelName[D3D_LEVEL_NAME_SIZE] = "";
 uint32_t InFrontEnd = 0;
+SongPosition FrontSongPosition = {};
 uint8_t StylusLayerActive = 0;
 StylusState Stylus = {};
 CClass* StylusPromptSprites[2] = {nullptr, nullptr};

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/engine/music.h"
+
 // Nonzero while an in-level menu pauses the game.
 extern uint32_t GamePaused;
 // Id (1..17) of the out-of-level screen whose own frame loop runs, else 0.
@@ -18,6 +20,9 @@ extern char D3DLevelName[D3D_LEVEL_NAME_SIZE];
 extern uint32_t InFrontEnd;
 
 void LoadScreen_UpdateProgress();
+
+// The song that the sound-levels menu restores when it closes.
+extern SongPosition FrontSongPosition;
 
 void Front_ClearUnplugTimer();
 
