@@ -7,6 +7,8 @@
 #include <string>
 
 #include "pc/debug.h"
+#include "pc/pcinput.h"
+#include "pc/touchpad.h"
 #include "pc/platform/gl.h"
 #include "pc/platform/hostopts.h"
 #include "pc/platform/png.h"
@@ -269,7 +271,11 @@ LRESULT App_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) return 0;  // stylus: touch buttons and input
+  if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {  // stylus: touch buttons, then input
+    TouchPad_OnMouse(hwnd, msg, wParam, lParam);
+    Input_OnMouseMessage(msg, lParam);
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

@@ -9,6 +9,7 @@
 #include "pc/platform/hostopts.h"
 #include "pc/platform/png.h"
 #include "pc/platform/wince.h"
+#include "pc/touchpad.h"
 #include "pc/wingl.h"
 
 uint32_t ContextLostDeadline = 0;
@@ -44,8 +45,8 @@ void Present_ResetForTest() {
 }
 
 void PPC_OnContextLost() {
-  // No touch button may stay pressed across the rebuild; the touch buttons
-  // clear themselves here once the input layer has them.
+  // No touch button may stay pressed across the rebuild.
+  TouchPad_Clear();
 }
 
 void PPC_OnContextRestored() {
@@ -72,6 +73,7 @@ int32_t IDirect3DDevice8::Present(const void*, const void*, void*, const void*) 
   }
   bool pending = ContextLostDeadline != 0;
   FlushIfPending();
+  TouchPad_Draw(this);
   FlushIfPending();
   if (!Host_Options().screenshot.empty()) Png_CaptureFrame(params.BackBufferWidth, params.BackBufferHeight);
 

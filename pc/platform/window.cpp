@@ -11,6 +11,7 @@
 
 #include "pc/debug.h"
 #include "pc/platform/hostopts.h"
+#include "pc/platform/keys.h"
 
 struct WinDC {
   void* nativeDisplay = nullptr;
@@ -105,6 +106,7 @@ void PumpSdl() {
   if (!g_sdlVideo) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    Keys_OnSdlEvent(&e);
     MSG m{};
     switch (e.type) {
       case SDL_QUIT:
