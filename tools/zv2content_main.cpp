@@ -4,6 +4,7 @@
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/pkr_writer.h"
+#include "tools/content/pre_writer.h"
 #include "tools/content/sound_writer.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
       {"configuration file", Content_DemoConfig},
       {"sound samples and music", SoundWriter_WriteDemo},
       {"nothing yet", [](const DemoContext&) { return true; }},
+      {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

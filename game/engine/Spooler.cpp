@@ -9,7 +9,7 @@
 #include "pc/debug.h"
 
 // The model files' processing (model-file module).
-void Spool_ProcessPSX(int32_t region);
+int32_t Spool_ProcessPSX(int32_t region);
 
 Spooler* GlobalSpooler = nullptr;
 

@@ -57,6 +57,9 @@ const SoundCalls kBackEnd = {
 };
 const SoundCalls* g_calls = &kBackEnd;
 
+uint32_t RosterFlags(int32_t row) { return SkaterRoster[row].mFlags; }
+uint32_t (*g_rowFlags)(int32_t) = RosterFlags;
+
 // A packed 12-bit volume on the console's 14-bit scale, scaled by SfxVolume.
 int32_t PositionalVolume(uint32_t twelveBits) {
   int32_t v = int32_t(twelveBits & 0xFFF) * 4;
@@ -68,6 +71,7 @@ int32_t PositionalVolume(uint32_t twelveBits) {
 
 void SFX_SetSoundCalls(const SoundCalls* calls) { g_calls = calls ? calls : &kBackEnd; }
 const SoundCalls& SFX_Calls() { return *g_calls; }
+void SFX_SetRosterFlags(uint32_t (*rowFlags)(int32_t row)) { g_rowFlags = rowFlags ? rowFlags : RosterFlags; }
 
 int32_t SFX_AltVoiceId(int32_t id) {
   switch (id) {
@@ -126,7 +130,7 @@ void SFX_CloseLevelBank() { CloseBank(SfxLevelBank); }
 SoundHandle SFX_Play(int32_t id, int32_t volume, int32_t pitch) {
   if (PlayerCount == 2 && UpdatingSkater && UpdatingSkater->mRosterIndex >= 0 &&
       UpdatingSkater->mRosterIndex < NUM_ROSTER_ROWS &&
-      (SkaterRoster[UpdatingSkater->mRosterIndex].mFlags & ROSTER_ALT_VOICE)) {
+      (g_rowFlags(UpdatingSkater->mRosterIndex) & ROSTER_ALT_VOICE)) {
     id = SFX_AltVoiceId(id);
     if (id == SFX_NO_SOUND) return 0;
   }

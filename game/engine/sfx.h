@@ -66,4 +66,6 @@ struct SoundCalls {
   void (*stopMusic)();
 };
 void SFX_SetSoundCalls(const SoundCalls* calls);
+// Test seam: the flag word of a skater roster row (null: SkaterRoster).
+void SFX_SetRosterFlags(uint32_t (*rowFlags)(int32_t row));
 const SoundCalls& SFX_Calls();
