@@ -1,6 +1,7 @@
 // Writes the demo content: zv2content OUTDIR.
 #include <cstdio>
 
+#include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/pkr_writer.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
       {"sound samples and music", SoundWriter_WriteDemo},
       {"nothing yet", [](const DemoContext&) { return true; }},
       {"data pack data/demo.pre", PreWriter_WriteDemo},
+      {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {
