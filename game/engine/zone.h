@@ -1,0 +1,31 @@
+// The zone grid of the level's environment: the environment's items sorted
+// into up to 20 x 20 cells over the level's box, so that a line query tests
+// only the cells it crosses. Built from the zone chunk of an environment's
+// model file (or of a generated park).
+#pragma once
+#include <cstdint>
+
+constexpr int32_t ZONE_MAX_CELLS = 20;
+
+struct ZoneGrid {
+  uint8_t present;
+  int32_t minX, minZ, maxX, maxZ;  // 20.12
+  int32_t cellSize;                // (maxX - minX) / nx, for both axes
+  int16_t nx, nz;
+  // [x][z]: a zero-ended list of item addresses (game memory offsets).
+  uint32_t* cells[ZONE_MAX_CELLS][ZONE_MAX_CELLS];
+};
+extern ZoneGrid M3dZoneGrid;
+
+// Checks a zone chunk of `size` bytes against an item array of `itemCount`
+// items without changing it: 1 when every cell record fits and names an item.
+int32_t M3dZone_Check(const void* chunk, uint32_t size, uint32_t itemCount);
+// Builds the grid from the chunk of environment `slot` (in place: each item
+// index of a cell becomes the item's address). A chunk that fails the check,
+// or one for another slot than 0, leaves the grid as it was. Returns 1 when built.
+int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size);
+// Grid 0: drops the grid. Other numbers are ignored.
+void M3dZone_Clear(int32_t grid);
+void M3dZone_Reset();
+// The cell list at [x][z], or null when out of range or no grid.
+const uint32_t* M3dZone_Cell(int32_t x, int32_t z);
