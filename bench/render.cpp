@@ -1,0 +1,113 @@
+// Model drawing cost per frame: a 20,000-face level (a grid of quads split
+// into ten models) seen from 8 camera positions at 640 x 480, our transform,
+// clip, cull, sort and ordering-table work only (nothing reaches GL).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "game/engine/db.h"
+#include "game/engine/m3d.h"
+#include "pc/d3dmodel.h"
+#include "pc/fixedPoly.h"
+#include "pc/platform/gamemem.h"
+
+namespace {
+
+constexpr int kModels = 10;  // 2025 faces each
+constexpr int32_t kEntries = 4096 + 2;
+
+struct Level {
+  OTEntry* table;
+  uint8_t* area;
+  uint32_t areaBytes;
+  std::vector<uint8_t*> models;
+};
+
+void Put16(uint8_t*& p, uint16_t v) { std::memcpy(p, &v, 2), p += 2; }
+void Put32(uint8_t*& p, uint32_t v) { std::memcpy(p, &v, 4), p += 4; }
+
+Level& TheLevel() {
+  static Level L = [] {
+    GameMem_Init();
+    Level l{};
+    l.table = static_cast<OTEntry*>(GameMem_Carve(kEntries * 8));
+    l.areaBytes = 4u << 20;
+    l.area = static_cast<uint8_t*>(GameMem_Carve(l.areaBytes + 256));
+    for (int m = 0; m < kModels; ++m)
+      l.models.push_back(static_cast<uint8_t*>(GameMem_Carve(28 + 256 * 8 + 2025 * 32)));
+    return l;
+  }();
+  return L;
+}
+
+// Rows of 16 x 16 vertices make each quad's four corners addressable by byte.
+void BuildModel(uint8_t* at, int index) {
+  const int n = 16, nv = n * n, nf = 15 * 15 * 9;  // 2025 faces, corner bytes over 256 vertices
+  uint8_t* p = at;
+  Put16(p, 0x0008), Put16(p, nv), Put16(p, 0), Put16(p, nf);
+  Put32(p, 4000 << 12);
+  for (int k = 0; k < 3; ++k) Put32(p, 0x80007FFFu);
+  Put16(p, 30000), Put16(p, 0xFFFF);
+  const int ox = (index % 5) * 1500 - 3750, oz = (index / 5) * 1500 - 750;
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x)
+      Put16(p, static_cast<uint16_t>(ox + x * 100)), Put16(p, static_cast<uint16_t>((x * z) % 7 * 10)),
+          Put16(p, static_cast<uint16_t>(oz + z * 100)), Put16(p, 0);
+  for (int f = 0; f < nf; ++f) {
+    const int q = f % 225, x = q % 15, z = q / 15;
+    Put16(p, 0x0080), Put16(p, 32);
+    const uint8_t c0 = static_cast<uint8_t>(z * n + x);
+    *p++ = c0, *p++ = static_cast<uint8_t>(c0 + 1), *p++ = static_cast<uint8_t>(c0 + n),
+    *p++ = static_cast<uint8_t>(c0 + n + 1);
+    Put32(p, 0x406080u + static_cast<uint32_t>(f & 0x3F));
+    Put16(p, 0), Put16(p, 0), Put32(p, 0);
+    for (int k = 0; k < 8; ++k) *p++ = 0;
+    Put32(p, 0);
+  }
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+  Level& L = TheLevel();
+  static bool built = false;
+  if (!built) {
+    for (int m = 0; m < kModels; ++m) BuildModel(L.models[m], m);
+    built = true;
+  }
+  M3dCamera cam{};
+  M3dViewport vp{640, 480, 0, 0, 50, 8048, 4096, 0, 0, 0};
+  int frame = 0;
+  uint64_t polys = 0, faces = 0;
+  for (auto _ : state) {
+    FixedPoly_ClearOT(L.table, kEntries);
+    PrimPtr = L.area;
+    PrimLimit = L.area + L.areaBytes;
+    const double a = (frame++ % 8) * 3.14159265 / 4;
+    const int16_t c = static_cast<int16_t>(std::cos(a) * 4096), s = static_cast<int16_t>(std::sin(a) * 4096);
+    // Orbit at radius 3000, 800 above, looking at the centre and a little down.
+    const int16_t ori[3][3] = {{c, 0, static_cast<int16_t>(-s)}, {0, 4096, 0}, {s, 0, c}};
+    std::memcpy(cam.orientation, ori, sizeof ori);
+    cam.position[0] = static_cast<int32_t>(std::sin(a) * -3000);
+    cam.position[1] = -800;
+    cam.position[2] = static_cast<int32_t>(std::cos(a) * -3000) + 750;
+    M3d_BeginViewport(&cam, &vp, L.table + 2);
+    std::memcpy(M3dRenderState.objectMatrix.m, cam.scaledView, sizeof cam.scaledView);
+    M3dRenderState.faceMask = 0xFFFF0000u;
+    D3DModelCounters = {};
+    for (int m = 0; m < kModels; ++m) {
+      for (int k = 0; k < 3; ++k) M3dRenderState.relPos[k] = -cam.position[k];
+      D3DModel_DrawModel(L.models[m], 0);
+    }
+    M3d_EndViewport();
+    polys += D3DModelCounters.polygons;
+    faces += D3DModelCounters.faces;
+  }
+  state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
+  state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
