@@ -36,3 +36,24 @@ void Stub_Nothing(int32_t a, int32_t b);
 void ZVSTUB_Empty0();
 void ZVSTUB_Empty1();
 void ZVSTUB_Empty2();
+
+// ---- Collision list and face tests ----
+struct CollisionLine;  // game/engine/collide.h
+struct GeoCopVertexEntry;  // pc/geocop.h
+class CItem;
+// Coarse box test of a linked list of objects (through mNext): every item
+// that the line cannot hit is marked with the stamp.
+void ZVSTUB_CollideSuperList(CItem* first, int32_t unused, CollisionLine* line, uint16_t stamp);
+// The same for a zone cell: a zero-ended list of item addresses (game memory
+// offsets); cell items are taken as unrotated and unscaled.
+void ZVSTUB_CollideCell(const uint32_t* cell, int32_t unused, CollisionLine* line, uint16_t stamp);
+// The exact face test of one model whose vertices are already in the line's
+// frame; keeps the nearest hit in the line.
+void ZVSTUB_CollideModelFaces(const uint8_t* model, const GeoCopVertexEntry* vertices, CollisionLine* line,
+                              CItem* item);
+
+// ---- Item culling ----
+// Marks (mItemFlags 0x8000) every item of the chain through mNext that the
+// current view cannot show, and clears the mark on the others. mask adds the
+// per-view hide flag (0x0001 view 0, 0x0040 view 1).
+void ZVSTUB_CullItems(CItem* first, uint32_t mask);

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <utility>
 #include <cstdlib>
+#include <cstring>
 
+#include "game/engine/collide.h"
+#include "game/engine/item.h"
+#include "game/engine/m3d.h"
 #include "game/frontend/front.h"
 #include "pc/fixmath.h"
 #include "pc/geocop.h"
@@ -305,4 +309,77 @@ const char* Str_CopyEnd(const char* source, char* destination) {
   return source;
 }
 
-int32_t Utils_GetSoundVolumes(const CVector&, int32_t, int32_t) { return 0x0FFF0FFF; }
+// ---- sound ----
+
+int32_t Utils_GetSoundVolumes(const CVector& position, int32_t nearRange, int32_t farRange) {
+  const M3dCamera* camera = M3dRenderState.camera;
+  if (camera == nullptr) return 0x0FFF0FFF;
+  const CVector listener{Mul(camera->position[0], 4096), Mul(camera->position[1], 4096),
+                         Mul(camera->position[2], 4096)};
+  const int32_t d = Utils_ApproxDistance(position, listener);
+  if (d <= nearRange) return 0x0FFF0FFF;
+  if (d >= farRange) return 0;
+  int32_t v = static_cast<int32_t>((static_cast<int64_t>(farRange) - d) * 4095 / farRange);
+  const int32_t rel[3] = {Sub(position.x >> 12, camera->position[0]), Sub(position.y >> 12, camera->position[1]),
+                          Sub(position.z >> 12, camera->position[2])};
+  std::memcpy(GeoCopRegisters.rotMatrix, camera->view, sizeof camera->view);
+  GeoCopRegisters.result1 = static_cast<int16_t>(rel[0]);
+  GeoCopRegisters.result2 = static_cast<int16_t>(rel[1]);
+  GeoCopRegisters.result3 = static_cast<int16_t>(rel[2]);
+  GeoCop_RotTimesResults();
+  const int32_t rx = GeoCopRegisters.result1, rz = GeoCopRegisters.result3;
+  if (rx == 0 && rz == 0) return v | (v << 16);
+  const int32_t a = (1024 - Math_Atan2(rz, rx)) & 4095;
+  uint32_t behind = 0;
+  if (a > 1024 && a < 3072) {
+    v -= v >> 4;
+    behind = 0x80000000u;
+  }
+  int32_t left = v, right = v;
+  const int32_t s = Math_SinFixed(a);
+  if (a < 2048) {
+    left = v - ((v * s) >> 12);
+  } else {
+    right = v + ((v * s) >> 12);
+  }
+  return static_cast<int32_t>((static_cast<uint32_t>(left) & 0xFFFFu) | (static_cast<uint32_t>(right) << 16) | behind);
+}
+
+// ---- collision tests ----
+
+int32_t Utils_HasLineOfSight(const CVector& a, const CVector& b) {
+  ColLineOfSight = 1;
+  CollisionLine line{};
+  line.start = a;
+  line.end = b;
+  M3dColij_SetupLine(&line);
+  M3dZone_Collide(&line, 1);
+  ColLineOfSight = 0;
+  return line.hitItem == nullptr ? 1 : 0;
+}
+
+int32_t Utils_GetGroundHeight(const CVector& position, int32_t above, int32_t below, bool* found) {
+  CollisionLine line{};
+  line.start = CVector{position.x, Sub(position.y, Mul(above, 4096)), position.z};
+  line.end = CVector{position.x, Add(position.y, Mul(below, 4096)), position.z};
+  M3dColij_SetupLine(&line);
+  line.reportTriggers = 0;
+  M3dZone_Collide(&line, 1);
+  const bool ground = line.hitItem != nullptr && line.hitNormal.y <= -3072;
+  if (found != nullptr) *found = ground;
+  return ground ? line.hitPoint.y : -1;
+}
+
+CItem* Utils_FindObjectOnLine(const CVector& a, const CVector& b, CBody* list) {
+  CVector scratch{};
+  if (CBody* hit = M3dColij_CollideSegment(a, b, &scratch, list, nullptr, 4096)) return hit;
+  static CollisionLine line;
+  line = CollisionLine{};
+  line.start = a;
+  line.end = b;
+  M3dColij_SetupLine(&line);
+  ColFlag22Toggle = 1;
+  M3dColij_CollideList(EnvironmentalObjectList, &line);
+  ColFlag22Toggle = 0;
+  return line.hitItem;
+}

@@ -91,10 +91,10 @@ void Utils_Empty();
 
 // ---- sound ----
 
-// Packed volumes of a source for the listener (left in bits 0..11, right in
-// 16..27, bit 31 behind): full within nearRange units, silent from farRange.
-// Until the model renderer's view camera exists the listener is not known
-// and every source plays at full volume on both sides.
+// Packed volumes of a source for the listener, the camera of the view being
+// processed (left in bits 0..11, right in 16..27, bit 31 behind): full within
+// nearRange units, silent from farRange. With no view camera every source
+// plays at full volume on both sides.
 int32_t Utils_GetSoundVolumes(const CVector& position, int32_t nearRange, int32_t farRange);
 
 // ---- strings (only 'A' to 'Z' change case) ----
@@ -107,3 +107,20 @@ int32_t Str_IsBlank(const char* c);
 int32_t Str_EqualNoCase(const char* a, const char* b, int32_t n);
 // Copies source to destination; returns the position just past the source's terminator.
 const char* Str_CopyEnd(const char* source, char* destination);
+
+// ---- collision tests (over the zone grid and the environment objects) ----
+
+class CItem;
+class CBody;
+
+// 1 when nothing of the level blocks the line from a to b (faces with mode
+// bit 22 do not block).
+int32_t Utils_HasLineOfSight(const CVector& a, const CVector& b);
+// The y of the ground met by a vertical probe from `above` units over the
+// position to `below` units under it (y grows downwards), when the face is a
+// floor no steeper than about 41 degrees; else -1. Since -1 is also a valid
+// height, callers that must tell pass `found` (true when ground was met).
+int32_t Utils_GetGroundHeight(const CVector& position, int32_t above, int32_t below, bool* found = nullptr);
+// The object of the list whose sphere the line from a to b meets first, else
+// the environment object whose faces it hits (bit-22 faces toggled); or null.
+CItem* Utils_FindObjectOnLine(const CVector& a, const CVector& b, CBody* list);
