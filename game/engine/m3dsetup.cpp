@@ -154,9 +154,10 @@ void M3d_SetupTextureWibble(uint8_t* packet, uint32_t size) {
   if (packet == nullptr) return;
   uint32_t at = 0;
   for (;;) {
-    if (size != 0 && size - at < 16) return;
+    if (size != 0 && size - at < 4) return;
     uint8_t* entry = packet + at;
     if (U32(entry) == 0) return;
+    if (size != 0 && size - at < 16) return;
     const uint32_t n = U16(entry + 12);
     if (size != 0 && (size - at - 16) / 16 < n) return;
     entry[14] = 1;

@@ -789,8 +789,11 @@ void Spool_LoadDefaultAnims(int32_t region, const int16_t* list) {
   // The new image: tag and size at 12 and 16, the table from 20, then only
   // the wanted animations, then the hierarchy.
   const uint32_t tag = U32(src - 8);
+  // The new table overlaps the old one: read entries from a copy.
+  const std::vector<uint8_t> oldTable(src, src + tableBytes);
+  src = const_cast<uint8_t*>(oldTable.data());
   uint8_t* dst = image + 20;
-  std::memmove(dst, src, tableBytes);
+  std::memmove(dst, oldTable.data(), tableBytes);
   uint32_t out = tableBytes;
   for (uint32_t i = 0; i < count; i++) {
     uint8_t* entry = dst + 4 + 8 * i;

@@ -1,0 +1,40 @@
+// Model-file processing on hostile images: the bytes become a region's file
+// image and are processed, then the region is cleared.
+#include <cstdint>
+#include <cstring>
+
+#include "game/engine/mem.h"
+#include "game/engine/palette.h"
+#include "game/engine/psx.h"
+#include "game/engine/spool.h"
+#include "game/engine/zone.h"
+#include "pc/d3dtexpcport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    if (Mem_SetUpTestArena() == nullptr) return 0;
+    std::memset(static_cast<void*>(SpoolRegions), 0, sizeof(SpoolRegions));
+    Spool_Init();
+    Pal_Init(256, 80);
+    ready = true;
+  }
+  if (size == 0 || size > 1000000) return 0;
+  const int32_t region = Spool_AllocRegion();
+  if (region < 0) return 0;
+  SpoolRegion& r = SpoolRegions[region];
+  std::memcpy(r.name, "fuzz", 5);
+  r.data = static_cast<uint8_t*>(Mem_Alloc(uint32_t((size + 3) & ~size_t{3}), 1, 1));
+  std::memcpy(r.data, data, size);
+  r.size = uint32_t(size);
+  // Half the inputs go in as an environment, so that zone chunks are built.
+  const bool enviro = (data[0] & 1) != 0;
+  if (enviro) EnviroSlots[0] = region;
+  Spool_ProcessPSX(region);
+  ClearRegion(region, 1, 0);
+  EnviroSlots[0] = EnviroSlots[1] = -1;
+  M3dZone_Clear(0);
+  Tex_FreeAll();
+  Clut_FreeAll();
+  return 0;
+}
