@@ -6,6 +6,7 @@
 #include "tools/content/demo.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
+#include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
       {"nothing yet", [](const DemoContext&) { return true; }},
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
+      {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {
