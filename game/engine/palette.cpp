@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
@@ -69,8 +70,8 @@ void Pal_Shutdown() {
 }
 
 PaletteRecord* Pal_NewRecord(uint32_t checksum) {
-  auto* r = static_cast<PaletteRecord*>(Mem_Alloc(sizeof(PaletteRecord), 0, 1));
-  std::memset(r, 0, sizeof(*r));
+  // Zeroed, and 8-aligned for the host pointers it holds.
+  auto* r = static_cast<PaletteRecord*>(Ob_NewZeroed(sizeof(PaletteRecord)));
   r->checksum = checksum;
   r->next = PaletteList;
   if (PaletteList) PaletteList->prev = r;
@@ -84,7 +85,7 @@ void Pal_DeleteRecord(PaletteRecord* record) {
   if (record->prev) record->prev->next = record->next;
   else if (PaletteList == record) PaletteList = record->next;
   if (record->next) record->next->prev = record->prev;
-  Mem_Free(record);
+  Ob_Delete(record);
   PaletteMemory -= PAL_RECORD_BYTES;
 }
 

@@ -541,7 +541,7 @@ void Spool_ProcessSequencer(uint8_t* image, uint8_t* payload, uint32_t size) {
   const uint32_t models = U32(image + 12 + PSX_ITEM_BYTES * (items < 1000000 ? items : 0));
   ZV_ASSERT(items == 0 && models == 0, "Sequencer PSX contains items or models!");
   if (!CheckSequencer(payload, size, PSX_MAX_TEXTURES + 1)) return;
-  auto* node = static_cast<SequenceNode*>(Mem_Alloc(sizeof(SequenceNode), 0, 1));
+  auto* node = static_cast<SequenceNode*>(Ob_NewZeroed(sizeof(SequenceNode)));
   node->chunk = payload;
   node->size = size;
   node->next = SequenceList;
@@ -584,7 +584,7 @@ void Spool_ForgetSequences(const uint8_t* start, uint32_t size) {
     SequenceNode* n = *link;
     if (n->chunk >= start && n->chunk < start + size) {
       *link = n->next;
-      Mem_Free(n);
+      Ob_Delete(n);
     } else {
       link = &n->next;
     }
