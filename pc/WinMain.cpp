@@ -1,18 +1,31 @@
 #include "pc/WinMain.h"
 
+#include <signal.h>
+
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 
+#include "game/engine/db.h"
 #include "game/world/main.h"
+#include "pc/D3dTimer.h"
 #include "pc/config/config.h"
+#include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
 #include "pc/files/pcfile.h"
 #include "pc/files/pkr.h"
+#include "pc/fixedPoly.h"
+#include "pc/pcinput.h"
+#include "pc/platform/gamemem.h"
 #include "pc/platform/wince.h"
+#include "pc/wingl.h"
 
-void* AppInstance;
-int AppShowCommand;
-uint8_t HostShuttingDown;
+
+HINSTANCE AppInstance = nullptr;
+int32_t AppShowCommand = 0;
+uint8_t HostShuttingDown = 0;
+uint8_t HostCloseRequested = 0;
+uint32_t WinDisplayMode = 0;
 
 namespace {
 
@@ -58,6 +71,44 @@ void StartUp_ReadVersion() {
 // Drops the cached archive directory.
 void ShutDown_HostFiles() { PCfile_Shutdown(); }
 
+// ---- The exception report around the game's main program ----------------
+
+const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_previous[4];
+
+void OnFault(int sig, siginfo_t* si, void*) {
+  ExceptionInfo info{EXCEPTION_ILLEGAL_INSTRUCTION_PPC, reinterpret_cast<uintptr_t>(si ? si->si_addr : nullptr)};
+  if (sig == SIGSEGV || sig == SIGBUS) {
+    info.code = EXCEPTION_ACCESS_VIOLATION_PPC;
+  } else if (sig == SIGFPE && si) {
+    if (si->si_code == FPE_INTDIV) info.code = EXCEPTION_INT_DIVIDE_BY_ZERO_PPC;
+    else if (si->si_code == FPE_FLTDIV) info.code = EXCEPTION_FLT_DIVIDE_BY_ZERO_PPC;
+  }
+  WinMain_ExceptionFilter(&info);
+  // The handler was reset on entry: the fault happens again and ends the
+  // program the system's way.
+}
+
+void Filter_Install() {
+  for (int i = 0; i < 4; ++i) {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnFault;
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kFaultSignals[i], &sa, &g_previous[i]);
+  }
+}
+
+void Filter_Remove() {
+  for (int i = 0; i < 4; ++i) sigaction(kFaultSignals[i], &g_previous[i], nullptr);
+}
+
+void RunGame() {
+  Filter_Install();
+  Main_Run();
+  Filter_Remove();
+}
+
 }  // namespace
 
 int WinMain(void* instance, void*, const char16_t*, int showCmd) {
@@ -75,13 +126,94 @@ int WinMain(void* instance, void*, const char16_t*, int showCmd) {
   StartUp_InitHostFiles();
   StartUp_ReadVersion();
 
+  HostCloseRequested = 0;
+  App_SetCloseHook(WinMain_OnClose);
+  Win_SetupDisplay();
+  InitDirectInput(MainWindow, AppInstance);
+  int32_t r = Win_Poll();
+  if (r != WIN_KEEP_RUNNING) {
+    D3D_Shutdown(1);
+    return r;
+  }
+  D3D_InitHook();
+  FixedPoly_Init();
+  Tex_InitPixelFormat();
+  D3DTimer_Init();
   HostShuttingDown = 0;
-  Main_Run();
+  Input_SetMode(INPUT_MODE_FRONTEND);
+  r = Win_Poll();
+  if (r != WIN_KEEP_RUNNING) {
+    D3D_Shutdown(1);
+    return r;
+  }
+
+  RunGame();
 
   ShutDown_HostFiles();
   HostShuttingDown = 1;
   WINMAIN_ShutDown();
+  PostMessageW(MainWindow, WM_CLOSE, 0, 0);
+  Win_Poll();
   return 0;
 }
 
-void WINMAIN_ShutDown() { Debug_Printf("WINMAIN_ShutDown \n"); }
+void WINMAIN_ShutDown() {
+  Debug_Printf("WINMAIN_ShutDown \n");
+  D3DTimer_Kill();
+  Input_Close();
+  D3D_Shutdown(1);
+}
+
+void WinMain_OnClose() {
+  if (HostShuttingDown != 1) {
+    // The frame loops still use everything: only note the request.
+    HostCloseRequested = 1;
+    return;
+  }
+  ShutDown_HostFiles();
+  WINMAIN_ShutDown();
+  if (GameHeapBlock) Main_FreeHeapBlock();
+}
+
+int32_t WinMain_ExceptionFilter(const ExceptionInfo* info) { return Win_ReportException(info); }
+
+int32_t Win_ReportException(const ExceptionInfo* info) {
+  if (pDoubleBuffer && pDoubleBuffer->primArea && PrimPtr) {
+    uint8_t* end = pDoubleBuffer->primArea + PrimAreaSize;
+    if (PrimPtr > end && GameMem_Contains(PrimPtr) && GameMem_Contains(end))
+      Debug_Printf("\t\tToo Many Polygons... %08X > %08X\r\n", GameMem_Offset(PrimPtr), GameMem_Offset(end));
+  }
+  const uint32_t code = info ? info->code : 0;
+  Debug_Printf("Exception %X at %X :", code, static_cast<uint32_t>(info ? info->address : 0));
+  switch (code) {
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO_PPC:
+      std::feclearexcept(FE_ALL_EXCEPT);
+      Debug_Printf("floating-point ");
+      Debug_Printf("Divide by 0\n");
+      break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO_PPC: Debug_Printf("Divide by 0\n"); break;
+    case EXCEPTION_ACCESS_VIOLATION_PPC: Debug_Printf("Access Violation\n"); break;
+    default: Debug_Printf("\n"); break;
+  }
+  return EXCEPTION_CONTINUE_SEARCH_PPC;
+}
+
+int32_t Win_Poll() { return WIN_KEEP_RUNNING; }
+
+void Win_GetScreenSize(uint32_t* width, uint32_t* height) {
+  if (width) *width = ScreenWidth;
+  if (height) *height = ScreenHeight;
+}
+
+void WinMain_Sleep(uint32_t milliseconds) { Sleep(milliseconds); }
+void Win_Nothing1(uint32_t) {}
+void Win_Nothing2(uint32_t, uint32_t) {}
+void Win_ResetDisplayMode() { WinDisplayMode = 0; }
+int32_t WinMain_IsDisplayModeOK(uint32_t, uint32_t, uint32_t) { return 1; }
+
+void Log_AppendLine(const char* path, const char* text) {
+  FILE* f = PCfile_HostOpen(path, "a");
+  if (!f) return;
+  std::fprintf(f, "%s\n", text);
+  std::fclose(f);
+}

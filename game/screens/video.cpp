@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pc/config/config.h"
+#include "pc/fixedPoly.h"
 
 uint32_t RenderMode = 0;
 uint8_t UseReplacementTextures = 1;
@@ -33,6 +34,7 @@ float VidMenu_AppliedGamma = 0.0f;
 
 static void ApplyGamma() {
   VidMenu_AppliedGamma = static_cast<float>(VidMenu_Settings.mGamma) / 10.0f + 2.0f;
+  FixedPoly_SetBrightness(VidMenu_AppliedGamma);
 }
 
 void VidMenu_LoadConfig() {

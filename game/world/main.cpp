@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "game/engine/db.h"
 #include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/world/demo.h"
+#include "pc/D3dTimer.h"
 #include "pc/debug.h"
 #include "pc/platform/gamemem.h"
 
@@ -25,7 +28,15 @@ uint8_t ExtraRegionIndex = 255;
 uint32_t MovieScreenFlag = 0;
 int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 
-int32_t Main_Run() { return 0; }
+// Until the shell exists: the heap, the double buffer and the demo frames.
+int32_t Main_Run() {
+  Init_Startup();
+  DB_Init(0, 0, 1, 0);
+  Demo_RunFrameLoop();
+  DB_Free();
+  Main_FreeHeapBlock();
+  return 0;
+}
 
 // Counters of the start-up's own, zeroed with the heaps.
 static uint32_t HeapInitCount = 0;
@@ -72,7 +83,7 @@ void Init_Startup() {
 
 void Init_Cleanup() { SuspendDistance = SUSPEND_DISTANCE_DEFAULT; }
 
-void Main_InitLevelObjects() {}
+void Main_InitLevelObjects() { D3DTimer_ResetCounters(); }
 
 void Main_GameLogic() {}
 
@@ -82,7 +93,9 @@ uint32_t Main_RequestPause() {
   return 1;
 }
 
-void Main_SetPrimLimit() {}
+void Main_SetPrimLimit() {
+  PrimLimit = pDoubleBuffer->primArea ? pDoubleBuffer->primArea + PrimAreaSize : nullptr;
+}
 
 void Main_EmptyHookA() {}
 

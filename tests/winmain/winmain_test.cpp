@@ -65,6 +65,8 @@ struct WinMainTest : ::testing::Test {
     char tmpl[] = "/tmp/zv2winXXXXXX";
     root = mkdtemp(tmpl);
     Host_Options().root = root;
+    Host_Options().headless = true;
+    Host_Options().frames = 2;  // the main program's frame loop ends by itself
     WinCE_ResetMemory();
     WinCE_SetFreeMemory(256ull << 20);
     WinCE_ClearMessageBoxes();
@@ -81,6 +83,7 @@ struct WinMainTest : ::testing::Test {
     WinCE_ResetMemory();
     WinCE_ClearMessageBoxes();
     Host_Options().root.clear();
+    Host_Options().frames = -1;
     std::error_code ec;
     fs::remove_all(root, ec);
   }

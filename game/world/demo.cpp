@@ -1,0 +1,133 @@
+#include "game/world/demo.h"
+
+#include <cstring>
+
+#include "game/engine/db.h"
+#include "game/engine/mem.h"
+#include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/d3dtexpcport.h"
+#include "pc/fixedPoly.h"
+#include "pc/platform/gamemem.h"
+#include "pc/platform/hostopts.h"
+#include "pc/wingl.h"
+
+namespace {
+
+D3DTexture* g_texture = nullptr;
+uint8_t* g_owner = nullptr;  // a game record whose sixth word links its texture
+// A 16 x 16 checker of two palette colours, orange and blue (RGBA 5551),
+// 4-bit texels, two to a byte.
+uint8_t g_texels[8 * 16];
+uint16_t g_palette[16] = {0, static_cast<uint16_t>(31 << 11 | 20 << 6 | 0 << 1 | 1),
+                          static_cast<uint16_t>(4 << 11 | 10 << 6 | 31 << 1 | 1)};
+
+void MakeTexture() {
+  if (g_texture || !D3DDevice) return;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; x += 2) {
+      uint8_t c = static_cast<uint8_t>(1 + (((x / 4) + (y / 4)) & 1));
+      g_texels[y * 8 + x / 2] = static_cast<uint8_t>(c | c << 4);
+    }
+  g_owner = static_cast<uint8_t*>(Mem_Alloc(32, 0, 1, nullptr));
+  g_texture = Tex_CreateFromPixels(g_texels, 16, 16, g_palette, 16, g_owner);
+}
+
+void Put16(uint8_t* p, int off, int32_t v) {
+  int16_t s = static_cast<int16_t>(v);
+  std::memcpy(p + off, &s, 2);
+}
+void Put32(uint8_t* p, int off, uint32_t v) { std::memcpy(p + off, &v, 4); }
+void PutDepth(uint8_t* p, int off, float d) { std::memcpy(p + off, &d, 4); }
+void Header(uint8_t* p, uint8_t code, uint8_t r, uint8_t g, uint8_t b) {
+  p[4] = r;
+  p[5] = g;
+  p[6] = b;
+  p[7] = code;
+}
+
+}  // namespace
+
+void Demo_DrawPackets(uint32_t frame) {
+  MakeTexture();
+  const int32_t sway = static_cast<int32_t>(frame % 60);
+  // Entry 3: behind everything else.
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(3, PRIMSIZE_F4))) {
+    Header(p, PRIM_F4, 40, 90, 40);
+    Put16(p, 8, 20), Put16(p, 10, 20);
+    Put16(p, 12, 300), Put16(p, 14, 20);
+    Put16(p, 16, 20), Put16(p, 18, 220);
+    Put16(p, 20, 300), Put16(p, 22, 220);
+    PutDepth(p, 24, 0.25f);
+  }
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(2, PRIMSIZE_G3))) {
+    Header(p, PRIM_G3, 255, 0, 0);
+    Put16(p, 8, 340), Put16(p, 10, 220);
+    Put32(p, 12, 0x0000FF00u);
+    Put16(p, 16, 620), Put16(p, 18, 220);
+    Put32(p, 20, 0x00FF0000u);
+    Put16(p, 24, 480), Put16(p, 26, 20 + sway);
+    PutDepth(p, 28, 0.5f);
+  }
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(2, PRIMSIZE_G4))) {
+    Header(p, PRIM_G4, 255, 255, 0);
+    Put16(p, 8, 20), Put16(p, 10, 260);
+    Put32(p, 12, 0x00FFFF00u);
+    Put16(p, 16, 300), Put16(p, 18, 260);
+    Put32(p, 20, 0x000000FFu);
+    Put16(p, 24, 20), Put16(p, 26, 460);
+    Put32(p, 28, 0x00FF00FFu);
+    Put16(p, 32, 300), Put16(p, 34, 460);
+    PutDepth(p, 36, 0.5f);
+  }
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(2, PRIMSIZE_FT4))) {
+    Header(p, PRIM_FT4, 128, 128, 128);
+    const int x0 = 340, y0 = 260, x1 = 620, y1 = 460;
+    Put16(p, 8, x0), Put16(p, 10, y0), p[12] = 0, p[13] = 0;
+    Put16(p, 16, x1), Put16(p, 18, y0), p[20] = 15, p[21] = 0;
+    Put16(p, 22, 0);
+    Put16(p, 24, x0), Put16(p, 26, y1), p[28] = 0, p[29] = 15;
+    Put16(p, 32, x1), Put16(p, 34, y1), p[36] = 15, p[37] = 15;
+    PutDepth(p, 40, 0.5f);
+    Put32(p, 44, GameMem_Offset(g_owner));
+  }
+  // Entry 0: in front, semi-transparent additive tile and a line.
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(0, PRIMSIZE_TILE))) {
+    Header(p, PRIM_TILE | 2, 200, 200, 200);
+    Put16(p, 8, 260 + sway), Put16(p, 10, 200);
+    Put16(p, 12, 120), Put16(p, 14, 80);
+    PutDepth(p, 16, 0.75f);
+  }
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(0, PRIMSIZE_DRAWMODE))) {
+    Header(p, 0, 0, 0, 0);
+    Put32(p, 4, 0xE1000000u | 1u << 5);  // additive from here on
+  }
+  if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(0, PRIMSIZE_LINEG2))) {
+    Header(p, PRIM_LINEG2, 255, 255, 255);
+    Put16(p, 8, 0), Put16(p, 10, 240);
+    Put32(p, 12, 0x00FF8000u);
+    Put16(p, 16, 639), Put16(p, 18, 240);
+    PutDepth(p, 20, 0.75f);
+  }
+}
+
+void Demo_Free() {
+  if (g_texture) Tex_Free(g_texture);
+  g_texture = nullptr;
+  if (g_owner) Mem_Free(g_owner);
+  g_owner = nullptr;
+}
+
+void Demo_RunFrameLoop() {
+  const int frames = Host_Options().frames;
+  for (int frame = 0; frames < 0 || frame < frames; ++frame) {
+    if (HostCloseRequested) break;
+    Win_Poll();
+    Frame_PollTicks();
+    D3DTimer_UpdateFrameRate();
+    DB_Swap();
+    Demo_DrawPackets(static_cast<uint32_t>(frame));
+    DB_Draw();
+  }
+  Demo_Free();
+}

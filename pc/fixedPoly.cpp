@@ -1,0 +1,828 @@
+#include "pc/fixedPoly.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/engine/m3d.h"
+#include "game/screens/video.h"
+#include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/d3dmodel.h"
+#include "pc/d3dtexpcport.h"
+#include "pc/debug.h"
+#include "pc/fixmath.h"
+#include "pc/pcinput.h"
+#include "pc/platform/gamemem.h"
+#include "pc/wingl.h"
+
+
+PrimHandler PrimHandlerTable[256];
+PrimStateCacheRecord PrimStateCache = {-1, -1, -1, -1, -1, -1};
+uint32_t SemiTransMode = 0;
+PrimDrawStateRecord PrimDrawState = {0xFF000000u, 0, 0, nullptr};
+BrightnessTables BrightnessTable = {};
+FogTables FogTable = {};
+uint32_t FogColourCache = 0xAA55AA55u;
+int32_t FogStart = 0x1000;
+int32_t FogScale = 0x800;
+float FogScaleFloat = 0.5f;
+uint8_t PrimFrameBegun = 0;
+
+namespace {
+
+struct ReversedNode {
+  uint8_t* packet;
+  ReversedNode* next;
+};
+ReversedNode* g_revHeap = nullptr;
+uint32_t g_revTop = 0;  // index of the next node; never moved back within a walk
+ReversedNode* g_revHead = nullptr;
+
+// Frame-rate measurement of the frame end.
+bool g_rateStarted = false;
+uint32_t g_rateStart = 0;
+uint32_t g_rateFrames = 0;
+// The draw distance the frame-rate nudges work on, and the setting it was
+// last taken from.
+bool g_fogScaleSet = false;
+float g_fogScaleSetting = 0.0f;
+int32_t g_fogScaleAcc = 0x800;
+float g_fogScaleFloatAcc = 0.5f;
+
+inline int16_t S16(const uint8_t* p, int off) {
+  int16_t v;
+  std::memcpy(&v, p + off, 2);
+  return v;
+}
+inline uint32_t U32(const uint8_t* p, int off) {
+  uint32_t v;
+  std::memcpy(&v, p + off, 4);
+  return v;
+}
+inline void W32(uint8_t* p, int off, uint32_t v) { std::memcpy(p + off, &v, 4); }
+inline float F32(const uint8_t* p, int off) {
+  float v;
+  std::memcpy(&v, p + off, 4);
+  return v;
+}
+
+inline bool Hardware() { return RenderMode == 0 && D3DDevice != nullptr; }
+
+// Float to integer by truncation; values beyond 32 bits saturate.
+inline int32_t Trunc(float f) {
+  if (!(f == f)) return 0;
+  if (f >= 2147483520.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+
+inline uint32_t Bright(uint8_t r, uint8_t g, uint8_t b) {
+  return BrightnessTable.red[r] | BrightnessTable.green[g] | BrightnessTable.blue[b];
+}
+
+void SetStage(uint32_t type, uint32_t value) {
+  if (D3DDevice) D3DDevice->SetTextureStageState(0, type, value);
+}
+void SetRender(uint32_t state, uint32_t value) {
+  if (D3DDevice) D3DDevice->SetRenderState(state, value);
+}
+
+// The texture record a texture owner (a game record whose sixth word links
+// its texture) points to.
+const D3DTexture* TextureOf(uint32_t owner) {
+  if (owner == 0) return nullptr;
+  return Tex_OwnerTexture(GameMem_Pointer(owner, 24));
+}
+
+// Binds a texture record when it differs from the one bound last.
+void BindRecord(const void* record, IDirect3DTexture8* device) {
+  if (record == PrimDrawState.bound) return;
+  PrimDrawState.bound = record;
+  if (Hardware()) D3DDevice->SetTexture(0, device);
+}
+
+void Submit(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf, bool unbind) {
+  if (!D3DDevice) return;
+  D3DDevice->SetVertexShader(fvf);
+  // Untextured draws must not sample what the last textured packet bound.
+  IDirect3DTexture8* keep = nullptr;
+  if (unbind) {
+    keep = D3DDevice->GetTexture();
+    if (keep) {
+      keep->AddRef();
+      D3DDevice->SetTexture(0, nullptr);
+    }
+  }
+  D3DDevice->DrawFixedPrimitiveUP(type, count, v);
+  if (keep) {
+    D3DDevice->SetTexture(0, keep);
+    keep->Release();
+  }
+}
+
+// Layout of a console polygon or line packet.
+struct Layout {
+  int n;              // vertices
+  int xy[4];          // position offsets
+  int uv[4];          // texel offsets, textured only
+  int col[4];         // colour offsets, gouraud only (0: the header colour)
+  int depth;          // depth offset
+  int owner;          // texture owner offset, 0 untextured
+  bool gouraud;
+  bool exact;         // exact reciprocal for the texel scale
+  bool sizeChecked;   // polygons and rectangles
+  int primClass;
+  uint32_t type;
+};
+
+const Layout kF3 = {3, {8, 12, 16}, {}, {}, 20, 0, false, false, true, 1, D3DPT_TRIANGLELIST};
+const Layout kFT3 = {3, {8, 16, 24}, {12, 20, 28}, {}, 32, 36, false, false, true, 2, D3DPT_TRIANGLELIST};
+const Layout kF4 = {4, {8, 12, 16, 20}, {}, {}, 24, 0, false, false, true, 0, D3DPT_TRIANGLEFAN};
+const Layout kFT4 = {4, {8, 16, 24, 32}, {12, 20, 28, 36}, {}, 40, 44, false, true, true, 2, D3DPT_TRIANGLEFAN};
+const Layout kG3 = {3, {8, 16, 24}, {}, {4, 12, 20}, 28, 0, true, false, true, 1, D3DPT_TRIANGLELIST};
+const Layout kGT3 = {3, {8, 20, 32}, {12, 24, 36}, {4, 16, 28}, 40, 44, true, false, true, 3, D3DPT_TRIANGLELIST};
+const Layout kG4 = {4, {8, 16, 24, 32}, {}, {4, 12, 20, 28}, 36, 0, true, false, true, 1, D3DPT_TRIANGLEFAN};
+const Layout kGT4 = {4, {8, 20, 32, 44}, {12, 24, 36, 48}, {4, 16, 28, 40}, 52, 56, true, false, true, 3,
+                     D3DPT_TRIANGLEFAN};
+const Layout kLF2 = {2, {8, 12}, {}, {}, 16, 0, false, false, false, 1, D3DPT_LINELIST};
+const Layout kLG2 = {2, {8, 16}, {}, {4, 12}, 20, 0, true, false, false, 1, D3DPT_LINELIST};
+
+int32_t TexelScale(int16_t size, bool exact) {
+  int32_t d = size > 1 ? (static_cast<int32_t>(size) - 1) << 16 : static_cast<int32_t>(size) * 65536;
+  int32_t out = 0;
+  if (exact)
+    Fix_DivB16(d, &out);
+  else
+    Fix_Reciprocal16(d, &out);
+  return out;
+}
+
+// Depth word to 16.16; a negative depth turns the depth test off.
+int32_t DepthOf(const uint8_t* p, int off) {
+  int32_t z = Trunc(F32(p, off) * 65536.0f + 0.5f);
+  if (z < 0) {
+    FixedPoly_SetDepthState(0);
+    z = 0x10000;
+  }
+  return z;
+}
+
+void DrawConsole(const uint8_t* p, const Layout& L) {
+  const bool textured = L.owner != 0;
+  const D3DTexture* tex = nullptr;
+  int32_t zRaw = Trunc(F32(p, L.depth) * 65536.0f + 0.5f);
+  if (textured) {
+    tex = TextureOf(U32(p, L.owner));
+    if (!tex) return;
+    if (RenderMode == 0 ? tex->texture == nullptr : tex->pixels == nullptr) return;
+    if ((tex->flags & TEXF_OPAQUE) == 0) FixedPoly_SetDepthState(1);
+  }
+  int32_t z = zRaw;
+  if (z < 0) {
+    FixedPoly_SetDepthState(0);
+    z = 0x10000;
+  }
+  uint32_t colours[4];
+  const uint32_t alpha = PrimDrawState.alphaWord;
+  if (textured && PrimDrawState.rawTexture) {
+    for (int i = 0; i < L.n; ++i) colours[i] = Bright(255, 255, 255) | alpha;
+  } else {
+    for (int i = 0; i < L.n; ++i) {
+      int off = L.gouraud ? L.col[i] : 4;
+      colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
+    }
+  }
+  int32_t su = 0, sv = 0;
+  if (textured) {
+    su = TexelScale(tex->width, L.exact);
+    sv = TexelScale(tex->height, L.exact);
+  }
+  FixedTLVertex v[4];
+  for (int i = 0; i < L.n; ++i) {
+    v[i].x = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
+    v[i].y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
+    v[i].z = z;
+    v[i].w = 0x10000;
+    v[i].colour = colours[i];
+    v[i].u = 0;
+    v[i].v = 0;
+    if (textured) {
+      Fix_Mul16(static_cast<int32_t>(p[L.uv[i]]) << 16, su, &v[i].u);
+      Fix_Mul16(static_cast<int32_t>(p[L.uv[i] + 1]) << 16, sv, &v[i].v);
+    }
+  }
+  if (L.sizeChecked && FixedPoly_IsOversized(v, L.n)) return;
+  FixedPoly_SetPrimClass(L.primClass);
+  if (textured) {
+    SetStage(13, 3);
+    SetStage(14, 3);
+    PrimDrawState.wrap = 0;
+    BindRecord(tex, tex->texture);
+  }
+  if (L.n == 4) {
+    FixedTLVertex fan[4] = {v[0], v[1], v[3], v[2]};
+    Submit(L.type, 2, fan, textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR, !textured);
+  } else {
+    Submit(L.type, 1, v, textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR, !textured);
+  }
+}
+
+// Blending of a device polygon from its flags; the alpha byte of its vertices.
+uint32_t DxBlend(uint32_t flags) {
+  if ((flags & DXPOLY_SEMITRANS) == 0) {
+    FixedPoly_SetBlendState(1);
+    FixedPoly_SetDepthState(2);
+    return 0xFF;
+  }
+  FixedPoly_SetDepthState(1);
+  switch ((flags >> 7) & 3) {
+    case 0: FixedPoly_SetBlendState(1); return 0x80;
+    case 1: FixedPoly_SetBlendState(2); return 0xFF;
+    case 2: FixedPoly_SetBlendState(4); return 0x00;
+    default: FixedPoly_SetBlendState(2); return 0x40;
+  }
+}
+
+uint32_t FogVertex(uint32_t colour, int32_t rhw) {
+  const M3dViewport* V = M3dRenderState.viewport ? M3dRenderState.viewport : &M3dDefaultViewport;
+  int32_t r = rhw == 0 ? 1 : rhw;
+  int32_t t1 = 0, t2 = 0, d = 0, f = 0;
+  Fix_Div(static_cast<int32_t>(V->projDistance) << 12, r, &t1, 12);
+  Fix_Mul(FogScale, static_cast<int32_t>(V->far) << 12, &t2, 12);
+  if (t2 == 0) t2 = 1;
+  Fix_Div(t1, t2, &d, 12);
+  if (d < FogStart) return colour;
+  Fix_Div16(d - FogStart, 0x1000 - FogStart, &f);
+  if (f > 0x1000) f = 0x1000;
+  if (f < 0) f = 0;
+  uint32_t j = static_cast<uint32_t>(f * 255) >> 12;
+  return FogTable.alpha[colour >> 24][j] | FogTable.red[(colour >> 16) & 0xFF][j] |
+         FogTable.green[(colour >> 8) & 0xFF][j] | FogTable.blue[colour & 0xFF][j];
+}
+
+inline uint32_t MapKeepAlpha(uint32_t c) { return FixedPoly_MapColour(c); }
+
+void DxAddressing(uint32_t flags) {
+  if ((flags & DXPOLY_WRAP) && !PrimDrawState.wrap) {
+    SetStage(13, 1);
+    SetStage(14, 1);
+    PrimDrawState.wrap = 1;
+  } else if (!(flags & DXPOLY_WRAP) && PrimDrawState.wrap) {
+    SetStage(13, 3);
+    SetStage(14, 3);
+    PrimDrawState.wrap = 0;
+  }
+}
+
+}  // namespace
+
+uint32_t FixedPoly_InputMode() { return static_cast<uint32_t>(InputMode); }
+
+void FixedPoly_ResetForTest() {
+  g_rateStarted = false;
+  g_rateStart = 0;
+  g_rateFrames = 0;
+  g_fogScaleSet = false;
+  g_fogScaleSetting = 0.0f;
+  g_fogScaleAcc = 0x800;
+  g_fogScaleFloatAcc = 0.5f;
+  FogColourCache = 0xAA55AA55u;
+  FogStart = 0x1000;
+  FogScale = 0x800;
+  FogScaleFloat = 0.5f;
+  PrimFrameBegun = 0;
+  SemiTransMode = 0;
+  PrimDrawState = {0xFF000000u, 0, 0, nullptr};
+  PrimStateCache = {-1, -1, -1, -1, -1, -1};
+}
+
+// ---- Cached states -------------------------------------------------------
+
+void FixedPoly_SetDepthState(int32_t state) {
+  int32_t prev = PrimStateCache.depth;
+  if (prev == state) return;
+  PrimStateCache.depth = state;
+  if (!Hardware()) return;
+  if (state == 0) {
+    D3DDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    return;
+  }
+  if (prev == -1 || prev == 0) D3DDevice->SetRenderState(D3DRS_ZENABLE, 1);
+  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, state == 2 ? 1 : 0);
+}
+
+void FixedPoly_SetBlendState(int32_t state) {
+  if (PrimStateCache.blend == state) return;
+  PrimStateCache.blend = state;
+  if (!Hardware()) return;
+  uint32_t src = D3DBLEND_SRCALPHA, dst = D3DBLEND_INVSRCALPHA;
+  switch (state) {
+    case 0: src = D3DBLEND_ONE; dst = D3DBLEND_ZERO; break;
+    case 2: src = D3DBLEND_SRCALPHA; dst = D3DBLEND_ONE; break;
+    case 4: src = D3DBLEND_ZERO; dst = D3DBLEND_INVSRCCOLOR; break;
+    default: break;
+  }
+  D3DDevice->SetRenderState(D3DRS_SRCBLEND, src);
+  D3DDevice->SetRenderState(D3DRS_DESTBLEND, dst);
+}
+
+void FixedPoly_SetAlphaOp(int32_t op) {
+  if (PrimStateCache.alphaOp == op) return;
+  PrimStateCache.alphaOp = op;
+  if (Hardware()) D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, op ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
+}
+
+void FixedPoly_SetPrimClass(int32_t cls) {
+  if (PrimStateCache.primClass == cls) return;
+  PrimStateCache.primClass = cls;
+  int32_t shade = (cls & 1) ? 2 : 1;
+  int32_t colourOp = cls >= 2 ? static_cast<int32_t>(D3DTOP_MODULATE) : static_cast<int32_t>(D3DTOP_SELECTARG2);
+  if (PrimStateCache.shadeMode != shade) {
+    PrimStateCache.shadeMode = shade;
+    if (Hardware()) D3DDevice->SetRenderState(D3DRS_SHADEMODE, static_cast<uint32_t>(shade));
+  }
+  if (PrimStateCache.colourOp != colourOp) {
+    PrimStateCache.colourOp = colourOp;
+    if (Hardware()) D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, static_cast<uint32_t>(colourOp));
+  }
+}
+
+// ---- Start-up and tables -------------------------------------------------
+
+void FixedPoly_Init() {
+  D3DModel_InitTables();
+  if (!g_revHeap) g_revHeap = new ReversedNode[REVERSED_OT_NODES];
+  g_revTop = 0;
+  g_revHead = nullptr;
+  PrimStateCache = {-1, -1, -1, -1, -1, -1};
+  SemiTransMode = 0;
+  PrimDrawState.bound = nullptr;
+  for (auto& h : PrimHandlerTable) h = FixedPoly_DefaultHandler;
+  PrimHandlerTable[PRIM_F3] = FixedPoly_DrawF3;
+  PrimHandlerTable[PRIM_FT3] = FixedPoly_DrawFT3;
+  PrimHandlerTable[PRIM_F4] = FixedPoly_DrawF4;
+  PrimHandlerTable[PRIM_FT4] = FixedPoly_DrawFT4;
+  PrimHandlerTable[PRIM_G3] = FixedPoly_DrawG3;
+  PrimHandlerTable[PRIM_GT3] = FixedPoly_DrawGT3;
+  PrimHandlerTable[PRIM_G4] = FixedPoly_DrawG4;
+  PrimHandlerTable[PRIM_GT4] = FixedPoly_DrawGT4;
+  PrimHandlerTable[PRIM_LINEF2] = FixedPoly_DrawLineF2;
+  PrimHandlerTable[PRIM_LINEG2] = FixedPoly_DrawLineG2;
+  PrimHandlerTable[PRIM_TILE] = FixedPoly_DrawTile;
+  PrimHandlerTable[PRIM_TILE1] = FixedPoly_DrawTile1;
+  PrimHandlerTable[PRIM_TILE8] = FixedPoly_DrawTile8;
+  PrimHandlerTable[PRIM_TILE16] = FixedPoly_DrawTile16;
+  PrimHandlerTable[PRIM_DXPOLYB] = FixedPoly_DrawDxPolyB;
+  PrimHandlerTable[PRIM_DXPOLY] = FixedPoly_DrawDxPoly;
+}
+
+void FixedPoly_Free() {
+  delete[] g_revHeap;
+  g_revHeap = nullptr;
+  g_revTop = 0;
+  g_revHead = nullptr;
+  if (Hardware()) D3DDevice->SetTexture(0, nullptr);
+  PrimDrawState.bound = nullptr;
+}
+
+void FixedPoly_ClearOT(OTEntry* table, int32_t n) {
+  if (!table || n <= 0) return;
+  std::memset(table, 0, static_cast<size_t>(n) * sizeof(OTEntry));
+  for (int32_t k = 1; k < n; ++k) table[k].link = GameMem_Offset(&table[k - 1]);
+}
+
+void FixedPoly_ClearOTForward(OTEntry* table, int32_t n) {
+  if (!table || n <= 0) return;
+  std::memset(table, 0, static_cast<size_t>(n) * sizeof(OTEntry));
+  for (int32_t k = 0; k + 1 < n; ++k) table[k].link = GameMem_Offset(&table[k + 1]);
+}
+
+void FixedPoly_AddPrim(OTEntry* entry, void* packet) {
+  uint8_t* p = static_cast<uint8_t*>(packet);
+  W32(p, 0, entry->link);
+  entry->link = GameMem_Offset(p);
+}
+
+// ---- The walk ------------------------------------------------------------
+
+namespace {
+
+void SelectStates(const uint8_t* p, uint8_t code) {
+  PrimDrawState.rawTexture = code & 1;
+  const uint8_t base = code & 0xFC;
+  const bool line = base == PRIM_LINEF2 || base == PRIM_LINEG2;
+  const bool textured = (code & 4) && !line;
+  const bool semi = (code & 2) != 0;
+  FixedPoly_SetAlphaOp(textured ? 1 : 0);
+  if (semi) {
+    FixedPoly_SetDepthState(1);
+    if (textured) SemiTransMode = (static_cast<uint16_t>(S16(p, (code & 0x10) ? 26 : 22)) >> 5) & 3;
+    static const uint32_t kAlpha[4] = {0x80000000u, 0xFF000000u, 0x00000000u, 0x40000000u};
+    static const int32_t kBlend[4] = {1, 2, 4, 2};
+    PrimDrawState.alphaWord = kAlpha[SemiTransMode & 3];
+    FixedPoly_SetBlendState(kBlend[SemiTransMode & 3]);
+  } else {
+    PrimDrawState.alphaWord = 0xFF000000u;
+    FixedPoly_SetBlendState(1);
+    FixedPoly_SetDepthState(2);
+  }
+}
+
+void DrawElement(uint8_t* p) {
+  const uint8_t code = p[7];
+  if (code >= 0x80) {
+    if (code == PRIM_DRAWMODE)
+      SemiTransMode = (U32(p, 4) >> 5) & 3;
+    else if (code == PRIM_DRAWAREA)
+      FixedPoly_ApplyDrawArea(p);
+    else
+      PrimHandlerTable[code & 0xFC](p);
+    return;
+  }
+  SelectStates(p, code);
+  PrimHandlerTable[code & 0xFC](p);
+}
+
+}  // namespace
+
+void FixedPoly_DrawOT(OTEntry* first) {
+  if (!PrimFrameBegun || !first) return;
+  if (RenderMode != 0) {
+    FixedPoly_ReverseOT(first);
+    FixedPoly_DrawReversedOT();
+    return;
+  }
+  uint8_t* p = reinterpret_cast<uint8_t*>(first);
+  while (p) {
+    if (U32(p, 4) != 0) DrawElement(p);
+    p = GameMem_Ptr<uint8_t>(U32(p, 0), 8);
+  }
+}
+
+void FixedPoly_ReverseOT(OTEntry* first) {
+  g_revHead = nullptr;
+  g_revTop = 0;
+  uint8_t* p = reinterpret_cast<uint8_t*>(first);
+  while (p) {
+    FixedPoly_PushReversed(p);
+    p = GameMem_Ptr<uint8_t>(U32(p, 0), 8);
+  }
+}
+
+void FixedPoly_PushReversed(uint8_t* packet) {
+  uint32_t node = g_revTop;
+  if (g_revTop <= REVERSED_OT_NODES) ++g_revTop;
+  if (g_revHeap && node < REVERSED_OT_NODES) {
+    g_revHeap[node] = {packet, g_revHead};
+    g_revHead = &g_revHeap[node];
+  } else {
+    Debug_Printf("Reversed OT heap overrun\n");
+  }
+}
+
+void FixedPoly_DrawReversedOT() {
+  for (ReversedNode* n = g_revHead; n; n = n->next) DrawElement(n->packet);
+}
+
+void FixedPoly_ApplyDrawArea(uint8_t* packet) {
+  int16_t x = S16(packet, 8);
+  int16_t y = static_cast<int16_t>(S16(packet, 10) % 256);
+  std::memcpy(packet + 10, &y, 2);
+  int16_t w = S16(packet, 12);
+  int16_t h = S16(packet, 14);
+  const uint32_t SW = ScreenWidth, SH = ScreenHeight;
+  uint32_t left = (SW * static_cast<uint32_t>(static_cast<int32_t>(x))) >> 9;
+  uint32_t width = (SW * static_cast<uint32_t>(static_cast<int32_t>(w))) >> 9;
+  uint32_t top = (SH * static_cast<uint32_t>(static_cast<int32_t>(y))) / 240;
+  uint32_t height = (SH * static_cast<uint32_t>(static_cast<int32_t>(h))) / 240;
+  if (left > SW) left = SW;
+  if (width > SW) width = SW;
+  if (top > SH) top = SH;
+  if (height > SH) height = SH;
+  if (left + width > SW || top + height > SH) return;
+  FixedPoly_SetViewport(left, top, width, height);
+}
+
+void FixedPoly_SetViewport(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  if (!D3DDevice) return;
+  D3DVIEWPORT8 vp{x, y, width, height, 0.0f, 1.0f};
+  int32_t rc = D3DDevice->SetViewport(&vp);
+  if (rc != 0) {
+    D3D_CheckResult(rc, "fixedPoly", 663);
+    D3D_Shutdown(1);
+    std::exit(rc);
+  }
+}
+
+void FixedPoly_DefaultHandler(uint8_t*) {}
+
+void FixedPoly_DumpDxPoly(const char* label, const uint8_t* packet) {
+  char line[128];
+  Log_AppendLine("DXPOLY.txt", "");
+  Log_AppendLine("DXPOLY.txt", label ? label : "");
+  std::snprintf(line, sizeof line, "DXPOLY:%lx, tag:%lx", static_cast<unsigned long>(GameMem_Offset(packet)),
+                static_cast<unsigned long>(U32(packet, 0)));
+  Log_AppendLine("DXPOLY.txt", line);
+  std::snprintf(line, sizeof line, "r0:%d, g0:%d, b0:%d, code:%d", packet[4], packet[5], packet[6], packet[7]);
+  Log_AppendLine("DXPOLY.txt", line);
+  std::snprintf(line, sizeof line, "flags:%d, textureptr:%lx, noverts:%d", static_cast<int>(U32(packet, 8)),
+                static_cast<unsigned long>(U32(packet, 16)), static_cast<int>(U32(packet, 20)));
+  Log_AppendLine("DXPOLY.txt", line);
+}
+
+// ---- Console handlers ----------------------------------------------------
+
+bool FixedPoly_IsOversized(const FixedTLVertex* v, int n) {
+  int32_t minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+  for (int i = 1; i < n; ++i) {
+    if (v[i].x < minX) minX = v[i].x;
+    if (v[i].x > maxX) maxX = v[i].x;
+    if (v[i].y < minY) minY = v[i].y;
+    if (v[i].y > maxY) maxY = v[i].y;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(maxX) - static_cast<uint32_t>(minX)) > 0x4000000 ||
+         static_cast<int32_t>(static_cast<uint32_t>(maxY) - static_cast<uint32_t>(minY)) > 0x2000000;
+}
+
+void FixedPoly_DrawF3(uint8_t* p) { DrawConsole(p, kF3); }
+void FixedPoly_DrawFT3(uint8_t* p) { DrawConsole(p, kFT3); }
+void FixedPoly_DrawF4(uint8_t* p) { DrawConsole(p, kF4); }
+void FixedPoly_DrawFT4(uint8_t* p) { DrawConsole(p, kFT4); }
+void FixedPoly_DrawG3(uint8_t* p) { DrawConsole(p, kG3); }
+void FixedPoly_DrawGT3(uint8_t* p) { DrawConsole(p, kGT3); }
+void FixedPoly_DrawG4(uint8_t* p) { DrawConsole(p, kG4); }
+void FixedPoly_DrawGT4(uint8_t* p) { DrawConsole(p, kGT4); }
+void FixedPoly_DrawLineF2(uint8_t* p) { DrawConsole(p, kLF2); }
+void FixedPoly_DrawLineG2(uint8_t* p) { DrawConsole(p, kLG2); }
+
+void FixedPoly_DrawTile(uint8_t* p) {
+  int32_t z = DepthOf(p, 16);
+  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
+  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
+  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
+  FixedTLVertex v[4] = {
+      {fx(x), fx(y), z, 0x10000, colour, 0, 0},
+      {fx(x + w), fx(y), z, 0x10000, colour, 0, 0},
+      {fx(x + w), fx(y + h), z, 0x10000, colour, 0, 0},
+      {fx(x), fx(y + h), z, 0x10000, colour, 0, 0},
+  };
+  if (FixedPoly_IsOversized(v, 4)) return;
+  FixedPoly_SetPrimClass(1);
+  Submit(D3DPT_TRIANGLEFAN, 2, v, D3DFVF_TL_COLOUR, true);
+}
+
+namespace {
+void DrawFixedTile(const uint8_t* p, int16_t size) {
+  uint8_t copy[PRIMSIZE_TILE];
+  std::memcpy(copy, p, sizeof copy);
+  std::memcpy(copy + 12, &size, 2);
+  std::memcpy(copy + 14, &size, 2);
+  FixedPoly_DrawTile(copy);
+}
+}  // namespace
+
+void FixedPoly_DrawTile1(uint8_t* p) { DrawFixedTile(p, 1); }
+void FixedPoly_DrawTile8(uint8_t* p) { DrawFixedTile(p, 8); }
+void FixedPoly_DrawTile16(uint8_t* p) { DrawFixedTile(p, 16); }
+
+// ---- Port polygons -------------------------------------------------------
+
+void FixedPoly_DrawDxPoly(uint8_t* p) {
+  const int32_t n = static_cast<int32_t>(U32(p, 20));
+  if (n > 6 || n < 3) return;
+  const uint32_t flags = U32(p, 8);
+  const uint32_t alpha = DxBlend(flags);
+  const bool bright = (flags & 0x1C0) != 0x140;
+  const bool fog = (flags & DXPOLY_NOFOG) == 0 && FogStart < 0x1000;
+  FixedTLVertex v[6];
+  std::memcpy(v, p + PRIMSIZE_DXPOLY_HEADER, sizeof(FixedTLVertex) * static_cast<size_t>(n));
+  bool anyAlpha = false;
+  for (int i = 0; i < n; ++i) {
+    uint32_t c = (v[i].colour & 0x00FFFFFFu) | alpha << 24;
+    if (fog) c = FogVertex(c, v[i].w);
+    if (bright) c = MapKeepAlpha(c);
+    v[i].colour = c;
+    anyAlpha = anyAlpha || (c >> 24) != 0;
+    std::memcpy(p + PRIMSIZE_DXPOLY_HEADER + i * sizeof(FixedTLVertex) + 16, &c, 4);
+  }
+  const uint32_t owner = U32(p, 16);
+  if (owner == 0) {
+    // Untextured faces are written in the same fixed-point slots as textured
+    // ones (20.12 positions): drawn as a plain fan in 16.16.
+    FixedPoly_SetPrimClass(1);
+    FixedPoly_SetAlphaOp(0);
+    for (int i = 0; i < n; ++i) {
+      v[i].x = static_cast<int32_t>(static_cast<uint32_t>(v[i].x) << 4);
+      v[i].y = static_cast<int32_t>(static_cast<uint32_t>(v[i].y) << 4);
+      v[i].z = static_cast<int32_t>(static_cast<uint32_t>(v[i].z) << 4);
+      v[i].w = 0x10000;
+    }
+    Submit(D3DPT_TRIANGLEFAN, static_cast<uint32_t>(n - 2), v, D3DFVF_TL_COLOUR, true);
+    return;
+  }
+  if (!anyAlpha && alpha != 0) return;
+  FixedPoly_SetPrimClass(3);
+  FixedPoly_SetAlphaOp(1);
+  DxAddressing(flags);
+  const D3DTexture* tex = TextureOf(owner);
+  if (!tex || (RenderMode == 0 && !tex->texture)) return;
+  BindRecord(tex, tex->texture);
+  if ((tex->flags & TEXF_OPAQUE) == 0) FixedPoly_SetDepthState(1);
+  Submit(D3DPT_POLYGON_PPC, static_cast<uint32_t>(n - 2), v, D3DFVF_TL_COLOUR_TEX1, false);
+}
+
+void FixedPoly_DrawDxPolyB(uint8_t* p) {
+  const int32_t n = static_cast<int32_t>(U32(p, 20));
+  const uint32_t owner = U32(p, 16);
+  if (n < 3 || (owner != 0 && n > 5)) return;
+  const int count = n > 6 ? 6 : n;
+  const uint32_t flags = U32(p, 8);
+  const uint32_t alpha = DxBlend(flags);
+  const bool bright = (flags & 0x1C0) != 0x140;
+  const size_t stride = owner ? 28 : 20;
+  uint8_t* verts = p + PRIMSIZE_DXPOLY_HEADER;
+  bool anyAlpha = false;
+  for (int i = 0; i < count; ++i) {
+    uint8_t* s = verts + static_cast<size_t>(i) * stride;
+    uint32_t c = (U32(s, 16) & 0x00FFFFFFu) | alpha << 24;
+    if (bright) c = MapKeepAlpha(c);
+    W32(s, 16, c);
+    anyAlpha = anyAlpha || (c >> 24) != 0;
+  }
+  if (owner == 0) {
+    FixedPoly_SetPrimClass(1);
+    FixedPoly_SetAlphaOp(0);
+    if (!D3DDevice) return;
+    D3DDevice->SetVertexShader(D3DFVF_TL_COLOUR);
+    D3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, static_cast<uint32_t>(n - 2), verts);
+    return;
+  }
+  if (!anyAlpha && alpha != 0) return;
+  FixedPoly_SetPrimClass(3);
+  FixedPoly_SetAlphaOp(1);
+  DxAddressing(flags);
+  const D3DTexture* tex = TextureOf(owner);
+  if (!tex || (RenderMode == 0 && !tex->texture)) return;
+  BindRecord(tex, tex->texture);
+  if ((tex->flags & TEXF_OPAQUE) == 0) FixedPoly_SetDepthState(1);
+  FixedTLVertex v[5];
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* s = verts + static_cast<size_t>(i) * 28;
+    v[i].x = Trunc(F32(s, 0) * 4096.0f + 0.5f);
+    v[i].y = Trunc(F32(s, 4) * 4096.0f + 0.5f);
+    v[i].z = Trunc(F32(s, 8) * 4096.0f + 0.5f);
+    v[i].w = Trunc(F32(s, 12) * 4096.0f + 0.5f);
+    v[i].colour = U32(s, 16);
+    v[i].u = Trunc(F32(s, 20) * 65536.0f + 0.5f);
+    v[i].v = Trunc(F32(s, 24) * 65536.0f + 0.5f);
+  }
+  Submit(D3DPT_POLYGON_PPC, static_cast<uint32_t>(n - 2), v, D3DFVF_TL_COLOUR_TEX1, false);
+}
+
+// ---- Frame, brightness and fog ------------------------------------------
+
+void FixedPoly_BeginFrame(uint32_t fogColour, uint32_t clearColour) {
+  if (PrimFrameBegun) return;
+  PrimFrameBegun = 1;
+  FixedPoly_BuildFogTables(fogColour);
+  const M3dViewport* V = M3dRenderState.viewport ? M3dRenderState.viewport : &M3dDefaultViewport;
+  int32_t fs = 0x1000;
+  Fix_DivApprox(static_cast<int32_t>(M3dRenderState.fogStartSetting) << 12, static_cast<int32_t>(V->far) << 12, &fs,
+                12);
+  FogStart = fs;
+  const uint32_t clear = (clearColour & 0xFF000000u) | Bright((clearColour >> 16) & 0xFF, (clearColour >> 8) & 0xFF,
+                                                               clearColour & 0xFF);
+  if (RenderMode != 0) {
+    FogScale = 0x1000;
+    g_fogScaleSet = false;
+    FogScaleFloat = FixedPoly_InputMode() == 1 ? 4096000.0f : 1.0f;
+  } else {
+    // The setting is taken when it changes; between changes the frame-rate
+    // nudges of the frame end accumulate.
+    if (!g_fogScaleSet || g_fogScaleSetting != FogScaleSetting) {
+      g_fogScaleSet = true;
+      g_fogScaleSetting = FogScaleSetting;
+      g_fogScaleAcc = Trunc(FogScaleSetting * 4096.0f + 0.5f);
+      g_fogScaleFloatAcc = FogScaleSetting;
+    }
+    FogScale = g_fogScaleAcc;
+    FogScaleFloat = FixedPoly_InputMode() == 1 ? 4096000.0f : g_fogScaleFloatAcc;
+  }
+  PrimDrawState.bound = nullptr;
+  PrimStateCache = {-1, -1, -1, -1, -1, -1};
+  if (!D3DDevice) return;
+  int32_t rc = D3DDevice->BeginScene();
+  if (rc != 0) {
+    D3D_CheckResult(rc, "fixedPoly", 2705);
+    D3D_Shutdown(1);
+    std::exit(rc);
+  }
+  D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 0.0f, 0);
+  SetRender(D3DRS_CULLMODE, D3DCULL_NONE);
+  SetRender(D3DRS_CLIPPING, 1);
+  SetRender(D3DRS_ALPHABLENDENABLE, 1);
+  SetRender(D3DRS_ZFUNC, 7);
+  SetRender(D3DRS_ZBIAS, 0);
+  SetStage(2, 2);
+  SetStage(3, 0);
+  SetStage(5, 2);
+  SetStage(6, 0);
+  SetStage(13, 1);
+  SetStage(14, 1);
+  PrimDrawState.wrap = 1;
+  SetStage(16, 2);
+  SetStage(17, 2);
+  FixedPoly_SetBlendState(0);
+  FixedPoly_SetPrimClass(1);
+  FixedPoly_SetAlphaOp(0);
+}
+
+void FixedPoly_EndFrame() {
+  if (!PrimFrameBegun) return;
+  PrimFrameBegun = 0;
+  if (!g_rateStarted) {
+    g_rateStarted = true;
+    g_rateStart = timeGetTime();
+  }
+  ++g_rateFrames;
+  const uint32_t now = timeGetTime();
+  if (FixedPoly_InputMode() == 1) {
+    g_rateFrames = 0;
+    g_rateStart = now;
+    return;
+  }
+  const float seconds = static_cast<float>(now - g_rateStart) / 1000.0f;
+  if (seconds < 0.75f) return;
+  const float rate = static_cast<float>(g_rateFrames) / seconds;
+  if (std::fabs(rate - 13.0f) > 1.5f) {
+    if (rate < 13.0f) {
+      FogScaleFloat -= 0.075f;
+      FogScale -= 77;
+    } else {
+      FogScaleFloat += 0.075f;
+      FogScale += 77;
+    }
+  }
+  if (FogScale < 0xC00) {
+    FogScale = 0xC00;
+    FogScaleFloat = 0.75f;
+  } else if (FogScale > 0x3000) {
+    FogScale = 0x3000;
+    FogScaleFloat = 3.0f;
+  }
+  if (RenderMode == 0) {
+    g_fogScaleAcc = FogScale;
+    g_fogScaleFloatAcc = FogScaleFloat;
+  }
+  g_rateStart = now;
+  g_rateFrames = 0;
+}
+
+void FixedPoly_SetBrightness(float gamma) {
+  const double e = static_cast<double>(1.0f / gamma);
+  for (int i = 0; i < 256; ++i) {
+    const float p = static_cast<float>(std::pow(static_cast<double>(static_cast<float>(i) / 255.0f), e));
+    double scaled = static_cast<double>(p) * 255.0 + 0.5;
+    uint32_t v = scaled >= 255.0 ? 255u : (scaled > 0.0 ? static_cast<uint32_t>(scaled) : 0u);
+    BrightnessTable.red[i] = v << 16;
+    BrightnessTable.green[i] = v << 8;
+    BrightnessTable.blue[i] = v;
+  }
+}
+
+void FixedPoly_BuildFogTables(uint32_t colour) {
+  if (colour == FogColourCache) return;
+  FogColourCache = colour;
+  const float R = static_cast<float>((colour >> 16) & 0xFF);
+  const float G = static_cast<float>((colour >> 8) & 0xFF);
+  const float B = static_cast<float>(colour & 0xFF);
+  const bool special = (colour & 0xFF000000u) == 0x02000000u;
+  auto cut = [](float f) {
+    uint32_t v = f > 0.0f ? static_cast<uint32_t>(f) : 0u;
+    return v > 255 ? 255u : v;
+  };
+  for (uint32_t i = 0; i < 256; ++i) {
+    const float fi = static_cast<float>(i);
+    for (uint32_t j = 0; j < 256; ++j) {
+      const float t = static_cast<float>(j) / 255.0f;
+      const float s = 1.0f - t;
+      const float p = s * fi;
+      FogTable.alpha[i][j] = cut(p) << 24;
+      if (special) {
+        FogTable.red[i][j] = i << 16;
+        FogTable.green[i][j] = i << 8;
+        FogTable.blue[i][j] = i;
+      } else {
+        FogTable.red[i][j] = cut(t * R + p) << 16;
+        FogTable.green[i][j] = cut(t * G + p) << 8;
+        FogTable.blue[i][j] = cut(t * B + p);
+      }
+    }
+  }
+}
+
+uint32_t FixedPoly_MapColour(uint32_t c) {
+  return Bright((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) | (c & 0xFF000000u);
+}
