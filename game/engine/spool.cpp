@@ -286,6 +286,12 @@ int32_t Spool_FindRegion(const char* name) {
 int32_t Spool_LoadModelPSX(const char* name, int32_t skater) {
   if (name == nullptr || name[0] == 0) return -1;
   int32_t region = Spool_FindRegion(name);
+  // A region still in the queue is loaded and processed first.
+  if (region >= 0 && SpoolRegions[region].state == SPOOL_STATE_LOADING) {
+    Spool_Sync();
+    region = Spool_FindRegion(name);
+    if (region >= 0 && SpoolRegions[region].state == SPOOL_STATE_LOADING) return -1;
+  }
   if (region < 0) {
     region = Spool_AllocRegion();
     if (region < 0) return -1;
