@@ -1,0 +1,119 @@
+// A busy frame's ordering table (4,000 mixed console packets) walked and
+// converted into device vertices. The conversion is measured with no device
+// (nothing reaches batches or GL), beside the full walk into the device and a
+// plain copy of the same number of output vertex bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/engine/mem.h"
+#include "game/screens/video.h"
+#include "game/world/main.h"
+#include "pc/fixedPoly.h"
+#include "pc/platform/gamemem.h"
+#include "pc/platform/hostopts.h"
+#include "pc/wingl.h"
+
+namespace {
+constexpr int kPackets = 4000;
+constexpr int kEntries = 1024;
+
+void P16(uint8_t* p, int off, int v) {
+  int16_t s = static_cast<int16_t>(v);
+  std::memcpy(p + off, &s, 2);
+}
+
+struct Frame {
+  OTEntry* ot = nullptr;
+  uint8_t* area = nullptr;
+  size_t vertexBytes = 0;
+  std::vector<uint8_t> src, dst;
+  Frame() {
+    Init_Startup();
+    FixedPoly_Init();
+    FixedPoly_SetBrightness(1.0f);
+    area = static_cast<uint8_t*>(Mem_Alloc(kPackets * 40 + kEntries * 8, 1, 1, nullptr));
+    ot = reinterpret_cast<OTEntry*>(area);
+    uint8_t* p = area + kEntries * 8;
+    FixedPoly_ClearOT(ot, kEntries);
+    for (int i = 0; i < kPackets; ++i) {
+      const int x = (i * 37) % 600, y = (i * 53) % 440;
+      const float depth = 0.25f + (i % 7) * 0.1f;
+      uint8_t code;
+      uint32_t size;
+      int verts;
+      switch (i % 4) {
+        case 0: code = PRIM_F3, size = PRIMSIZE_F3, verts = 3; break;
+        case 1: code = PRIM_G4, size = PRIMSIZE_G4, verts = 4; break;
+        case 2: code = PRIM_G3 | 2, size = PRIMSIZE_G3, verts = 3; break;
+        default: code = PRIM_TILE, size = PRIMSIZE_TILE, verts = 4; break;
+      }
+      std::memset(p, 0, size);
+      p[4] = static_cast<uint8_t>(i), p[5] = static_cast<uint8_t>(i * 3), p[6] = 200, p[7] = code;
+      if (code == PRIM_TILE) {
+        P16(p, 8, x), P16(p, 10, y), P16(p, 12, 20), P16(p, 14, 20);
+        std::memcpy(p + 16, &depth, 4);
+      } else {
+        const int step = (code & 0xF0) == 0x30 ? 8 : 4;  // gouraud layouts carry colours
+        for (int v = 0; v < verts; ++v) {
+          P16(p, 8 + v * step, x + (v & 1) * 20), P16(p, 10 + v * step, y + (v >> 1) * 20);
+          if (step == 8 && v > 0) p[4 + v * 8] = static_cast<uint8_t>(v * 60);
+        }
+        std::memcpy(p + size - 4, &depth, 4);
+      }
+      FixedPoly_AddPrim(&ot[i % kEntries], p);
+      p += size;
+      vertexBytes += static_cast<size_t>(verts) * sizeof(FixedTLVertex);
+    }
+    src.assign(vertexBytes, 1);
+    dst.assign(vertexBytes, 0);
+  }
+};
+
+Frame& TheFrame() {
+  static Frame f;
+  return f;
+}
+
+void BM_ConvertOnly(benchmark::State& state) {
+  Frame& f = TheFrame();
+  IDirect3DDevice8* keep = D3DDevice;
+  D3DDevice = nullptr;  // states and vertices go nowhere: conversion alone
+  RenderMode = 0;
+  for (auto _ : state) {
+    FixedPoly_BeginFrame(0x80000000u, 0);
+    FixedPoly_DrawOT(&f.ot[kEntries - 1]);
+    FixedPoly_EndFrame();
+  }
+  D3DDevice = keep;
+  state.SetItemsProcessed(state.iterations() * kPackets);
+  state.counters["vertex_bytes"] = static_cast<double>(f.vertexBytes);
+}
+BENCHMARK(BM_ConvertOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyVertexBytes(benchmark::State& state) {
+  Frame& f = TheFrame();
+  for (auto _ : state) {
+    std::memcpy(f.dst.data(), f.src.data(), f.vertexBytes);
+    benchmark::DoNotOptimize(f.dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kPackets);
+}
+BENCHMARK(BM_CopyVertexBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkIntoTheDevice(benchmark::State& state) {
+  Frame& f = TheFrame();
+  Host_Options().headless = true;
+  if (!D3DDevice) Win_SetupDisplay();
+  for (auto _ : state) {
+    FixedPoly_BeginFrame(0x80000000u, 0);
+    FixedPoly_DrawOT(&f.ot[kEntries - 1]);
+    D3DDevice->FlushBatch();
+    FixedPoly_EndFrame();
+  }
+  state.SetItemsProcessed(state.iterations() * kPackets);
+}
+BENCHMARK(BM_WalkIntoTheDevice)->Unit(benchmark::kMicrosecond);
+}  // namespace
