@@ -9,6 +9,7 @@
 #include "game/engine/pad.h"
 #include "game/frontend/front.h"
 #include "game/skater/career.h"
+#include "pc/D3dTimer.h"
 #include "pc/config/config.h"
 #include "pc/debug.h"
 #include "pc/platform/keys.h"
@@ -47,6 +48,7 @@ enum : uint8_t {
 };
 constexpr int32_t kStylusCode = 1;
 constexpr int32_t kReturnCode = 28;      // also counts as Cross
+constexpr int32_t kScreenshotCode = 67;  // screenshot-name search while held
 constexpr int32_t kClearWordCode = 15;   // clears the typed word
 constexpr size_t kTypedMax = 16;
 
@@ -328,7 +330,9 @@ void Input_ReadPad() {
 
 void Input_Update() {
   Input_ReadPad();
-  // The screenshot-name search (key 67) joins once the frame clock is in.
+  // Once per read while held: the key state only changes between frames,
+  // so waiting here for the key to come up would never end.
+  if (Input_IsKeyDown(kScreenshotCode)) D3D_NextScreenshotName();
 }
 
 uint32_t Input_GetPadWords() {

@@ -1,4 +1,5 @@
 #include "game/engine/pad.h"
+#include "pc/D3dTimer.h"
 #include "tests/input/input_fixture.h"
 
 namespace input_test {
@@ -275,6 +276,16 @@ TEST_F(InputTest, OpenAndClose) {
   EXPECT_EQ(Keys_CursorPos().y, 34);
   Input_SetKeyboardConfigFlag(0);
   EXPECT_EQ(KeyboardConfigFlag, 0);
+}
+
+TEST_F(InputTest, ScreenshotKeySearchesOncePerRead) {
+  Input_SetMode(1);
+  LastScreenshotTick = TickCounters.game + 1;  // a search is due
+  Input_Update();
+  EXPECT_FALSE(Printed("SCREENSHOT "));
+  Keys_SetDown(67, true);
+  Input_Update();  // returns although the key stays held
+  EXPECT_TRUE(Printed("SCREENSHOT "));
 }
 
 }  // namespace
