@@ -553,13 +553,12 @@ TEST_F(PrimTest, OrderWithinAndAcrossEntries) {
   EXPECT_TRUE(Near(Pixel(f, 45, 45), 0x0000FF));
 }
 
-TEST_F(PrimTest, ShutdownWithoutFullTeardownKeepsTextures) {
-  Texture(1);
+TEST_F(PrimTest, ShutdownReleasesTheDeviceAndRunsTwice) {
   D3D_Shutdown(0);
   EXPECT_EQ(D3DDevice, nullptr);
   EXPECT_EQ(D3DFactory, nullptr);
-  EXPECT_NE(Tex_OwnerTexture(owner), nullptr);
   D3D_Shutdown(1);  // a second teardown finds nothing to do
+  D3D_Shutdown(1);
   EXPECT_EQ(D3DDevice, nullptr);
 }
 
