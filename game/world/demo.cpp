@@ -6,7 +6,9 @@
 #include "game/engine/mem.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
+#include "pc/d3dsprite.h"
 #include "pc/d3dtexpcport.h"
+#include "pc/files/pcfile.h"
 #include "pc/fixedPoly.h"
 #include "pc/platform/gamemem.h"
 #include "pc/platform/hostopts.h"
@@ -33,6 +35,25 @@ void MakeTexture() {
   g_texture = Tex_CreateFromPixels(g_texels, 16, 16, g_palette, 16, g_owner);
 }
 
+// The title background "data\\q7bgd0.bmp", full screen behind the packets.
+D3DSprite* g_title = nullptr;
+bool g_titleTried = false;
+
+void MakeTitle() {
+  if (g_titleTried || !D3DDevice) return;
+  g_titleTried = true;
+  int32_t h = PCopen("data\\q7bgd0.bmp", 0);
+  if (h < 0) return;
+  const int32_t size = PClseek(h, 0, 2);
+  PClseek(h, 0, 0);
+  if (size > 0) {
+    auto* bitmap = static_cast<uint8_t*>(Mem_Alloc(static_cast<uint32_t>(size), 1, 1, nullptr));
+    if (PCread(h, bitmap, size) == size) g_title = new D3DSprite(bitmap, "q7bgd0.bmp", 1, static_cast<uint32_t>(size));
+    else Mem_Free(bitmap);
+  }
+  PCclose(h);
+}
+
 void Put16(uint8_t* p, int off, int32_t v) {
   int16_t s = static_cast<int16_t>(v);
   std::memcpy(p + off, &s, 2);
@@ -50,6 +71,8 @@ void Header(uint8_t* p, uint8_t code, uint8_t r, uint8_t g, uint8_t b) {
 
 void Demo_DrawPackets(uint32_t frame) {
   MakeTexture();
+  MakeTitle();
+  if (g_title) g_title->Draw(pDoubleBuffer->orderingTable, 0, 0);
   const int32_t sway = static_cast<int32_t>(frame % 60);
   // Entry 3: behind everything else.
   if (uint8_t* p = static_cast<uint8_t*>(DB_AddPrim(3, PRIMSIZE_F4))) {
@@ -112,6 +135,9 @@ void Demo_DrawPackets(uint32_t frame) {
 }
 
 void Demo_Free() {
+  delete g_title;
+  g_title = nullptr;
+  g_titleTried = false;
   if (g_texture) Tex_Free(g_texture);
   g_texture = nullptr;
   if (g_owner) Mem_Free(g_owner);
