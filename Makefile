@@ -6,7 +6,7 @@ ASAN  ?= build-asan
 DEMO  ?= $(BUILD)/demo
 ARGS  ?=
 
-.PHONY: run deps build demo test test-release test-asan bench clean
+.PHONY: run deps build demo test test-release test-asan bench fuzz clean
 
 run: deps build demo
 	$(BUILD)/zorvane2 --root $(DEMO) $(ARGS)
@@ -33,6 +33,11 @@ test-asan:
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# libFuzzer targets (clang): build-fuzz/tests/fuzz_* CORPUS_DIR
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV2_FUZZ=ON -DZV2_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j$(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
