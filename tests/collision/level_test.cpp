@@ -349,3 +349,50 @@ TEST_F(LevelTest, ModelsWithoutOrWithTooManyVerticesAreReported) {
 
 }  // namespace
 }  // namespace coltest
+
+namespace coltest {
+namespace {
+
+TEST_F(LevelTest, UnusableGridIsNotWalked) {
+  CBody* obj = Object(6, U(50, 0, 50));
+  M3dZoneGrid.nx = 0;  // a grid no walk could divide by
+  const CollisionLine l = Cast(U(50, -25, 0), U(50, -25, 100));
+  EXPECT_EQ(l.hitItem, obj);  // objects are still tested
+  EXPECT_EQ(Probe(150, 175), 9999);
+  M3dZoneGrid.nx = 2;
+  M3dZoneGrid.cellSize = 0;
+  EXPECT_EQ(Probe(150, 175), 9999);
+}
+
+TEST_F(LevelTest, CellsPastTheGridAreSkippedAndTheWalkGoesOn) {
+  // Cells are square: a box deeper in z than nz cells leaves rows of no cell.
+  M3dZoneGrid.maxZ = 400 << 12;
+  EXPECT_EQ(Probe(50, 350), 9999);
+  EXPECT_EQ(CountReports("Zone index out of range"), 1);
+  const CollisionLine l = Cast(U(50, -40, 390), U(50, -40, 100));
+  EXPECT_EQ(l.hitItem, nullptr);  // the wall's back
+  const CollisionLine m = Cast(U(60, -40, 100), U(50, -40, 390));
+  EXPECT_EQ(m.hitItem, &Item(WALL));
+}
+
+TEST_F(LevelTest, BadFaceRecordsAreSkippedOrEndTheModel) {
+  uint8_t* model = const_cast<uint8_t*>(M3dColij_ItemModel(&Item(MODES)));
+  uint8_t* faces = model + 28 + 8 * 12 + 8 * 3;
+  // A corner index past the vertices: that face is skipped.
+  faces[4] = 200;
+  EXPECT_EQ(Probe(20, 20), 0);
+  // A normal past the normal table: skipped too.
+  faces[4] = 0;
+  faces[12] = 8 * 9;
+  EXPECT_EQ(Probe(20, 20), 0);
+  faces[12] = 0;
+  EXPECT_EQ(Probe(20, 20), -10);
+  // A record too short to step over ends the model's faces.
+  faces[32 + 2] = 0;
+  faces[32 + 3] = 0;
+  EXPECT_EQ(Probe(80, 20), 0);
+  EXPECT_EQ(CountReports("Zero face length"), 1);
+}
+
+}  // namespace
+}  // namespace coltest
