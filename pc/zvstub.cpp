@@ -6,6 +6,10 @@
 
 #include "pc/debug.h"
 #include "pc/geocop.h"
+#include "game/engine/item.h"
+#include "game/engine/m3d.h"
+#include "pc/fixedPoly.h"
+#include "pc/fixmath.h"
 
 // ---- Segment and box rejection ----
 
@@ -326,5 +330,93 @@ void ZVSTUB_CollideModelFaces(const uint8_t* model, const GeoCopVertexEntry* v, 
   for (int i = 0; i < 3; ++i) {
     const int64_t diff = (int64_t(e[i]) - s[i]) >> 12;
     h[i] = static_cast<int32_t>(s[i] + diff * frac);
+  }
+}
+
+// ---- Item culling ----
+
+namespace {
+
+int32_t CullMul(int32_t a, int32_t b) {
+  int32_t r = 0;
+  Fix_Mul(a, b, &r, 12);
+  return r;
+}
+
+int32_t CullDot(const int16_t* n, int32_t x, int32_t y, int32_t z) {
+  return CullMul(n[0], x) + CullMul(n[1], y) + CullMul(n[2], z);
+}
+
+}  // namespace
+
+void ZVSTUB_CullItems(CItem* first, uint32_t mask) {
+  const M3dRenderStateRecord& S = M3dRenderState;
+  if (S.camera == nullptr) return;
+  const int32_t* cam = S.camera->position;
+  const int16_t* normals[6] = {S.normalsA[0], S.normalsA[1], S.normalsA[2],
+                               S.normalsB[0], S.normalsB[1], S.normalsB[2]};
+  int32_t extra[6] = {CullMul(S.planes[0].d, FogScale), S.planes[1].d, 0, 0, 0, 0};
+  for (CItem* item = first; item != nullptr; item = item->mNext) {
+    uint16_t flags = item->mItemFlags & ~ITEM_CULLED;
+    item->mItemFlags = flags;
+    auto cull = [item]() { item->mItemFlags |= ITEM_CULLED; };
+    if (flags & (mask | ITEM_ALWAYS_CULLED)) {
+      cull();
+      continue;
+    }
+    const int32_t dx = (item->mPos.x >> 12) - cam[0];
+    const int32_t dy = (item->mPos.y >> 12) - cam[1];
+    const int32_t dz = (item->mPos.z >> 12) - cam[2];
+    const bool noFar = flags & ITEM_NO_FOG;
+    if (dx < -16000 || dx >= 16000 || dy < -16000 || dy >= 16000 || dz < -16000 ||
+        (dz >= 16000 && !noFar)) {
+      cull();
+      continue;
+    }
+    // A missing model file (region 255) or model is never visible.
+    const uint8_t* model = M3d_ItemModel(item);
+    if (model == nullptr) {
+      cull();
+      continue;
+    }
+    int32_t radiusWord;
+    std::memcpy(&radiusWord, model + 8, 4);
+    int32_t r = radiusWord >> 12;
+    if (flags & ITEM_SCALED) {
+      int32_t s = item->mScale[0];
+      if (item->mScale[1] < s) s = item->mScale[1];
+      if (item->mScale[2] < s) s = item->mScale[2];
+      r = CullMul(s, r);
+    }
+    if (flags & ITEM_ANIMATED) r *= 8;
+
+    bool culled = false;
+    for (int k = noFar ? 1 : 0; k < 6 && !culled; ++k) {
+      if (CullDot(normals[k], dx, dy, dz) + extra[k] < -r) culled = true;
+    }
+    const uint16_t faces = static_cast<uint16_t>(model[6] | model[7] << 8);
+    if (!culled && item->mAngles.x == 0 && item->mAngles.y == 0 && item->mAngles.z == 0 &&
+        !(flags & (ITEM_ANIMATED | ITEM_SCALED)) && faces > 10) {
+      // Box words: minimum in the high half, maximum in the low half.
+      int32_t lo[3], hi[3];
+      const int32_t d[3] = {dx, dy, dz};
+      for (int a = 0; a < 3; ++a) {
+        uint32_t w;
+        std::memcpy(&w, model + 12 + 4 * a, 4);
+        lo[a] = d[a] + static_cast<int16_t>(w >> 16);
+        hi[a] = d[a] + static_cast<int16_t>(w & 0xFFFF);
+      }
+      for (int k = noFar ? 1 : 0; k < 6 && !culled; ++k) {
+        bool allOut = true;
+        for (int c = 0; c < 8 && allOut; ++c) {
+          const int32_t x = (c & 1) ? hi[0] : lo[0];
+          const int32_t y = (c & 2) ? hi[1] : lo[1];
+          const int32_t z = (c & 4) ? hi[2] : lo[2];
+          if (CullDot(normals[k], x, y, z) + extra[k] >= -r) allOut = false;
+        }
+        if (allOut) culled = true;
+      }
+    }
+    if (culled) cull();
   }
 }

@@ -51,3 +51,9 @@ void ZVSTUB_CollideCell(const uint32_t* cell, int32_t unused, CollisionLine* lin
 // frame; keeps the nearest hit in the line.
 void ZVSTUB_CollideModelFaces(const uint8_t* model, const GeoCopVertexEntry* vertices, CollisionLine* line,
                               CItem* item);
+
+// ---- Item culling ----
+// Marks (mItemFlags 0x8000) every item of the chain through mNext that the
+// current view cannot show, and clears the mark on the others. mask adds the
+// per-view hide flag (0x0001 view 0, 0x0040 view 1).
+void ZVSTUB_CullItems(CItem* first, uint32_t mask);
