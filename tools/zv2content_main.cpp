@@ -4,6 +4,7 @@
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
+#include "tools/content/logo_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
 #include "tools/content/psx_writer.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
+      {"logo bitmaps data/logos", LogoWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {
