@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "game/engine/m3d.h"
+#include "game/engine/m3dutils.h"
 #include "game/engine/spool.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
@@ -203,4 +205,17 @@ int32_t Ob_IsAngleInRange(const CSuper* super, uint32_t id, int32_t angle) {
   }
   if (!outside) return (angle <= b || angle >= a) ? 1 : 0;
   return (b <= angle && angle <= a) ? 1 : 0;
+}
+
+void Ob_AnimateSuper(CSuper* super, void* partList) {
+  if (super == nullptr) return;
+  if (super->mTweenPartTable == nullptr) {
+    M3dUtils_AllocTweenBuffer(super, partList);
+    super->mPartList = partList;
+  }
+  M3dUtils_SetupTweenBuffer(super);
+  if (super->mItemFlags & ITEM_TWEENED) {
+    M3d_BuildObjectMatrix(super);
+    M3dUtils_CalcPartMatrices(super);
+  }
 }

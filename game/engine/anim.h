@@ -20,6 +20,8 @@ void Ob_SetRenderOrder(CSuper* super, uint32_t renderId, uint32_t order);
 void Ob_MatchAnimParts(CSuper* super, const char* const* animPartNames, int32_t animPartCount,
                        const char* const* modelPartNames, int32_t modelPartCount);
 int32_t Ob_IsAngleInRange(const CSuper* super, uint32_t id, int32_t angle);
+// Sets up part tweening for the current frame over a part list (see m3dutils).
+void Ob_AnimateSuper(CSuper* super, void* partList);
 
 // Entries of the super's region animation table: 0 when the region holds none.
 uint32_t Anim_TableCount(const CSuper* super);
