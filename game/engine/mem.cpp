@@ -1,5 +1,6 @@
 #include "game/engine/mem.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,19 @@ namespace {
 constexpr uint32_t kHeaderSize = 8;
 constexpr uint64_t kSizeLimit = 0x0FFFFFFF;
 
-// Header words live in the game memory space; every access is checked there.
-inline uint32_t& Word(uint32_t off) { return *GameMem_Ptr<uint32_t>(off); }
+// Heap 1's range, checked against the game memory space once by Mem_Init;
+// header words inside it are reached directly. Anything else still goes
+// through the space's checked conversions.
+uint8_t* g_heapPtr = nullptr;
+uint32_t g_heapLo = 0;
+uint32_t g_heapLen = 0;
+
+inline uint32_t& Word(uint32_t off) {
+  const uint32_t d = off - g_heapLo;
+  if (d < g_heapLen && g_heapLen - d >= 4) [[likely]]
+    return *reinterpret_cast<uint32_t*>(g_heapPtr + d);
+  return *GameMem_Ptr<uint32_t>(off);
+}
 inline uint32_t Size(uint32_t h) { return Word(h) >> 4; }
 inline int32_t HeapBits(uint32_t h) { return static_cast<int32_t>(Word(h) << 28) >> 28; }
 inline uint32_t Next(uint32_t h) { return Word(h + 4); }
@@ -36,14 +48,29 @@ inline void WriteHeader(uint32_t h, uint32_t size, int32_t heap) {
 }
 inline uint32_t End(uint32_t h) { return h + kHeaderSize + Size(h); }
 
-inline uint32_t HeaderOf(const void* payload) { return GameMem_Offset(payload) - kHeaderSize; }
-inline void* PayloadOf(uint32_t h) { return GameMem_Pointer(h + kHeaderSize); }
+inline uint32_t HeaderOf(const void* payload) {
+  const auto* p = static_cast<const uint8_t*>(payload);
+  if (g_heapPtr && p >= g_heapPtr && p < g_heapPtr + g_heapLen) [[likely]]
+    return g_heapLo + static_cast<uint32_t>(p - g_heapPtr) - kHeaderSize;
+  return GameMem_Offset(payload) - kHeaderSize;
+}
+inline void* PayloadOf(uint32_t h) {
+  const uint32_t d = h + kHeaderSize - g_heapLo;
+  if (d < g_heapLen) [[likely]]
+    return g_heapPtr + d;
+  return GameMem_Pointer(h + kHeaderSize);
+}
 
 void UpdateNearlyFull() { HeapNearlyFull = HeapUsedBytes[1] >= HeapNearlyFullLevel ? 1 : 0; }
 
-void Fill(uint32_t h, uint32_t s) {
-  uint32_t* w = GameMem_Ptr<uint32_t>(h + kHeaderSize, s / 4);
-  for (uint32_t i = 0; i < s / 4; ++i) w[i] = MEM_FILL_WORD;
+// The pattern is one byte repeated, so a byte fill writes the same words.
+static_assert(MEM_FILL_WORD == 0x33333333u);
+inline void Fill(uint32_t h, uint32_t s) {
+  if (s < 4) return;
+  const uint32_t bytes = s & ~3u;
+  const uint32_t d = h + kHeaderSize - g_heapLo;
+  uint8_t* p = d < g_heapLen && g_heapLen - d >= bytes ? g_heapPtr + d : GameMem_Ptr<uint8_t>(h + kHeaderSize, bytes);
+  std::memset(p, 0x33, bytes);
 }
 
 // Links prev -> block, or makes block the head.
@@ -56,46 +83,74 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
 
 // Index over heap 1's free list, kept beside the list so that the fit
 // searches and the ordered insert need not walk it: one presence bit per
-// word-aligned header address in three levels of 64-bit words, and per word
-// an upper bound of the largest free size (+1) beneath it. Bounds only rise
-// on insert; a search that finds a bound too high tightens it on the way
-// out. The list in the arena stays the authority; the index only finds
-// places in it, giving the same blocks a walk would.
+// word-aligned header address in three levels of 64-bit words. Per level-0
+// word it keeps the exact largest free size beneath it; above that, a 7-bit
+// code of the largest size (exact in words up to 63, then four steps per
+// doubling), so that a group of 64 is scanned and re-summarised as 64 bytes.
+// Every bound is kept tight, so a search goes straight down to its block
+// except for requests of 256 bytes and more, whose code may name a block a
+// little too small; those go on to the next candidate. The list in the arena
+// stays the authority; the index only finds places in it, giving the same
+// blocks a walk would.
 class FreeIndex {
  public:
   void Reset(uint32_t base, uint32_t bytes) {
     base_ = base;
-    granules_ = bytes / 4 + 1;
+    granules_ = bytes ? bytes / 4 + 1 : 0;
+    size_t entries = granules_;
     for (int l = 0; l < 3; ++l) {
-      const size_t entries = l == 0 ? granules_ : bits_[l - 1].size();
-      bits_[l].assign((entries + 63) / 64, 0);
-      bound_[l].assign(bits_[l].size(), 0);
+      const size_t words = (entries + 63) / 64;
+      bits_[l].assign(words, 0);
+      // Padded to whole groups of 64 so that a parent reads a full group.
+      code_[l].assign((words + 63) / 64 * 64, 0);
+      entries = words;
     }
+    bound0_.assign(bits_[0].size(), 0);
   }
   bool Covers(uint32_t h) const { return h >= base_ && (h - base_) / 4 < granules_; }
 
-  void Insert(uint32_t h) {
+  // A free block appeared at h with payload size `size`.
+  void Insert(uint32_t h, uint32_t size) {
     size_t e = (h - base_) / 4;
-    const uint32_t v = Size(h) + 1;
     for (int l = 0; l < 3; ++l) {
       const size_t w = e / 64;
-      bits_[l][w] |= uint64_t(1) << (e % 64);
-      if (bound_[l][w] < v) bound_[l][w] = v;
+      const uint64_t had = bits_[l][w];
+      bits_[l][w] = had | uint64_t(1) << (e % 64);
+      if (had) break;  // the levels above already know this word
       e = w;
     }
+    Grew(h, size);
   }
-  // The block at h grew in place.
-  void Grew(uint32_t h) { Insert(h); }
-
-  void Remove(uint32_t h) {
+  // The free block at h grew in place to `size`.
+  void Grew(uint32_t h, uint32_t size) {
+    size_t w = (h - base_) / 4 / 64;
+    const uint32_t v = size + 1;
+    if (bound0_[w] >= v) return;
+    bound0_[w] = v;
+    const uint8_t c = Code(v);
+    for (int l = 0; l < 3; ++l) {
+      if (code_[l][w] >= c) return;
+      code_[l][w] = c;
+      w /= 64;
+    }
+  }
+  // The free block at h, of payload size oldSize, shrank in place (its
+  // header already holds the new size).
+  void Shrank(uint32_t h, uint32_t oldSize) {
+    const size_t w = (h - base_) / 4 / 64;
+    if (bound0_[w] == oldSize + 1) Recompute(w);
+  }
+  // The free block at h, of payload size `size`, left the list.
+  void Remove(uint32_t h, uint32_t size) {
     size_t e = (h - base_) / 4;
+    const size_t w0 = e / 64;
     for (int l = 0; l < 3; ++l) {
       const size_t w = e / 64;
       bits_[l][w] &= ~(uint64_t(1) << (e % 64));
-      if (bits_[l][w]) return;
-      bound_[l][w] = 0;
+      if (bits_[l][w]) break;
       e = w;
     }
+    if (bound0_[w0] == size + 1) Recompute(w0);
   }
 
   // Highest free header below h, 0 when none.
@@ -112,13 +167,21 @@ class FreeIndex {
     return 0;
   }
 
-  // Lowest (first) or highest (last) free block whose size is at least s, 0 when none.
-  uint32_t Fit(uint32_t s, bool last) {
+  // Lowest (first) or highest (last) free block whose size is at least s
+  // (a multiple of 4), 0 when none.
+  uint32_t Fit(uint32_t s, bool last) const {
+    const uint8_t t = static_cast<uint8_t>(Code(s + 1) - 1);  // candidates have codes above t
     const size_t n = bits_[2].size();
     for (size_t i = 0; i < n; ++i) {
       const size_t w = last ? n - 1 - i : i;
-      if (bound_[2][w] > s) {
-        if (const uint32_t h = Search(2, w, s, last)) return h;
+      if (code_[2][w] > t) {
+        for (uint64_t m = bits_[2][w] & Above(&code_[1][w * 64], t); m;) {
+          const size_t e1 = w * 64 + Take(m, last);
+          for (uint64_t k = bits_[1][e1] & Above(&code_[0][e1 * 64], t); k;) {
+            const size_t e0 = e1 * 64 + Take(k, last);
+            if (bound0_[e0] > s) return InWord(e0, s, last);
+          }
+        }
       }
     }
     return 0;
@@ -127,6 +190,43 @@ class FreeIndex {
  private:
   static int Highest(uint64_t m) { return 63 - __builtin_clzll(m); }
   static int Lowest(uint64_t m) { return __builtin_ctzll(m); }
+  // Removes and returns the lowest or highest set bit of m.
+  static int Take(uint64_t& m, bool last) {
+    const int b = last ? Highest(m) : Lowest(m);
+    m &= ~(uint64_t(1) << b);
+    return b;
+  }
+
+  // Monotone 7-bit code of a bound (size + 1; 0 for none).
+  static uint8_t Code(uint32_t v) {
+    if (v == 0) return 0;
+    const uint32_t q = (v - 1) / 4;
+    if (q < 64) return static_cast<uint8_t>(q + 1);
+    const int o = 31 - __builtin_clz(q);
+    const uint32_t c = 65 + (o - 6) * 4 + ((q >> (o - 2)) & 3);
+    return static_cast<uint8_t>(c < 127 ? c : 127);
+  }
+
+  // Bit i set when codes[i] > t, for 64 codes of at most 127 and t below 127:
+  // adding 127 - t to a byte sets its top bit exactly then, without carries.
+  static uint64_t Above(const uint8_t* codes, uint8_t t) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t k = uint64_t(127 - t) * 0x0101010101010101ull;
+    uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+      uint64_t x;
+      std::memcpy(&x, codes + 8 * i, 8);
+      const uint64_t hi = ((x + k) & 0x8080808080808080ull) >> 7;
+      r |= ((hi * 0x0102040810204080ull) >> 56) << (8 * i);
+    }
+    return r;
+  }
+
+  static uint8_t GroupMax(const uint8_t* c) {
+    uint8_t m = 0;
+    for (int i = 0; i < 64; ++i) m = c[i] > m ? c[i] : m;
+    return m;
+  }
 
   uint32_t Header(size_t granule) const { return base_ + static_cast<uint32_t>(granule) * 4; }
 
@@ -136,34 +236,40 @@ class FreeIndex {
     return Header(e);
   }
 
-  // Searches word w of level l; tightens its bound when nothing there fits.
-  uint32_t Search(int l, size_t w, uint32_t s, bool last) {
-    uint64_t m = bits_[l][w];
-    uint32_t best = 0;
-    while (m) {
-      const int b = last ? Highest(m) : Lowest(m);
-      m &= ~(uint64_t(1) << b);
-      const size_t e = w * 64 + b;
-      if (l == 0) {
-        const uint32_t h = Header(e);
-        const uint32_t v = Size(h) + 1;
-        if (v > s) return h;
-        if (v > best) best = v;
-      } else {
-        if (bound_[l - 1][e] > s) {
-          if (const uint32_t h = Search(l - 1, e, s, last)) return h;
-        }
-        if (bound_[l - 1][e] > best) best = bound_[l - 1][e];
-      }
+  // The first or last block of level-0 word w holding s; its bound says one does.
+  uint32_t InWord(size_t w, uint32_t s, bool last) const {
+    for (uint64_t m = bits_[0][w]; m;) {
+      const uint32_t h = Header(w * 64 + Take(m, last));
+      if (Size(h) >= s) return h;
     }
-    bound_[l][w] = best;
     return 0;
+  }
+
+  // Level-0 word w0 lost its largest block: its bound and the codes above
+  // it are taken again from what lies beneath them.
+  void Recompute(size_t w0) {
+    uint32_t v = 0;
+    for (uint64_t m = bits_[0][w0]; m; m &= m - 1) {
+      const uint32_t b = Size(Header(w0 * 64 + Lowest(m))) + 1;
+      v = b > v ? b : v;
+    }
+    bound0_[w0] = v;
+    uint8_t c = Code(v);
+    size_t w = w0;
+    for (int l = 0;; ++l) {
+      if (code_[l][w] == c) return;
+      code_[l][w] = c;
+      if (l == 2) return;
+      w /= 64;
+      c = GroupMax(&code_[l][w * 64]);
+    }
   }
 
   uint32_t base_ = 0;
   size_t granules_ = 0;
   std::vector<uint64_t> bits_[3];
-  std::vector<uint32_t> bound_[3];
+  std::vector<uint8_t> code_[3];
+  std::vector<uint32_t> bound0_;
 };
 
 FreeIndex g_index;
@@ -205,23 +311,25 @@ bool InsertFree(uint32_t block, int32_t heap) {
   } else if (End(prev) == block) {
     SetSize(prev, Size(prev) + Size(block) + kHeaderSize);
     if (next && blockEnd == next) {
-      SetSize(prev, Size(prev) + Size(next) + kHeaderSize);
+      const uint32_t nextSize = Size(next);
+      SetSize(prev, Size(prev) + nextSize + kHeaderSize);
       SetNext(prev, Next(next));
-      if (indexed) g_index.Remove(next);
+      if (indexed) g_index.Remove(next, nextSize);
     }
-    if (indexed) g_index.Grew(prev);
+    if (indexed) g_index.Grew(prev, Size(prev));
     return true;
   } else {
     SetNext(prev, block);
   }
   if (next && blockEnd == next) {
-    SetSize(block, Size(block) + Size(next) + kHeaderSize);
+    const uint32_t nextSize = Size(next);
+    SetSize(block, Size(block) + nextSize + kHeaderSize);
     SetNext(block, Next(next));
-    if (indexed) g_index.Remove(next);
+    if (indexed) g_index.Remove(next, nextSize);
   } else {
     SetNext(block, next);
   }
-  if (indexed) g_index.Insert(block);
+  if (indexed) g_index.Insert(block, Size(block));
   return true;
 }
 
@@ -255,11 +363,12 @@ void* NewPlacement(uint32_t s, int32_t heap, uint32_t p) {
   const uint32_t upperSize = b + size - p - s;
   SetSize(b, lower);
   SetHeap(b, heap);
+  if (Indexed(heap, b)) g_index.Shrank(b, size);
   WriteHeader(nh, s, heap);
   WriteHeader(upper, upperSize, heap);
   SetNext(upper, Next(b));
   SetNext(b, upper);  // the upper part takes the block's place after the lower part
-  if (Indexed(heap, upper)) g_index.Insert(upper);
+  if (Indexed(heap, upper)) g_index.Insert(upper, upperSize);
   Debug_Printf("    BlockA    %u  %d  %d\n", b, 8, static_cast<int>(lower));
   Debug_Printf("    BlockNew  %u  %d  %d  %d\n", nh, 8, static_cast<int>(s), static_cast<int>(s));
   Debug_Printf("    BlockB    %u  %d  %d\n", upper, 8, static_cast<int>(upperSize));
@@ -277,9 +386,19 @@ void Mem_Init() {
     ZV_ASSERT(ok, "Bad values for HEAPBOT and HEAPTOP");
     HeapFreeList[h] = 0;
     HeapUsedBytes[h] = 0;
-    if (h == 1) g_index.Reset(ok ? HEAPBOT[1] : 0, ok ? HEAPTOP[1] - HEAPBOT[1] : 0);
+    if (h == 1) {
+      g_index.Reset(ok ? HEAPBOT[1] : 0, ok ? HEAPTOP[1] - HEAPBOT[1] : 0);
+      g_heapPtr = nullptr;
+      g_heapLo = g_heapLen = 0;
+    }
     if (!ok) continue;  // that heap stays empty
-    GameMem_Pointer(HEAPBOT[h], HEAPTOP[h] - HEAPBOT[h]);  // the whole heap must lie in the space
+    // The whole heap must lie in the space.
+    auto* base = static_cast<uint8_t*>(GameMem_Pointer(HEAPBOT[h], HEAPTOP[h] - HEAPBOT[h]));
+    if (h == 1) {
+      g_heapPtr = base;
+      g_heapLo = HEAPBOT[1];
+      g_heapLen = HEAPTOP[1] - HEAPBOT[1];
+    }
     SetSize(HEAPBOT[h], HEAPTOP[h] - HEAPBOT[h] - kHeaderSize);
     InsertFree(HEAPBOT[h], h);
   }
@@ -290,26 +409,45 @@ void Mem_Init() {
   UpdateNearlyFull();
 }
 
-void* Mem_NewTop(uint32_t size) {
-  uint32_t s = 0;
-  if (!CheckRequest(size, s)) OutOfArena(size, 0);
-  // The highest free block that fits (last fit).
-  const uint32_t best = g_index.Fit(s, true);
-  if (!best) OutOfArena(s, 0);
+namespace {
+
+// The highest free block that fits s (last fit), 0 when none.
+inline uint32_t TopFit(uint32_t s) { return g_index.Fit(s, true); }
+
+// Where a heap-0 request of s taken from free block `best` puts its header.
+inline uint32_t TopHeader(uint32_t best, uint32_t s) {
+  const uint32_t size0 = Size(best);
+  return size0 > s + kHeaderSize ? best + (size0 - s) : best;
+}
+
+// Hands out s bytes from the top of free block `best`.
+uint32_t TakeTop(uint32_t best, uint32_t s) {
   const uint32_t size0 = Size(best);
   uint32_t nh;
   if (size0 > s + kHeaderSize) {
     SetSize(best, size0 - s - kHeaderSize);
+    g_index.Shrank(best, size0);
     nh = best + (size0 - s);
     WriteHeader(nh, s, 1);
   } else {
     Link(1, FreeBefore(1, best), Next(best));
-    g_index.Remove(best);
+    g_index.Remove(best, size0);
     nh = best;
     SetHeap(nh, 1);
   }
   HeapUsedBytes[1] += Size(nh) + kHeaderSize;
   UpdateNearlyFull();
+  return nh;
+}
+
+}  // namespace
+
+void* Mem_NewTop(uint32_t size) {
+  uint32_t s = 0;
+  if (!CheckRequest(size, s)) OutOfArena(size, 0);
+  const uint32_t best = TopFit(s);
+  if (!best) OutOfArena(s, 0);
+  const uint32_t nh = TakeTop(best, s);
   Fill(nh, s);
   return PayloadOf(nh);
 }
@@ -337,12 +475,12 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
     WriteHeader(rest, size0 - s - kHeaderSize, heap);
     SetNext(rest, Next(cur));
     Link(heap, FreeBefore(heap, cur), rest);
-    g_index.Remove(cur);
-    g_index.Insert(rest);
+    g_index.Remove(cur, size0);
+    g_index.Insert(rest, size0 - s - kHeaderSize);
     SetSize(cur, s);
   } else {
     Link(heap, FreeBefore(heap, cur), Next(cur));
-    g_index.Remove(cur);
+    g_index.Remove(cur, size0);
   }
   SetHeap(cur, heap);
   HeapUsedBytes[heap] += Size(cur) + kHeaderSize;
