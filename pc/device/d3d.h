@@ -80,6 +80,11 @@ enum : uint32_t {
 };
 enum : uint32_t { D3DRTYPE_TEXTURE = 3, SURFACE_KIND_IMAGE = 1, SURFACE_KIND_TEXLEVEL = 3 };
 constexpr uint32_t GL_NO_NAME_PPC = 0xFFFFFFFFu;
+// Far plane of the logical screen's projection (16.16). Depth runs from 0 to
+// 1.0, and 1.0 itself is where every packet without a depth is drawn, so the
+// plane sits sixteen 16.16 steps beyond it: GL clips a vertex lying exactly on
+// the plane. The window depth of z is z / far, which keeps every depth order.
+constexpr int32_t DEVICE_FAR_PLANE = 0x10010;
 constexpr int BATCH_RECORDS = 300;
 constexpr int QUAD_BUFFER_VERTICES = 300;
 

@@ -59,6 +59,16 @@ IDirect3DDevice8::~IDirect3DDevice8() {
   if (backBuffer) backBuffer->Release();
   backBuffer = nullptr;
   if (factory && factory->createdDevice == this) factory->createdDevice = nullptr;
+  // Textures the texture manager has not freed yet outlive the device: they
+  // give up their GL names while the context still exists and forget the
+  // device, keeping their pixel copies.
+  while (textureList) {
+    IDirect3DTexture8* t = textureList;
+    textureList = t->next;
+    t->ReleaseGL();
+    t->device = nullptr;
+    t->prev = t->next = nullptr;
+  }
   Egl_Shutdown();
 }
 
@@ -76,7 +86,7 @@ void IDirect3DDevice8::ResetRecords() {
 void IDirect3DDevice8::SetUpProjection() {
   Gl_MatrixMode(GL_PROJECTION);
   Gl_LoadIdentity();
-  Gl_Orthox(0, 640 << 16, 0, 480 << 16, 0, 1 << 16);
+  Gl_Orthox(0, 640 << 16, 0, 480 << 16, 0, DEVICE_FAR_PLANE);
   Gl_Scalex(1 << 16, -(1 << 16), 1 << 16);
   Gl_Translatex(0, -(480 << 16), 0);
   Gl_MatrixMode(GL_MODELVIEW);
@@ -138,7 +148,10 @@ int32_t IDirect3DDevice8::Clear(uint32_t, const D3DRECT*, uint32_t flags, uint32
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_ZBUFFER) {
+    // The depth clear needs writes on; the record follows, so that a later
+    // request to turn them off is not taken for "no change".
     Gl_DepthMask(1);
+    depthWrite = 1;
     Gl_ClearDepthx(static_cast<GLfixed>(z * 65536.0 + 0.5));
     mask |= GL_DEPTH_BUFFER_BIT;
   }

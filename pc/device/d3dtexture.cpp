@@ -72,9 +72,9 @@ int32_t IDirect3DResource_PPC::FreePrivateData(const uint8_t* guid) {
 
 IDirect3DTexture8::~IDirect3DTexture8() {
   if (glName != GL_NO_NAME_PPC) {
-    if (device)
+    if (device) {
       device->DeleteGLTexture(glName);
-    else {
+    } else if (glName != 0) {
       GLuint n = glName;
       Gl_DeleteTextures(1, &n);
     }
@@ -202,6 +202,9 @@ int32_t IDirect3DTexture8::UnlockRect(uint32_t level) {
 }
 
 int32_t IDirect3DTexture8::UploadLevel(uint32_t level, const uint8_t* data) {
+  // A texture that outlived its device has no GL name and no context to
+  // upload to; its copy stays as it is.
+  if (!device && glName == 0) return D3D_OK;
   if (device) device->BindGLTexture(glTarget, glName, false);
   if (format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5) {
     Gl_TexImage2D(glTarget, static_cast<GLint>(level), GL_RGBA, static_cast<GLsizei>(allocWidth),

@@ -62,7 +62,7 @@ void Rgb(uint8_t* p, int off, uint32_t rgb) {
 }
 
 // Depth of the probe packets: with the test on (the frame clears to 0 and
-// passes greater-or-equal), and away from the far plane of the device.
+// passes greater-or-equal).
 constexpr float kDepth = 0.5f;
 
 struct PrimTest : ::testing::Test {
@@ -134,7 +134,7 @@ struct PrimTest : ::testing::Test {
   std::vector<uint8_t> Frame(uint32_t clear = 0xFF000000u) {
     FixedPoly_BeginFrame(0x80000000u, clear);
     Walk();
-    D3DDevice->FlushBatch();
+    D3DDevice->FlushIfPending();
     bool was = GlLog_Enabled();
     GlLog_Enable(false);
     auto f = Png_ReadFrame(640, 480);
@@ -356,7 +356,7 @@ TEST_F(PrimTest, StatesReachTheDeviceOnlyOnAChange) {
   GlLog_Clear();
   GlLog_Enable(true);
   Walk();
-  D3DDevice->FlushBatch();
+  D3DDevice->FlushIfPending();
   GlLog_Enable(false);
   EXPECT_LE(GlLog_Count("glBlendFunc"), 2u);  // opaque, then mode 0
   EXPECT_LE(GlLog_Count("glDepthMask"), 2u);
@@ -511,6 +511,13 @@ TEST_F(PrimTest, DepthOfConsolePackets) {
   Walk();
   EXPECT_EQ(PrimStateCache.depth, 2);
   FixedPoly_EndFrame();
+  // Without a depth a packet lies at the far end of the range, and shows.
+  FixedPoly_ClearOT(ot, kOT);
+  Add(1, Tile(PRIM_TILE, 20, 20, 10, 10, 0x00FF00, -1.0f));
+  Add(2, Tile(PRIM_TILE, 40, 20, 10, 10, 0x0000FF, 1.0f));
+  auto f = Frame();
+  EXPECT_TRUE(Near(Pixel(f, 25, 25), 0x00FF00));
+  EXPECT_TRUE(Near(Pixel(f, 45, 25), 0x0000FF));
 }
 
 TEST_F(PrimTest, ReversedOrderAndItsOverrun) {
@@ -553,6 +560,16 @@ TEST_F(PrimTest, OrderWithinAndAcrossEntries) {
   EXPECT_TRUE(Near(Pixel(f, 45, 45), 0x0000FF));
 }
 
+TEST_F(PrimTest, ShutdownWithoutFullTeardownKeepsTextures) {
+  Texture(1);
+  D3D_Shutdown(0);
+  EXPECT_EQ(D3DDevice, nullptr);
+  ASSERT_NE(Tex_OwnerTexture(owner), nullptr);
+  EXPECT_EQ(Tex_OwnerTexture(owner)->texture->device, nullptr);
+  D3D_Shutdown(1);  // frees the texture the device left behind
+  EXPECT_EQ(Tex_OwnerTexture(owner), nullptr);
+}
+
 TEST_F(PrimTest, ShutdownReleasesTheDeviceAndRunsTwice) {
   D3D_Shutdown(0);
   EXPECT_EQ(D3DDevice, nullptr);
@@ -574,7 +591,7 @@ TEST_F(PrimTest, LevelBackgroundsInALevelOnly) {
     LevelIndex = c.level;
     TickCounters.total = LastFrameTick + 2;
     D3D_BeginFrame(0x80000000u, c.given);
-    D3DDevice->FlushBatch();
+    D3DDevice->FlushIfPending();
     auto f = Png_ReadFrame(640, 480);
     EXPECT_TRUE(Near(Pixel(f, 5, 5), c.expect)) << c.level;
     FixedPoly_EndFrame();
