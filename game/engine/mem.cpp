@@ -109,6 +109,30 @@ class FreeIndex {
   }
   bool Covers(uint32_t h) const { return h >= base_ && (h - base_) / 4 < granules_; }
 
+  // True when every level agrees exactly with the blocks of `list`.
+  bool Matches(uint32_t list) const {
+    std::vector<uint64_t> bits[3];
+    std::vector<uint8_t> codes[3];
+    std::vector<uint32_t> bound0(bits_[0].size(), 0);
+    for (int l = 0; l < 3; ++l) {
+      bits[l].assign(bits_[l].size(), 0);
+      codes[l].assign(code_[l].size(), 0);
+    }
+    for (uint32_t h = list; h; h = Next(h)) {
+      if (!Covers(h) || (h - base_) % 4) return false;
+      size_t e = (h - base_) / 4;
+      const uint32_t v = Size(h) + 1;
+      if (bound0[e / 64] < v) bound0[e / 64] = v;
+      for (int l = 0; l < 3; ++l, e /= 64) bits[l][e / 64] |= uint64_t(1) << (e % 64);
+    }
+    for (size_t w = 0; w < bound0.size(); ++w) codes[0][w] = Code(bound0[w]);
+    for (int l = 1; l < 3; ++l)
+      for (size_t w = 0; w < bits_[l].size(); ++w) codes[l][w] = GroupMax(&codes[l - 1][w * 64]);
+    for (int l = 0; l < 3; ++l)
+      if (bits[l] != bits_[l] || codes[l] != code_[l]) return false;
+    return bound0 == bound0_;
+  }
+
   // A free block appeared at h with payload size `size`.
   void Insert(uint32_t h, uint32_t size) {
     size_t e = (h - base_) / 4;
@@ -171,15 +195,23 @@ class FreeIndex {
   // (a multiple of 4), 0 when none.
   uint32_t Fit(uint32_t s, bool last) const {
     const uint8_t t = static_cast<uint8_t>(Code(s + 1) - 1);  // candidates have codes above t
+    const uint64_t k = uint64_t(127 - t) * 0x0101010101010101ull;
     const size_t n = bits_[2].size();
     for (size_t i = 0; i < n; ++i) {
       const size_t w = last ? n - 1 - i : i;
-      if (code_[2][w] > t) {
-        for (uint64_t m = bits_[2][w] & Above(&code_[1][w * 64], t); m;) {
-          const size_t e1 = w * 64 + Take(m, last);
-          for (uint64_t k = bits_[1][e1] & Above(&code_[0][e1 * 64], t); k;) {
-            const size_t e0 = e1 * 64 + Take(k, last);
-            if (bound0_[e0] > s) return InWord(e0, s, last);
+      if (code_[2][w] <= t) continue;
+      for (int c1 = 0; c1 < 8; ++c1) {
+        const size_t g1 = w * 64 + 8 * (last ? 7 - c1 : c1);
+        for (uint64_t m1 = Above8(&code_[1][g1], k); m1;) {
+          const size_t e1 = g1 + TakeByte(m1, last);
+          for (int c0 = 0; c0 < 8; ++c0) {
+            const size_t g0 = e1 * 64 + 8 * (last ? 7 - c0 : c0);
+            for (uint64_t m0 = Above8(&code_[0][g0], k); m0;) {
+              const size_t e0 = g0 + TakeByte(m0, last);
+              if (bound0_[e0] > s) {
+                if (const uint32_t h = InWord(e0, s, last)) return h;
+              }
+            }
           }
         }
       }
@@ -207,19 +239,20 @@ class FreeIndex {
     return static_cast<uint8_t>(c < 127 ? c : 127);
   }
 
-  // Bit i set when codes[i] > t, for 64 codes of at most 127 and t below 127:
-  // adding 127 - t to a byte sets its top bit exactly then, without carries.
-  static uint64_t Above(const uint8_t* codes, uint8_t t) {
+  // For 8 codes of at most 127 and k = 127 - t in every byte (t below 127):
+  // the top bit of byte i is set when codes[i] > t, since adding 127 - t
+  // reaches 128 exactly then and never carries into the next byte.
+  static uint64_t Above8(const uint8_t* codes, uint64_t k) {
     static_assert(std::endian::native == std::endian::little);
-    const uint64_t k = uint64_t(127 - t) * 0x0101010101010101ull;
-    uint64_t r = 0;
-    for (int i = 0; i < 8; ++i) {
-      uint64_t x;
-      std::memcpy(&x, codes + 8 * i, 8);
-      const uint64_t hi = ((x + k) & 0x8080808080808080ull) >> 7;
-      r |= ((hi * 0x0102040810204080ull) >> 56) << (8 * i);
-    }
-    return r;
+    uint64_t x;
+    std::memcpy(&x, codes, 8);
+    return (x + k) & 0x8080808080808080ull;
+  }
+  // Removes and returns the index of the lowest or highest marked byte.
+  static int TakeByte(uint64_t& m, bool last) {
+    const int b = last ? Highest(m) : Lowest(m);
+    m &= ~(uint64_t(1) << b);
+    return b / 8;
   }
 
   static uint8_t GroupMax(const uint8_t* c) {
@@ -623,6 +656,8 @@ void* Mem_SetUpTestArena(uint32_t arenaSize) {
   ClassLiveBytes = 0;
   return s_arena;
 }
+
+bool Mem_IndexMatchesList() { return g_index.Matches(HeapFreeList[1]); }
 
 // ---- CClass ----
 

@@ -65,6 +65,9 @@ void Mem_InsertFree(uint32_t header, int32_t heap);
 // ClassLiveBytes. The same block is reused by later calls while it is still
 // carved. Returns the arena start, or null when the space has no room.
 void* Mem_SetUpTestArena(uint32_t arenaSize = MEM_ARENA_SIZE);
+// Test seam: true when the fit index kept beside heap 1's free list agrees
+// exactly with the list.
+bool Mem_IndexMatchesList();
 
 // Root class of the managers, screens, menus, fonts and images. Its one
 // virtual operation is deletion; every object comes zero-filled from heap 0.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "game/engine/mem.h"
@@ -296,6 +298,144 @@ TEST_F(MemTest, RandomWorkloadPicksWhatAWalkPicksAndKeepsTheListSound) {
   EXPECT_EQ(FreeCount(1), 1);
   EXPECT_EQ(HeapUsedBytes[1], 0u);
   EXPECT_EQ(reports.text(), "");
+}
+
+// A plain model of heap 1's free list (header -> size), run beside the arena
+// on the same requests: first fit from the bottom, last fit from the top,
+// coalescing inserts, tails given back by shrink.
+struct FreeListModel {
+  std::map<uint32_t, uint32_t> free;
+  uint32_t used = 0;
+
+  static uint32_t Internal(uint32_t publicSize) { return ((publicSize <= 4 ? 8 : publicSize) - 4 + 3) & ~3u; }
+
+  // The header a request would get, 0 for no fit.
+  uint32_t Pick(uint32_t s, int heap) const {
+    uint32_t pick = 0;
+    for (const auto& [b, size] : free) {
+      if (size < s) continue;
+      const uint32_t h = size > s + 8 ? (heap ? b : b + size - s) : b;
+      if (heap) return h;
+      pick = h;
+    }
+    return pick;
+  }
+  // Takes the request; returns the header and the recorded size.
+  std::pair<uint32_t, uint32_t> Take(uint32_t s, int heap) {
+    uint32_t best = 0;
+    for (const auto& [b, size] : free) {
+      if (size < s) continue;
+      best = b;
+      if (heap) break;
+    }
+    const uint32_t size = free.at(best);
+    uint32_t h = best, got = size;
+    if (size > s + 8) {
+      got = s;
+      if (heap) {
+        free.erase(best);
+        free[best + 8 + s] = size - s - 8;
+      } else {
+        free[best] = size - s - 8;
+        h = best + size - s;
+      }
+    } else {
+      free.erase(best);
+    }
+    used += got + 8;
+    return {h, got};
+  }
+  void Insert(uint32_t h, uint32_t size) {
+    auto next = free.lower_bound(h);
+    if (next != free.end() && h + 8 + size == next->first) {
+      size += 8 + next->second;
+      next = free.erase(next);
+    }
+    if (next != free.begin()) {
+      auto prev = std::prev(next);
+      if (prev->first + 8 + prev->second == h) {
+        prev->second += 8 + size;
+        return;
+      }
+    }
+    free[h] = size;
+  }
+};
+
+TEST_F(MemTest, WorkloadsMatchAPlainListModelStepByStep) {
+  constexpr uint32_t kArena = 96000;
+  for (const uint32_t seed0 : {7u, 2024u, 0xBEEFu}) {
+    ASSERT_NE(Mem_SetUpTestArena(kArena), nullptr);
+    reports.Clear();
+    FreeListModel model;
+    model.free[HEAPBOT[1]] = HEAPTOP[1] - HEAPBOT[1] - 8;
+    uint32_t seed = seed0;
+    auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    struct Live {
+      void* p;
+      uint32_t header, size;
+    };
+    std::vector<Live> live;
+    for (int step = 0; step < 5000; ++step) {
+      const uint32_t r = rnd() % 100;
+      if (!live.empty() && r < 35) {
+        const size_t k = rnd() % live.size();
+        Live& b = live[k];
+        if (rnd() % 5 == 0) {
+          const uint32_t want = 4 * (rnd() % (b.size / 4 + 1) + 1);  // public size, at most the usable bytes
+          const uint32_t ns = FreeListModel::Internal(want);
+          Mem_ShrinkAlloc(b.p, want);
+          if (ns + 8 < b.size) {
+            model.used -= b.size - ns;
+            model.Insert(b.header + 8 + ns, b.size - ns - 8);
+            b.size = ns;
+          }
+          ASSERT_EQ(Mem_AllocSize(b.p), b.size + 4) << step;
+          continue;
+        }
+        Mem_Free(b.p);
+        model.used -= b.size + 8;
+        model.Insert(b.header, b.size);
+        live[k] = live.back();
+        live.pop_back();
+      } else {
+        // Mostly small objects, now and then a buffer of up to 20000 bytes.
+        const uint32_t n = r % 10 == 0 ? 60 + rnd() % 20000 : 1 + rnd() % 200;
+        const int heap = rnd() % 3 == 0 ? 1 : 0;
+        const uint32_t s = FreeListModel::Internal(n);
+        const uint32_t want = model.Pick(s, heap);
+        if (!want && heap == 0) continue;  // a heap-0 request must fit
+        void* p = Mem_Alloc(n, heap, 0);
+        if (!want) {
+          ASSERT_EQ(p, nullptr) << step;
+          continue;
+        }
+        ASSERT_NE(p, nullptr) << step;
+        const auto [h, got] = model.Take(s, heap);
+        ASSERT_EQ(h, want);
+        ASSERT_EQ(HeaderOff(p), h) << "seed " << seed0 << " step " << step;
+        ASSERT_EQ(BlockSize(h), got) << step;
+        ASSERT_EQ(Word(h) & 0xF, 1u);
+        for (uint32_t i = 1; i < s / 4 + 1; ++i) ASSERT_EQ(static_cast<uint32_t*>(p)[i], MEM_FILL_WORD) << i;
+        live.push_back({p, h, got});
+      }
+      // The arena's list and counters against the model after every step.
+      auto it = model.free.begin();
+      for (uint32_t b = HeapFreeList[1]; b; b = NextFree(b), ++it) {
+        ASSERT_NE(it, model.free.end()) << step;
+        ASSERT_EQ(b, it->first) << step;
+        ASSERT_EQ(BlockSize(b), it->second) << step;
+      }
+      ASSERT_EQ(it, model.free.end()) << step;
+      ASSERT_EQ(HeapUsedBytes[1], model.used) << step;
+      ASSERT_EQ(HeapNearlyFull, model.used >= HeapNearlyFullLevel ? 1u : 0u) << step;
+      ASSERT_TRUE(Mem_IndexMatchesList()) << step;
+    }
+    for (const Live& b : live) Mem_Free(b.p);
+    EXPECT_EQ(FreeCount(1), 1);
+    EXPECT_EQ(HeapUsedBytes[1], 0u);
+    EXPECT_EQ(reports.text(), "");
+  }
 }
 
 using MemDeathTest = MemTest;
