@@ -48,7 +48,8 @@ bool SetUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = SetUpOnce();
-  if (!ready) return 0;
+  // A size of 0 tells the readers to trust the file's own size field.
+  if (!ready || size == 0) return 0;
   static uint16_t colours[256];
   Clut_Create(0x1, colours, 256);
 

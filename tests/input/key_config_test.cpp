@@ -3,7 +3,7 @@
 namespace input_test {
 namespace {
 
-constexpr int kSoftA = 101, kSoftB = 102, kSoftC = 103, kSoftD = 104;
+constexpr int kSoftA = 101, kSoftC = 103, kSoftD = 104;
 constexpr int kCal = 193, kMsg = 195;
 
 KeyMap ResetMap() {
