@@ -1,7 +1,8 @@
 // A busy frame's ordering table (4,000 mixed console packets) walked and
 // converted into device vertices. The conversion is measured with no device
-// (nothing reaches batches or GL), beside the full walk into the device and a
-// plain copy of the same number of output vertex bytes.
+// and no GL: its vertices are collected, as the device's batches would take
+// them, into one output buffer. Beside it: a plain copy of the same number of
+// output vertex bytes, and the full walk into the device and GL.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -76,19 +77,41 @@ Frame& TheFrame() {
   return f;
 }
 
+// The conversion's output: every vertex handed on, stored in order the way
+// a device batch record takes them (vertex by vertex).
+std::vector<FixedTLVertex> g_out;
+size_t g_outUsed = 0;
+
+void CollectVertices(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t) {
+  uint32_t n = type == D3DPT_TRIANGLELIST ? 3 * primCount : type == D3DPT_LINELIST ? 2 * primCount : primCount + 2;
+  if (n > 6) n = 6;
+  if (g_outUsed + n > g_out.size()) return;
+  FixedTLVertex* out = &g_out[g_outUsed];
+  for (uint32_t i = 0; i < n; ++i) out[i] = v[i];
+  g_outUsed += n;
+}
+
 void BM_ConvertOnly(benchmark::State& state) {
   Frame& f = TheFrame();
   IDirect3DDevice8* keep = D3DDevice;
-  D3DDevice = nullptr;  // states and vertices go nowhere: conversion alone
+  D3DDevice = nullptr;  // no device states, batches or GL: conversion alone
   RenderMode = 0;
+  g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
+  FixedPoly_SetVertexSink(CollectVertices);
   for (auto _ : state) {
+    g_outUsed = 0;
     FixedPoly_BeginFrame(0x80000000u, 0);
     FixedPoly_DrawOT(&f.ot[kEntries - 1]);
     FixedPoly_EndFrame();
+    benchmark::DoNotOptimize(g_out.data());
+    benchmark::ClobberMemory();
   }
+  FixedPoly_SetVertexSink(nullptr);
   D3DDevice = keep;
+  const size_t outBytes = g_outUsed * sizeof(FixedTLVertex);
+  if (outBytes != f.vertexBytes) state.SkipWithError("the conversion's output differs from the copied bytes");
   state.SetItemsProcessed(state.iterations() * kPackets);
-  state.counters["vertex_bytes"] = static_cast<double>(f.vertexBytes);
+  state.counters["vertex_bytes"] = static_cast<double>(outBytes);
 }
 BENCHMARK(BM_ConvertOnly)->Unit(benchmark::kMicrosecond);
 
@@ -100,6 +123,7 @@ void BM_CopyVertexBytes(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPackets);
+  state.counters["vertex_bytes"] = static_cast<double>(f.vertexBytes);
 }
 BENCHMARK(BM_CopyVertexBytes)->Unit(benchmark::kMicrosecond);
 

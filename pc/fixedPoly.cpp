@@ -70,6 +70,26 @@ inline float F32(const uint8_t* p, int off) {
 
 inline bool Hardware() { return RenderMode == 0 && D3DDevice != nullptr; }
 
+PrimVertexSink g_sink = nullptr;
+
+// The per-vertex loops have constant trip counts of 2 to 4: unrolled.
+#define UNROLL _Pragma("GCC unroll 4")
+
+// The state caches' fast path: the common case (state unchanged) stays in
+// the caller; a change goes to the full setter.
+inline void Depth(int32_t s) {
+  if (PrimStateCache.depth != s) FixedPoly_SetDepthState(s);
+}
+inline void Blend(int32_t s) {
+  if (PrimStateCache.blend != s) FixedPoly_SetBlendState(s);
+}
+inline void AlphaOp(int32_t op) {
+  if (PrimStateCache.alphaOp != op) FixedPoly_SetAlphaOp(op);
+}
+inline void PrimClass(int32_t cls) {
+  if (PrimStateCache.primClass != cls) FixedPoly_SetPrimClass(cls);
+}
+
 // Float to integer by truncation; values beyond 32 bits saturate.
 inline int32_t Trunc(float f) {
   if (!(f == f)) return 0;
@@ -103,8 +123,7 @@ void BindRecord(const void* record, IDirect3DTexture8* device) {
   if (Hardware()) D3DDevice->SetTexture(0, device);
 }
 
-void Submit(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf, bool unbind) {
-  if (!D3DDevice) return;
+void SubmitToDevice(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf, bool unbind) {
   D3DDevice->SetVertexShader(fvf);
   // Untextured draws must not sample what the last textured packet bound.
   IDirect3DTexture8* keep = nullptr;
@@ -122,6 +141,33 @@ void Submit(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf,
   }
 }
 
+inline void Submit(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf, bool unbind) {
+  if (g_sink) {
+    g_sink(type, count, v, fvf);
+    return;
+  }
+  if (D3DDevice) SubmitToDevice(type, count, v, fvf, unbind);
+}
+
+inline void PutVertex(FixedTLVertex& o, int32_t x, int32_t y, int32_t z, int32_t w, uint32_t colour, int32_t u,
+                      int32_t v) {
+  o.x = x, o.y = y, o.z = z, o.w = w, o.colour = colour, o.u = u, o.v = v;
+}
+
+template <int N>
+inline bool Oversized(const int32_t* xs, const int32_t* ys) {
+  int32_t minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+  UNROLL for (int i = 1; i < N; ++i) {
+    minX = xs[i] < minX ? xs[i] : minX;
+    maxX = xs[i] > maxX ? xs[i] : maxX;
+    minY = ys[i] < minY ? ys[i] : minY;
+    maxY = ys[i] > maxY ? ys[i] : maxY;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(maxX) - static_cast<uint32_t>(minX)) > 0x4000000 ||
+         static_cast<int32_t>(static_cast<uint32_t>(maxY) - static_cast<uint32_t>(minY)) > 0x2000000;
+}
+
+
 // Layout of a console polygon or line packet.
 struct Layout {
   int n;              // vertices
@@ -137,17 +183,17 @@ struct Layout {
   uint32_t type;
 };
 
-const Layout kF3 = {3, {8, 12, 16}, {}, {}, 20, 0, false, false, true, 1, D3DPT_TRIANGLELIST};
-const Layout kFT3 = {3, {8, 16, 24}, {12, 20, 28}, {}, 32, 36, false, false, true, 2, D3DPT_TRIANGLELIST};
-const Layout kF4 = {4, {8, 12, 16, 20}, {}, {}, 24, 0, false, false, true, 0, D3DPT_TRIANGLEFAN};
-const Layout kFT4 = {4, {8, 16, 24, 32}, {12, 20, 28, 36}, {}, 40, 44, false, true, true, 2, D3DPT_TRIANGLEFAN};
-const Layout kG3 = {3, {8, 16, 24}, {}, {4, 12, 20}, 28, 0, true, false, true, 1, D3DPT_TRIANGLELIST};
-const Layout kGT3 = {3, {8, 20, 32}, {12, 24, 36}, {4, 16, 28}, 40, 44, true, false, true, 3, D3DPT_TRIANGLELIST};
-const Layout kG4 = {4, {8, 16, 24, 32}, {}, {4, 12, 20, 28}, 36, 0, true, false, true, 1, D3DPT_TRIANGLEFAN};
-const Layout kGT4 = {4, {8, 20, 32, 44}, {12, 24, 36, 48}, {4, 16, 28, 40}, 52, 56, true, false, true, 3,
+constexpr Layout kF3 = {3, {8, 12, 16}, {}, {}, 20, 0, false, false, true, 1, D3DPT_TRIANGLELIST};
+constexpr Layout kFT3 = {3, {8, 16, 24}, {12, 20, 28}, {}, 32, 36, false, false, true, 2, D3DPT_TRIANGLELIST};
+constexpr Layout kF4 = {4, {8, 12, 16, 20}, {}, {}, 24, 0, false, false, true, 0, D3DPT_TRIANGLEFAN};
+constexpr Layout kFT4 = {4, {8, 16, 24, 32}, {12, 20, 28, 36}, {}, 40, 44, false, true, true, 2, D3DPT_TRIANGLEFAN};
+constexpr Layout kG3 = {3, {8, 16, 24}, {}, {4, 12, 20}, 28, 0, true, false, true, 1, D3DPT_TRIANGLELIST};
+constexpr Layout kGT3 = {3, {8, 20, 32}, {12, 24, 36}, {4, 16, 28}, 40, 44, true, false, true, 3, D3DPT_TRIANGLELIST};
+constexpr Layout kG4 = {4, {8, 16, 24, 32}, {}, {4, 12, 20, 28}, 36, 0, true, false, true, 1, D3DPT_TRIANGLEFAN};
+constexpr Layout kGT4 = {4, {8, 20, 32, 44}, {12, 24, 36, 48}, {4, 16, 28, 40}, 52, 56, true, false, true, 3,
                      D3DPT_TRIANGLEFAN};
-const Layout kLF2 = {2, {8, 12}, {}, {}, 16, 0, false, false, false, 1, D3DPT_LINELIST};
-const Layout kLG2 = {2, {8, 16}, {}, {4, 12}, 20, 0, true, false, false, 1, D3DPT_LINELIST};
+constexpr Layout kLF2 = {2, {8, 12}, {}, {}, 16, 0, false, false, false, 1, D3DPT_LINELIST};
+constexpr Layout kLG2 = {2, {8, 16}, {}, {4, 12}, 20, 0, true, false, false, 1, D3DPT_LINELIST};
 
 int32_t TexelScale(int16_t size, bool exact) {
   int32_t d = size > 1 ? (static_cast<int32_t>(size) - 1) << 16 : static_cast<int32_t>(size) * 65536;
@@ -159,74 +205,67 @@ int32_t TexelScale(int16_t size, bool exact) {
   return out;
 }
 
-// Depth word to 16.16; a negative depth turns the depth test off.
-int32_t DepthOf(const uint8_t* p, int off) {
-  int32_t z = Trunc(F32(p, off) * 65536.0f + 0.5f);
-  if (z < 0) {
-    FixedPoly_SetDepthState(0);
-    z = 0x10000;
-  }
-  return z;
-}
-
-void DrawConsole(const uint8_t* p, const Layout& L) {
-  const bool textured = L.owner != 0;
+// One console packet into device vertices, specialised per layout. Quads
+// are written straight in fan order (0, 1, 3, 2).
+template <const Layout& L>
+inline void DrawConsole(const uint8_t* p) {
+  constexpr bool textured = L.owner != 0;
+  constexpr int n = L.n;
   const D3DTexture* tex = nullptr;
-  int32_t zRaw = Trunc(F32(p, L.depth) * 65536.0f + 0.5f);
-  if (textured) {
+  int32_t z = Trunc(F32(p, L.depth) * 65536.0f + 0.5f);
+  if constexpr (textured) {
     tex = TextureOf(U32(p, L.owner));
     if (!tex) return;
     if (RenderMode == 0 ? tex->texture == nullptr : tex->pixels == nullptr) return;
-    if ((tex->flags & TEXF_OPAQUE) == 0) FixedPoly_SetDepthState(1);
+    if ((tex->flags & TEXF_OPAQUE) == 0) Depth(1);
   }
-  int32_t z = zRaw;
   if (z < 0) {
-    FixedPoly_SetDepthState(0);
+    Depth(0);
     z = 0x10000;
   }
   uint32_t colours[4];
   const uint32_t alpha = PrimDrawState.alphaWord;
   if (textured && PrimDrawState.rawTexture) {
-    for (int i = 0; i < L.n; ++i) colours[i] = Bright(255, 255, 255) | alpha;
+    const uint32_t c = Bright(255, 255, 255) | alpha;
+    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
+  } else if constexpr (!L.gouraud) {
+    const uint32_t c = Bright(p[4], p[5], p[6]) | alpha;
+    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
   } else {
-    for (int i = 0; i < L.n; ++i) {
-      int off = L.gouraud ? L.col[i] : 4;
+    UNROLL for (int i = 0; i < n; ++i) {
+      const int off = L.col[i];
       colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
     }
   }
   int32_t su = 0, sv = 0;
-  if (textured) {
+  if constexpr (textured) {
     su = TexelScale(tex->width, L.exact);
     sv = TexelScale(tex->height, L.exact);
   }
-  FixedTLVertex v[4];
-  for (int i = 0; i < L.n; ++i) {
-    v[i].x = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
-    v[i].y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
-    v[i].z = z;
-    v[i].w = 0x10000;
-    v[i].colour = colours[i];
-    v[i].u = 0;
-    v[i].v = 0;
-    if (textured) {
-      Fix_Mul16(static_cast<int32_t>(p[L.uv[i]]) << 16, su, &v[i].u);
-      Fix_Mul16(static_cast<int32_t>(p[L.uv[i] + 1]) << 16, sv, &v[i].v);
-    }
+  int32_t xs[4], ys[4];
+  UNROLL for (int i = 0; i < n; ++i) {
+    xs[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
+    ys[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
   }
-  if (L.sizeChecked && FixedPoly_IsOversized(v, L.n)) return;
-  FixedPoly_SetPrimClass(L.primClass);
-  if (textured) {
+  if (L.sizeChecked && Oversized<n>(xs, ys)) return;
+  constexpr int kSlot[4] = {0, 1, n == 4 ? 3 : 2, 2};
+  FixedTLVertex v[4];
+  UNROLL for (int i = 0; i < n; ++i) {
+    int32_t u = 0, t = 0;
+    if constexpr (textured) {
+      Fix_Mul16(static_cast<int32_t>(p[L.uv[i]]) << 16, su, &u);
+      Fix_Mul16(static_cast<int32_t>(p[L.uv[i] + 1]) << 16, sv, &t);
+    }
+    PutVertex(v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], u, t);
+  }
+  PrimClass(L.primClass);
+  if constexpr (textured) {
     SetStage(13, 3);
     SetStage(14, 3);
     PrimDrawState.wrap = 0;
     BindRecord(tex, tex->texture);
   }
-  if (L.n == 4) {
-    FixedTLVertex fan[4] = {v[0], v[1], v[3], v[2]};
-    Submit(L.type, 2, fan, textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR, !textured);
-  } else {
-    Submit(L.type, 1, v, textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR, !textured);
-  }
+  Submit(L.type, n == 4 ? 2 : 1, v, textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR, !textured);
 }
 
 // Blending of a device polygon from its flags; the alpha byte of its vertices.
@@ -279,6 +318,8 @@ void DxAddressing(uint32_t flags) {
 }  // namespace
 
 uint32_t FixedPoly_InputMode() { return static_cast<uint32_t>(InputMode); }
+
+void FixedPoly_SetVertexSink(PrimVertexSink sink) { g_sink = sink; }
 
 void FixedPoly_ResetForTest() {
   g_rateStarted = false;
@@ -415,18 +456,18 @@ void SelectStates(const uint8_t* p, uint8_t code) {
   const bool line = base == PRIM_LINEF2 || base == PRIM_LINEG2;
   const bool textured = (code & 4) && !line;
   const bool semi = (code & 2) != 0;
-  FixedPoly_SetAlphaOp(textured ? 1 : 0);
+  AlphaOp(textured ? 1 : 0);
   if (semi) {
-    FixedPoly_SetDepthState(1);
+    Depth(1);
     if (textured) SemiTransMode = (static_cast<uint16_t>(S16(p, (code & 0x10) ? 26 : 22)) >> 5) & 3;
     static const uint32_t kAlpha[4] = {0x80000000u, 0xFF000000u, 0x00000000u, 0x40000000u};
     static const int32_t kBlend[4] = {1, 2, 4, 2};
     PrimDrawState.alphaWord = kAlpha[SemiTransMode & 3];
-    FixedPoly_SetBlendState(kBlend[SemiTransMode & 3]);
+    Blend(kBlend[SemiTransMode & 3]);
   } else {
     PrimDrawState.alphaWord = 0xFF000000u;
-    FixedPoly_SetBlendState(1);
-    FixedPoly_SetDepthState(2);
+    Blend(1);
+    Depth(2);
   }
 }
 
@@ -455,9 +496,11 @@ void FixedPoly_DrawOT(OTEntry* first) {
     return;
   }
   uint8_t* p = reinterpret_cast<uint8_t*>(first);
-  while (p) {
+  for (;;) {
     if (U32(p, 4) != 0) DrawElement(p);
-    p = GameMem_Ptr<uint8_t>(U32(p, 0), 8);
+    const uint32_t link = U32(p, 0);
+    if (link == 0) break;
+    p = GameMem_Ptr<uint8_t>(link, 8);
   }
 }
 
@@ -546,30 +589,32 @@ bool FixedPoly_IsOversized(const FixedTLVertex* v, int n) {
          static_cast<int32_t>(static_cast<uint32_t>(maxY) - static_cast<uint32_t>(minY)) > 0x2000000;
 }
 
-void FixedPoly_DrawF3(uint8_t* p) { DrawConsole(p, kF3); }
-void FixedPoly_DrawFT3(uint8_t* p) { DrawConsole(p, kFT3); }
-void FixedPoly_DrawF4(uint8_t* p) { DrawConsole(p, kF4); }
-void FixedPoly_DrawFT4(uint8_t* p) { DrawConsole(p, kFT4); }
-void FixedPoly_DrawG3(uint8_t* p) { DrawConsole(p, kG3); }
-void FixedPoly_DrawGT3(uint8_t* p) { DrawConsole(p, kGT3); }
-void FixedPoly_DrawG4(uint8_t* p) { DrawConsole(p, kG4); }
-void FixedPoly_DrawGT4(uint8_t* p) { DrawConsole(p, kGT4); }
-void FixedPoly_DrawLineF2(uint8_t* p) { DrawConsole(p, kLF2); }
-void FixedPoly_DrawLineG2(uint8_t* p) { DrawConsole(p, kLG2); }
+void FixedPoly_DrawF3(uint8_t* p) { DrawConsole<kF3>(p); }
+void FixedPoly_DrawFT3(uint8_t* p) { DrawConsole<kFT3>(p); }
+void FixedPoly_DrawF4(uint8_t* p) { DrawConsole<kF4>(p); }
+void FixedPoly_DrawFT4(uint8_t* p) { DrawConsole<kFT4>(p); }
+void FixedPoly_DrawG3(uint8_t* p) { DrawConsole<kG3>(p); }
+void FixedPoly_DrawGT3(uint8_t* p) { DrawConsole<kGT3>(p); }
+void FixedPoly_DrawG4(uint8_t* p) { DrawConsole<kG4>(p); }
+void FixedPoly_DrawGT4(uint8_t* p) { DrawConsole<kGT4>(p); }
+void FixedPoly_DrawLineF2(uint8_t* p) { DrawConsole<kLF2>(p); }
+void FixedPoly_DrawLineG2(uint8_t* p) { DrawConsole<kLG2>(p); }
 
 void FixedPoly_DrawTile(uint8_t* p) {
-  int32_t z = DepthOf(p, 16);
+  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
+  if (z < 0) {
+    Depth(0);
+    z = 0x10000;
+  }
   const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
   const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
   auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
-  FixedTLVertex v[4] = {
-      {fx(x), fx(y), z, 0x10000, colour, 0, 0},
-      {fx(x + w), fx(y), z, 0x10000, colour, 0, 0},
-      {fx(x + w), fx(y + h), z, 0x10000, colour, 0, 0},
-      {fx(x), fx(y + h), z, 0x10000, colour, 0, 0},
-  };
-  if (FixedPoly_IsOversized(v, 4)) return;
-  FixedPoly_SetPrimClass(1);
+  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
+  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
+  if (Oversized<4>(xs, ys)) return;
+  FixedTLVertex v[4];
+  UNROLL for (int i = 0; i < 4; ++i) PutVertex(v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
+  PrimClass(1);
   Submit(D3DPT_TRIANGLEFAN, 2, v, D3DFVF_TL_COLOUR, true);
 }
 

@@ -143,6 +143,12 @@ void FixedPoly_DrawDxPoly(uint8_t* p);
 void FixedPoly_DrawDxPolyB(uint8_t* p);
 bool FixedPoly_IsOversized(const FixedTLVertex* v, int n);
 
+// Where converted fixed-point primitives go instead of the device when set
+// (benchmarks and tests: the vertices as the device would receive them;
+// states still go to the device when there is one). Null: the device.
+using PrimVertexSink = void (*)(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t fvf);
+void FixedPoly_SetVertexSink(PrimVertexSink sink);
+
 // Cached device states (the handlers and the walk share them).
 void FixedPoly_SetDepthState(int32_t state);
 void FixedPoly_SetBlendState(int32_t state);

@@ -110,7 +110,9 @@ int32_t IDirect3DDevice8::DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount
   rec->type = type;
   rec->primCount = static_cast<int16_t>(primCount);
   rec->count = static_cast<int16_t>(n);
-  std::memcpy(rec->v, verts, n * sizeof(FixedTLVertex));
+  // Vertex by vertex: the caller has usually just stored them, and one wide
+  // copy of all of them stalls until those stores have retired.
+  for (uint32_t i = 0; i < n; ++i) rec->v[i] = verts[i];
   QueueBatchRecord(rec);
   return D3D_OK;
 }
