@@ -7,10 +7,13 @@
 
 #include "game/editor/EditorGlobal.h"
 #include "game/engine/db.h"
+#include "game/engine/decomp.h"
 #include "game/engine/item.h"
 #include "game/engine/spool.h"
+#include "game/engine/wibble.h"
 #include "game/screens/video.h"
 #include "game/skater/career.h"
+#include "game/skater/physics.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
 #include "pc/d3dmodel.h"
@@ -315,6 +318,13 @@ void M3d_BeginViewport(M3dCamera* camera, M3dViewport* viewport, OTEntry* entry)
   viewport->projDistance = Clamp16(half / den);
   SetupProjectionAndPlanes(camera, viewport);
 
+  // Texture and colour animation of the level's regions.
+  M3d_UpdateColourPulse(EnviroSlots[0]);
+  M3d_UpdateColourPulse(EnviroSlots[1]);
+  M3d_UpdateColourPulse(ExtraRegionIndex);
+  M3d_UpdateTextureWibble(ExtraRegionIndex);
+  M3d_UpdateTextureWibble(Spool_FindRegion("items"));
+
   for (int k = 0; k < 3; ++k) S.cameraUp[k] = static_cast<int16_t>(-camera->orientation[1][k]);
   S.levelHeightDiff = (LevelHeights[1] >> 12) - camera->position[1];
 }
@@ -365,6 +375,10 @@ void M3d_RenderSuper(CItem* first) {
   ZVSTUB_CullItems(first, mask);
 
   const bool environment = first == EnviroItemList;
+  if (environment) {
+    M3d_UpdateTextureWibble(EnviroSlots[0]);
+    M3d_UpdateTextureWibble(EnviroSlots[1]);
+  }
 
   for (int k = 0; k < 3; ++k) S.depthBias[k] = LevelDepthBiasDefaults[k];
   S.fogStart = S.fogStartSetting;
@@ -446,12 +460,109 @@ void M3d_RenderSuperList(CItem* first) {
   S.fogStart = S.fogStartSetting;
 }
 
-// Animated items are drawn part by part from their decoded pose; the part
-// walk joins the animation decode.
+// Per-level light rows for levels 10 to 12 (directions, colours, back colour).
+namespace {
+const LightRecord LevelLights[3] = {
+    {{0, 4096, 0, 0, -4096, 0, -2598, 0, 3166},
+     {1600, 3219, 3904, 1500, 3125, 3477, 1400, 3328, 3477},
+     {1664, 1536, 1344}},
+    {{0, 4096, 0, 0, -4096, 0, 4017, 0, -799},
+     {1764, 4864, 1536, 1858, 4654, 1536, 2048, 4444, 1536},
+     {1344, 1344, 1536}},
+    {{0, 4096, 0, 0, -4096, 0, 4017, 0, -799},
+     {1764, 4864, 1536, 1858, 4654, 1536, 2048, 4444, 1536},
+     {1344, 1344, 1536}},
+};
+
+void NegateColumn(int16_t (*m)[3], int c) {
+  for (int r = 0; r < 3; ++r) m[r][c] = static_cast<int16_t>(-m[r][c]);
+}
+}  // namespace
+
+// Animated items are drawn part by part from their pose.
 void M3d_RenderSuperModel(CSuper* item) {
-  if (item == nullptr) return;
-  ZV_ASSERT(M3d_RegionUsable(item->mRegion), "Tried to render superitem\twithout PSX");
+  M3dRenderStateRecord& S = M3dRenderState;
+  if (item == nullptr || S.camera == nullptr) return;
+  const bool usable = M3d_RegionUsable(item->mRegion);
+  ZV_ASSERT(usable, "Tried to render superitem\twithout PSX");
+  if (!usable) return;  // nothing to draw the parts from
+  const SpoolRegion& region = SpoolRegions[item->mRegion];
+  const bool simplified = region.fixupFlag != 0 && !(item->mItemFlags & 0x0C80);
+
+  int16_t (*orient)[3] = item->mObjectMatrix.m;
+  const bool mirrored = item->mMirrorFlags & 2;
+  S.mirror = mirrored ? 1 : 0;
+  if (mirrored) NegateColumn(orient, 0);
+
+  const M3dCamera* cam = S.camera;
+  std::memcpy(R.rotMatrix, cam->scaledView, sizeof R.rotMatrix);
+  for (int c = 0; c < 3; ++c) {
+    R.result1 = orient[0][c];
+    R.result2 = orient[1][c];
+    R.result3 = orient[2][c];
+    GeoCop_RotTimesResults();
+    S.superMatrix.m[0][c] = R.result1;
+    S.superMatrix.m[1][c] = R.result2;
+    S.superMatrix.m[2][c] = R.result3;
+  }
+  int32_t d[3];
+  for (int k = 0; k < 3; ++k) d[k] = (PosAxis(item, k) >> 12) - cam->position[k];
+  R.vector0 = {static_cast<int16_t>(d[0]), static_cast<int16_t>(d[1]), static_cast<int16_t>(d[2]), 0};
+  GeoCop_RotTimesV0();
+  S.superMatrix.t[0] = R.accum1;
+  S.superMatrix.t[1] = R.accum2;
+  S.superMatrix.t[2] = R.accum3;
   ZV_ASSERT(item->mModelIndex == 0, "I thought the model number was always 0 for a superitem");
+
+  const uint32_t count = region.partCount;
+  const CompactTransform* parts =
+      (item->mItemFlags & ITEM_TWEENED) ? item->mTweenTransforms : Decomp_GetAnimTransform(item);
+  if (parts == nullptr) {
+    // No pose for this animation and frame: the item is not drawn.
+    if (mirrored) NegateColumn(orient, 0);
+    return;
+  }
+
+  const LightRecord* light = item->mLightMatrix ? item->mLightMatrix : &DefaultLightRecord;
+  int16_t dirs[3][3];
+  std::memcpy(dirs, light->directions, sizeof dirs);
+  Matrix_Multiply(dirs, dirs, orient);
+  SetColourTable(item->mRegion);
+
+  const CVesk* skater = item->mSkaterMarker ? static_cast<const CVesk*>(item) : nullptr;
+  // Only rows 10 to 12 of the per-level table exist.
+  const LightRecord* levelLight =
+      (LevelIndex >= 10 && LevelIndex <= 12) ? &LevelLights[LevelIndex - 10] : nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* model = Spool_ModelAt(item->mRegion, i);
+    if (model == nullptr) continue;
+    const bool hidden = i < 32 && ((item->mHiddenParts >> i) & 1);
+    uint32_t record = i;
+    if (skater != nullptr && i < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[i] < count) {
+      record = skater->mPartRemap[i];
+    }
+    S.partTransform = parts[record];
+    S.hiddenPart = hidden ? 1u : 0u;
+    if ((U16(model) & MODEL_LIT) || (item->mItemFlags & ITEM_LIT)) {
+      const LightRecord* l = levelLight ? levelLight : light;
+      std::memcpy(R.lightMatrix, l->colours, sizeof R.lightMatrix);
+      GeoCop_LoadBackColour(l->back);
+      D3DModel_LightNormals(model + 28 + 8 * U16(model + 2), U16(model + 4), &dirs[0][0], i == 0 ? 1u : 0u);
+    }
+    if (item->mDrawControl & 0x80000000u) continue;
+    uint32_t partFlags = 0;
+    if (skater != nullptr && (static_cast<int32_t>(i) == skater->mSpecialParts[0] ||
+                              static_cast<int32_t>(i) == skater->mSpecialParts[1])) {
+      partFlags |= RF_SPECIAL_PART;
+    }
+    if (i == 0) partFlags |= RF_FIRST_PART;
+    if (hidden) partFlags |= RF_TRANSFORM_ONLY;
+    if (simplified)
+      M3d_DrawSuperPartPlain(model, partFlags);
+    else
+      M3d_DrawSuperPart(model, partFlags);
+  }
+  if (mirrored) NegateColumn(orient, 0);
 }
 
 void M3d_BuildObjectMatrix(CSuper* item) {
@@ -460,10 +571,10 @@ void M3d_BuildObjectMatrix(CSuper* item) {
   if (!(item->mMirrorFlags & 1)) {
     const int16_t angles[3] = {item->mAngles.x, item->mAngles.y, item->mAngles.z};
     Matrix_FromAnglesB(angles, m.m);
-  } else {
-    // The skater's physics matrix joins with the skater; until then the
-    // current orientation stands in for it.
-    for (int r = 0; r < 3; ++r) m.m[r][1] = static_cast<int16_t>(-m.m[r][1]);
+  } else if (item->mSkaterMarker) {
+    // Only skaters carry the physics orientation.
+    Matrix_Copy(static_cast<const CVesk*>(item)->mPhysicsMatrix.m, m.m);
+    NegateColumn(m.m, 1);
   }
   if (item->mItemFlags & ITEM_SCALED) Matrix_ScaleColumns(item->mScale, m.m);
   for (int k = 0; k < 3; ++k) m.t[k] = PosAxis(item, k) >> 12;

@@ -129,16 +129,22 @@ void DemoArm(uint32_t frame, int16_t* angleZ, int16_t* x, int16_t* y) {
   const int32_t f = int32_t(frame);
   const int32_t out = f <= half ? f : 2 * half - f;
   *angleZ = int16_t(out * 64);
-  *x = int16_t(30 + out * 6);
-  *y = int16_t(-10 + out * 2);
+  *x = int16_t((30 + out * 6) * DEMO_PART_UNIT);
+  *y = int16_t((-10 + out * 2) * DEMO_PART_UNIT);
 }
 
 namespace {
 
 psxw::File DemoModelFile() {
   psxw::File f;
-  f.models.push_back(psxw::BoxModel(-20, -40, -10, 20, 0, 10, 0x2080E0, -1, 0xA0000001u));
-  f.models.push_back(psxw::BoxModel(0, -5, -5, 30, 5, 5, 0x20E080, -1, 0xA0000002u));
+  const int16_t u = DEMO_PART_UNIT;
+  f.models.push_back(psxw::BoxModel(int16_t(-20 * u), int16_t(-40 * u), int16_t(-10 * u), int16_t(20 * u), 0,
+                                    int16_t(10 * u), 0x2080E0, -1, 0xA0000001u));
+  f.models.push_back(psxw::BoxModel(0, int16_t(-5 * u), int16_t(-5 * u), int16_t(30 * u), int16_t(5 * u),
+                                    int16_t(5 * u), 0x20E080, -1, 0xA0000002u));
+  // Opaque faces: the load fix-ups turn a clear 0x80 into the opaque flag.
+  for (psxw::Model& m : f.models)
+    for (psxw::Face& face : m.faces) face.flags = uint16_t(face.flags & ~0x0080);
   // One item record per part: the raw form stores one transform per item.
   for (int i = 0; i < 2; i++) {
     psxw::Item it;

@@ -37,7 +37,10 @@ psxw::Anim CompressedAnim(const std::vector<std::vector<std::vector<int16_t>>>& 
 // compressed animation 0 in the other.
 constexpr uint32_t DEMO_FRAMES = 16;
 constexpr uint32_t DEMO_KEY_STEP = 3;
-// The arm's offset from the body in frame f.
+// Parts of an animated model count in sixteenths of a world unit (their
+// vertices and translations alike).
+constexpr int16_t DEMO_PART_UNIT = 16;
+// The arm's offset from the body in frame f (part units).
 void DemoArm(uint32_t frame, int16_t* angleZ, int16_t* x, int16_t* y);
 psxw::File DemoRawFile();
 psxw::File DemoCompressedFile();
