@@ -6,15 +6,23 @@
 #include <cstring>
 
 #include "game/engine/collide.h"
+#include "game/engine/db.h"
+#include "game/engine/fileio.h"
 #include "game/engine/item.h"
 #include "game/engine/m3d.h"
+#include "game/engine/sfx.h"
 #include "game/frontend/front.h"
+#include "game/world/camera.h"
+#include "pc/D3dTimer.h"
 #include "pc/fixmath.h"
 #include "pc/geocop.h"
 
 RandStateWords RandState;
 AreaEventRecords AreaEventTable;
 ScreenFlashRecord ScreenFlashState;
+uint32_t ScreenFlashEnabled = 1;
+uint32_t ScreenFlashLoadingTicks;
+uint32_t ScreenFlashIdleTicks;
 
 namespace {
 
@@ -164,6 +172,17 @@ int32_t Utils_WrapAngleDifference(int32_t d) {
   return d;
 }
 
+int32_t Utils_IsInViewCone(const CItem* object, const CItem* target, int32_t headingLimit, int32_t pitchLimit,
+                           int32_t range) {
+  if (!object || !target) return 0;
+  CSVector to{};
+  const int32_t d = Utils_GetAnglesTo(to, object->mPos, target->mPos);
+  if (d > range) return 0;
+  if (Abs(Utils_WrapAngleDifference(to.y - object->mAngles.y)) > headingLimit) return 0;
+  if (Abs(Utils_WrapAngleDifference(to.x - object->mAngles.x)) > pitchLimit) return 0;
+  return d == 0 ? 1 : d;
+}
+
 void Utils_GetTurnStep(const CSVector& current, CSVector& first, CSVector& second, const CSVector& target,
                        int32_t rate) {
   const int32_t d0 = Utils_WrapAngleDifference(target.x - current.x);
@@ -213,6 +232,15 @@ int32_t Utils_BlendBySine(int32_t& out, int32_t a, int32_t b, int32_t angle) {
 
 void Utils_VSync(int32_t) {}
 
+void Utils_VSyncCallback() {
+  TickCounters.total.store(TickCounters.total.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  DB_RenderPending();
+  SFX_VSyncHook();
+  if (!GamePaused && !ClockHold)
+    TickCounters.game.store(TickCounters.game.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (ScreenFlashEnabled) Utils_UpdateScreenFlash();
+}
+
 void Utils_ResetFrameWord() { AreaEventTable.count = 0; }
 
 void Utils_StartScreenFlash(int32_t frames, int32_t mode) {
@@ -247,6 +275,10 @@ void PlaceQuad(FlashQuad& q, int32_t x, int32_t y, int32_t w, int32_t h, uint8_t
 // nothing calls this, and the quad is only laid out.
 void Utils_UpdateScreenFlash() {
   ScreenFlashRecord& f = ScreenFlashState;
+  if (FileIO_GetLoadState() != FILEIO_IDLE)
+    ++ScreenFlashLoadingTicks;
+  else
+    ++ScreenFlashIdleTicks;
   if (f.framesLeft <= 0) return;
   --f.framesLeft;
   if (f.mode == 0) {

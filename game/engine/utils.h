@@ -40,6 +40,12 @@ int32_t Utils_CosAngleAt(const CVector& a, const CVector& b, const CVector& c);
 int32_t Utils_GetAnglesTo(CSVector& out, const CVector& from, const CVector& to);
 void Utils_GetTurnStep(const CSVector& current, CSVector& first, CSVector& second, const CSVector& target,
                        int32_t rate);
+class CItem;
+// The target's distance (whole units, at least 1) when it lies within range
+// of the object and within the heading and pitch limits of where it faces;
+// else 0.
+int32_t Utils_IsInViewCone(const CItem* object, const CItem* target, int32_t headingLimit, int32_t pitchLimit,
+                           int32_t range);
 // 12-bit angle (0..2048) of a 4.12 cosine.
 int32_t Utils_AcosAngle(int32_t c);
 int32_t Utils_Clamp(int32_t value, int32_t minimum, int32_t maximum);
@@ -80,6 +86,16 @@ struct ScreenFlashRecord {
   FlashQuad quad;
 };
 extern ScreenFlashRecord ScreenFlashState;
+
+// The console's vertical-blank hook: counts a tick in the total and game
+// counters (the game one unless paused), runs the pending render and the
+// sound hook, and steps the screen flash while ScreenFlashEnabled is set.
+// The host's timer advances the counters instead, so nothing calls it.
+extern uint32_t ScreenFlashEnabled;  // 1 at start
+// Ticks the flash step has counted while a file load was pending, and not.
+extern uint32_t ScreenFlashLoadingTicks;
+extern uint32_t ScreenFlashIdleTicks;
+void Utils_VSyncCallback();
 
 void Utils_VSync(int32_t count);
 void Utils_ResetFrameWord();

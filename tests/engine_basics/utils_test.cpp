@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
+#include "game/engine/db.h"
+#include "game/engine/fileio.h"
+#include "game/engine/item.h"
 #include "game/engine/utils.h"
+#include "game/frontend/front.h"
+#include "game/world/camera.h"
+#include "pc/D3dTimer.h"
 #include "game/world/main.h"
 #include "pc/fixmath.h"
 
@@ -146,6 +153,141 @@ TEST(Utils, ScreenFlash) {
   AreaEventTable.count = 2;
   Utils_ResetFrameWord();
   EXPECT_EQ(AreaEventTable.count, 0);
+}
+
+TEST(Utils, ScreenFlashWipeAndColourCycle) {
+  // Mode 0 cycles blue, red, green as the count runs down.
+  Utils_StartScreenFlash(3, 0);
+  const uint8_t want[3][3] = {{8, 0, 0}, {0, 8, 0}, {0, 0, 8}};  // left 2 red, 1 green, 0 blue
+  for (const auto& rgb : want) {
+    Utils_UpdateScreenFlash();
+    EXPECT_EQ(ScreenFlashState.quad.r, rgb[0]);
+    EXPECT_EQ(ScreenFlashState.quad.g, rgb[1]);
+    EXPECT_EQ(ScreenFlashState.quad.b, rgb[2]);
+  }
+  EXPECT_EQ(ScreenFlashState.framesLeft, 0);
+  // Mode 2: 100 frames, span 68; after 40 frames the last tile reached has
+  // 68 * (x + y) / 752 < 40, the farthest along the last row walked.
+  Utils_StartScreenFlash(100, 2);
+  for (int i = 0; i < 40; ++i) Utils_UpdateScreenFlash();
+  EXPECT_EQ(ScreenFlashState.framesLeft, 60);
+  const FlashQuad& q = ScreenFlashState.quad;
+  EXPECT_EQ(q.r, 8);
+  EXPECT_EQ(68 * (q.x0 + q.y0) / 752 < 40, true);
+  EXPECT_EQ(q.x3 - q.x0, 16);
+  EXPECT_EQ(q.y3 - q.y0, 16);
+  EXPECT_EQ(q.y0, 224);
+  EXPECT_EQ(q.x0, 208);  // 68 * (208 + 224) / 752 = 39; the next tile gives 40
+  Utils_StopScreenFlash();
+}
+
+struct VSyncState {
+  VSyncState() {
+    D3DTimer_ResetForTest();
+    saved = {GamePaused, ClockHold, ScreenFlashEnabled, static_cast<uint32_t>(FileIOData.loadState)};
+  }
+  ~VSyncState() {
+    GamePaused = saved[0];
+    ClockHold = saved[1];
+    ScreenFlashEnabled = saved[2];
+    FileIOData.loadState = static_cast<int32_t>(saved[3]);
+    for (DoubleBuffer& b : DoubleBuffers) b.RenderNow = b.Rendering = 0;
+    Utils_StopScreenFlash();
+    D3DTimer_ResetForTest();
+  }
+  std::array<uint32_t, 4> saved;
+};
+
+TEST(Utils, VSyncCallbackCountsTicksUnlessPaused) {
+  VSyncState keep;
+  struct Case {
+    uint32_t paused, hold;
+    uint32_t gameStep;
+  };
+  const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  for (const Case& c : cases) {
+    GamePaused = c.paused;
+    ClockHold = c.hold;
+    const uint32_t total = TickCounters.total, game = TickCounters.game;
+    Utils_VSyncCallback();
+    EXPECT_EQ(TickCounters.total - total, 1u);
+    EXPECT_EQ(TickCounters.game - game, c.gameStep) << c.paused << c.hold;
+  }
+}
+
+TEST(Utils, VSyncCallbackRunsThePendingRenderAndTheFlash) {
+  VSyncState keep;
+  for (DoubleBuffer& b : DoubleBuffers) b.RenderNow = b.Rendering = 0;
+  DoubleBuffer& b = DoubleBuffers[1];
+  OTEntry* table = b.orderingTable;
+  b.orderingTable = nullptr;  // nothing to walk
+  b.RenderNow = 1;
+  ScreenFlashEnabled = 1;
+  Utils_StartScreenFlash(5, 0);
+  Utils_VSyncCallback();
+  EXPECT_EQ(b.RenderNow, 0u);
+  EXPECT_EQ(b.Rendering, 1u);
+  EXPECT_EQ(ScreenFlashState.framesLeft, 4);
+  ScreenFlashEnabled = 0;
+  Utils_VSyncCallback();
+  EXPECT_EQ(ScreenFlashState.framesLeft, 4);
+  b.orderingTable = table;
+}
+
+TEST(Utils, FlashStepCountsLoadingAndIdleTicks) {
+  VSyncState keep;
+  ScreenFlashEnabled = 1;
+  const uint32_t loading = ScreenFlashLoadingTicks, idle = ScreenFlashIdleTicks;
+  FileIOData.loadState = FILEIO_IDLE;
+  Utils_VSyncCallback();
+  Utils_UpdateScreenFlash();  // counted with no flash running too
+  FileIOData.loadState = FILEIO_LOADING;
+  Utils_VSyncCallback();
+  EXPECT_EQ(ScreenFlashIdleTicks - idle, 2u);
+  EXPECT_EQ(ScreenFlashLoadingTicks - loading, 1u);
+  ScreenFlashEnabled = 0;
+  Utils_VSyncCallback();
+  EXPECT_EQ(ScreenFlashLoadingTicks - loading, 1u);
+}
+
+TEST(Utils, ViewCone) {
+  CItem eye, target;
+  eye.mPos = {0, 0, 0};
+  eye.mAngles = {0, 0, 0};  // facing -z (heading 0)
+  struct Case {
+    CVector at;
+    int16_t eyeHeading, eyePitch;
+    int32_t hLimit, pLimit, range;
+    int32_t want;
+  };
+  const int32_t U = 4096;
+  const Case cases[] = {
+      {{0, 0, -100 * U}, 0, 0, 100, 100, 500, 100},     // straight ahead
+      {{0, 0, -100 * U}, 0, 0, 100, 100, 99, 0},        // out of range
+      {{0, 0, -100 * U}, 0, 0, 100, 100, 100, 100},     // range is inclusive
+      {{100 * U, 0, 0}, 0, 0, 100, 100, 500, 0},        // heading 3072: a quarter turn off
+      {{100 * U, 0, 0}, 3072, 0, 100, 100, 500, 100},   // facing it
+      {{100 * U, 0, 0}, -1024, 0, 0, 100, 500, 100},    // same heading below 0
+      {{0, 0, 100 * U}, 2000, 0, 48, 0, 500, 100},      // heading 2048 vs 2000: 48
+      {{0, 0, 100 * U}, 2000, 0, 47, 0, 500, 0},
+      {{0, 0, -100 * U}, 4090, 0, 6, 0, 500, 100},      // wraps across 0
+      {{0, 100 * U, -100 * U}, 0, 0, 0, 100, 500, 0},   // pitch 512 beyond a limit of 100
+      {{0, 0, 0}, 1024, -1024, 0, 0, 0, 1},             // same place: 1, not 0
+  };
+  for (const Case& c : cases) {
+    target.mPos = c.at;
+    eye.mAngles = {c.eyePitch, c.eyeHeading, 0};
+    EXPECT_EQ(Utils_IsInViewCone(&eye, &target, c.hLimit, c.pLimit, c.range), c.want)
+        << c.at.x / U << " " << c.at.y / U << " " << c.at.z / U << " h" << c.eyeHeading;
+  }
+  // Looking down at a target below and ahead: the pitch limit is inclusive.
+  target.mPos = {0, 100 * U, -100 * U};
+  CSVector to{};
+  Utils_GetAnglesTo(to, eye.mPos, target.mPos);
+  eye.mAngles = {static_cast<int16_t>(to.x - 20), 0, 0};
+  EXPECT_EQ(Utils_IsInViewCone(&eye, &target, 0, 20, 500), 100);
+  EXPECT_EQ(Utils_IsInViewCone(&eye, &target, 0, 19, 500), 0);
+  EXPECT_EQ(Utils_IsInViewCone(nullptr, &target, 100, 100, 100), 0);
 }
 
 TEST(Str, EqualNoCase) {
