@@ -1,5 +1,6 @@
 // Texture scroll and wobble of listed faces, colour pulses between keys, the
 // checks on bad references and counts; hook points and the 3D icon.
+#include "game/engine/anim.h"
 #include "game/engine/icon3d.h"
 #include "game/engine/m3d.h"
 #include "game/engine/wibble.h"
@@ -250,6 +251,38 @@ TEST_F(Wibble, IconStandsBelowTheCameraAxis) {
   EXPECT_EQ(icon->mRegion, uint8_t(Spool_FindRegion("items")));
   EXPECT_EQ(icon->mModelIndex, 0);
   delete icon;
+}
+
+}  // namespace
+
+namespace {
+
+using PartWalk = AnimFixture;
+
+TEST_F(PartWalk, AnimateSuperFillsTheTweenTransforms) {
+  const int32_t r = Load("animdemo", animw::DemoRawFile());
+  ASSERT_GE(r, 0);
+  CSuper* s = NewSuper(r, 0, 6);
+  s->mItemFlags |= ITEM_TWEENED;
+  // u16 spare, u16 count, then {part, parent part, 6 spare, parent entry}.
+  static uint8_t list[4 + 2 * 12] = {0, 0, 2, 0, 0, 0, 0, 0};
+  list[4 + 12] = 1;  // entry 1: part 1, parent part 0
+  Ob_AnimateSuper(s, list);
+  ASSERT_NE(s->mTweenTransforms, nullptr);
+  EXPECT_EQ(s->mPartList, static_cast<void*>(list));
+  EXPECT_EQ(list[4 + 10], 0);       // part 0's parent is entry 0
+  EXPECT_EQ(list[4 + 12 + 10], 0);  // part 1's parent is entry 0
+  const CompactTransform* pose = Decomp_GetAnimTransform(s);
+  EXPECT_EQ(std::memcmp(&s->mTweenTransforms[1], &pose[1], sizeof(CompactTransform)), 0);
+  // The object's matrix was built from its angles and position.
+  EXPECT_EQ(s->mObjectMatrix.t[0], 0);
+  // With an offset in the tween part table the part moves by it.
+  int16_t* e = static_cast<int16_t*>(s->mTweenPartTable) + 6;
+  e[3] = 160;
+  Ob_AnimateSuper(s, list);
+  EXPECT_NEAR(s->mTweenTransforms[1].t[0], pose[1].t[0] + 160, 2);
+  M3dUtils_FreeTweenBuffer(s);
+  EXPECT_EQ(s->mTweenTransforms, nullptr);
 }
 
 }  // namespace
