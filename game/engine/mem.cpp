@@ -25,13 +25,16 @@ constexpr uint64_t kSizeLimit = 0x0FFFFFFF;
 // Heap 1's range, checked against the game memory space once by Mem_Init;
 // header words inside it are reached directly. Anything else still goes
 // through the space's checked conversions.
+// Kept wider than the header words so that stores to those words cannot
+// alias them and they stay in registers.
 uint8_t* g_heapPtr = nullptr;
-uint32_t g_heapLo = 0;
-uint32_t g_heapLen = 0;
+size_t g_heapLo = 0;
+size_t g_heapLen = 0;
+size_t g_wordLimit = 0;  // offsets below it (from g_heapLo) start a whole word inside
 
 inline uint32_t& Word(uint32_t off) {
-  const uint32_t d = off - g_heapLo;
-  if (d < g_heapLen && g_heapLen - d >= 4) [[likely]]
+  const size_t d = off - g_heapLo;
+  if (d < g_wordLimit) [[likely]]
     return *reinterpret_cast<uint32_t*>(g_heapPtr + d);
   return *GameMem_Ptr<uint32_t>(off);
 }
@@ -51,11 +54,11 @@ inline uint32_t End(uint32_t h) { return h + kHeaderSize + Size(h); }
 inline uint32_t HeaderOf(const void* payload) {
   const auto* p = static_cast<const uint8_t*>(payload);
   if (g_heapPtr && p >= g_heapPtr && p < g_heapPtr + g_heapLen) [[likely]]
-    return g_heapLo + static_cast<uint32_t>(p - g_heapPtr) - kHeaderSize;
+    return static_cast<uint32_t>(g_heapLo + static_cast<size_t>(p - g_heapPtr) - kHeaderSize);
   return GameMem_Offset(payload) - kHeaderSize;
 }
 inline void* PayloadOf(uint32_t h) {
-  const uint32_t d = h + kHeaderSize - g_heapLo;
+  const size_t d = h + kHeaderSize - g_heapLo;
   if (d < g_heapLen) [[likely]]
     return g_heapPtr + d;
   return GameMem_Pointer(h + kHeaderSize);
@@ -68,7 +71,7 @@ static_assert(MEM_FILL_WORD == 0x33333333u);
 inline void Fill(uint32_t h, uint32_t s) {
   if (s < 4) return;
   const uint32_t bytes = s & ~3u;
-  const uint32_t d = h + kHeaderSize - g_heapLo;
+  const size_t d = h + kHeaderSize - g_heapLo;
   uint8_t* p = d < g_heapLen && g_heapLen - d >= bytes ? g_heapPtr + d : GameMem_Ptr<uint8_t>(h + kHeaderSize, bytes);
   std::memset(p, 0x33, bytes);
 }
@@ -193,7 +196,11 @@ class FreeIndex {
 
   // Lowest (first) or highest (last) free block whose size is at least s
   // (a multiple of 4), 0 when none.
-  uint32_t Fit(uint32_t s, bool last) const {
+  uint32_t Fit(uint32_t s, bool last) const { return last ? FitIn<true>(s) : FitIn<false>(s); }
+
+ private:
+  template <bool last>
+  uint32_t FitIn(uint32_t s) const {
     const uint8_t t = static_cast<uint8_t>(Code(s + 1) - 1);  // candidates have codes above t
     const uint64_t k = uint64_t(127 - t) * 0x0101010101010101ull;
     const size_t n = bits_[2].size();
@@ -219,7 +226,6 @@ class FreeIndex {
     return 0;
   }
 
- private:
   static int Highest(uint64_t m) { return 63 - __builtin_clzll(m); }
   static int Lowest(uint64_t m) { return __builtin_ctzll(m); }
   // Removes and returns the lowest or highest set bit of m.
@@ -255,9 +261,9 @@ class FreeIndex {
     return b / 8;
   }
 
-  static uint8_t GroupMax(const uint8_t* c) {
+  static uint8_t GroupMax(const uint8_t* group) {
     uint8_t m = 0;
-    for (int i = 0; i < 64; ++i) m = c[i] > m ? c[i] : m;
+    for (int i = 0; i < 64; ++i) m = group[i] > m ? group[i] : m;
     return m;
   }
 
@@ -422,7 +428,7 @@ void Mem_Init() {
     if (h == 1) {
       g_index.Reset(ok ? HEAPBOT[1] : 0, ok ? HEAPTOP[1] - HEAPBOT[1] : 0);
       g_heapPtr = nullptr;
-      g_heapLo = g_heapLen = 0;
+      g_heapLo = g_heapLen = g_wordLimit = 0;
     }
     if (!ok) continue;  // that heap stays empty
     // The whole heap must lie in the space.
@@ -431,6 +437,7 @@ void Mem_Init() {
       g_heapPtr = base;
       g_heapLo = HEAPBOT[1];
       g_heapLen = HEAPTOP[1] - HEAPBOT[1];
+      g_wordLimit = g_heapLen - 3;
     }
     SetSize(HEAPBOT[h], HEAPTOP[h] - HEAPBOT[h] - kHeaderSize);
     InsertFree(HEAPBOT[h], h);
