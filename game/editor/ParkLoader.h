@@ -4,18 +4,33 @@
 
 #include "game/engine/mem.h"
 
+// Park names the slot list file offers, and the park image buffer a loader
+// is given.
+constexpr int32_t PARK_SLOT_COUNT = 50;
+constexpr uint32_t PARK_IMAGE_BYTES = 7680;
+// The slot list: each name follows a '$' and ends at the next carriage return.
+constexpr const char* PARK_SLOT_LIST_FILE = "CDParks.txt";
+
 class ParkLoader : public CClass {
  public:
-  // Source mode 0 works on the park slot list. A loader made with a nonzero
-  // size saves that many bytes of the buffer; with size 0 it loads into it.
+  // Source mode 0 loads from the park slot list, 2 saves to it; any other
+  // works on the park files.
   ParkLoader(int32_t sourceMode, uint8_t* buffer, uint32_t size, int32_t player);
+  ~ParkLoader() override;
 
-  // 1, or 0 when a memory-card save of that name is not found.
+  // Loads the slot file of that name into the buffer and names the park
+  // after its slot. 1, or 0 when the file is not found or does not fit the
+  // buffer (which is then left as it was).
   int32_t LoadLevel(const char* name);
+  // Reads the slot list file into the names.
+  void ReadCDParkList();
 
   int32_t mSourceMode;
   uint8_t* mBuffer;
   uint32_t mSize;
   int32_t mPlayer;
   uint8_t mSaving;
+  // The loaded list text that the names point into (heap 0), or null.
+  char* mListText = nullptr;
+  const char* mNames[PARK_SLOT_COUNT] = {};
 };

@@ -1,6 +1,7 @@
 #include "game/engine/m3dinit.h"
 
 #include "game/engine/m3d.h"
+#include "game/engine/m3dsetup.h"
 #include "pc/WinMain.h"
 #include "pc/debug.h"
 
@@ -36,4 +37,8 @@ void M3d_SetFog(int32_t, int32_t start, int32_t range) {
     }
   }
   M3dRenderState.fogShiftSetting = static_cast<int16_t>(shift);
+  // The skater's camera-point code reads its own copy.
+  M3dCameraFog.farClip = M3dRenderState.farClip;
+  M3dCameraFog.fogStart = M3dRenderState.fogStartSetting;
+  M3dCameraFog.fogShift = M3dRenderState.fogShiftSetting;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/editor/EditorGlobal.h"
+#include "game/engine/collide.h"
 #include "game/engine/item.h"
 #include "game/engine/m3d.h"
 #include "game/engine/m3dinit.h"
@@ -17,7 +18,9 @@ M3dFogCopy M3dCameraFog = {8048, 6000, 1};
 uint8_t* ColijWorkArea[2];
 
 namespace {
-uint8_t ColijWork[2][M3D_COLIJ_WORK_BYTES];
+// Aligned for the transformed-vertex entries the collision code keeps there.
+alignas(8) uint8_t ColijWork[2][M3D_COLIJ_WORK_BYTES];
+static_assert(M3D_COLIJ_WORK_BYTES >= COLIJ_WORK_AREA_BYTES);
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 void SetU16(uint8_t* p, uint16_t v) {
@@ -37,11 +40,10 @@ constexpr uint32_t TEX_RECORD_WINDOW = 12;
 void M3d_Init() {
   ColijWorkArea[0] = ColijWork[0];
   ColijWorkArea[1] = ColijWork[1];
+  ColijWorkArea0 = ColijWork[0];
+  ColijWorkArea1 = ColijWork[1];
   M3d_SetAspect(0, 0);
   M3d_SetFog(0, 6000, 2048);
-  M3dCameraFog.farClip = M3dRenderState.farClip;
-  M3dCameraFog.fogStart = M3dRenderState.fogStartSetting;
-  M3dCameraFog.fogShift = M3dRenderState.fogShiftSetting;
   for (int32_t a = 0; a < M3D_WIBBLE_ROWS; a++) {
     for (int32_t j = 0; j < M3D_WIBBLE_COLUMNS; j++) WibbleTable[a][j] = int16_t((a * Math_SinFixed(j * 64)) >> 4);
   }

@@ -4,6 +4,7 @@
 
 #include "game/engine/mem.h"
 #include "game/engine/utils.h"
+#include "pc/D3dTimer.h"
 #include "pc/debug.h"
 #include "pc/wingl.h"
 
@@ -17,7 +18,16 @@ uint8_t StylusLayerActive = 0;
 StylusState Stylus = {};
 CClass* StylusPromptSprites[2] = {nullptr, nullptr};
 
-void LoadScreen_UpdateProgress() {}
+LoadScreenProgressRecord LoadScreenProgress = {};
+uint8_t LoadAborted = 0;
+
+void LoadScreen_UpdateProgress() {
+  LoadScreenProgressRecord& r = LoadScreenProgress;
+  if (LoadAborted || !r.active) return;
+  // Unsigned difference: right across a wrap of the counter.
+  const uint32_t elapsed = TickCounters.total.load(std::memory_order_relaxed) - r.startTick;
+  r.progress = elapsed < r.expectedDuration ? elapsed : r.expectedDuration;
+}
 
 void Front_ClearUnplugTimer() { ScreenFlashState.framesLeft = 0; }
 

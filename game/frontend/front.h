@@ -19,6 +19,20 @@ extern char D3DLevelName[D3D_LEVEL_NAME_SIZE];
 // 1 while the shell runs its screens, 0 during a level.
 extern uint32_t InFrontEnd;
 
+// The loading screen's progress record, in 60 Hz ticks of the total counter.
+struct LoadScreenProgressRecord {
+  uint32_t startTick;
+  uint32_t progress;
+  uint32_t lastProgress;
+  uint32_t expectedDuration;
+  uint32_t active;
+  int32_t barX, barY, barWidth, barHeight;
+};
+extern LoadScreenProgressRecord LoadScreenProgress;
+// Set when the player backs out of a load; the progress stands still.
+extern uint8_t LoadAborted;
+// Progress = ticks since the start, at most the expected duration, while the
+// record is active and the load not aborted.
 void LoadScreen_UpdateProgress();
 
 // The song that the sound-levels menu restores when it closes.

@@ -1,6 +1,10 @@
 #include "game/world/bit.h"
 
+#include <cstring>
+
+#include "game/engine/spool.h"
 #include "pc/debug.h"
+#include "pc/platform/gamemem.h"
 
 CBit* BitList = nullptr;
 uint32_t BitBytesTotal = 0;
@@ -32,8 +36,18 @@ CQuadBit::CQuadBit() {
 }
 
 void CQuadBit::SetTexture(const char* name, int32_t frame) {
-  (void)name;
-  (void)frame;
+  // The frame count is the word before the first frame; each frame is
+  // {u32, u32 texture record}.
+  const uint8_t* frames = Spool_FindSequence(name);
+  uint32_t count = 0;
+  if (frames) std::memcpy(&count, frames - 4, 4);
+  const bool good = frame >= 0 && uint32_t(frame) < count;
+  ZV_ASSERT(good, "Bad frame sent to CQuadBit::SetTexture");
+  // An unknown sequence has no frames at all: the quad keeps its texture.
+  if (!good) return;
+  uint32_t record;
+  std::memcpy(&record, frames + 8 * frame + 4, 4);
+  mTexture = GameMem_Ptr<TextureRecord>(record);
 }
 
 void CQuadBit::SetFlags(uint8_t bits) { mFlags |= bits; }

@@ -7,6 +7,8 @@
 #include "game/engine/mem.h"
 #include "game/engine/vector.h"
 
+struct TextureRecord;
+
 class CBit : public CClass {
  public:
   CBit() = default;
@@ -38,6 +40,7 @@ class CQuadBit : public CBit {
  public:
   CQuadBit();
 
+  // Frame `frame` of the texture sequence of that name.
   void SetTexture(const char* name, int32_t frame);
   void SetFlags(uint8_t bits);
   void SetSemiTrans();
@@ -48,7 +51,8 @@ class CQuadBit : public CBit {
   CVector mPos{};
   CVector mCorners[4]{};
   uint32_t mColour = QUADBIT_DEFAULT_COLOUR;
-  const uint8_t* mTextureFrame = nullptr;
+  // The texture of the sequence frame last set; null until one is.
+  TextureRecord* mTexture = nullptr;
   uint8_t mFlags = 0;
 };
 

@@ -2,13 +2,21 @@
 
 #include <cstring>
 
+#include "game/engine/collide.h"
 #include "game/engine/db.h"
+#include "game/engine/fileio.h"
 #include "game/engine/item.h"
+#include "game/engine/m3d.h"
 #include "game/engine/mem.h"
+#include "game/engine/music.h"
+#include "game/engine/palette.h"
+#include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/skater/career.h"
 #include "game/world/demo.h"
 #include "pc/D3dTimer.h"
+#include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
 #include "pc/platform/gamemem.h"
 
@@ -74,6 +82,13 @@ void Init_Heap(uint32_t heap0Size) {
 }
 
 void Init_Startup() {
+  // The engine modules' start-of-program state.
+  M3dColij_StaticInit();
+  Utils_StaticInit();
+  GameFmv_StaticInit();
+  // A frame may begin before any view is opened: the fog tables read the
+  // current viewport's far distance.
+  M3dRenderState.viewport = &M3dDefaultViewport;
   GameHeapBlock = Main_AllocHeapBlock();
   ZV_ASSERT(GameHeapBlock != nullptr, "Could not allocate the game heap");
   if (GameHeapBlock == nullptr) return;
@@ -81,7 +96,12 @@ void Init_Startup() {
   Init_Heap(MEM_HEAP0_SIZE);
 }
 
-void Init_Cleanup() { SuspendDistance = SUSPEND_DISTANCE_DEFAULT; }
+void Init_Cleanup() {
+  M3dRenderState.viewport = &M3dDefaultViewport;
+  SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
+  // Every level begins the same random sequence.
+  Utils_SeedRand(UTILS_LEVEL_SEED);
+}
 
 void Main_InitLevelObjects() { D3DTimer_ResetCounters(); }
 
@@ -101,9 +121,27 @@ void Main_EmptyHookA() {}
 
 void Main_EmptyHookB() {}
 
+// Offsets of the BMP header fields read here.
+constexpr uint32_t BMP_DEPTH_FIELD = 28;
+
 void Main_LoadBMPTexture(uint32_t checksum, const char* fileName) {
-  (void)checksum;
-  (void)fileName;
+  TextureRecord* record = Spool_FindTexture(checksum);
+  if (record == nullptr) return;
+  int32_t size = 0;
+  auto* bitmap = static_cast<uint8_t*>(FileIO_OpenLoad(fileName, 1, &size));
+  if (bitmap == nullptr) return;
+  const char* name = fileName ? fileName : "";
+  // A file too short for its depth field has none to check; the texture
+  // builder refuses it by its byte count.
+  uint32_t bits = 0;
+  if (size >= int32_t(BMP_DEPTH_FIELD + 2)) bits = bitmap[BMP_DEPTH_FIELD] | bitmap[BMP_DEPTH_FIELD + 1] << 8;
+  if (const PaletteRecord* palette = GameMem_Ptr<PaletteRecord>(record->palette)) {
+    if (palette->kind == PAL_KIND_256) ZV_ASSERT(bits == 8, "  %s not eight bits!", name);
+    else if (palette->kind == PAL_KIND_16) ZV_ASSERT(bits == 4, "  %s not four bits!", name);
+  }
+  const int32_t grey = (Career_GetCheat(13) && LevelLoadingFlag) ? 1 : 0;
+  Tex_LoadFromImage(Tex_OwnerTexture(record), bitmap, record, name, 1, grey, static_cast<uint32_t>(size));
+  Mem_Free(bitmap);
 }
 
 // The same generator and state as Utils_Rand.

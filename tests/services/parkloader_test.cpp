@@ -1,0 +1,129 @@
+// Park slot files loaded through the game's file access and named from the
+// slot list.
+#include <string>
+#include <vector>
+
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/ParkLoader.h"
+#include "pc/files/card.h"
+#include "tests/fileio/fileio_fixture.h"
+
+namespace {
+
+class ParkSlots : public FileIOFixture {
+ protected:
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(PARK_IMAGE_BYTES + 16, 0xEE);
+
+  void SetUp() override {
+    FileIOFixture::SetUp();
+    Editor_SetParkName("before", 0);
+    ParkNameState = 7;
+  }
+  void TearDown() override {
+    Editor_SetParkName(nullptr, 1);
+    FileIOFixture::TearDown();
+  }
+  void WriteSlot(int slot, size_t size, char fill) {
+    WriteData("park" + std::to_string(slot) + ".prk", std::string(size, fill));
+  }
+  int32_t Load(const char* name, int32_t source = 0) {
+    ParkLoader* loader = new ParkLoader(source, buffer.data(), 0, 0);
+    const int32_t r = loader->LoadLevel(name);
+    delete loader;
+    return r;
+  }
+};
+
+TEST_F(ParkSlots, LoadsTheSlotFileAndNamesTheParkAfterItsListName) {
+  WriteData("CDParks.txt", "Parks on the disc\r\n$Warehouse\r\n junk $Rooftops\r\n$Last one");
+  WriteSlot(1, 300, 'p');
+  EXPECT_EQ(Load("park1.prk"), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), 300), std::string(300, 'p'));
+  EXPECT_EQ(buffer[300], 0xEE);
+  EXPECT_STREQ(ParkName, "Rooftops");
+  EXPECT_EQ(ParkNameIsDefault, 0);
+  EXPECT_EQ(ParkNameState, 0);
+  EXPECT_TRUE(Saw("\tloading park1.prk!!! "));
+  EXPECT_TRUE(Saw("size is 300\n"));
+  EXPECT_FALSE(Saw("Is saving?"));
+
+  WriteSlot(0, 10, 'a');
+  EXPECT_EQ(Load("park0.prk"), 1);
+  EXPECT_STREQ(ParkName, "Warehouse");
+  // The file is found whatever the case; the slot number is read back from
+  // the lower-case form only.
+  EXPECT_EQ(Load("PARK1.PRK"), 1);
+  EXPECT_EQ(buffer[0], 'p');
+  EXPECT_STREQ(ParkName, "Warehouse");
+  WriteSlot(2, 10, 'b');
+  EXPECT_EQ(Load("park2.prk"), 1);
+  EXPECT_STREQ(ParkName, "Last one");  // ended by the end of the text
+  WriteSlot(3, 10, 'c');
+  EXPECT_EQ(Load("park3.prk"), 1);
+  EXPECT_STREQ(ParkName, "");  // a slot the list does not name
+}
+
+TEST_F(ParkSlots, SlotListHoldsFiftyNamesAtMost) {
+  std::string list;
+  for (int i = 0; i < 55; i++) list += "$n" + std::to_string(i) + "\r";
+  WriteData("CDParks.txt", list);
+  ParkLoader* loader = new ParkLoader(0, buffer.data(), 0, 0);
+  EXPECT_STREQ(loader->mNames[0], "n0");
+  EXPECT_STREQ(loader->mNames[PARK_SLOT_COUNT - 1], "n49");
+  delete loader;
+  // Without a list every name is empty; other sources read no list.
+  ClearLines();
+  loader = new ParkLoader(4, buffer.data(), 0, 0);
+  EXPECT_STREQ(loader->mNames[0], "");
+  EXPECT_EQ(loader->mListText, nullptr);
+  delete loader;
+}
+
+TEST_F(ParkSlots, MissingTooBigAndSavingLoaders) {
+  WriteData("CDParks.txt", "$Only\r");
+  // Not found: 0, buffer and name as they were.
+  EXPECT_EQ(Load("park0.prk"), 0);
+  EXPECT_EQ(buffer[0], 0xEE);
+  EXPECT_STREQ(ParkName, "before");
+  EXPECT_EQ(ParkNameState, 7);
+
+  // Exactly the buffer loads; one byte more would run past it.
+  WriteSlot(0, PARK_IMAGE_BYTES, 'x');
+  EXPECT_EQ(Load("park0.prk"), 1);
+  EXPECT_EQ(buffer[PARK_IMAGE_BYTES - 1], 'x');
+  EXPECT_EQ(buffer[PARK_IMAGE_BYTES], 0xEE);
+  std::fill(buffer.begin(), buffer.end(), 0xEE);
+  Editor_SetParkName("before", 0);
+  WriteSlot(0, PARK_IMAGE_BYTES + 1, 'y');
+  EXPECT_EQ(Load("park0.prk"), 0);
+  EXPECT_TRUE(Saw("does not fit the park buffer"));
+  EXPECT_EQ(buffer[0], 0xEE);
+  EXPECT_STREQ(ParkName, "before");
+  EXPECT_EQ(FileIO_GetLoadState(), FILEIO_IDLE);
+  EXPECT_EQ(OpenHandles(), 0);
+
+  // A name that is no slot file loads without renaming the park.
+  WriteData("mine.prk", "zz");
+  EXPECT_EQ(Load("mine.prk"), 1);
+  EXPECT_EQ(buffer[0], 'z');
+  EXPECT_STREQ(ParkName, "before");
+
+  // A saving loader reports the load and goes on.
+  WriteSlot(0, 4, 's');
+  EXPECT_EQ(Load("park0.prk", 2), 1);
+  EXPECT_TRUE(Saw("LoadLevel: Is saving?"));
+  EXPECT_STREQ(ParkName, "Only");
+}
+
+TEST_F(ParkSlots, CardLoadFromTheSlotListGoesThroughTheLoader) {
+  WriteData("CDParks.txt", "$Harbour\r$Yard\r");
+  WriteSlot(1, 64, 'h');
+  EXPECT_TRUE(ZVSTUB_LoadCustomLevel("park1.prk", 0, 0, buffer.data()));
+  EXPECT_EQ(buffer[63], 'h');
+  EXPECT_EQ(buffer[64], 0xEE);
+  EXPECT_STREQ(ParkName, "Yard");
+  EXPECT_FALSE(ZVSTUB_LoadCustomLevel("park9.prk", 0, 0, buffer.data()));
+  EXPECT_EQ(OpenHandles(), 0);
+}
+
+}  // namespace
