@@ -80,13 +80,13 @@ Frame& TheFrame() {
 // The conversion's output: every vertex handed on, stored in order the way
 // a device batch record takes them (vertex by vertex).
 std::vector<FixedTLVertex> g_out;
-size_t g_outUsed = 0;
+size_t g_outUsed = 0, g_outSize = 0;
 
 void CollectVertices(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t) {
   uint32_t n = type == D3DPT_TRIANGLELIST ? 3 * primCount : type == D3DPT_LINELIST ? 2 * primCount : primCount + 2;
   if (n > 6) n = 6;
-  if (g_outUsed + n > g_out.size()) return;
-  FixedTLVertex* out = &g_out[g_outUsed];
+  if (g_outUsed + n > g_outSize) return;
+  FixedTLVertex* out = g_out.data() + g_outUsed;
   for (uint32_t i = 0; i < n; ++i) out[i] = v[i];
   g_outUsed += n;
 }
@@ -97,6 +97,7 @@ void BM_ConvertOnly(benchmark::State& state) {
   D3DDevice = nullptr;  // no device states, batches or GL: conversion alone
   RenderMode = 0;
   g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
+  g_outSize = g_out.size();
   FixedPoly_SetVertexSink(CollectVertices);
   for (auto _ : state) {
     g_outUsed = 0;

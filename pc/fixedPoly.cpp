@@ -223,6 +223,17 @@ inline void DrawConsole(const uint8_t* p) {
     Depth(0);
     z = 0x10000;
   }
+  int32_t xs[4], ys[4];
+  UNROLL for (int i = 0; i < n; ++i) {
+    xs[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
+    ys[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
+  }
+  if (L.sizeChecked && Oversized<n>(xs, ys)) return;
+  int32_t su = 0, sv = 0;
+  if constexpr (textured) {
+    su = TexelScale(tex->width, L.exact);
+    sv = TexelScale(tex->height, L.exact);
+  }
   uint32_t colours[4];
   const uint32_t alpha = PrimDrawState.alphaWord;
   if (textured && PrimDrawState.rawTexture) {
@@ -237,17 +248,6 @@ inline void DrawConsole(const uint8_t* p) {
       colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
     }
   }
-  int32_t su = 0, sv = 0;
-  if constexpr (textured) {
-    su = TexelScale(tex->width, L.exact);
-    sv = TexelScale(tex->height, L.exact);
-  }
-  int32_t xs[4], ys[4];
-  UNROLL for (int i = 0; i < n; ++i) {
-    xs[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
-    ys[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
-  }
-  if (L.sizeChecked && Oversized<n>(xs, ys)) return;
   constexpr int kSlot[4] = {0, 1, n == 4 ? 3 : 2, 2};
   FixedTLVertex v[4];
   UNROLL for (int i = 0; i < n; ++i) {
@@ -495,12 +495,14 @@ void FixedPoly_DrawOT(OTEntry* first) {
     FixedPoly_DrawReversedOT();
     return;
   }
+  // The next element is looked up before this one is drawn: the walk is a
+  // chain of dependent loads, and this way each load overlaps the drawing of
+  // the element before it. No handler writes a link word.
   uint8_t* p = reinterpret_cast<uint8_t*>(first);
-  for (;;) {
+  while (p) {
+    uint8_t* next = GameMem_Ptr<uint8_t>(U32(p, 0), 8);
     if (U32(p, 4) != 0) DrawElement(p);
-    const uint32_t link = U32(p, 0);
-    if (link == 0) break;
-    p = GameMem_Ptr<uint8_t>(link, 8);
+    p = next;
   }
 }
 
