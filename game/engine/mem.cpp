@@ -295,12 +295,20 @@ class FreeIndex {
     bound0_[w0] = v;
     uint8_t c = Code(v);
     size_t w = w0;
-    for (int l = 0;; ++l) {
-      if (code_[l][w] == c) return;
+    for (int l = 0; l < 3; ++l) {
+      const uint8_t old = code_[l][w];
+      if (old == c) return;
       code_[l][w] = c;
       if (l == 2) return;
-      w /= 64;
-      c = GroupMax(&code_[l][w * 64]);
+      const size_t up = w / 64;
+      if (c > old) {
+        if (code_[l + 1][up] >= c) return;
+      } else {
+        // Lowered: the group's maximum only moves when this entry held it.
+        if (old < code_[l + 1][up]) return;
+        c = GroupMax(&code_[l][up * 64]);
+      }
+      w = up;
     }
   }
 
