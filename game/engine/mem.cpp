@@ -687,15 +687,22 @@ CClass::~CClass() = default;
 void* CClass::operator new(size_t size) {
   const uint32_t s = static_cast<uint32_t>((size + 3) & ~size_t(3));
   const uint32_t before = HeapUsedBytes[1];
-  auto* p = static_cast<uint8_t*>(Mem_Alloc(s, 0, 1, nullptr));
-  if (reinterpret_cast<uintptr_t>(p) & 7) {
-    // Blocks are only word-aligned; host objects hold 8-byte pointers.
-    Mem_Free(p);
-    p = static_cast<uint8_t*>(Mem_Alloc(s + 4, 0, 1, nullptr));
-    if (reinterpret_cast<uintptr_t>(p) & 7) {
-      std::memcpy(p, &kShiftMark, 4);
-      p += 4;
+  // Blocks are only word-aligned; host objects hold 8-byte pointers. When
+  // the block a request of s would get is not 8-aligned, the object asks
+  // for 4 bytes more instead: taking that block and giving it back would
+  // leave the heap exactly as it was, so it is not taken at all.
+  uint32_t ask = s;
+  const uint32_t in = s <= 4 ? 4 : s - 4;  // the internal request of Mem_Alloc (s is word-rounded)
+  if (in < kSizeLimit) {
+    if (const uint32_t best = TopFit(in)) {
+      const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, in))) - 4;
+      if (pub & 7) ask = s + 4;
     }
+  }
+  auto* p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));
+  if (reinterpret_cast<uintptr_t>(p) & 7) {
+    std::memcpy(p, &kShiftMark, 4);
+    p += 4;
   }
   std::memset(p, 0, s);
   ClassLiveBytes += HeapUsedBytes[1] - before;

@@ -524,6 +524,59 @@ TEST_F(MemTest, ClassObjectsAreZeroFilledAlignedAndCounted) {
   EXPECT_EQ(reports.text(), "");
 }
 
+// An object gets the block that asking again 4 bytes larger would give
+// when the first block is not 8-aligned, and leaves the heap the same way.
+TEST_F(MemTest, ClassObjectsTakeTheBlockOfAnAlignedRetry) {
+  uint32_t seed = 5;
+  auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  auto list = [] {
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    for (uint32_t b = HeapFreeList[1]; b; b = NextFree(b)) v.push_back({b, BlockSize(b)});
+    return v;
+  };
+  std::vector<void*> live;
+  int shifted = 0, retried = 0;
+  for (int round = 0; round < 300; ++round) {
+    for (int i = 0; i < 3; ++i) {
+      if (!live.empty() && rnd() % 3 == 0) {
+        const size_t k = rnd() % live.size();
+        Mem_Free(live[k]);
+        live[k] = live.back();
+        live.pop_back();
+      } else {
+        live.push_back(Mem_Alloc(4 + 4 * (rnd() % 12), rnd() % 4 == 0 ? 1 : 0, 1));
+      }
+    }
+    const uint32_t size = 8 + 4 * (rnd() % 10);
+    void* r = Mem_Alloc(size, 0, 1);
+    if (reinterpret_cast<uintptr_t>(r) & 7) {
+      ++retried;
+      Mem_Free(r);
+      r = Mem_Alloc(size + 4, 0, 1);
+    }
+    const uint32_t want = HeaderOff(r);
+    const auto wantList = list();
+    const uint32_t wantUsed = HeapUsedBytes[1];
+    Mem_Free(r);
+    void* o = CClass::operator new(size);
+    uint32_t mark;
+    std::memcpy(&mark, static_cast<uint8_t*>(o) - 4, 4);
+    const bool shift = mark == 0xF;
+    shifted += shift;
+    EXPECT_EQ(GameMem_Offset(o) - (shift ? 8 : 4), want) << round;
+    EXPECT_EQ(list(), wantList) << round;
+    EXPECT_EQ(HeapUsedBytes[1], wantUsed) << round;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(o) % 8, 0u);
+    live.push_back(shift ? static_cast<uint8_t*>(o) - 4 : o);  // the public block
+  }
+  EXPECT_GT(retried, 0);
+  EXPECT_GT(shifted, 0);
+  for (void* p : live) Mem_Free(p);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_TRUE(Mem_IndexMatchesList());
+  EXPECT_EQ(reports.text(), "");
+}
+
 TEST_F(MemTest, ClassCountAddsTheBlockCost) {
   struct Small : CClass {
     int32_t v[2];
