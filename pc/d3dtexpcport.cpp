@@ -1,4 +1,5 @@
 #include "pc/d3dtexpcport.h"
+#include "pc/platform/bytes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,11 +39,6 @@ void Check(int32_t rc, int line) {
 // Replacement images and bitmaps larger than this on a side are refused.
 constexpr int32_t kMaxImageSide = 4096;
 
-uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // --- Record blocks in the game memory space: power-of-two size classes with
 // free lists, carved on demand.

@@ -1,4 +1,5 @@
 #include "game/engine/image.h"
+#include "pc/platform/bytes.h"
 
 #include <cstring>
 
@@ -21,11 +22,6 @@ int32_t ScreenDepthIndex = 4095;
 
 namespace {
 
-uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 void Put8(uint8_t* p, uint32_t at, uint32_t v) { p[at] = static_cast<uint8_t>(v); }
 void Put16(uint8_t* p, uint32_t at, int32_t v) {

@@ -1,4 +1,5 @@
 #include "pc/files/pkr.h"
+#include "pc/platform/bytes.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t* b) { return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24; }
 void Put32(uint8_t* b, uint32_t v) {
   b[0] = uint8_t(v);
   b[1] = uint8_t(v >> 8);

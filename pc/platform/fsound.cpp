@@ -2,6 +2,7 @@
 // and Ogg Vorbis streams. One lock guards the whole state; the game thread
 // takes it per call and the audio callback per buffer.
 #include "pc/platform/fsound.h"
+#include "pc/platform/bytes.h"
 
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
@@ -89,8 +90,6 @@ bool g_sdlAudio = false;
 int g_failInit = 0;
 int g_failMemory = 0;
 
-uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Rd32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 Channel* ChannelOf(int handle) {
   if (handle < 0) return nullptr;
@@ -297,7 +296,7 @@ bool FSOUND_ParseWav(const uint8_t* data, size_t size, FSOUND_WavInfo* out) {
   if (!data || !out || size < 12) return false;
   if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
   // The RIFF size may claim less than the image holds; never more.
-  size_t riffEnd = std::min<size_t>(size, size_t(Rd32(data + 4)) + 8);
+  size_t riffEnd = std::min<size_t>(size, size_t(Le32(data + 4)) + 8);
   FSOUND_WavInfo info;
   bool haveFmt = false, haveData = false;
   size_t dataBytes = 0;
@@ -306,7 +305,7 @@ bool FSOUND_ParseWav(const uint8_t* data, size_t size, FSOUND_WavInfo* out) {
   size_t p = 12;
   while (p + 8 <= riffEnd) {
     const uint8_t* h = data + p;
-    size_t len = Rd32(h + 4);
+    size_t len = Le32(h + 4);
     size_t body = p + 8;
     if (len > riffEnd - body) {
       // A data chunk cut short by the file end keeps what is there.
@@ -316,10 +315,10 @@ bool FSOUND_ParseWav(const uint8_t* data, size_t size, FSOUND_WavInfo* out) {
     if (std::memcmp(h, "fmt ", 4) == 0) {
       if (len < 16) return false;
       const uint8_t* f = data + body;
-      if (Rd16(f) != 1) return false;  // PCM only
-      info.channels = Rd16(f + 2);
-      info.rate = int(Rd32(f + 4));
-      info.bits = Rd16(f + 14);
+      if (Le16(f) != 1) return false;  // PCM only
+      info.channels = Le16(f + 2);
+      info.rate = int(Le32(f + 4));
+      info.bits = Le16(f + 14);
       haveFmt = true;
     } else if (std::memcmp(h, "data", 4) == 0 && !haveData) {
       info.dataOffset = body;
@@ -327,11 +326,11 @@ bool FSOUND_ParseWav(const uint8_t* data, size_t size, FSOUND_WavInfo* out) {
       haveData = true;
     } else if (std::memcmp(h, "smpl", 4) == 0 && len >= 36) {
       const uint8_t* s = data + body;
-      uint32_t loops = Rd32(s + 28);
+      uint32_t loops = Le32(s + 28);
       if (loops > 0 && len >= 36 + 24) {
         smplLoop = true;
-        smplStart = Rd32(s + 36 + 8);
-        smplEnd = Rd32(s + 36 + 12);
+        smplStart = Le32(s + 36 + 8);
+        smplEnd = Le32(s + 36 + 12);
       }
     }
     body += len + (len & 1);
@@ -453,7 +452,7 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* data, unsigned mode, in
   }
   const uint8_t* src = bytes + info.dataOffset;
   for (size_t i = 0; i < count; ++i)
-    s->pcm[i] = info.bits == 8 ? int16_t((int(src[i]) - 128) << 8) : int16_t(Rd16(src + i * 2));
+    s->pcm[i] = info.bits == 8 ? int16_t((int(src[i]) - 128) << 8) : int16_t(Le16(src + i * 2));
   s->channels = info.channels;
   s->rate = info.rate;
   s->frames = info.frames;
