@@ -222,21 +222,6 @@ uint8_t* Spool_SkipChunks(uint8_t* image, uint32_t size) {
   }
 }
 
-namespace {
-
-// A refused image: the region is left as a free record.
-void RefuseRegion(int32_t region) {
-  SpoolRegion& r = SpoolRegions[region];
-  for (int32_t s = 0; s < 2; s++) {
-    if (EnviroSlots[s] == region) EnviroSlots[s] = -1;
-  }
-  delete[] r.items;
-  Mem_Free(r.data);
-  Spool_ResetRegion(r);
-}
-
-}  // namespace
-
 int32_t Spool_ProcessPSX(int32_t region) {
   if (region < 0 || region >= MAXPSXS) {
     ZV_ASSERT(0, "Bad region number %d in Spool_ProcessPSX", int(region));
@@ -256,7 +241,7 @@ int32_t Spool_ProcessPSX(int32_t region) {
   PsxLayout l;
   if (!Psx_ReadLayout(image, r.size, &l)) {
     ZV_ASSERT(0, "PSX %s refused", r.name);
-    RefuseRegion(region);
+    Spool_DropRegion(region);
     return 0;
   }
   const int32_t slot = Spool_GetEnviroSlot(region);

@@ -59,17 +59,6 @@ void AdvanceHead() {
   SpoolQueueHead = (SpoolQueueHead + 1) % SPOOL_QUEUE_SIZE;
 }
 
-// A region whose file never arrived: back to a free record.
-void DropRegion(int32_t region) {
-  SpoolRegion& r = SpoolRegions[region];
-  for (int32_t s = 0; s < 2; s++) {
-    if (EnviroSlots[s] == region) EnviroSlots[s] = -1;
-  }
-  delete[] r.items;
-  Mem_Free(r.data);
-  Spool_ResetRegion(r);
-}
-
 // Entries queued for a region that is being cleared must not load into it.
 void CancelQueued(int32_t region) {
   for (int32_t i = 0; i < SPOOL_QUEUE_SIZE; i++) {
@@ -95,7 +84,7 @@ void StartLoad(SpoolQueueEntry& e, SpoolRegion& r) {
   const int32_t size = FileIO_Open(e.name);
   if (size < 1) {
     ZV_ASSERT(0, "Spooled file %s not found", e.name);
-    DropRegion(e.region);
+    Spool_DropRegion(e.region);
     AdvanceHead();
     return;
   }
@@ -109,6 +98,16 @@ void StartLoad(SpoolQueueEntry& e, SpoolRegion& r) {
 }
 
 }  // namespace
+
+void Spool_DropRegion(int32_t region) {
+  SpoolRegion& r = SpoolRegions[region];
+  for (int32_t s = 0; s < 2; s++) {
+    if (EnviroSlots[s] == region) EnviroSlots[s] = -1;
+  }
+  delete[] r.items;
+  Mem_Free(r.data);
+  Spool_ResetRegion(r);
+}
 
 void Spool_ResetRegion(SpoolRegion& r) {
   std::memset(&r, 0, sizeof(r));
@@ -216,7 +215,7 @@ void Spool_ProcessQueue() {
       const int32_t region = e.region;
       if (FileIO_LoadFailed()) {
         ZV_ASSERT(0, "Spooled file %s not loaded", e.name);
-        DropRegion(region);
+        Spool_DropRegion(region);
       } else if (e.mode == SPOOL_MODE_MODEL) {
         Spool_ProcessPSX(region);
       } else if (e.mode == SPOOL_MODE_ENVIRO) {

@@ -137,6 +137,9 @@ void Spool_MemorizeRegion(int32_t region);
 void Spool_resore(int32_t region);
 // Every field back to a free record (the image and items are not freed).
 void Spool_ResetRegion(SpoolRegion& r);
+// A region whose file never arrived or was refused: image and items freed,
+// any environment slot released, then back to a free record.
+void Spool_DropRegion(int32_t region);
 
 // Models.
 int32_t Spool_GetModel(uint32_t checksum, int32_t region);
