@@ -3,13 +3,21 @@
 #include <cstring>
 
 #include "game/engine/db.h"
+#include "game/engine/fileio.h"
+#include "game/engine/item.h"
+#include "game/engine/m3d.h"
+#include "game/engine/m3dsetup.h"
 #include "game/engine/mem.h"
+#include "game/engine/palette.h"
+#include "game/engine/spool.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
+#include "pc/d3dmodel.h"
 #include "pc/d3dsprite.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/files/pcfile.h"
 #include "pc/fixedPoly.h"
+#include "pc/fixmath.h"
 #include "pc/platform/gamemem.h"
 #include "pc/platform/hostopts.h"
 #include "pc/wingl.h"
@@ -144,16 +152,88 @@ void Demo_Free() {
   g_owner = nullptr;
 }
 
+// ---- The demo level -------------------------------------------------------
+
+namespace {
+
+bool g_levelSetUp = false;
+int32_t g_levelRegion = -1;
+
+}  // namespace
+
+void Demo_LevelBegin() {
+  if (g_levelSetUp) return;
+  g_levelSetUp = true;
+  g_levelRegion = -1;
+  FileIO_Init();
+  Spool_Init();
+  if (Pal256X == 0) Pal_Init(256, 80);
+  M3d_Init();
+  D3DModel_InitTables();
+  // The level loads through the queue, one step a frame, while the title
+  // is up; without the file the title simply stays.
+  if (FileIO_Exists(DEMO_LEVEL_FILE)) g_levelRegion = Spool_PSX(DEMO_LEVEL_NAME, SPOOL_MODE_ENVIRO, 0, 1);
+}
+
+bool Demo_LevelReady() {
+  if (g_levelRegion < 0 || g_levelRegion >= MAXPSXS) return false;
+  return SpoolRegions[g_levelRegion].state != SPOOL_STATE_LOADING && EnviroItemList != nullptr;
+}
+
+void Demo_LevelEnd() {
+  if (!g_levelSetUp) return;
+  g_levelSetUp = false;
+  g_levelRegion = -1;
+  Spool_ClearAll();
+  Pal_Shutdown();
+  FileIO_Close();
+}
+
+void Demo_DrawLevel(uint32_t frame) {
+  // Once round in 512 frames (about 17 seconds) from the park's -z side
+  // (frame 0: at (0, -800, -3000) looking along +z), radius 3000, 800 above the
+  // floor, level and looking at the park's centre: the view is the
+  // transpose of the orientation, so its z row (s, 0, c) must point from
+  // the camera to the centre.
+  const int32_t a = static_cast<int32_t>((frame * 8) & 4095);
+  const int32_t s = Math_SinFixed(a), c = Math_CosFixed(a);
+  constexpr int32_t r = 3000;
+  M3dCamera cam{};
+  M3dViewport vp{640, 480, 0, 0, 50, 8048, 4096, 0, 0, 0};
+  const int16_t ori[3][3] = {{static_cast<int16_t>(c), 0, static_cast<int16_t>(-s)},
+                             {0, 4096, 0},
+                             {static_cast<int16_t>(s), 0, static_cast<int16_t>(c)}};
+  std::memcpy(cam.orientation, ori, sizeof ori);
+  cam.position[0] = r * s / 4096;
+  cam.position[1] = -800;
+  cam.position[2] = -r * c / 4096;
+  pDoubleBuffer->viewTable = pDoubleBuffer->gameTable;
+  M3d_BeginViewport(&cam, &vp, pDoubleBuffer->viewTable);
+  M3d_RenderSuper(EnviroItemList);
+  M3d_EndViewport();
+}
+
 void Demo_RunFrameLoop() {
   const int frames = Host_Options().frames;
+  Demo_LevelBegin();
+  uint32_t levelFrames = 0;
   for (int frame = 0; frames < 0 || frame < frames; ++frame) {
     if (HostCloseRequested) break;
     Win_Poll();
     Frame_PollTicks();
     D3DTimer_UpdateFrameRate();
-    DB_Swap();
-    Demo_DrawPackets(static_cast<uint32_t>(frame));
-    DB_Draw();
+    Spool_ProcessQueue();
+    FileIO_Continue();
+    if (frame >= DEMO_TITLE_FRAMES && Demo_LevelReady()) {
+      DB_DrawSync();
+      Demo_DrawLevel(levelFrames++);
+      DB_SubmitFrame();
+    } else {
+      DB_Swap();
+      Demo_DrawPackets(static_cast<uint32_t>(frame));
+      DB_Draw();
+    }
   }
   Demo_Free();
+  Demo_LevelEnd();
 }

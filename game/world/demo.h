@@ -1,8 +1,16 @@
-// The demonstration frame loop the placeholder main program runs: flat,
-// gouraud and textured console packets drawn from the ordering table at the
-// paced 30 frames a second.
+// The demonstration frame loop the placeholder main program runs: first the
+// title background behind flat, gouraud and textured console packets, then
+// the demo level model seen from a camera orbiting it, drawn through a view,
+// the ordering table and the primitive pipeline at the paced 30 frames a
+// second.
 #pragma once
 #include <cstdint>
+
+// The level model the demo loads as an environment, and the title frames
+// shown before it (while it loads through the spool queue).
+constexpr char DEMO_LEVEL_NAME[] = "park";
+constexpr char DEMO_LEVEL_FILE[] = "park.psx";
+constexpr int DEMO_TITLE_FRAMES = 60;
 
 // Runs frames until the host's frame count is reached or the window is asked
 // to close (the program options decide; no count: until the close).
@@ -11,3 +19,14 @@ void Demo_RunFrameLoop();
 void Demo_DrawPackets(uint32_t frame);
 // The demo's texture: made on first use, dropped by Demo_Free.
 void Demo_Free();
+
+// The level: file access, spool regions, palettes and the model renderer set
+// up, and the level model queued when the data holds it.
+void Demo_LevelBegin();
+// Whether the level is loaded and its items are in the environment chain.
+bool Demo_LevelReady();
+// One frame of the level seen from the orbiting camera; the level frame
+// number moves it, 0 looking along +z from 3000 units before the centre.
+void Demo_DrawLevel(uint32_t frame);
+// Frees the level's regions and palettes and closes file access.
+void Demo_LevelEnd();

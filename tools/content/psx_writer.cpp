@@ -353,6 +353,10 @@ File DemoPark() {
   f.models.push_back(BoxModel(-600, -60, -8, 600, -48, 8, 0xA0A0A0, -1, 0xF1000003u));
   f.models.push_back(BoxModel(-2000, -400, -32, 2000, 0, 32, 0x404080, 0, 0xF1000004u));
   f.models.push_back(BoxModel(-32, -400, -2000, 32, 0, 2000, 0x404080, 0, 0xF1000005u));
+  // The level is drawn: an opaque face is stored with 0x0080 clear, which
+  // the loader's fix-up toggles on.
+  for (Model& m : f.models)
+    for (Face& face : m.faces) face.flags &= uint16_t(~0x0080u);
   f.items.push_back(Place(0, 0, 0, 0));
   f.items.push_back(Place(1, 800, 0, 600));
   f.items.push_back(Place(2, -700, 0, -500));
