@@ -1,6 +1,9 @@
 // Model drawing cost per frame: a 20,000-face level (a grid of quads split
-// into ten models) seen from 8 camera positions at 640 x 480, our transform,
-// clip, cull, sort and ordering-table work only (nothing reaches GL).
+// into ten models) seen from 8 camera positions at 640 x 480, three ways in
+// one run: our transform, clip, cull, sort and ordering-table work only
+// (nothing reaches GL); the whole frame, that work and the walk of the table
+// through the device with llvmpipe drawing; and llvmpipe alone drawing the
+// very vertex arrays the device sent in that frame (the limit).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,9 +12,14 @@
 
 #include "game/engine/db.h"
 #include "game/engine/m3d.h"
+#include "game/world/main.h"
 #include "pc/d3dmodel.h"
+#include "pc/d3dtexpcport.h"
 #include "pc/fixedPoly.h"
 #include "pc/platform/gamemem.h"
+#include "pc/platform/gl.h"
+#include "pc/platform/hostopts.h"
+#include "pc/wingl.h"
 
 namespace {
 
@@ -68,45 +76,160 @@ void BuildModel(uint8_t* at, int index) {
   }
 }
 
-void BM_LevelFrame(benchmark::State& state) {
-  Level& L = TheLevel();
+void BuildOnce() {
   static bool built = false;
-  if (!built) {
-    for (int m = 0; m < kModels; ++m) BuildModel(L.models[m], m);
-    built = true;
-  }
+  if (built) return;
+  Level& L = TheLevel();
+  for (int m = 0; m < kModels; ++m) BuildModel(L.models[m], m);
+  built = true;
+}
+
+// One frame of the level into the ordering table from camera position
+// frame % 8; returns the faces and polygons it made.
+void RenderLevel(int frame, uint64_t& faces, uint64_t& polys) {
+  Level& L = TheLevel();
   M3dCamera cam{};
   M3dViewport vp{640, 480, 0, 0, 50, 8048, 4096, 0, 0, 0};
+  FixedPoly_ClearOT(L.table, kEntries);
+  PrimPtr = L.area;
+  PrimLimit = L.area + L.areaBytes;
+  const double a = (frame % 8) * 3.14159265 / 4;
+  const int16_t c = static_cast<int16_t>(std::cos(a) * 4096), s = static_cast<int16_t>(std::sin(a) * 4096);
+  // Orbit at radius 3000 round the level's centre (0, 0, 750), 800 above,
+  // looking at it: the view is the orientation's transpose, whose z row
+  // (s, 0, c) points from the camera to the centre.
+  const int16_t ori[3][3] = {{c, 0, static_cast<int16_t>(-s)}, {0, 4096, 0}, {s, 0, c}};
+  std::memcpy(cam.orientation, ori, sizeof ori);
+  cam.position[0] = static_cast<int32_t>(std::sin(a) * 3000);
+  cam.position[1] = -800;
+  cam.position[2] = static_cast<int32_t>(std::cos(a) * -3000) + 750;
+  M3d_BeginViewport(&cam, &vp, L.table + 2);
+  std::memcpy(M3dRenderState.objectMatrix.m, cam.scaledView, sizeof cam.scaledView);
+  M3dRenderState.faceMask = 0xFFFF0000u;
+  D3DModelCounters = {};
+  for (int m = 0; m < kModels; ++m) {
+    for (int k = 0; k < 3; ++k) M3dRenderState.relPos[k] = -cam.position[k];
+    D3DModel_DrawModel(L.models[m], 0);
+  }
+  M3d_EndViewport();
+  polys += D3DModelCounters.polygons;
+  faces += D3DModelCounters.faces;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+  BuildOnce();
   int frame = 0;
   uint64_t polys = 0, faces = 0;
-  for (auto _ : state) {
-    FixedPoly_ClearOT(L.table, kEntries);
-    PrimPtr = L.area;
-    PrimLimit = L.area + L.areaBytes;
-    const double a = (frame++ % 8) * 3.14159265 / 4;
-    const int16_t c = static_cast<int16_t>(std::cos(a) * 4096), s = static_cast<int16_t>(std::sin(a) * 4096);
-    // Orbit at radius 3000, 800 above, looking at the centre and a little down.
-    const int16_t ori[3][3] = {{c, 0, static_cast<int16_t>(-s)}, {0, 4096, 0}, {s, 0, c}};
-    std::memcpy(cam.orientation, ori, sizeof ori);
-    cam.position[0] = static_cast<int32_t>(std::sin(a) * -3000);
-    cam.position[1] = -800;
-    cam.position[2] = static_cast<int32_t>(std::cos(a) * -3000) + 750;
-    M3d_BeginViewport(&cam, &vp, L.table + 2);
-    std::memcpy(M3dRenderState.objectMatrix.m, cam.scaledView, sizeof cam.scaledView);
-    M3dRenderState.faceMask = 0xFFFF0000u;
-    D3DModelCounters = {};
-    for (int m = 0; m < kModels; ++m) {
-      for (int k = 0; k < 3; ++k) M3dRenderState.relPos[k] = -cam.position[k];
-      D3DModel_DrawModel(L.models[m], 0);
-    }
-    M3d_EndViewport();
-    polys += D3DModelCounters.polygons;
-    faces += D3DModelCounters.faces;
-  }
+  for (auto _ : state) RenderLevel(frame++, faces, polys);
   state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
   state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+// The headless device (llvmpipe) with the primitive renderer ready.
+void OpenDevice() {
+  if (D3DDevice) return;
+  TheLevel();
+  Init_Startup();
+  Host_Options().headless = true;
+  Win_SetupDisplay();
+  FixedPoly_Init();
+  Tex_InitPixelFormat();
+  FixedPoly_SetBrightness(1.0f);
+}
+
+// The frame as the level loop ends it: the frame start (clear and states),
+// the table walked into the device, the last batch drawn, and GL finished so
+// that llvmpipe's drawing is inside the time.
+void DrawTable() {
+  Level& L = TheLevel();
+  FixedPoly_BeginFrame(0x80000000u, 0xFF000000u);
+  FixedPoly_DrawOT(&L.table[kEntries - 1]);
+  D3DDevice->FlushIfPending();
+  FixedPoly_EndFrame();
+  Gl_Finish();
+}
+
+void BM_LevelFrameDrawn(benchmark::State& state) {
+  BuildOnce();
+  OpenDevice();
+  int frame = 0;
+  uint64_t polys = 0, faces = 0;
+  for (auto _ : state) {
+    RenderLevel(frame++, faces, polys);
+    DrawTable();
+  }
+  state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
+  state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
+}
+BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMicrosecond);
+
+// llvmpipe by itself: each camera position's frame is drawn once through the
+// device with its GL draws captured, then only those arrays are sent again
+// (a clear, the same texture binds and array set-up, glDrawArrays, finish).
+void BM_LevelGlOnly(benchmark::State& state) {
+  BuildOnce();
+  OpenDevice();
+  static std::vector<std::vector<GlCapturedDraw>> frames;
+  if (frames.empty()) {
+    uint64_t polys = 0, faces = 0;
+    for (int f = 0; f < 8; ++f) {
+      RenderLevel(f, faces, polys);
+      GlCapture_Clear();
+      GlCapture_Enable(true);
+      DrawTable();
+      GlCapture_Enable(false);
+      frames.push_back(GlCapture_Draws());
+    }
+    GlCapture_Clear();
+  }
+  int frame = 0;
+  uint64_t triangles = 0;
+  for (auto _ : state) {
+    const std::vector<GlCapturedDraw>& draws = frames[static_cast<size_t>(frame++ % 8)];
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bool texturing = false;
+    GLuint bound = 0;
+    glDisable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (const GlCapturedDraw& d : draws) {
+      if (d.texturing != texturing) {
+        texturing = d.texturing;
+        if (texturing)
+          glEnable(GL_TEXTURE_2D);
+        else
+          glDisable(GL_TEXTURE_2D);
+      }
+      if (d.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = d.texture);
+      const uint8_t* v = d.vertices.data();
+      if (d.colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FIXED, 40, v + 16);
+      } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+      }
+      if (d.texcoords) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FIXED, 40, v + 32);
+      } else {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
+      glVertexPointer(d.vertexSize, GL_FIXED, 40, v);
+      glDrawArrays(d.mode, 0, d.count);
+      if (d.mode == GL_TRIANGLES) triangles += static_cast<uint64_t>(d.count / 3);
+      if (d.mode == GL_TRIANGLE_FAN) triangles += static_cast<uint64_t>(d.count - 2);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glFinish();
+  }
+  size_t calls = 0;
+  for (const auto& f : frames) calls += f.size();
+  state.counters["triangles/frame"] = benchmark::Counter(static_cast<double>(triangles) / state.iterations());
+  state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(calls) / 8.0);
+}
+BENCHMARK(BM_LevelGlOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,23 @@ namespace {
 bool g_logOn = false;
 std::vector<std::string> g_log;
 
+// What a capture needs of the array and texture state.
+bool g_captureOn = false;
+std::vector<GlCapturedDraw> g_draws;
+const void* g_vertexPointer = nullptr;
+GLint g_vertexSize = 0;
+GLsizei g_vertexStride = 0;
+bool g_colourArray = false, g_texcoordArray = false, g_texture2D = false;
+GLuint g_boundTexture = 0;
+
+void TrackCap(GLenum cap, bool on) {
+  if (cap == GL_TEXTURE_2D) g_texture2D = on;
+}
+void TrackArray(GLenum a, bool on) {
+  if (a == GL_COLOR_ARRAY) g_colourArray = on;
+  if (a == GL_TEXTURE_COORD_ARRAY) g_texcoordArray = on;
+}
+
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* fmt, ...) {
   char buf[160];
@@ -35,10 +52,30 @@ size_t GlLog_Count(const char* fn) {
   return n;
 }
 
-void Gl_Enable(GLenum cap) { GLLOG("glEnable(0x%04X)", cap); glEnable(cap); }
-void Gl_Disable(GLenum cap) { GLLOG("glDisable(0x%04X)", cap); glDisable(cap); }
-void Gl_EnableClientState(GLenum a) { GLLOG("glEnableClientState(0x%04X)", a); glEnableClientState(a); }
-void Gl_DisableClientState(GLenum a) { GLLOG("glDisableClientState(0x%04X)", a); glDisableClientState(a); }
+void GlCapture_Enable(bool on) { g_captureOn = on; }
+void GlCapture_Clear() { g_draws.clear(); }
+const std::vector<GlCapturedDraw>& GlCapture_Draws() { return g_draws; }
+
+void Gl_Enable(GLenum cap) {
+  GLLOG("glEnable(0x%04X)", cap);
+  TrackCap(cap, true);
+  glEnable(cap);
+}
+void Gl_Disable(GLenum cap) {
+  GLLOG("glDisable(0x%04X)", cap);
+  TrackCap(cap, false);
+  glDisable(cap);
+}
+void Gl_EnableClientState(GLenum a) {
+  GLLOG("glEnableClientState(0x%04X)", a);
+  TrackArray(a, true);
+  glEnableClientState(a);
+}
+void Gl_DisableClientState(GLenum a) {
+  GLLOG("glDisableClientState(0x%04X)", a);
+  TrackArray(a, false);
+  glDisableClientState(a);
+}
 void Gl_BlendFunc(GLenum s, GLenum d) { GLLOG("glBlendFunc(0x%04X,0x%04X)", s, d); glBlendFunc(s, d); }
 void Gl_ShadeModel(GLenum m) { GLLOG("glShadeModel(0x%04X)", m); glShadeModel(m); }
 void Gl_DepthMask(GLboolean on) { GLLOG("glDepthMask(%d)", on ? 1 : 0); glDepthMask(on); }
@@ -74,7 +111,11 @@ void Gl_GenTextures(GLsizei n, GLuint* names) {
   glGenTextures(n, names);
   GLLOG("glGenTextures(%d)", n);
 }
-void Gl_BindTexture(GLenum t, GLuint name) { GLLOG("glBindTexture(0x%04X,%u)", t, name); glBindTexture(t, name); }
+void Gl_BindTexture(GLenum t, GLuint name) {
+  GLLOG("glBindTexture(0x%04X,%u)", t, name);
+  if (t == GL_TEXTURE_2D) g_boundTexture = name;
+  glBindTexture(t, name);
+}
 void Gl_DeleteTextures(GLsizei n, const GLuint* names) {
   GLLOG("glDeleteTextures(%d,%u)", n, n > 0 ? names[0] : 0u);
   glDeleteTextures(n, names);
@@ -87,6 +128,9 @@ void Gl_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsize
 }
 void Gl_VertexPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
   GLLOG("glVertexPointer(%d,0x%04X,%d)", size, type, stride);
+  g_vertexPointer = p;
+  g_vertexSize = size;
+  g_vertexStride = stride;
   glVertexPointer(size, type, stride, p);
 }
 void Gl_ColorPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
@@ -99,6 +143,12 @@ void Gl_TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* p) 
 }
 void Gl_DrawArrays(GLenum mode, GLint first, GLsizei count) {
   GLLOG("glDrawArrays(%d,%d,%d)", mode, first, count);
+  // The device's arrays are interleaved 40-byte vertices from the position.
+  if (g_captureOn && g_vertexPointer && g_vertexStride == 40 && count > 0) {
+    const auto* from = static_cast<const uint8_t*>(g_vertexPointer) + static_cast<size_t>(first) * 40;
+    g_draws.push_back(GlCapturedDraw{mode, count, g_vertexSize, g_colourArray, g_texcoordArray, g_texture2D,
+                                     g_boundTexture, std::vector<uint8_t>(from, from + static_cast<size_t>(count) * 40)});
+  }
   glDrawArrays(mode, first, count);
 }
 void Gl_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out) {

@@ -20,6 +20,22 @@ const std::vector<std::string>& GlLog_Calls();
 // Entries whose name (the text before '(') equals fn.
 size_t GlLog_Count(const char* fn);
 
+// Draw capture (off by default), for measuring GL alone on the exact arrays
+// the device sent: each glDrawArrays keeps a copy of its interleaved 40-byte
+// vertices with the state that selects how they are read.
+struct GlCapturedDraw {
+  GLenum mode;
+  GLsizei count;
+  GLint vertexSize;       // components of the position
+  bool colours, texcoords;
+  bool texturing;         // GL_TEXTURE_2D enabled
+  GLuint texture;         // bound 2D texture name
+  std::vector<uint8_t> vertices;  // count * 40 bytes
+};
+void GlCapture_Enable(bool on);
+void GlCapture_Clear();
+const std::vector<GlCapturedDraw>& GlCapture_Draws();
+
 void Gl_Enable(GLenum cap);
 void Gl_Disable(GLenum cap);
 void Gl_EnableClientState(GLenum array);
