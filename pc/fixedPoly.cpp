@@ -92,6 +92,7 @@ inline void PrimClass(int32_t cls) {
 
 // Float to integer by truncation; values beyond 32 bits saturate.
 inline int32_t Trunc(float f) {
+  if (f > -2147483648.0f && f < 2147483520.0f) return static_cast<int32_t>(f);
   if (!(f == f)) return 0;
   if (f >= 2147483520.0f) return INT32_MAX;
   if (f <= -2147483648.0f) return INT32_MIN;
@@ -156,6 +157,13 @@ inline void PutVertex(FixedTLVertex& o, int32_t x, int32_t y, int32_t z, int32_t
 
 template <int N>
 inline bool Oversized(const int32_t* xs, const int32_t* ys) {
+  // Positions all within 0..1024 across and 0..512 down cannot span more.
+  uint32_t ox = 0, oy = 0;
+  UNROLL for (int i = 0; i < N; ++i) {
+    ox |= static_cast<uint32_t>(xs[i]);
+    oy |= static_cast<uint32_t>(ys[i]);
+  }
+  if ((ox >> 26) == 0 && (oy >> 25) == 0) return false;
   int32_t minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
   UNROLL for (int i = 1; i < N; ++i) {
     minX = xs[i] < minX ? xs[i] : minX;

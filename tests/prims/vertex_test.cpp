@@ -166,18 +166,20 @@ TEST_F(VertexTest, GouraudColoursTakeTheSemiTransparentAlpha) {
 
 TEST_F(VertexTest, OversizedPolygonsAreNotHandedOn) {
   const struct {
-    int width, height;
+    int x, y, width, height;
     bool drawn;
-  } cases[] = {{1024, 10, true}, {1025, 10, false}, {10, 512, true}, {10, 513, false}};
+  } cases[] = {{-100, -50, 1024, 10, true}, {-100, -50, 1025, 10, false}, {-100, -50, 10, 512, true},
+               {-100, -50, 10, 513, false}, {0, 0, 1024, 512, true}, {0, 0, 1025, 10, false},
+               {0, 0, 10, 513, false},      {600, 400, 30, 30, true}, {-32768, 0, 10, 10, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.width * 10000 + c.height);
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
     used = kOT * 8;
     FixedPoly_ClearOT(ot, kOT);
     g_drawn.clear();
     uint8_t* f3 = New(PRIMSIZE_F3);
     Head(f3, PRIM_F3, 0x808080);
-    P16(f3, 8, -100), P16(f3, 10, -50), P16(f3, 12, -100 + c.width), P16(f3, 14, -50);
-    P16(f3, 16, -100), P16(f3, 18, -50 + c.height);
+    P16(f3, 8, c.x), P16(f3, 10, c.y), P16(f3, 12, c.x + c.width), P16(f3, 14, c.y);
+    P16(f3, 16, c.x), P16(f3, 18, c.y + c.height);
     PF(f3, 20, 0.5f);
     FixedPoly_AddPrim(&ot[0], f3);
     Frame();
