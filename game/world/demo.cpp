@@ -163,16 +163,21 @@ int32_t g_levelRegion = -1;
 
 void Demo_LevelBegin() {
   if (g_levelSetUp) return;
-  g_levelSetUp = true;
   g_levelRegion = -1;
+  // Without the level file the title simply stays, and nothing of the
+  // start-up is run again.
+  const int32_t h = PCopen(DEMO_LEVEL_PATH, 0);
+  if (h < 0) return;
+  PCclose(h);
+  g_levelSetUp = true;
   FileIO_Init();
   Spool_Init();
   if (Pal256X == 0) Pal_Init(256, 80);
   M3d_Init();
   D3DModel_InitTables();
   // The level loads through the queue, one step a frame, while the title
-  // is up; without the file the title simply stays.
-  if (FileIO_Exists(DEMO_LEVEL_FILE)) g_levelRegion = Spool_PSX(DEMO_LEVEL_NAME, SPOOL_MODE_ENVIRO, 0, 1);
+  // is up.
+  g_levelRegion = Spool_PSX(DEMO_LEVEL_NAME, SPOOL_MODE_ENVIRO, 0, 1);
 }
 
 bool Demo_LevelReady() {

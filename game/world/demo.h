@@ -9,7 +9,7 @@
 // The level model the demo loads as an environment, and the title frames
 // shown before it (while it loads through the spool queue).
 constexpr char DEMO_LEVEL_NAME[] = "park";
-constexpr char DEMO_LEVEL_FILE[] = "park.psx";
+constexpr char DEMO_LEVEL_PATH[] = "data\\park.psx";
 constexpr int DEMO_TITLE_FRAMES = 60;
 
 // Runs frames until the host's frame count is reached or the window is asked
