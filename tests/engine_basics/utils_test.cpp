@@ -251,6 +251,7 @@ TEST(Utils, FlashStepCountsLoadingAndIdleTicks) {
 }
 
 TEST(Utils, ViewCone) {
+  Math_InitAtanTable();  // filled at start-up
   CItem eye, target;
   eye.mPos = {0, 0, 0};
   eye.mAngles = {0, 0, 0};  // facing -z (heading 0)
