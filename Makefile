@@ -6,7 +6,9 @@ ASAN  ?= build-asan
 DEMO  ?= $(BUILD)/demo
 ARGS  ?=
 
-.PHONY: run deps build demo test test-release test-asan bench fuzz clean
+FUZZERS := $(addprefix fuzz_,$(basename $(notdir $(wildcard tests/fuzz/*.cpp))))
+
+.PHONY: run deps build demo test test-release test-asan bench fuzz fuzz-smoke clean
 
 run: deps build demo
 	$(BUILD)/zorvane2 --root $(DEMO) $(ARGS)
@@ -37,7 +39,13 @@ bench: build
 # libFuzzer targets (clang): build-fuzz/tests/fuzz_* CORPUS_DIR
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV2_FUZZ=ON -DZV2_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j$(JOBS)
+	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
+
+# A short, seeded run of every fuzzer from an empty corpus.
+fuzz-smoke: fuzz
+	set -e; for f in $(FUZZERS); do d=$$(mktemp -d); \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-fuzz/tests/$$f -seed=1 -runs=30000 $$d 2>&1 | tail -1; \
+	  rm -rf $$d; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
