@@ -65,7 +65,7 @@ std::string HostPath_Resolve(std::string_view gamePath) {
     out += name;
     if (i + 1 < parts.size()) out += '/';
   }
-  if (out.empty()) out = absolute ? "/" : ".";
+  if (out.empty()) return std::string(absolute ? "/" : ".");
   return out;
 }
 
