@@ -39,34 +39,6 @@ CSVector ZeroShortVector{};
 
 namespace {
 
-// Marks a block moved 4 bytes up to reach 8-byte alignment; word 0 of a
-// handed-out block header never holds it (heap bits 15).
-constexpr uint32_t kShiftMark = 0x0000000Fu;
-
-void* NewAligned(uint32_t size) {
-  const uint32_t s = (size + 3) & ~3u;
-  auto* p = static_cast<uint8_t*>(Mem_Alloc(s, 0, 1, nullptr));
-  if (reinterpret_cast<uintptr_t>(p) & 7) {
-    // Heap blocks are word-aligned; objects hold host pointers.
-    Mem_Free(p);
-    p = static_cast<uint8_t*>(Mem_Alloc(s + 4, 0, 1, nullptr));
-    if (reinterpret_cast<uintptr_t>(p) & 7) {
-      std::memcpy(p, &kShiftMark, 4);
-      p += 4;
-    }
-  }
-  std::memset(p, 0, s);
-  return p;
-}
-
-void DeleteAligned(void* p) {
-  if (p == nullptr) return;
-  auto* q = static_cast<uint8_t*>(p) - 4;
-  uint32_t mark;
-  std::memcpy(&mark, q, 4);
-  Mem_Free(mark == kShiftMark ? static_cast<void*>(q) : p);
-}
-
 // The distance that decides suspension: to the first skater, or to the nearer
 // of both in a two-player game. Without a skater every object counts as near.
 uint32_t NearestSkaterDistance(const CVector& pos, const CItem* first, const CItem* second) {
@@ -82,10 +54,10 @@ uint32_t NearestSkaterDistance(const CVector& pos, const CItem* first, const CIt
 
 }  // namespace
 
-void* Ob_NewZeroed(uint32_t size) { return NewAligned(size); }
-void* Ob_NewZeroedB(uint32_t size) { return NewAligned(size); }
-void Ob_Delete(void* p) { DeleteAligned(p); }
-void Ob_DeleteB(void* p) { DeleteAligned(p); }
+void* Ob_NewZeroed(uint32_t size) { return Mem_NewObject(size); }
+void* Ob_NewZeroedB(uint32_t size) { return Mem_NewObject(size); }
+void Ob_Delete(void* p) { Mem_DeleteObject(p); }
+void Ob_DeleteB(void* p) { Mem_DeleteObject(p); }
 
 // ---------------------------------------------------------------------------
 // Class chain

@@ -684,9 +684,8 @@ constexpr uint32_t kShiftMark = 0x0000000Fu;
 
 CClass::~CClass() = default;
 
-void* CClass::operator new(size_t size) {
-  const uint32_t s = static_cast<uint32_t>((size + 3) & ~size_t(3));
-  const uint32_t before = HeapUsedBytes[1];
+void* Mem_NewObject(uint32_t size) {
+  const uint32_t s = (size + 3) & ~3u;
   // Blocks are only word-aligned; host objects hold 8-byte pointers. When
   // the block a request of s would get is not 8-aligned, the object asks
   // for 4 bytes more instead: taking that block and giving it back would
@@ -705,17 +704,27 @@ void* CClass::operator new(size_t size) {
     p += 4;
   }
   std::memset(p, 0, s);
+  return p;
+}
+
+void Mem_DeleteObject(void* p) {
+  if (!p) return;
+  auto* q = static_cast<uint8_t*>(p) - 4;
+  uint32_t mark;
+  std::memcpy(&mark, q, 4);
+  Mem_Free(mark == kShiftMark ? static_cast<void*>(q) : p);
+}
+
+void* CClass::operator new(size_t size) {
+  const uint32_t before = HeapUsedBytes[1];
+  void* p = Mem_NewObject(static_cast<uint32_t>(size));
   ClassLiveBytes += HeapUsedBytes[1] - before;
   return p;
 }
 
 void CClass::operator delete(void* p) {
   if (!p) return;
-  auto* q = static_cast<uint8_t*>(p) - 4;
-  uint32_t mark;
-  std::memcpy(&mark, q, 4);
-  void* block = mark == kShiftMark ? static_cast<void*>(q) : p;
   const uint32_t before = HeapUsedBytes[1];
-  Mem_Free(block);
+  Mem_DeleteObject(p);
   ClassLiveBytes -= before - HeapUsedBytes[1];
 }

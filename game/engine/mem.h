@@ -69,6 +69,11 @@ void* Mem_SetUpTestArena(uint32_t arenaSize = MEM_ARENA_SIZE);
 // exactly with the list.
 bool Mem_IndexMatchesList();
 
+// A zero-filled heap-0 block 8-aligned for host objects (the block may start
+// 4 bytes lower, marked); never null. Freed with Mem_DeleteObject.
+void* Mem_NewObject(uint32_t size);
+void Mem_DeleteObject(void* p);
+
 // Root class of the managers, screens, menus, fonts and images. Its one
 // virtual operation is deletion; every object comes zero-filled from heap 0.
 class CClass {
