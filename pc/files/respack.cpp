@@ -615,7 +615,10 @@ bool PKR_UnpackPKRFile(const char* archiveName, const char* destFolder) {
       continue;
     }
     std::string folder = dest;
-    if (d.name[0]) folder += "/" + std::string(d.name, std::strlen(d.name) - 1);
+    if (d.name[0]) {
+      folder.push_back('/');
+      folder.append(d.name, std::strlen(d.name) - 1);
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     for (uint32_t k = 0; k < d.count; ++k) {
