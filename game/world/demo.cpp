@@ -8,7 +8,10 @@
 #include "game/engine/m3d.h"
 #include "game/engine/m3dsetup.h"
 #include "game/engine/mem.h"
+#include "game/engine/music.h"
+#include "game/engine/pad.h"
 #include "game/engine/palette.h"
+#include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -218,6 +221,47 @@ void Demo_DrawLevel(uint32_t frame) {
   M3d_EndViewport();
 }
 
+// ---- Sound ----------------------------------------------------------------
+
+namespace {
+
+// The pad records are set up once a program; a later start (tests run the
+// program more than once in one process) only clears them.
+bool g_padsReady = false;
+void (*g_frameHook)(int frame) = nullptr;
+
+}  // namespace
+
+void Demo_SetFrameHook(void (*hook)(int frame)) { g_frameHook = hook; }
+
+void Demo_SoundBegin() {
+  if (g_padsReady) {
+    Pad_ResetAll();
+  } else {
+    Pad_Init();
+    g_padsReady = true;
+  }
+  Redbook_Init();
+  SFX_OpenShellBank(DEMO_SOUND_BANK);
+  // The stream needs the library that the bank load brought up.
+  Redbook_PlayTrack(DEMO_MUSIC_GROUP, DEMO_MUSIC_INDEX);
+}
+
+void Demo_SoundFrame() {
+  Pad_ReadAll();
+  PadButton& cross = PadRecords[0].buttons[PAD_CROSS];
+  if (cross.pressed) {
+    cross.pressed = 0;
+    SFX_Play(DEMO_CROSS_EFFECT, DEMO_CROSS_VOLUME, 0);
+  }
+  Redbook_Update();
+}
+
+void Demo_SoundEnd() {
+  Redbook_Stop();
+  SFX_StopAllAndCloseBank();
+}
+
 void Demo_RunFrameLoop() {
   const int frames = Host_Options().frames;
   Demo_LevelBegin();
@@ -227,6 +271,8 @@ void Demo_RunFrameLoop() {
     Win_Poll();
     Frame_PollTicks();
     D3DTimer_UpdateFrameRate();
+    Demo_SoundFrame();
+    if (g_frameHook) g_frameHook(frame);
     Spool_ProcessQueue();
     FileIO_Continue();
     if (frame >= DEMO_TITLE_FRAMES && Demo_LevelReady()) {

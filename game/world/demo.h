@@ -30,3 +30,21 @@ bool Demo_LevelReady();
 void Demo_DrawLevel(uint32_t frame);
 // Frees the level's regions and palettes and closes file access.
 void Demo_LevelEnd();
+
+// Sound: the shell bank, a looping playlist track, and the shell's select
+// sound whenever Cross is pressed.
+constexpr char DEMO_SOUND_BANK[] = "shell.vab";
+constexpr int32_t DEMO_MUSIC_GROUP = 3;  // (3, 1): track 16, QEVX16.ogg
+constexpr int32_t DEMO_MUSIC_INDEX = 1;
+constexpr int32_t DEMO_CROSS_EFFECT = 144;
+constexpr int32_t DEMO_CROSS_VOLUME = 8192;
+
+// Start-up of the pads, the music state and the shell bank, then the track.
+void Demo_SoundBegin();
+// Once a frame: both pads read, Cross answered, the music kept going.
+void Demo_SoundFrame();
+// The music stopped, then every sound and the shell bank.
+void Demo_SoundEnd();
+// Test seam: called once a frame right after the frame's pad and sound step,
+// with the frame number (null: none).
+void Demo_SetFrameHook(void (*hook)(int frame));

@@ -36,11 +36,14 @@ uint8_t ExtraRegionIndex = 255;
 uint32_t MovieScreenFlag = 0;
 int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 
-// Until the shell exists: the heap, the double buffer and the demo frames.
+// Until the shell exists: the heap, the pads and sound, the double buffer
+// and the demo frames.
 int32_t Main_Run() {
   Init_Startup();
+  Demo_SoundBegin();
   DB_Init(0, 0, 1, 0);
   Demo_RunFrameLoop();
+  Demo_SoundEnd();
   DB_Free();
   Main_FreeHeapBlock();
   return 0;
