@@ -4,6 +4,7 @@
 // 64-bit product shifted; an overflowing product leaves its output as it was).
 #include "pc/d3dmodel.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "game/editor/EditorGlobal.h"
@@ -111,6 +112,14 @@ inline const TransformedVertex* Resolve(const TransformedVertex* v) {
   return v->redirect ? v->redirect : v;
 }
 
+// The view coordinate (20.12) behind a screen offset from the centre at view
+// depth z: offset * z / H, limited to 32 bits.
+int32_t ViewFromScreen(int32_t offset, int32_t z) {
+  if (ProjH == 0) return 0;
+  const int64_t v = static_cast<int64_t>(offset) * z / ProjH;
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
 uint32_t ScreenOutcodes(int32_t x, int32_t y) {
   uint32_t oc = 0;
   if (x < ViewLeft) oc |= OUT_LEFT;
@@ -177,6 +186,79 @@ void LinkPolygon(const ModelPolygon* poly, int32_t index) {
   PrimPtr += D3DMODEL_POLY_BYTES;
   FixedPoly_AddPrim(entry + index, at);
   ++D3DModelCounters.polygons;
+}
+
+// Untextured polygons reach the device in 16.16 screen pixels, which hold
+// only +-32768 pixels; a big face near the camera projects far beyond that.
+// Such a polygon is cut to a band of 8192 pixels round the screen origin
+// first: depth values, factors and colours are linear across the screen, so
+// the cut changes nothing that is drawn.
+constexpr int64_t kGuard = int64_t(8192) << 12;
+
+bool InsideGuard(const ModelPolygon* poly) {
+  for (int i = 0; i < poly->count; ++i) {
+    const FixedTLVertex& v = poly->v[i];
+    if (v.x < -kGuard || v.x > kGuard || v.y < -kGuard || v.y > kGuard) return false;
+  }
+  return true;
+}
+
+// Cuts `in` (n vertices) by one guard edge: axis 0 x, 1 y; side -1 keeps the
+// values at or above -guard, +1 those at or below +guard.
+int CutByGuard(const FixedTLVertex* in, int n, FixedTLVertex* out, int axis, int side) {
+  auto value = [axis](const FixedTLVertex& v) { return static_cast<int64_t>(axis == 0 ? v.x : v.y); };
+  auto inside = [&](const FixedTLVertex& v) { return side < 0 ? value(v) >= -kGuard : value(v) <= kGuard; };
+  const int64_t edge = side < 0 ? -kGuard : kGuard;
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const FixedTLVertex& a = in[i];
+    const FixedTLVertex& b = in[(i + 1) % n];
+    const bool aIn = inside(a), bIn = inside(b);
+    if (aIn) out[m++] = a;
+    if (aIn == bIn) continue;
+    // From the inside end, so a shared edge is cut at one point.
+    const FixedTLVertex& p = aIn ? a : b;
+    const FixedTLVertex& q = aIn ? b : a;
+    const int64_t num = edge - value(p), den = value(q) - value(p);
+    auto lerp = [&](int32_t from, int32_t to) {
+      return static_cast<int32_t>(from + (static_cast<int64_t>(to) - from) * num / den);
+    };
+    FixedTLVertex c = p;
+    c.x = axis == 0 ? static_cast<int32_t>(edge) : lerp(p.x, q.x);
+    c.y = axis == 1 ? static_cast<int32_t>(edge) : lerp(p.y, q.y);
+    c.z = lerp(p.z, q.z);
+    c.w = lerp(p.w, q.w);
+    uint32_t col = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+      col |= (static_cast<uint32_t>(lerp(p.colour >> sh & 0xFF, q.colour >> sh & 0xFF)) & 0xFF) << sh;
+    c.colour = col;
+    out[m++] = c;
+  }
+  return m;
+}
+
+// Links an untextured polygon cut to the guard band: up to ten vertices,
+// linked as one or two fans of at most six.
+void LinkGuarded(ModelPolygon* poly, int32_t index) {
+  FixedTLVertex a[12], b[12];
+  int n = poly->count;
+  std::memcpy(a, poly->v, sizeof(FixedTLVertex) * static_cast<size_t>(n));
+  n = CutByGuard(a, n, b, 0, -1);
+  n = CutByGuard(b, n, a, 0, +1);
+  n = CutByGuard(a, n, b, 1, -1);
+  n = CutByGuard(b, n, a, 1, +1);
+  if (n < 3) return;
+  ModelPolygon piece = *poly;
+  const int first = n < 6 ? n : 6;
+  std::memcpy(piece.v, a, sizeof(FixedTLVertex) * static_cast<size_t>(first));
+  piece.count = first;
+  LinkPolygon(&piece, index);
+  if (n > 6) {
+    piece.v[0] = a[0];
+    std::memcpy(piece.v + 1, a + 5, sizeof(FixedTLVertex) * static_cast<size_t>(n - 5));
+    piece.count = n - 4;
+    LinkPolygon(&piece, index);
+  }
 }
 
 }  // namespace
@@ -298,6 +380,8 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
       out.z = A->z;
       out.f = A->f;
       out.redirect = nullptr;
+      out.viewX = ViewFromScreen(out.x - CentreX, out.z);
+      out.viewY = ViewFromScreen(out.y - CentreY, out.z);
       uint32_t oc = ScreenOutcodes(out.x, out.y) | (A->outcodes & OUT_ENVMAP);
       if (out.z < NearZ) oc |= OUT_NEAR;
       if (out.z >= FarLimit && !list) oc |= OUT_FAR;
@@ -335,6 +419,8 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
     out.z = z;
     out.f = f;
     out.redirect = nullptr;
+    out.viewX = p[0];
+    out.viewY = p[1];
     oc |= ScreenOutcodes(out.x, out.y);
     if (z < NearZ) oc |= OUT_NEAR;
     if (z >= FarLimit && !list) oc |= OUT_FAR;
@@ -537,6 +623,7 @@ void D3DModel_EmitFace(const uint8_t* face) {
   poly.flags = pf;
 
   static const int kQuadOrder[4] = {0, 1, 3, 2};
+  ModelViewPoint view[6] = {};
   uint32_t andOc = 0xFFFFFFFFu, orOc = 0;
   const bool brighten = (flags & 0x01C0) == 0x0140 && RenderMode == 0;
   for (int k = 0; k < poly.count; ++k) {
@@ -547,6 +634,7 @@ void D3DModel_EmitFace(const uint8_t* face) {
     s.y = tv->y;
     s.z = tv->z;
     s.w = tv->f;
+    view[k] = {tv->viewX, tv->viewY};
     andOc &= tv->outcodes;
     orOc |= tv->outcodes;
     uint32_t col = D3DModelFaceColours[corner];
@@ -573,21 +661,26 @@ void D3DModel_EmitFace(const uint8_t* face) {
 
   if (poly.owner && !triangle) {
     ModelPolygon second = poly;
+    ModelViewPoint secondView[6];
+    std::memcpy(secondView, view, sizeof view);
     poly.v[2] = poly.v[3];
+    view[2] = view[3];
     poly.count = 3;
-    D3DModel_SubmitPolygon(&poly, face, orOc);
+    D3DModel_SubmitPolygon(&poly, face, orOc, view);
     second.v[0] = second.v[3];
+    secondView[0] = secondView[3];
     second.count = 3;
-    D3DModel_SubmitPolygon(&second, face, orOc);
+    D3DModel_SubmitPolygon(&second, face, orOc, secondView);
   } else {
-    D3DModel_SubmitPolygon(&poly, face, orOc);
+    D3DModel_SubmitPolygon(&poly, face, orOc, view);
   }
 }
 
-void D3DModel_SubmitPolygon(ModelPolygon* poly, const uint8_t* face, uint32_t outcodes) {
+void D3DModel_SubmitPolygon(ModelPolygon* poly, const uint8_t* face, uint32_t outcodes,
+                            const ModelViewPoint* view) {
   if (outcodes & OUT_NEAR) {
     ++D3DModelCounters.clipped;
-    if (D3DModel_ClipNear(poly) == nullptr) return TakeBack();
+    if (D3DModel_ClipNear(poly, view) == nullptr) return TakeBack();
   }
   if (outcodes & OUT_FAR) return TakeBack();
 
@@ -625,10 +718,11 @@ void D3DModel_SubmitPolygon(ModelPolygon* poly, const uint8_t* face, uint32_t ou
       poly->flags = (poly->flags & ~0x40u) | 0x80u;
     }
   }
+  if (poly->owner == 0 && !InsideGuard(poly)) return LinkGuarded(poly, index);
   LinkPolygon(poly, index);
 }
 
-ModelPolygon* D3DModel_ClipNear(ModelPolygon* poly) {
+ModelPolygon* D3DModel_ClipNear(ModelPolygon* poly, const ModelViewPoint* view) {
   struct ViewVertex {
     int32_t x, y, z;
     uint32_t colour;
@@ -638,11 +732,20 @@ ModelPolygon* D3DModel_ClipNear(ModelPolygon* poly) {
   ViewVertex in[6];
   for (int i = 0; i < n; ++i) {
     const FixedTLVertex& s = poly->v[i];
-    int32_t r = 0;
-    Fix_ReciprocalA(s.w, &r, 12);
-    in[i].x = Mul12(s.x - CentreX, r);
-    in[i].y = Mul12(s.y - CentreY, r);
-    in[i].z = Mul12(ProjH, r);
+    if (view) {
+      // Straight from the transform: rebuilding from the screen position
+      // breaks where the projection overflowed (a corner near the camera
+      // plane) and loses bits through the 4.12 factor.
+      in[i].x = view[i].x;
+      in[i].y = view[i].y;
+      in[i].z = s.z;
+    } else {
+      int32_t r = 0;
+      Fix_ReciprocalA(s.w, &r, 12);
+      in[i].x = Mul12(s.x - CentreX, r);
+      in[i].y = Mul12(s.y - CentreY, r);
+      in[i].z = Mul12(ProjH, r);
+    }
     in[i].colour = s.colour;
     in[i].u = s.u;
     in[i].v = s.v;
@@ -657,26 +760,31 @@ ModelPolygon* D3DModel_ClipNear(ModelPolygon* poly) {
     const bool aIn = a.z >= NearZ, bIn = b.z >= NearZ;
     if (aIn) out[m++] = a;
     if (aIn != bIn) {
-      int32_t span = b.z - a.z;
+      // From the end in front of the near plane towards the other, whichever
+      // way the edge runs: two polygons sharing the edge (the halves of a
+      // split quad walk it in opposite directions) get the same point.
+      const ViewVertex& p = aIn ? a : b;
+      const ViewVertex& q = aIn ? b : a;
+      int32_t span = q.z - p.z;
       if (span == 0) span = 1;
-      int32_t t = Div12(NearZ - a.z, span);
+      int32_t t = Div12(NearZ - p.z, span);
       ViewVertex& c = out[m++];
       c.z = NearZ;
-      c.x = a.x + Mul12(t, b.x - a.x);
-      c.y = a.y + Mul12(t, b.y - a.y);
+      c.x = p.x + Mul12(t, q.x - p.x);
+      c.y = p.y + Mul12(t, q.y - p.y);
       uint32_t col = a.colour & 0xFF000000u;
       for (int s = 0; s < 24; s += 8) {
-        int32_t ca = static_cast<int32_t>(a.colour >> s & 0xFF);
-        int32_t cb = static_cast<int32_t>(b.colour >> s & 0xFF);
-        col |= (static_cast<uint32_t>(ca + Mul12(t, cb - ca)) & 0xFF) << s;
+        int32_t cp = static_cast<int32_t>(p.colour >> s & 0xFF);
+        int32_t cq = static_cast<int32_t>(q.colour >> s & 0xFF);
+        col |= (static_cast<uint32_t>(cp + Mul12(t, cq - cp)) & 0xFF) << s;
       }
       c.colour = col;
       if (textured) {
         int32_t du = 0, dv = 0;
-        Mul(t * 16, b.u - a.u, &du, 16);
-        Mul(t * 16, b.v - a.v, &dv, 16);
-        c.u = a.u + du;
-        c.v = a.v + dv;
+        Mul(t * 16, q.u - p.u, &du, 16);
+        Mul(t * 16, q.v - p.v, &dv, 16);
+        c.u = p.u + du;
+        c.v = p.v + dv;
       } else {
         c.u = c.v = 0;
       }

@@ -12,12 +12,20 @@
 #include "pc/device/d3d.h"
 
 // One transformed vertex: screen x and y (pixels, 12 fraction bits), view
-// depth (20.12), projection factor H / z (4.12) and clip outcodes.
+// depth (20.12), projection factor H / z (4.12) and clip outcodes. The view
+// x and y (20.12) are kept for the near clip: the screen values of a vertex
+// behind or beside the camera can be out of range, and its factor is coarse.
 struct TransformedVertex {
   int32_t x, y, z, f;
   int32_t spare;
   uint32_t outcodes;
   const TransformedVertex* redirect;  // cache record standing for this vertex
+  int32_t viewX, viewY;
+};
+
+// The view-space x and y (20.12) of one polygon slot.
+struct ModelViewPoint {
+  int32_t x, y;
 };
 
 // Outcodes.
@@ -98,8 +106,12 @@ void D3DModel_Empty();
 
 // Polygon emission.
 void D3DModel_EmitFace(const uint8_t* face);
-void D3DModel_SubmitPolygon(ModelPolygon* polygon, const uint8_t* face, uint32_t outcodes);
-ModelPolygon* D3DModel_ClipNear(ModelPolygon* polygon);
+// `view`, when given, holds the view x and y of each slot (the slot's depth
+// is its view depth until the sort); without it the clip rebuilds them from
+// the screen position and factor.
+void D3DModel_SubmitPolygon(ModelPolygon* polygon, const uint8_t* face, uint32_t outcodes,
+                            const ModelViewPoint* view = nullptr);
+ModelPolygon* D3DModel_ClipNear(ModelPolygon* polygon, const ModelViewPoint* view = nullptr);
 int32_t D3DModel_SortDepth(ModelPolygon* polygon, const uint8_t* face, int32_t bias);
 void D3DModel_InitTables();
 

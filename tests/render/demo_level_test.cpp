@@ -19,6 +19,7 @@
 #include "pc/config/config.h"
 #include "pc/debug.h"
 #include "pc/platform/hostopts.h"
+#include "pc/platform/window.h"
 #include "pc/platform/wince.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
@@ -111,6 +112,8 @@ class DemoLevelRun : public ::testing::Test {
     Host_Options().headless = true;
     Host_Options().frames = frames;
     Host_Options().screenshot = root + "/shot.png";
+    // A finished run leaves its own close message queued.
+    Window_ResetForTest();
     EXPECT_EQ(WinMain(nullptr, nullptr, u"", 1), 0);
     EXPECT_TRUE(WinCE_MessageBoxes().empty());
     Image im = ReadPng(root + "/shot.png");
@@ -141,6 +144,24 @@ TEST_F(DemoLevelRun, FirstLevelFrameShowsThePark) {
   // The near wall's front face: from y 372 down, across the screen.
   for (int x : {100, 320, 540}) {
     EXPECT_TRUE(Reddish(im.At(x, 380))) << x << " " << Show(im.At(x, 380));
+  }
+  // Whole faces: box sides whose corners were out of the quad order drew as
+  // one half (textured) or a bow-tie (untextured), leaving black wedges on
+  // the floor and the walls. Points well inside each face, with a pixel to
+  // spare.
+  auto all = [&](int x, int y, bool (*test)(Rgb)) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!test(im.At(x + dx, y + dy))) return false;
+    return true;
+  };
+  // The near wall's front face, the far wall and both side walls.
+  for (auto [x, y] : {std::pair{60, 420}, {560, 470}, {220, 280}, {600, 300}, {30, 330}, {610, 350}}) {
+    EXPECT_TRUE(all(x, y, Reddish)) << x << "," << y << " " << Show(im.At(x, y));
+  }
+  // The floor in front of the near wall, left to right.
+  for (auto [x, y] : {std::pair{170, 304}, {110, 328}, {320, 340}, {380, 346}, {50, 352}, {420, 352}}) {
+    EXPECT_TRUE(all(x, y, Grey)) << x << "," << y << " " << Show(im.At(x, y));
   }
 }
 

@@ -242,14 +242,16 @@ Model BoxModel(int16_t x0, int16_t y0, int16_t z0, int16_t x1, int16_t y1, int16
     v.z = (i & 4) ? z1 : z0;
     m.vertices.push_back(v);
   }
-  // Each side: four corners and its outward normal (4.12).
+  // Each side: four corners and its outward normal (4.12). Corners go in
+  // the console's quad order: 0 and 1 along one edge, 2 beside 0 and 3
+  // opposite 0, so the outline runs 0, 1, 3, 2.
   struct Side {
     uint8_t v[4];
     int16_t n[3];
   };
   const Side sides[6] = {
-      {{0, 1, 5, 4}, {0, -4096, 0}}, {{2, 6, 7, 3}, {0, 4096, 0}}, {{0, 2, 3, 1}, {0, 0, -4096}},
-      {{4, 5, 7, 6}, {0, 0, 4096}},  {{0, 4, 6, 2}, {-4096, 0, 0}}, {{1, 3, 7, 5}, {4096, 0, 0}},
+      {{0, 1, 4, 5}, {0, -4096, 0}}, {{2, 6, 3, 7}, {0, 4096, 0}}, {{0, 2, 1, 3}, {0, 0, -4096}},
+      {{4, 5, 6, 7}, {0, 0, 4096}},  {{0, 4, 2, 6}, {-4096, 0, 0}}, {{1, 3, 5, 7}, {4096, 0, 0}},
   };
   for (int i = 0; i < 8; i++) {
     Vertex n;
@@ -271,7 +273,7 @@ Model BoxModel(int16_t x0, int16_t y0, int16_t z0, int16_t x1, int16_t y1, int16
     if (texture >= 0) {
       f.flags = 0x0081;
       f.texture = uint32_t(texture);
-      const uint8_t uv[8] = {0, 0, 31, 0, 31, 31, 0, 31};
+      const uint8_t uv[8] = {0, 0, 31, 0, 0, 31, 31, 31};
       std::memcpy(f.uv, uv, 8);
     }
     m.faces.push_back(f);
