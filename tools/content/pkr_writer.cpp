@@ -182,7 +182,20 @@ bool Content_PackArchive(const DemoContext& ctx) {
   std::vector<pkrw::Entry> entries;
   if (!pkrw::CollectFolder(ctx.stageDir, pkrw::KIND_OPT, &entries)) return false;
   // Music is streamed straight out of the archive, which needs plain bytes.
-  for (pkrw::Entry& e : entries)
-    if (e.dir == "music/") e.kind = pkrw::KIND_NONE;
+  // The demo keeps one entry of each run kind and one plain sample, so a run reads every stored kind.
+  for (pkrw::Entry& e : entries) {
+    if (e.dir == "music/" || (e.dir == "audio/" && e.name == "selectU.wav")) e.kind = pkrw::KIND_NONE;
+    if (e.dir == "data/" && e.name == "q7bgd0.bmp") e.kind = pkrw::KIND_BYTES;
+    if (e.dir == "audio/" && e.name == "cashreg.wav") e.kind = pkrw::KIND_WORDS;
+  }
+  // One sample stays a loose file in the data folder, read where the archive lacks it.
+  auto loose = std::find_if(entries.begin(), entries.end(),
+                            [](const pkrw::Entry& e) { return e.dir == "audio/" && e.name == "tick2.wav"; });
+  if (loose != entries.end()) {
+    if (!Content_MakeDirs(ctx.outDir + "/audio") ||
+        !Content_WriteFile(ctx.outDir + "/audio/tick2.wav", loose->data.data(), loose->data.size()))
+      return false;
+    entries.erase(loose);
+  }
   return pkrw::PackEntries(std::move(entries), ctx.outDir + "/all.pkr", 4);
 }
