@@ -106,6 +106,7 @@ bool BmpWriter_WriteDemo(const DemoContext& ctx) {
   tick.width = 16;
   tick.height = 16;
   tick.palette = {0xFF00FF, 0x000000, 0xF0F0F0};
+  tick.usedColours = 3;  // a short palette must say so, or readers expect 256 entries
   tick.indices.resize(256, 0);
   for (int i = 0; i < 16; ++i) {
     int y = i < 6 ? 8 + i : 13 - (i - 6);
@@ -118,6 +119,14 @@ bool BmpWriter_WriteDemo(const DemoContext& ctx) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
       picture.rgb.push_back(static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x80);
+  // A 4-bit panel: the game takes its size but uploads no texture for it.
+  BmpImage panel;
+  panel.width = 24;
+  panel.height = 12;
+  panel.bits = 4;
+  for (uint32_t i = 0; i < 16; ++i) panel.palette.push_back(i * 0x101010u);
+  for (int32_t i = 0; i < panel.width * panel.height; ++i) panel.indices.push_back(static_cast<uint8_t>(i % 16));
   return BmpWriter_WriteFile(dir + "q7bgd0.bmp", BmpWriter_DemoTitle()) &&
-         BmpWriter_WriteFile(dir + "q7_scrib.bmp", tick) && BmpWriter_WriteFile(dir + "q7bgd24.bmp", picture);
+         BmpWriter_WriteFile(dir + "q7_scrib.bmp", tick) && BmpWriter_WriteFile(dir + "q7bgd24.bmp", picture) &&
+         BmpWriter_WriteFile(dir + "q7pad4.bmp", panel);
 }

@@ -22,7 +22,7 @@ std::vector<uint8_t> Bmp_Encode(const BmpImage& image);
 bool BmpWriter_WriteFile(const std::string& path, const BmpImage& image);
 
 // The demo bitmaps: the title background "data\q7bgd0.bmp" (512 x 240, 8-bit),
-// the tick mark "data\q7_scrib.bmp" (8-bit, magenta transparent) and a 24-bit
-// picture "data\q7bgd24.bmp".
+// the tick mark "data\q7_scrib.bmp" (8-bit, magenta transparent), a 24-bit
+// picture "data\q7bgd24.bmp" and a 4-bit panel "data\q7pad4.bmp".
 BmpImage BmpWriter_DemoTitle();
 bool BmpWriter_WriteDemo(const DemoContext& ctx);
