@@ -544,7 +544,8 @@ D3DTexture* AddToTextureTable3(const uint8_t* bitmap, D3DTexture* texture, int32
       texture->flags = TEXF_OWNS_PALETTE | grey;
       texture->palette = nullptr;
     } else {
-      texture->flags = grey;
+      // The kept palette stays owned by whoever owned it before the rebuild.
+      texture->flags = grey | (texture->flags & TEXF_OWNS_PALETTE);
       oldPalette = texture->palette;
       hadOld = true;
       texture->palette = nullptr;
