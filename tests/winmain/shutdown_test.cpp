@@ -1,0 +1,191 @@
+// The host teardown: after the main program returns everything is gone, the
+// close message that run leaves behind tears down a second time without
+// effect, a close while the game still runs touches nothing, and a fault that
+// escapes the game is reported.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/engine/db.h"
+#include "game/world/main.h"
+#include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/config/config.h"
+#include "pc/debug.h"
+#include "pc/files/pcfile.h"
+#include "pc/platform/hostopts.h"
+#include "pc/platform/wince.h"
+#include "pc/platform/window.h"
+#include "pc/sound/sound.h"
+#include "pc/wingl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_report;
+void Keep(const char* t) { g_report.emplace_back(t); }
+
+int Count(const std::string& text) {
+  int n = 0;
+  for (const std::string& l : g_report) n += l == text;
+  return n;
+}
+
+void Spill(const std::string& path, const std::vector<uint8_t>& b) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<uint8_t> Utf16(const std::string& ascii) {
+  std::vector<uint8_t> b = {0xFF, 0xFE};
+  for (char c : ascii) {
+    b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0);
+  }
+  return b;
+}
+
+struct Teardown : ::testing::Test {
+  std::string root;
+  void SetUp() override {
+    char tmpl[] = "/tmp/zv2downXXXXXX";
+    root = mkdtemp(tmpl);
+    Host_Options().root = root;
+    Host_Options().headless = true;
+    Host_Options().frames = 2;
+    Host_Options().screenshot.clear();
+    WinCE_ResetMemory();
+    WinCE_SetFreeMemory(256ull << 20);
+    WinCE_ClearMessageBoxes();
+    WinCE_SetMessageBoxDisplay(false);
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    Window_ResetForTest();
+    g_report.clear();
+    Debug_SetSink(Keep);
+  }
+  void TearDown() override {
+    Debug_SetSink(nullptr);
+    WinGl_ResetForTest();
+    Window_ResetForTest();
+    Window_SetPortraitDevice(false);
+    HostShuttingDown = 0;
+    HostCloseRequested = 0;
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    WinCE_ResetMemory();
+    WinCE_ClearMessageBoxes();
+    Host_Options().root.clear();
+    Host_Options().frames = -1;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void WriteProgramFolder() {
+    Spill(root + "/ZV2_OPT.CFG", Utf16("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
+    Spill(root + "/all.pkr", {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+  void ExpectAllGone() {
+    EXPECT_EQ(D3DDevice, nullptr);
+    EXPECT_EQ(D3DFactory, nullptr);
+    EXPECT_EQ(EglDisplay, nullptr);
+    EXPECT_FALSE(D3DTimer_IsRunning());
+    EXPECT_FALSE(Sound_IsInitialised());
+    for (int i = 0; i < PC_MAX_HANDLES; ++i) EXPECT_EQ(HostFileTable[i].kind, PC_SLOT_FREE) << i;
+  }
+};
+
+TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
+  WriteProgramFolder();
+  Window_SetPortraitDevice(true);
+  ASSERT_EQ(WinMain(nullptr, nullptr, u"", 1), 0);
+  EXPECT_TRUE(WinCE_MessageBoxes().empty());
+  EXPECT_EQ(HostShuttingDown, 1u);
+  EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 1);
+  ExpectAllGone();
+  // The portrait screen was turned at start and given back at the end.
+  ASSERT_FALSE(Window_OrientationLog().empty());
+  EXPECT_EQ(Window_OrientationLog().front(), (std::pair<uint32_t, uint32_t>{DMDO_90, 0}));
+  EXPECT_EQ(Window_OrientationLog().back(), (std::pair<uint32_t, uint32_t>{DMDO_0, 0}));
+  const size_t turns = Window_OrientationLog().size();
+
+  // The close message the run posted is still queued; handled now, the
+  // teardown runs once more and finds nothing left to do.
+  ASSERT_NE(MainWindow, nullptr);
+  MSG msg{};
+  int closes = 0;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_CLOSE) ++closes;
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 2);
+  ExpectAllGone();
+  EXPECT_EQ(Window_OrientationLog().size(), turns);
+  for (const std::string& l : g_report) EXPECT_EQ(l.find("ASSERT"), std::string::npos) << l;
+}
+
+TEST_F(Teardown, CloseWhileTheGameRunsWaitsForItsReturn) {
+  WinGl_ResetForTest();
+  HostShuttingDown = 0;
+  HostCloseRequested = 0;
+  Win_SetupDisplay();
+  ASSERT_NE(D3DDevice, nullptr);
+  App_SetCloseHook(WinMain_OnClose);  // as the start-up hands it to the window
+  D3DTimer_Init();
+  const bool timed = D3DTimer_IsRunning();
+  uint8_t heapByte = 0;
+  GameHeapBlock = &heapByte;
+
+  PostMessageW(MainWindow, WM_CLOSE, 0, 0);
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(HostCloseRequested, 1u);
+  EXPECT_NE(D3DDevice, nullptr);
+  EXPECT_NE(D3DFactory, nullptr);
+  EXPECT_EQ(D3DTimer_IsRunning(), timed);
+  EXPECT_EQ(GameHeapBlock, &heapByte);
+  EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 0);
+
+  // Once the game has returned the same message tears down and lets the
+  // heap block go; a second one finds nothing.
+  HostShuttingDown = 1;
+  WinMain_OnClose();
+  EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 1);
+  EXPECT_EQ(GameHeapBlock, nullptr);
+  ExpectAllGone();
+  WinMain_OnClose();
+  EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 2);
+  ExpectAllGone();
+  GameHeapBlock = nullptr;
+}
+
+TEST(ExceptionReport, TextPerCodeAndAlwaysPassedOn) {
+  struct Case {
+    uint32_t code;
+    const char* tail;
+  } cases[] = {
+      {EXCEPTION_ACCESS_VIOLATION_PPC, "Access Violation\n"},
+      {EXCEPTION_INT_DIVIDE_BY_ZERO_PPC, "Divide by 0\n"},
+      {EXCEPTION_FLT_DIVIDE_BY_ZERO_PPC, "floating-point Divide by 0\n"},
+      {EXCEPTION_ILLEGAL_INSTRUCTION_PPC, "\n"},
+  };
+  for (const Case& c : cases) {
+    g_report.clear();
+    Debug_SetSink(Keep);
+    ExceptionInfo info{c.code, 0x1234};
+    EXPECT_EQ(WinMain_ExceptionFilter(&info), static_cast<int32_t>(EXCEPTION_CONTINUE_SEARCH_PPC));
+    Debug_SetSink(nullptr);
+    std::string all;
+    for (const std::string& l : g_report) all += l;
+    char head[64];
+    std::snprintf(head, sizeof head, "Exception %X at %X :", c.code, 0x1234u);
+    EXPECT_EQ(all, std::string(head) + c.tail) << std::hex << c.code;
+  }
+}
+
+}  // namespace
