@@ -368,7 +368,11 @@ void ReadFolder(const char* key, const std::string& def, const char* marker, con
 
 bool Config_Open() {
   CopyCut(ConfigPath, sizeof ConfigPath, Joined(ExeFolder, CONFIG_FILE_NAME));
-  return ConfigFile.Load(ConfigPath);
+  if (ConfigFile.Load(ConfigPath)) return true;
+  // A start that stops here must not write an empty file under that name at
+  // exit: the next start would take it for a configuration.
+  ConfigFile.ForgetName();
+  return false;
 }
 
 void Config_GetString(const char* section, const char* key, const char* def, char* out) {

@@ -54,6 +54,8 @@ class CIniSection {
   virtual ~CIniSection() = default;
 
   const std::u16string& Name() const { return name_; }
+  // Drops the stored name, so nothing is saved under it later.
+  void ForgetName() { name_.clear(); }
   const CLinkedList& Keys() const { return keys_; }
   bool SetValue(const std::u16string& key, const std::u16string& value);
   bool GetValue(const std::u16string& key, std::u16string& value) const;
@@ -113,6 +115,8 @@ class CIniFile {
   void Parse(const char16_t* text);
 
   const std::u16string& Name() const { return name_; }
+  // Drops the stored name, so nothing is saved under it later.
+  void ForgetName() { name_.clear(); }
   const CSectionsList& Sections() const { return sections_; }
 
  private:

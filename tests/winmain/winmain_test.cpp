@@ -293,6 +293,11 @@ TEST(WinMainProgram, EmptyFolderExitsWithOne) {
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Missing File Error"), std::string::npos) << text;
   EXPECT_NE(text.find("Initialization file missing."), std::string::npos) << text;
+  // The failed start leaves nothing behind, so the next one fails the same way.
+  EXPECT_TRUE(fs::is_empty(dir));
+  status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::remove(err, ec);
