@@ -158,11 +158,18 @@ bool FaceValid(const uint8_t* face, uint32_t flags, uint32_t size) {
 bool FacesValid() {
   const uint8_t* face = Faces;
   const bool bounded = GameMem_IsLive() && GameMem_Contains(Model, 28);
+  // Faces only run upwards from the model's header, so each needs only its
+  // end checked against the end of the space.
+  const uintptr_t spaceEnd = bounded ? reinterpret_cast<uintptr_t>(GameMem_Base()) + GameMem_Size() : 0;
+  auto fits = [&](const uint8_t* p, uint32_t len) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return a <= spaceEnd && len <= spaceEnd - a;
+  };
   for (int32_t i = 0; i < FaceCount; ++i) {
-    if (bounded && !GameMem_Contains(face, 4)) return false;
+    if (bounded && !fits(face, 4)) return false;
     uint32_t size = U16(face + 2);
     if (size < 16) return false;
-    if (bounded && !GameMem_Contains(face, size)) return false;
+    if (bounded && !fits(face, size)) return false;
     uint32_t fm = M3dRenderState.faceMask;
     uint32_t flags = (U16(face) & (fm >> 16)) | (fm & 0xFFFF);
     if (Flags & RF_GREY) flags &= ~FACE_TEXTURED;
@@ -170,6 +177,61 @@ bool FacesValid() {
     face += size;
   }
   return true;
+}
+
+struct ScreenPoint {
+  int32_t x, y;
+};
+
+// The back-face cull of a polygon from its first two corners and its last
+// (a quad, `quad`, also from its third and fourth: when its two halves face
+// different ways it is drawn).
+bool BackFacing(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, ScreenPoint last, bool quad) {
+  int32_t p1 = 0, p2 = 0;
+  Mul(b.x - a.x, last.y - a.y, &p1, 24);
+  Mul(b.y - a.y, last.x - a.x, &p2, 24);
+  bool back = p1 - p2 <= 0;
+  if (quad) {
+    int32_t q1 = 0, q2 = 0;
+    Mul(d.x - c.x, b.y - c.y, &q1, 24);
+    Mul(d.y - c.y, b.x - c.x, &q2, 24);
+    if ((q1 - q2 <= 0) != back) return false;
+  }
+  if (M3dRenderState.mirror) back = !back;
+  return back;
+}
+
+// The emission's rejections that need nothing but the transformed corners,
+// made before the face's colours are worked out: most faces of a level lie
+// wholly off the screen, behind the camera or facing away. A face that
+// crosses the near plane is culled only after its cut, and a textured quad
+// only as its two halves, so those go the whole way.
+bool Rejected(const uint8_t* face, uint32_t flags) {
+  const bool triangle = flags & FACE_TRIANGLE;
+  const int corners = triangle ? 3 : 4;
+  const TransformedVertex* tv[4];
+  uint32_t andOc = 0xFFFFFFFFu, orOc = 0;
+  for (int k = 0; k < corners; ++k) {
+    tv[k] = Resolve(&D3DModelVertices[face[4 + k]]);
+    andOc &= tv[k]->outcodes;
+    orOc |= tv[k]->outcodes;
+  }
+  bool rejected = (andOc & OUT_NEAR) || ((andOc & 0x3F) && !(orOc & OUT_NEAR));
+  if (!rejected && !(orOc & OUT_NEAR)) {
+    if (orOc & OUT_FAR) {
+      rejected = true;
+    } else if (triangle) {
+      const ScreenPoint a{tv[0]->x, tv[0]->y}, b{tv[1]->x, tv[1]->y}, c{tv[2]->x, tv[2]->y};
+      rejected = BackFacing(a, b, c, c, c, false);
+    } else if (!(flags & FACE_TEXTURED)) {
+      // Polygon order of a quad's corners: 0, 1, 3, 2.
+      const ScreenPoint a{tv[0]->x, tv[0]->y}, b{tv[1]->x, tv[1]->y}, c{tv[3]->x, tv[3]->y},
+          d{tv[2]->x, tv[2]->y};
+      rejected = BackFacing(a, b, c, d, d, true);
+    }
+  }
+  if (rejected) D3DModelFaceOutcodes = orOc;
+  return rejected;
 }
 
 void TakeBack() {
@@ -505,7 +567,7 @@ void D3DModel_DrawFaces() {
     uint32_t flags = (U16(face) & (fm >> 16)) | (fm & 0xFFFF);
     if (Flags & RF_GREY) flags &= ~FACE_TEXTURED;
     D3DModelFaceFlags = flags;
-    if (flags & 0x00C0) {
+    if ((flags & 0x00C0) && !Rejected(face, flags)) {
       D3DModel_FaceColours(face);
       D3DModel_EmitFace(face);
     }
@@ -685,23 +747,9 @@ void D3DModel_SubmitPolygon(ModelPolygon* poly, const uint8_t* face, uint32_t ou
   if (outcodes & OUT_FAR) return TakeBack();
 
   const int n = poly->count;
-  const FixedTLVertex &A = poly->v[0], &B = poly->v[1], &C = poly->v[2], &D = poly->v[3],
-                      &L = poly->v[n - 1];
-  int32_t p1 = 0, p2 = 0;
-  Mul(B.x - A.x, L.y - A.y, &p1, 24);
-  Mul(B.y - A.y, L.x - A.x, &p2, 24);
-  bool back = p1 - p2 <= 0;
-  bool decided = false;
-  if (n > 3) {
-    int32_t q1 = 0, q2 = 0;
-    Mul(D.x - C.x, B.y - C.y, &q1, 24);
-    Mul(D.y - C.y, B.x - C.x, &q2, 24);
-    if ((q1 - q2 <= 0) != back) decided = true;
-  }
-  if (!decided) {
-    if (M3dRenderState.mirror) back = !back;
-    if (back) return TakeBack();
-  }
+  const FixedTLVertex &A = poly->v[0], &B = poly->v[1], &C = poly->v[2], &L = poly->v[n - 1],
+                      &D = n > 3 ? poly->v[3] : L;
+  if (BackFacing({A.x, A.y}, {B.x, B.y}, {C.x, C.y}, {D.x, D.y}, {L.x, L.y}, n > 3)) return TakeBack();
 
   int32_t bias = 0;
   switch (poly->flags & 0x6000) {

@@ -150,6 +150,26 @@ inline void Submit(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32
   if (D3DDevice) SubmitToDevice(type, count, v, fvf, unbind);
 }
 
+// Leaves the device with no texture and forgets the bound record, so the next
+// textured packet binds its own again. Device polygons without a texture
+// unbind this way rather than unbinding and restoring around each one: a run
+// of them then keeps one device state instead of two changes per polygon.
+void UnbindTexture() {
+  PrimDrawState.bound = nullptr;
+  if (D3DDevice->GetTexture()) D3DDevice->SetTexture(0, nullptr);
+}
+
+void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
+  if (g_sink) {
+    g_sink(D3DPT_PLAINPOLYGON_PPC, count, v, D3DFVF_TL_COLOUR);
+    return;
+  }
+  if (!D3DDevice) return;
+  D3DDevice->SetVertexShader(D3DFVF_TL_COLOUR);
+  UnbindTexture();
+  D3DDevice->DrawFixedPrimitiveUP(D3DPT_PLAINPOLYGON_PPC, count, v);
+}
+
 inline void PutVertex(FixedTLVertex& o, int32_t x, int32_t y, int32_t z, int32_t w, uint32_t colour, int32_t u,
                       int32_t v) {
   o.x = x, o.y = y, o.z = z, o.w = w, o.colour = colour, o.u = u, o.v = v;
@@ -292,19 +312,46 @@ uint32_t DxBlend(uint32_t flags) {
   }
 }
 
-uint32_t FogVertex(uint32_t colour, int32_t rhw) {
-  const M3dViewport* V = M3dRenderState.viewport ? M3dRenderState.viewport : &M3dDefaultViewport;
+// The fog step (0-255) of a vertex weight, -1 when the vertex is nearer than
+// the fog start.
+int32_t FogStep(const M3dViewport* V, int32_t rhw) {
   int32_t r = rhw == 0 ? 1 : rhw;
   int32_t t1 = 0, t2 = 0, d = 0, f = 0;
   Fix_Div(static_cast<int32_t>(V->projDistance) << 12, r, &t1, 12);
   Fix_Mul(FogScale, static_cast<int32_t>(V->far) << 12, &t2, 12);
   if (t2 == 0) t2 = 1;
   Fix_Div(t1, t2, &d, 12);
-  if (d < FogStart) return colour;
+  if (d < FogStart) return -1;
   Fix_Div16(d - FogStart, 0x1000 - FogStart, &f);
   if (f > 0x1000) f = 0x1000;
   if (f < 0) f = 0;
-  uint32_t j = static_cast<uint32_t>(f * 255) >> 12;
+  return static_cast<int32_t>(static_cast<uint32_t>(f * 255) >> 12);
+}
+
+// Within a walk the step depends on the weight alone, and a vertex shared by
+// several faces brings the same weight round again: steps of weights met
+// lately are kept, for as long as the view and fog settings stay the same.
+struct FogMemoEntry {
+  int32_t rhw;
+  int32_t step;  // kNoStep: empty
+};
+constexpr int32_t kNoStep = -2;
+FogMemoEntry g_fogMemo[256];
+int32_t g_fogMemoKey[4] = {0, 0, 0, 0};
+bool g_fogMemoSet = false;
+
+uint32_t FogVertex(uint32_t colour, int32_t rhw) {
+  const M3dViewport* V = M3dRenderState.viewport ? M3dRenderState.viewport : &M3dDefaultViewport;
+  const int32_t key[4] = {V->projDistance, V->far, FogScale, FogStart};
+  if (!g_fogMemoSet || std::memcmp(key, g_fogMemoKey, sizeof key) != 0) {
+    g_fogMemoSet = true;
+    std::memcpy(g_fogMemoKey, key, sizeof key);
+    for (FogMemoEntry& e : g_fogMemo) e.step = kNoStep;
+  }
+  FogMemoEntry& e = g_fogMemo[(static_cast<uint32_t>(rhw) * 0x9E3779B1u) >> 24];
+  if (e.step == kNoStep || e.rhw != rhw) e = {rhw, FogStep(V, rhw)};
+  const int32_t j = e.step;
+  if (j < 0) return colour;
   return FogTable.alpha[colour >> 24][j] | FogTable.red[(colour >> 16) & 0xFF][j] |
          FogTable.green[(colour >> 8) & 0xFF][j] | FogTable.blue[colour & 0xFF][j];
 }
@@ -665,7 +712,8 @@ void FixedPoly_DrawDxPoly(uint8_t* p) {
   const uint32_t owner = U32(p, 16);
   if (owner == 0) {
     // Untextured faces are written in the same fixed-point slots as textured
-    // ones (20.12 positions): drawn as a plain fan in 16.16.
+    // ones (20.12 positions): they go to the device in 16.16 as plain
+    // polygons, so that a run of them shares the polygon buffer's draws.
     FixedPoly_SetPrimClass(1);
     FixedPoly_SetAlphaOp(0);
     for (int i = 0; i < n; ++i) {
@@ -674,7 +722,7 @@ void FixedPoly_DrawDxPoly(uint8_t* p) {
       v[i].z = static_cast<int32_t>(static_cast<uint32_t>(v[i].z) << 4);
       v[i].w = 0x10000;
     }
-    Submit(D3DPT_TRIANGLEFAN, static_cast<uint32_t>(n - 2), v, D3DFVF_TL_COLOUR, true);
+    SubmitUntexturedPolygon(static_cast<uint32_t>(n - 2), v);
     return;
   }
   if (!anyAlpha && alpha != 0) return;
@@ -711,6 +759,8 @@ void FixedPoly_DrawDxPolyB(uint8_t* p) {
     FixedPoly_SetAlphaOp(0);
     if (!D3DDevice) return;
     D3DDevice->SetVertexShader(D3DFVF_TL_COLOUR);
+    // Like every untextured draw: never sample what a textured packet bound.
+    UnbindTexture();
     D3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, static_cast<uint32_t>(n - 2), verts);
     return;
   }

@@ -66,6 +66,9 @@ enum : uint32_t {
   D3DPT_TRIANGLESTRIP = 5,
   D3DPT_TRIANGLEFAN = 6,
   D3DPT_POLYGON_PPC = 7,
+  // The device's own too: an untextured polygon of 3 to 6 vertices in 16.16
+  // (format 68, no weight), batched only and gathered like type 7.
+  D3DPT_PLAINPOLYGON_PPC = 8,
 };
 // Formats.
 enum : uint32_t {

@@ -247,6 +247,27 @@ void IDirect3DDevice8::DrawFixedTriangles(const GLFixedVertex* verts, int count)
 }
 
 namespace {
+// A run of polygons in the quad buffer: weighted and textured (type 7), or
+// plain (untextured, no weight) with three-component positions as every
+// other untextured draw has, so that it lands on the same pixels.
+bool g_plainRun = false;
+
+void ConvertPlainVertex(const FixedTLVertex& v, GLFixedVertex& g) {
+  g.x = v.x;
+  g.y = v.y;
+  g.z = -v.z;
+  g.w = 0;
+  g.u = g.v = 0;
+  SetColour(g, v.colour);
+}
+
+void DrawRun(IDirect3DDevice8* dev) {
+  if (g_plainRun)
+    DrawArrays(g_quadBuffer, static_cast<uint32_t>(g_quadUsed), GL_TRIANGLES, false, 3);
+  else
+    dev->DrawFixedTriangles(g_quadBuffer, g_quadUsed);
+}
+
 // Appends one polygon as a fan from its first vertex, drawing the buffer first
 // when the polygon would not fit.
 void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
@@ -254,17 +275,18 @@ void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
   if (k < 3) return;
   int slots = 3 * (k - 2);
   if (g_quadUsed + k > QUAD_BUFFER_VERTICES - 2 || g_quadUsed + slots > QUAD_BUFFER_VERTICES) {
-    dev->DrawFixedTriangles(g_quadBuffer, g_quadUsed);
+    DrawRun(dev);
     g_quadUsed = 0;
   }
+  auto convert = g_plainRun ? ConvertPlainVertex : ConvertQuadVertex;
   GLFixedVertex a, prev;
-  ConvertQuadVertex(rec.v[0], a);
+  convert(rec.v[0], a);
   for (int i = 0; i < k; ++i) {
     GLFixedVertex cur;
     if (i == 0)
       cur = a;
     else
-      ConvertQuadVertex(rec.v[i], cur);
+      convert(rec.v[i], cur);
     if (i >= 3) {
       g_quadBuffer[g_quadUsed++] = a;
       g_quadBuffer[g_quadUsed++] = prev;
@@ -274,15 +296,16 @@ void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
   }
 }
 
-void BeginPolygons(IDirect3DDevice8* dev) {
+void BeginPolygons(IDirect3DDevice8* dev, bool plain) {
   dev->ApplyTextureEnable();
   Filters();
-  ArraysOn(true);
+  g_plainRun = plain;
+  ArraysOn(!plain);
   g_quadUsed = 0;
 }
 
 void EndPolygons(IDirect3DDevice8* dev) {
-  if (g_quadUsed > 0) dev->DrawFixedTriangles(g_quadBuffer, g_quadUsed);
+  if (g_quadUsed > 0) DrawRun(dev);
   g_quadUsed = 0;
   Gl_DisableClientState(GL_TEXTURE_COORD_ARRAY);
   Gl_DisableClientState(GL_COLOR_ARRAY);
@@ -294,7 +317,7 @@ void IDirect3DDevice8::DrawBatchedQuads() {
   if (!queueHead) return;
   BatchRecord* order[BATCH_RECORDS];
   int n = QueuedInOrder(queueHead, order);
-  BeginPolygons(this);
+  BeginPolygons(this, false);
   for (int i = 0; i < n; ++i)
     if (order[i]->type == D3DPT_POLYGON_PPC) AppendPolygon(this, *order[i]);
   EndPolygons(this);
@@ -303,23 +326,30 @@ void IDirect3DDevice8::DrawBatchedQuads() {
 void IDirect3DDevice8::FlushBatch() {
   // Everything is drawn in the order it was queued, so overlapping
   // translucent primitives keep the ordering table's back-to-front order;
-  // runs of polygons still share the quad buffer.
+  // runs of polygons still share the quad buffer. Plain polygons draw only
+  // in the untextured format, like the immediate untextured draws.
   batching = 0;
   BatchRecord* order[BATCH_RECORDS];
   int n = QueuedInOrder(queueHead, order);
-  bool inPolygons = false;
+  const bool plainSuits = vertexFormat == D3DFVF_TL_COLOUR;
+  int run = 0;  // the polygon type of the open run, 0 for none
   for (int i = 0; i < n; ++i) {
     const BatchRecord& rec = *order[i];
-    if (rec.type == D3DPT_POLYGON_PPC) {
-      if (!inPolygons) BeginPolygons(this);
-      inPolygons = true;
+    const bool polygon = rec.type == D3DPT_POLYGON_PPC || (rec.type == D3DPT_PLAINPOLYGON_PPC && plainSuits);
+    if (polygon) {
+      if (run != static_cast<int>(rec.type)) {
+        if (run) EndPolygons(this);
+        BeginPolygons(this, rec.type == D3DPT_PLAINPOLYGON_PPC);
+        run = static_cast<int>(rec.type);
+      }
       AppendPolygon(this, rec);
       continue;
     }
-    if (inPolygons) EndPolygons(this);
-    inPolygons = false;
+    if (run) EndPolygons(this);
+    run = 0;
+    if (rec.type == D3DPT_PLAINPOLYGON_PPC) continue;  // format does not suit: dropped
     DrawFixedPrimitiveUP(rec.type, static_cast<uint32_t>(static_cast<uint16_t>(rec.primCount)), rec.v);
   }
-  if (inPolygons) EndPolygons(this);
+  if (run) EndPolygons(this);
   batching = 1;
 }
