@@ -307,6 +307,8 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
   void ResetRecords();
   void SetUpProjection();
   void SetUpBackBuffer();
+  // The fixed GL set-up of a new context (creation and rebuild).
+  void SetUpGL();
   int32_t DrawImmediate(uint32_t type, uint32_t primCount, const FixedTLVertex* verts);
 };
 

@@ -128,6 +128,11 @@ int32_t IDirect3DDevice8::InitGL(IDirect3D8* f, uint32_t adapt, uint32_t type, H
 
   App_InitInstance(&eglContext);
 
+  SetUpGL();
+  return D3D_OK;
+}
+
+void IDirect3DDevice8::SetUpGL() {
   SetUpProjection();
   SetUpBackBuffer();
   Gl_Fogx(GL_FOG_START, 0);
@@ -136,7 +141,6 @@ int32_t IDirect3DDevice8::InitGL(IDirect3D8* f, uint32_t adapt, uint32_t type, H
   Gl_Disable(GL_NORMALIZE);
   // 16-bit texture rows of width 1 are 2 bytes long.
   Gl_PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  return D3D_OK;
 }
 
 int32_t IDirect3DDevice8::Clear(uint32_t, const D3DRECT*, uint32_t flags, uint32_t colour, float z, uint32_t) {

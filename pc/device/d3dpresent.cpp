@@ -110,13 +110,7 @@ int32_t IDirect3DDevice8::Present(const void*, const void*, void*, const void*) 
 }
 
 void IDirect3DDevice8::ReinitGL() {
-  SetUpProjection();
-  SetUpBackBuffer();
-  Gl_Fogx(GL_FOG_START, 0);
-  Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  Gl_Disable(GL_NORMALIZE);
-  Gl_PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  SetUpGL();
   ResetRecords();
   boundTexture = 0;
   texturing = 0;
