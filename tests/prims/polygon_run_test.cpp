@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/headless_host.h"
 #include "game/engine/db.h"
 #include "game/engine/m3d.h"
 #include "game/engine/mem.h"
@@ -36,27 +37,8 @@ struct PolygonRunTest : ::testing::Test {
   uint16_t palette[16] = {0, static_cast<uint16_t>(31 << 11 | 1)};  // index 1 red
 
   void SetUp() override {
-    WinGl_ResetForTest();
-    Present_ResetForTest();
-    Png_DropCapturedFrame();
-    MMTimer_ResetForTest();
-    D3DTimer_ResetForTest();
-    FixedPoly_ResetForTest();
-    Host_Options().headless = true;
-    Host_Options().screenshot.clear();
-    RenderMode = 0;
-    InputMode = INPUT_MODE_FRONTEND;
-    LevelIndex = 0;
-    PlayerCount = 1;
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    Init_Startup();
-    ASSERT_NE(GameHeapBlock, nullptr);
-    Win_SetupDisplay();
-    ASSERT_NE(D3DDevice, nullptr);
-    FixedPoly_Init();
-    Tex_InitPixelFormat();
-    FixedPoly_SetBrightness(1.0f);
+    StartHeadlessHost(INPUT_MODE_FRONTEND);
+    if (HasFatalFailure()) return;
     area = static_cast<uint8_t*>(Mem_Alloc(1u << 20, 1, 1, nullptr));
     ot = reinterpret_cast<OTEntry*>(New(kOT * 8));
     FixedPoly_ClearOT(ot, kOT);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/headless_host.h"
 #include "game/editor/EditorGlobal.h"
 #include "game/engine/db.h"
 #include "game/engine/m3d.h"
@@ -253,27 +254,8 @@ class NearClipFrame : public ::testing::Test {
   M3dViewport vp{};
 
   void SetUp() override {
-    WinGl_ResetForTest();
-    Present_ResetForTest();
-    Png_DropCapturedFrame();
-    MMTimer_ResetForTest();
-    D3DTimer_ResetForTest();
-    FixedPoly_ResetForTest();
-    Host_Options().headless = true;
-    Host_Options().screenshot.clear();
-    RenderMode = 0;
-    InputMode = 0;
-    LevelIndex = 0;
-    PlayerCount = 1;
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    Init_Startup();
-    ASSERT_NE(GameHeapBlock, nullptr);
-    Win_SetupDisplay();
-    ASSERT_NE(D3DDevice, nullptr);
-    FixedPoly_Init();
-    Tex_InitPixelFormat();
-    FixedPoly_SetBrightness(1.0f);
+    StartHeadlessHost(0);
+    if (HasFatalFailure()) return;
     table = static_cast<OTEntry*>(Mem_Alloc(kTable * sizeof(OTEntry), 1, 1, nullptr));
     area = static_cast<uint8_t*>(Mem_Alloc(kAreaBytes + 256, 1, 1, nullptr));
     model = static_cast<uint8_t*>(Mem_Alloc(4096, 1, 1, nullptr));
