@@ -220,9 +220,11 @@ void DB_SwapOld() {
 
 void* DB_AllocPrim(uint32_t size) {
   if (!PrimPtr || !PrimLimit || PrimPtr > PrimLimit) return nullptr;
-  if (size > static_cast<size_t>(PrimLimit - PrimPtr)) return nullptr;
+  // Packets stay word-aligned, so the rounded size is what must fit.
+  const size_t step = (size_t(size) + 3) & ~size_t(3);
+  if (step > static_cast<size_t>(PrimLimit - PrimPtr)) return nullptr;
   void* p = PrimPtr;
-  PrimPtr += (size + 3) & ~3u;
+  PrimPtr += step;
   return p;
 }
 

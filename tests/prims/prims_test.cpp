@@ -778,6 +778,13 @@ TEST_F(PrimTest, PacketWritersStopAtTheLimit) {
   EXPECT_EQ(PrimPtr, PrimLimit);
   EXPECT_EQ(DB_AddPrim(-1, 4), nullptr);
   EXPECT_EQ(DB_AddPrim(DB_GetOTLength(), 4), nullptr);
+  // Sizes round up to whole words, and the rounded size is what must fit.
+  PrimPtr = PrimLimit - 6;
+  EXPECT_EQ(DB_AllocPrim(5), nullptr);  // 8 bytes with its padding
+  EXPECT_EQ(PrimPtr, PrimLimit - 6);
+  PrimPtr = PrimLimit - 8;
+  EXPECT_NE(DB_AllocPrim(7), nullptr);
+  EXPECT_EQ(PrimPtr, PrimLimit);
 }
 
 TEST_F(PrimTest, SwapSubmitAndBackground) {
