@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/render/view_setup.h"
 #include "tests/support/headless_host.h"
 #include "game/editor/EditorGlobal.h"
 #include "game/engine/db.h"
@@ -122,32 +123,7 @@ class NearClip : public ::testing::Test {
 
   void SetUp() override {
     Blocks& m = Memory();
-    FixedPoly_ClearOT(m.table, kEntries);
-    PrimPtr = m.area;
-    PrimLimit = m.area + kAreaBytes;
-    D3DModel_InitTables();
-    LevelIndex = 0;
-    InputMode = 0;
-    RenderMode = 0;
-    GlobalModelFlag = 0;
-    OverrideColour = 0;
-    EnvMapMode = 0;
-    CurrentViewIndex = 0;
-    M3dRenderState.screenWidth = 640;
-    M3dRenderState.screenHeight = 480;
-    M3dRenderState.projScaleX = M3dRenderState.projScaleY = 4096;
-    M3dRenderState.farClip = 16000;
-    M3dRenderState.faceMask = 0xFFFF0000u;
-    M3dRenderState.modelIndex = 0;
-    M3dRenderState.mirror = 0;
-    M3dRenderState.colourTable = nullptr;
-    M3dRenderState.colourCount = 0;
-    for (int k = 0; k < 3; ++k) M3dRenderState.depthBias[k] = 0;
-    cam = {};
-    for (int k = 0; k < 3; ++k) cam.orientation[k][k] = 4096;
-    vp = {640, 480, 0, 0, 50, 16000, 4096, 0, 0, 0};
-    M3d_BeginViewport(&cam, &vp, m.table + 2);
-    for (int k = 0; k < 3; ++k) M3dRenderState.relPos[k] = 0;
+    OpenTestView(m.table, kEntries, m.area, kAreaBytes, 16000, cam, vp);
     std::memset(m.texture, 0, sizeof *m.texture);
     m.texture->width = 64;
     m.texture->height = 64;
