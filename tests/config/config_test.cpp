@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "pc/config/config.h"
 #include "pc/files/pcfile.h"
 #include "pc/platform/hostpath.h"
@@ -16,27 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// UTF-16LE bytes of an ASCII text, built here byte by byte.
-std::vector<uint8_t> Le(const std::string& ascii, bool mark = true) {
-  std::vector<uint8_t> b;
-  if (mark) b = {0xFF, 0xFE};
-  for (char c : ascii) {
-    b.push_back(static_cast<uint8_t>(c));
-    b.push_back(0);
-  }
-  return b;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // "[S]k=v|k=v|[T]..." in list order.
 std::string Dump(const CIniFile& ini) {
@@ -88,34 +68,34 @@ struct ParseCase {
 };
 
 TEST_F(ConfigTest, ParserCases) {
-  std::vector<uint8_t> odd = Le("\r\n[S]\r\nA=1");
+  std::vector<uint8_t> odd = Utf16Le("\r\n[S]\r\nA=1");
   odd.push_back('x');
   const ParseCase cases[] = {
-      {"header and key", Le("[VIDEO]\r\nGAMMA=3\r\n"), true, "[VIDEO]GAMMA=3|"},
-      {"no mark loads empty", Le("[VIDEO]\r\nGAMMA=3\r\n", false), true, ""},
+      {"header and key", Utf16Le("[VIDEO]\r\nGAMMA=3\r\n"), true, "[VIDEO]GAMMA=3|"},
+      {"no mark loads empty", Utf16Le("[VIDEO]\r\nGAMMA=3\r\n", false), true, ""},
       {"zero-length file loads empty", {}, true, ""},
       {"mark only", {0xFF, 0xFE}, true, ""},
       {"one byte", {0xFF}, true, ""},
       {"odd size drops the last byte", odd, true, "[S]A=1|"},
-      {"repeated header", Le("[VIDEO]\r\nA=1\r\n[VIDEO]\r\nB=2\r\n"), true, "[VIDEO]A=1|B=2|[VIDEO]"},
-      {"blank before equals stays in the key", Le("[V]\r\nGAMMA =3\r\n"), true, "[V]GAMMA =3|"},
-      {"value keeps equals and trailing blanks", Le("[V]\r\nA=b=c  \r\n"), true, "[V]A=b=c  |"},
-      {"blanks after equals skipped", Le("[V]\r\nA= \t x y\r\n"), true, "[V]A=x y|"},
-      {"lower-case section is its own", Le("[install]\r\nD=x\r\n[INSTALL]\r\nD=y\r\n"), true,
+      {"repeated header", Utf16Le("[VIDEO]\r\nA=1\r\n[VIDEO]\r\nB=2\r\n"), true, "[VIDEO]A=1|B=2|[VIDEO]"},
+      {"blank before equals stays in the key", Utf16Le("[V]\r\nGAMMA =3\r\n"), true, "[V]GAMMA =3|"},
+      {"value keeps equals and trailing blanks", Utf16Le("[V]\r\nA=b=c  \r\n"), true, "[V]A=b=c  |"},
+      {"blanks after equals skipped", Utf16Le("[V]\r\nA= \t x y\r\n"), true, "[V]A=x y|"},
+      {"lower-case section is its own", Utf16Le("[install]\r\nD=x\r\n[INSTALL]\r\nD=y\r\n"), true,
        "[install]D=x|[INSTALL]D=y|"},
-      {"keys before the first header ignored", Le("A=1\r\n[S]\r\nB=2\r\n"), true, "[S]B=2|"},
-      {"equals and line end store empty", Le("[S]\r\nA=\r\nB=1\r\n"), true, "[S]A=|B=1|"},
-      {"equals at the very end stores nothing", Le("[S]\r\nA="), true, "[S]"},
-      {"last value without line end", Le("[S]\r\nA=5"), true, "[S]A=5|"},
-      {"line without equals runs on", Le("[S]\r\nFOO\r\nA=1\r\n"), true, "[S]FOO\r\nA=1|"},
-      {"key starts at a letter or digit", Le("[S]\r\n  _ 9K=1\r\n"), true, "[S]9K=1|"},
-      {"repeated key replaces", Le("[S]\r\nA=1\r\nA=2\r\n"), true, "[S]A=2|"},
-      {"LF only lines", Le("[S]\nA=1\nB=2"), true, "[S]A=1|B=2|"},
-      {"text ends at a 0 unit", Le(std::string("[S]\r\nA=1\r\n\0B=2\r\n", 16)), true, "[S]A=1|"},
+      {"keys before the first header ignored", Utf16Le("A=1\r\n[S]\r\nB=2\r\n"), true, "[S]B=2|"},
+      {"equals and line end store empty", Utf16Le("[S]\r\nA=\r\nB=1\r\n"), true, "[S]A=|B=1|"},
+      {"equals at the very end stores nothing", Utf16Le("[S]\r\nA="), true, "[S]"},
+      {"last value without line end", Utf16Le("[S]\r\nA=5"), true, "[S]A=5|"},
+      {"line without equals runs on", Utf16Le("[S]\r\nFOO\r\nA=1\r\n"), true, "[S]FOO\r\nA=1|"},
+      {"key starts at a letter or digit", Utf16Le("[S]\r\n  _ 9K=1\r\n"), true, "[S]9K=1|"},
+      {"repeated key replaces", Utf16Le("[S]\r\nA=1\r\nA=2\r\n"), true, "[S]A=2|"},
+      {"LF only lines", Utf16Le("[S]\nA=1\nB=2"), true, "[S]A=1|B=2|"},
+      {"text ends at a 0 unit", Utf16Le(std::string("[S]\r\nA=1\r\n\0B=2\r\n", 16)), true, "[S]A=1|"},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(dir / "case.cfg", c.bytes);
+    WriteFileBytes(dir / "case.cfg", c.bytes);
     CIniFile ini;
     EXPECT_EQ(ini.Load((dir / "case.cfg").c_str()), c.loads);
     EXPECT_EQ(Dump(ini), c.dump);
@@ -152,26 +132,26 @@ TEST_F(ConfigTest, SaveIsByteExact) {
   ini.SetValue(u"VERSION", u"VERSION", u"Ver. 1.0.6");
   ini.SetValue(u"VIDEO", u"GAMMA", u"-2");
   ASSERT_TRUE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
-  EXPECT_EQ(ReadBytes(CfgPath()),
-            Le("\r\n[VIDEO]\r\nGAMMA=-2\r\nQUALITY=High\r\n\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
+  EXPECT_EQ(ReadFileBytes(CfgPath()),
+            Utf16Le("\r\n[VIDEO]\r\nGAMMA=-2\r\nQUALITY=High\r\n\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
   ini.Clear();
 }
 
 TEST_F(ConfigTest, ReloadedFileGainsEmptyLineBeforeHeader) {
-  WriteBytes(CfgPath(), Le("[VIDEO]\r\nGAMMA=3\r\n"));
+  WriteFileBytes(CfgPath(), Utf16Le("[VIDEO]\r\nGAMMA=3\r\n"));
   CIniFile ini;
   ASSERT_TRUE(ini.Load(CfgPath().c_str()));
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nGAMMA=3\r\n"));
+  EXPECT_EQ(ReadFileBytes(CfgPath()), Utf16Le("\r\n[VIDEO]\r\nGAMMA=3\r\n"));
   ini.Clear();
 }
 
 TEST_F(ConfigTest, RepeatedHeaderIsWrittenTwice) {
-  WriteBytes(CfgPath(), Le("[VIDEO]\r\nA=1\r\n[VIDEO]\r\nB=2\r\n"));
+  WriteFileBytes(CfgPath(), Utf16Le("[VIDEO]\r\nA=1\r\n[VIDEO]\r\nB=2\r\n"));
   CIniFile ini;
   ASSERT_TRUE(ini.Load(CfgPath().c_str()));
   ASSERT_TRUE(ini.Save());
-  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nA=1\r\nB=2\r\n\r\n[VIDEO]\r\n"));
+  EXPECT_EQ(ReadFileBytes(CfgPath()), Utf16Le("\r\n[VIDEO]\r\nA=1\r\nB=2\r\n\r\n[VIDEO]\r\n"));
   ini.Clear();
 }
 
@@ -183,14 +163,14 @@ TEST_F(ConfigTest, SaveWithoutNameWritesNothing) {
 }
 
 TEST_F(ConfigTest, FailedSaveReportsAndKeepsOldFile) {
-  std::vector<uint8_t> old = Le("\r\n[S]\r\nK=old\r\n");
-  WriteBytes(CfgPath(), old);
+  std::vector<uint8_t> old = Utf16Le("\r\n[S]\r\nK=old\r\n");
+  WriteFileBytes(CfgPath(), old);
   // The file beside it cannot be created: the save fails, the old file stays.
   fs::create_directory(CfgPath() + ".new");
   CIniFile ini;
   ini.SetValue(u"S", u"K", u"new");
   EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
-  EXPECT_EQ(ReadBytes(CfgPath()), old);
+  EXPECT_EQ(ReadFileBytes(CfgPath()), old);
   // A folder that does not exist.
   EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(dir / "no/such/ZV2_OPT.CFG").c_str()));
   ini.Clear();
@@ -215,7 +195,7 @@ TEST_F(ConfigTest, DestructorSavesUnderStoredName) {
     ASSERT_TRUE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
     ini.SetValue(u"S", u"K", u"W");
   }
-  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[S]\r\nK=W\r\n"));
+  EXPECT_EQ(ReadFileBytes(CfgPath()), Utf16Le("\r\n[S]\r\nK=W\r\n"));
 }
 
 // ---- Class operations ------------------------------------------------------
@@ -266,7 +246,7 @@ TEST_F(ConfigTest, SectionsAndLookups) {
 // ---- Accessors ---------------------------------------------------------------
 
 TEST_F(ConfigTest, GetStringDefaultsAndCuts) {
-  WriteBytes(CfgPath(), Le("[VIDEO]\r\nGAMMA =3\r\nLONG=" + std::string(300, 'a') + "\r\n"));
+  WriteFileBytes(CfgPath(), Utf16Le("[VIDEO]\r\nGAMMA =3\r\nLONG=" + std::string(300, 'a') + "\r\n"));
   ASSERT_TRUE(Config_Open());
   EXPECT_STREQ(ConfigPath, (dir.path + "\\ZV2_OPT.CFG").c_str());
   char out[CONFIG_VALUE_SIZE];
@@ -282,24 +262,24 @@ TEST_F(ConfigTest, GetStringDefaultsAndCuts) {
 }
 
 TEST_F(ConfigTest, SetStringRewritesTheFile) {
-  WriteBytes(CfgPath(), Le(""));
+  WriteFileBytes(CfgPath(), Utf16Le(""));
   ASSERT_TRUE(Config_Open());
   Config_SetString("VIDEO", "GAMMA", "4");
-  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nGAMMA=4\r\n"));
+  EXPECT_EQ(ReadFileBytes(CfgPath()), Utf16Le("\r\n[VIDEO]\r\nGAMMA=4\r\n"));
   Config_SetString("VIDEO", "GAMMA", "5");
   Config_SetString("VERSION", "VERSION", "x");
-  EXPECT_EQ(ReadBytes(CfgPath()), Le("\r\n[VIDEO]\r\nGAMMA=5\r\n\r\n[VERSION]\r\nVERSION=x\r\n"));
+  EXPECT_EQ(ReadFileBytes(CfgPath()), Utf16Le("\r\n[VIDEO]\r\nGAMMA=5\r\n\r\n[VERSION]\r\nVERSION=x\r\n"));
 }
 
 TEST_F(ConfigTest, OpenFindsTheFileInAnyCase) {
-  WriteBytes(dir / "zv2_opt.cfg", Le("[A]\r\nB=1\r\n"));
+  WriteFileBytes(dir / "zv2_opt.cfg", Utf16Le("[A]\r\nB=1\r\n"));
   ASSERT_TRUE(Config_Open());
   char out[CONFIG_VALUE_SIZE];
   Config_GetString("A", "B", "", out);
   EXPECT_STREQ(out, "1");
   Config_SetString("A", "B", "2");
   // Written back to the same file, not to a second one of another case.
-  EXPECT_EQ(ReadBytes(dir / "zv2_opt.cfg"), Le("\r\n[A]\r\nB=2\r\n"));
+  EXPECT_EQ(ReadFileBytes(dir / "zv2_opt.cfg"), Utf16Le("\r\n[A]\r\nB=2\r\n"));
   EXPECT_FALSE(fs::exists(dir / "ZV2_OPT.CFG"));
 }
 
@@ -328,10 +308,10 @@ TEST_F(ConfigTest, InstallFoldersFallBack) {
     std::snprintf(ExeFolder, sizeof ExeFolder, "%s", root.path.c_str());
     std::snprintf(CdPath, sizeof CdPath, "%s", (root.path + "/cd").c_str());
     fs::create_directories(root / "data");
-    for (const std::string& m : c.markers) WriteBytes(root / m, {1});
+    for (const std::string& m : c.markers) WriteFileBytes(root / m, {1});
     std::string text = "[VERSION]\r\nVERSION=Ver. 1.0.6\r\n";
     if (c.dataKey) text += "[INSTALL]\r\nDATAPATH=" + (root / c.dataKey) + "\r\n";
-    WriteBytes(root / "ZV2_OPT.CFG", Le(text));
+    WriteFileBytes(root / "ZV2_OPT.CFG", Utf16Le(text));
     ConfigFile.Clear();
     ASSERT_TRUE(Config_Open());
     Config_ReadPaths();
@@ -352,10 +332,10 @@ TEST_F(ConfigTest, InstallFoldersFallBack) {
 
 TEST_F(ConfigTest, MusicAndMovieFolders) {
   fs::create_directories(dir / "Music");
-  WriteBytes(dir / "Music/qevx16.OGG", {1});
+  WriteFileBytes(dir / "Music/qevx16.OGG", {1});
   fs::create_directories(dir / "mine");
-  WriteBytes(dir / "mine/Intro.dat", {1});
-  WriteBytes(CfgPath(), Le("[INSTALL]\r\nMUSPATH=" + (dir / "nowhere") + "\r\nMOVPATH=" + (dir / "mine") + "\r\n"));
+  WriteFileBytes(dir / "mine/Intro.dat", {1});
+  WriteFileBytes(CfgPath(), Utf16Le("[INSTALL]\r\nMUSPATH=" + (dir / "nowhere") + "\r\nMOVPATH=" + (dir / "mine") + "\r\n"));
   ASSERT_TRUE(Config_Open());
   Config_ReadPaths();
   EXPECT_EQ(std::string(MusicPath), dir.path + "\\Music");
@@ -369,7 +349,7 @@ TEST_F(ConfigTest, MusicAndMovieFolders) {
 
 TEST_F(ConfigTest, OverlongFolderIsCutNotOverrun) {
   std::string longFolder(400, 'f');
-  WriteBytes(CfgPath(), Le("[INSTALL]\r\nDATAPATH=" + longFolder + "\r\nMUSPATH=" + longFolder + "\r\n"));
+  WriteFileBytes(CfgPath(), Utf16Le("[INSTALL]\r\nDATAPATH=" + longFolder + "\r\nMUSPATH=" + longFolder + "\r\n"));
   ASSERT_TRUE(Config_Open());
   Config_ReadPaths();
   EXPECT_LT(std::strlen(DataPath), CONFIG_PATH_SIZE);
@@ -385,7 +365,7 @@ TEST_F(ConfigTest, OtherVersionResetsTheFile) {
     SCOPED_TRACE(version ? version : "(none)");
     std::string text = "[INSTALL]\r\nDATAPATH=x\r\n[JOYPAD]\r\nJUMP=3\r\n";
     if (version) text += std::string("[VERSION]\r\nVERSION=") + version + "\r\n";
-    WriteBytes(CfgPath(), Le(text));
+    WriteFileBytes(CfgPath(), Utf16Le(text));
     ConfigFile.Clear();
     ConfigVersionReset = 0;
     ASSERT_TRUE(Config_Open());
@@ -394,8 +374,8 @@ TEST_F(ConfigTest, OtherVersionResetsTheFile) {
     Config_WriteVersion();
     // The file starts over with the version; only the sections the video
     // settings and key bindings write may follow it.
-    std::vector<uint8_t> head = Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n");
-    std::vector<uint8_t> got = ReadBytes(CfgPath());
+    std::vector<uint8_t> head = Utf16Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n");
+    std::vector<uint8_t> got = ReadFileBytes(CfgPath());
     ASSERT_GE(got.size(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), got.begin()));
     CIniFile back;
@@ -412,8 +392,8 @@ TEST_F(ConfigTest, OtherVersionResetsTheFile) {
 }
 
 TEST_F(ConfigTest, CurrentVersionKeepsTheFile) {
-  std::vector<uint8_t> bytes = Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n\r\n[JOYPAD]\r\nJUMP=3\r\n");
-  WriteBytes(CfgPath(), bytes);
+  std::vector<uint8_t> bytes = Utf16Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n\r\n[JOYPAD]\r\nJUMP=3\r\n");
+  WriteFileBytes(CfgPath(), bytes);
   ASSERT_TRUE(Config_Open());
   Config_ReadVersion();
   EXPECT_FALSE(Config_VersionWasReset());
@@ -438,9 +418,9 @@ TEST_F(ConfigTest, WrittenConfigReadsBack) {
   Config_ReadVersion();
   EXPECT_FALSE(Config_VersionWasReset());
   // Saved again unchanged, the program's own writer gives the same bytes.
-  std::vector<uint8_t> written = ReadBytes(CfgPath());
+  std::vector<uint8_t> written = ReadFileBytes(CfgPath());
   ASSERT_TRUE(ConfigFile.Save());
-  EXPECT_EQ(ReadBytes(CfgPath()), written);
+  EXPECT_EQ(ReadFileBytes(CfgPath()), written);
 }
 
 // ---- Paths ---------------------------------------------------------------------------
@@ -448,7 +428,7 @@ TEST_F(ConfigTest, WrittenConfigReadsBack) {
 TEST(HostPath, ResolvesEachComponentInAnyCase) {
   TempDir d;
   fs::create_directories(d / "Data/Sub");
-  WriteBytes(d / "Data/Sub/File.BIN", {1});
+  WriteFileBytes(d / "Data/Sub/File.BIN", {1});
   EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\SUB\\file.bin"), d / "Data/Sub/File.BIN");
   EXPECT_EQ(HostPath_Resolve(d.path + "/DATA//sub\\"), d / "Data/Sub");
   // The missing part is kept as written, so it can be created.
@@ -456,7 +436,7 @@ TEST(HostPath, ResolvesEachComponentInAnyCase) {
   EXPECT_TRUE(HostPath_IsFile(d.path + "\\DATA\\sub\\FILE.bin"));
   EXPECT_FALSE(HostPath_IsFile(d.path + "\\DATA\\sub"));
   // An exact spelling wins over another case.
-  WriteBytes(d / "Data/Sub/file.bin", {2});
+  WriteFileBytes(d / "Data/Sub/file.bin", {2});
   EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\sub\\file.bin"), d / "Data/Sub/file.bin");
   EXPECT_EQ(HostPath_Resolve(d.path + "\\data\\sub\\FILE.bin"), d / "Data/Sub/File.BIN");
   EXPECT_EQ(HostPath_Resolve(""), ".");

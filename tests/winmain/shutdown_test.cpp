@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "game/engine/db.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
@@ -34,20 +35,6 @@ int Count(const std::string& text) {
   int n = 0;
   for (const std::string& l : g_report) n += l == text;
   return n;
-}
-
-void Spill(const std::string& path, const std::vector<uint8_t>& b) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::vector<uint8_t> Utf16(const std::string& ascii) {
-  std::vector<uint8_t> b = {0xFF, 0xFE};
-  for (char c : ascii) {
-    b.push_back(static_cast<uint8_t>(c));
-    b.push_back(0);
-  }
-  return b;
 }
 
 struct Teardown : ::testing::Test {
@@ -86,8 +73,8 @@ struct Teardown : ::testing::Test {
     fs::remove_all(root, ec);
   }
   void WriteProgramFolder() {
-    Spill(root + "/ZV2_OPT.CFG", Utf16("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
-    Spill(root + "/all.pkr", {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    WriteFileBytes(root + "/ZV2_OPT.CFG", Utf16Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
+    WriteFileBytes(root + "/all.pkr", {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   }
   void ExpectAllGone() {
     EXPECT_EQ(D3DDevice, nullptr);

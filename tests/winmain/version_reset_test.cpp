@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "game/screens/video.h"
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
@@ -19,25 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> Utf16(const std::string& ascii) {
-  std::vector<uint8_t> b = {0xFF, 0xFE};
-  for (char c : ascii) {
-    b.push_back(static_cast<uint8_t>(c));
-    b.push_back(0);
-  }
-  return b;
-}
-
-std::vector<uint8_t> Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void Spill(const std::string& path, const std::vector<uint8_t>& b) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 std::string Backslashed(std::string s) {
   for (char& c : s)
@@ -78,7 +60,7 @@ struct VersionReset : ::testing::Test {
 
 TEST_F(VersionReset, WholeFileIsRewrittenByteForByte) {
   // An empty, well-formed archive beside the file.
-  Spill(root + "/all.pkr", {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  WriteFileBytes(root + "/all.pkr", {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   const char* olds[] = {"Ver. 1.0.5", "0.0", "Ver. 1.0.6x"};
   for (const char* old : olds) {
     SCOPED_TRACE(old);
@@ -87,8 +69,8 @@ TEST_F(VersionReset, WholeFileIsRewrittenByteForByte) {
     VidMenu_Settings = {VIDMENU_HARDWARE, 0, 0, VIDMENU_NORMAL, 150};
     Input_ResetForTest();
     // Settings and bindings of the old file are all dropped.
-    Spill(root + "/ZV2_OPT.CFG",
-          Utf16(std::string("\r\n[VERSION]\r\nVERSION=") + old +
+    WriteFileBytes(root + "/ZV2_OPT.CFG",
+          Utf16Le(std::string("\r\n[VERSION]\r\nVERSION=") + old +
                 "\r\n\r\n[VIDEO]\r\nGAMMA=7\r\nQUALITY=High\r\n\r\n[JOYPAD]\r\nJUMP=9\r\n\r\n[KEYBOARD]\r\n"
                 "JUMP=SoftD\r\nCAMERA=Home\r\n\r\n[EXTRA]\r\nK=V\r\n"));
     ASSERT_EQ(WinMain(nullptr, nullptr, u"", 1), 0);
@@ -106,8 +88,8 @@ TEST_F(VersionReset, WholeFileIsRewrittenByteForByte) {
     // The file access writes the folders again when the main program starts it.
     const std::string install = "\r\n[INSTALL]\r\nDATAPATH=" + folder + "\r\nMUSPATH=" + folder +
                                 "\\Setup\\Data\\Music\r\nMOVPATH=" + folder + "\\Setup\\Med\\Movies\r\n";
-    std::vector<uint8_t> got = Slurp(root + "/ZV2_OPT.CFG");
-    EXPECT_TRUE(got == Utf16(want) || got == Utf16(want + install)) << WinCE_WideToUtf8(std::u16string(
+    std::vector<uint8_t> got = ReadFileBytes(root + "/ZV2_OPT.CFG");
+    EXPECT_TRUE(got == Utf16Le(want) || got == Utf16Le(want + install)) << WinCE_WideToUtf8(std::u16string(
         reinterpret_cast<const char16_t*>(got.data() + 2), got.size() >= 2 ? (got.size() - 2) / 2 : 0));
   }
 }

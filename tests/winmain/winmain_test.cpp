@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
 #include "pc/debug.h"
@@ -20,29 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Le(const std::string& ascii) {
-  std::vector<uint8_t> b = {0xFF, 0xFE};
-  for (char c : ascii) {
-    b.push_back(static_cast<uint8_t>(c));
-    b.push_back(0);
-  }
-  return b;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // A well-formed archive holding nothing: magic, alignment 4, no directories,
 // no resources.
 void WriteEmptyArchive(const std::string& path) {
-  WriteBytes(path, {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  WriteFileBytes(path, {'P', 'K', 'R', '2', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 // A host folder as the program names it: absolute, with backslashes.
@@ -120,9 +102,9 @@ TEST_F(WinMainTest, BadArchiveStopsStartUp) {
   for (const auto& [name, bytes] : archives) {
     SCOPED_TRACE(name);
     WinCE_ClearMessageBoxes();
-    WriteBytes(Cfg(), Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
+    WriteFileBytes(Cfg(), Utf16Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));
     fs::remove(root + "/all.pkr");
-    if (!bytes.empty()) WriteBytes(root + "/all.pkr", bytes);
+    if (!bytes.empty()) WriteFileBytes(root + "/all.pkr", bytes);
     EXPECT_EQ(Run(), 1);
     ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
     EXPECT_EQ(BoxCaption(), "Corrupt Data File");
@@ -178,13 +160,13 @@ TEST_F(WinMainTest, MemoryCheck) {
 TEST_F(WinMainTest, OldVersionRewritesTheFile) {
   fs::create_directories(root + "/data");
   WriteEmptyArchive(root + "/data/all.pkr");
-  WriteBytes(Cfg(), Le("[VERSION]\r\nVERSION=Ver. 1.0.0\r\n[INSTALL]\r\nDATAPATH=" + root +
+  WriteFileBytes(Cfg(), Utf16Le("[VERSION]\r\nVERSION=Ver. 1.0.0\r\n[INSTALL]\r\nDATAPATH=" + root +
                        "/data\r\n[KEYBOARD]\r\nJUMP=Up\r\n"));
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(WinCE_MessageBoxes().empty());
   EXPECT_TRUE(Config_VersionWasReset());
-  std::vector<uint8_t> head = Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n");
-  std::vector<uint8_t> got = ReadBytes(Cfg());
+  std::vector<uint8_t> head = Utf16Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n");
+  std::vector<uint8_t> got = ReadFileBytes(Cfg());
   ASSERT_GE(got.size(), head.size());
   EXPECT_TRUE(std::equal(head.begin(), head.end(), got.begin()));
   CIniFile back;
@@ -202,7 +184,7 @@ TEST_F(WinMainTest, OldVersionRewritesTheFile) {
 }
 
 TEST_F(WinMainTest, CurrentVersionKeepsSettingsAndWritesFolders) {
-  WriteBytes(Cfg(), Le("[VERSION]\r\nVERSION=Ver. 1.0.6\r\n[VIDEO]\r\nGAMMA=3\r\n"));
+  WriteFileBytes(Cfg(), Utf16Le("[VERSION]\r\nVERSION=Ver. 1.0.6\r\n[VIDEO]\r\nGAMMA=3\r\n"));
   WriteEmptyArchive(root + "/All.PKR");
   EXPECT_EQ(Run(), 0);
   EXPECT_FALSE(Config_VersionWasReset());
