@@ -145,6 +145,10 @@ TEST_F(DemoPark, FacesCarryTheirSurfaceFlagsAndTerrain) {
     EXPECT_EQ(s & c.set, c.set) << c.what;
     EXPECT_EQ(s & c.clear, 0) << c.what;
     EXPECT_EQ((s >> 9) & 15, c.terrain) << c.what;
+    // Vert faces are plain vert, not vert-wallride (bit 0x80 of the first word).
+    if (c.set & 0x40) {
+      EXPECT_EQ(l.hitFace[0] & 0x80, 0) << c.what;
+    }
   }
   // With the lip switch off (everything but the skater) the coping lets the
   // line through to the floor under the quarter pipe.

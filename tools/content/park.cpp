@@ -286,14 +286,24 @@ void QuarterPipe(Mesh& mesh, double w0, double w1, Map at, P facing, const Mater
     const double a = (M_PI / 2) * s / kSegments;
     const P cur{0, QP_RADIUS - QP_RADIUS * std::cos(a), foot - QP_RADIUS * std::sin(a)};  // {-, height, out}
     if (s > 0) {
-      Material m = surface;
-      // The top two segments are steeper than 67 degrees: vert faces.
-      if (s > kSegments - 2) m.surface |= SURF_VERT;
       // Normal of the curve: out of the wall and up.
       const double mid = (M_PI / 2) * (s - 0.5) / kSegments;
       const P normal = Unit(facing * std::sin(mid) + P{0, -1, 0} * std::cos(mid));
-      mesh.Grid(at(w0, prev.z, prev.y), at(w1, prev.z, prev.y), at(w0, cur.z, cur.y), at(w1, cur.z, cur.y), normal, m,
-                columns, 1);
+      const P c0 = at(w0, prev.z, prev.y), c1 = at(w1, prev.z, prev.y), c2 = at(w0, cur.z, cur.y),
+              c3 = at(w1, cur.z, cur.y);
+      if (s > kSegments - 2) {
+        // The top two segments, steeper than 67 degrees, are vert. The
+        // loader sets bit 0x80 of a drawn opaque face's first word, which
+        // the skater reads as vert-wallride; so the drawn faces here do not
+        // collide and an undrawn twin carries the vert flag.
+        Material drawn = surface;
+        drawn.surface |= SURF_NO_COLLIDE;
+        mesh.Grid(c0, c1, c2, c3, normal, drawn, columns, 1);
+        Material vert{-1, surface.tint, uint16_t(surface.surface | SURF_VERT)};
+        mesh.Grid(c0, c1, c2, c3, normal, vert, columns, 1);
+      } else {
+        mesh.Grid(c0, c1, c2, c3, normal, surface, columns, 1);
+      }
       // The two ends, each segment's strip down to the floor.
       for (int e = 0; e < 2; e++) {
         const double w = e ? w1 : w0;
