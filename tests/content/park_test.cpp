@@ -313,6 +313,18 @@ TEST_F(DemoParkTrg, AutoexecsRestartsAndCommandPoints) {
   EXPECT_EQ(U16(a.at + 2 + 2 * 11), 200);
   EXPECT_EQ(U16(a.at + 2 + 2 * 14), 104);
   EXPECT_EQ(U16(a.at + 2 + 2 * 18), 0xFFFF);
+  // The far park fades to the sky: the draw-distance word is the sky colour
+  // with red and blue exchanged, as the fog colour is kept.
+  const uint32_t sky = uint32_t(U16(a.at + 2 + 2 * 9)) << 16 | U16(a.at + 2 + 2 * 10);
+  const uint32_t fog = uint32_t(U16(a.at + 2 + 2 * 12)) << 16 | U16(a.at + 2 + 2 * 13);
+  EXPECT_EQ((fog & 0xFF) << 16 | (fog & 0xFF00) | (fog >> 16 & 0xFF), sky);
+  EXPECT_NE(sky, 0u);
+  // The fog's range (the third word halved) is a power of two, and it starts
+  // (two thirds of the second) inside the park's 8500-unit diagonal reach.
+  const uint32_t range = U16(a.at + 2 + 2 * 17) / 2u, fogStart = U16(a.at + 2 + 2 * 16) * 2u / 3u;
+  EXPECT_NE(range, 0u);
+  EXPECT_EQ(range & (range - 1), 0u);
+  EXPECT_GT(fogStart + range, 6000u);
 
   std::map<uint32_t, Point> points;
   std::map<uint32_t, size_t> pointNode;

@@ -506,21 +506,22 @@ namespace trgw {
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
-  const uint32_t sky = 0x6A9AD2;  // 0x00RRGGBB
+  // The sky as 0x00RRGGBB; the draw-distance word holds the colour the far
+  // park fades to, the same sky in the fog colour's byte order (0x00BBGGRR).
+  const uint32_t sky = 0x6A9AD2, skyFog = 0xD29A6A, sky2 = 0x8AA6C8, sky2Fog = 0xC8A68A;
   // Fog from 5000 units over 4096 more: stored as (a, start * 3 / 2, range * 2).
   const uint16_t fogA = 0, fogStart = 7500, fogRange = 8192;
-  const uint32_t drawDistance = 9000;
   f.Add(AutoexecNode(CommandList()
                          .SpoolEnvironment("park")
                          .SetRestart("start")
                          .SetSkyColour(sky)
-                         .SetDrawDistance(drawDistance)
+                         .SetDrawDistance(skyFog)
                          .SetFog(fogA, fogStart, fogRange)));
   f.Add(AutoexecNode(CommandList()
                          .SpoolEnvironment("park")
                          .SetRestart("start")
-                         .SetSkyColour(0x8AA6C8)
-                         .SetDrawDistance(drawDistance)
+                         .SetSkyColour(sky2)
+                         .SetDrawDistance(sky2Fog)
                          .SetFog(fogA, fogStart, fogRange),
                      NODE_AUTOEXEC_2P));
   // Restarts. A node's Y angle is half a turn from the placed heading:

@@ -140,7 +140,9 @@ class CommandList {
   CommandList& CamLookAtTripod();                                        // 173
   CommandList& SetRestartQuiet(const std::string& name);                 // 176
   CommandList& SetRestart2(const std::string& name);                     // 178
-  CommandList& SetDrawDistance(uint32_t distance);                       // 200: high word, low word
+  // 200: the double buffer's draw-distance word, high half first; the
+  // renderer starts with 0x80000000, and levels give their fog colour in it.
+  CommandList& SetDrawDistance(uint32_t word);
   CommandList& Gap(uint32_t endChecksum, uint16_t gapId);                // 201
   CommandList& SetSkyColour(uint32_t colour);                            // 202: high word, low word
   CommandList& SetCareerFlag(uint16_t n);                                // 203
