@@ -320,7 +320,7 @@ TEST_F(DemoParkTrg, AutoexecsRestartsAndCommandPoints) {
   EXPECT_EQ((fog & 0xFF) << 16 | (fog & 0xFF00) | (fog >> 16 & 0xFF), sky);
   EXPECT_NE(sky, 0u);
   // The fog's range (the third word halved) is a power of two, and it starts
-  // (two thirds of the second) inside the park's 8500-unit diagonal reach.
+  // (two thirds of the second) so that it ends beyond the park's 6000-unit side.
   const uint32_t range = U16(a.at + 2 + 2 * 17) / 2u, fogStart = U16(a.at + 2 + 2 * 16) * 2u / 3u;
   EXPECT_NE(range, 0u);
   EXPECT_EQ(range & (range - 1), 0u);
