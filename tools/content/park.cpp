@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 #include <tuple>
 
@@ -283,11 +284,11 @@ void QuarterPipe(Mesh& mesh, double w0, double w1, Map at, P facing, const Mater
   P prev{};
   for (int s = 0; s <= kSegments; s++) {
     // Angle 0 at the floor, 90 degrees at the top, where the face is vertical.
-    const double a = (M_PI / 2) * s / kSegments;
+    const double a = (std::numbers::pi / 2) * s / kSegments;
     const P cur{0, QP_RADIUS - QP_RADIUS * std::cos(a), foot - QP_RADIUS * std::sin(a)};  // {-, height, out}
     if (s > 0) {
       // Normal of the curve: out of the wall and up.
-      const double mid = (M_PI / 2) * (s - 0.5) / kSegments;
+      const double mid = (std::numbers::pi / 2) * (s - 0.5) / kSegments;
       const P normal = Unit(facing * std::sin(mid) + P{0, -1, 0} * std::cos(mid));
       const P c0 = at(w0, prev.z, prev.y), c1 = at(w1, prev.z, prev.y), c2 = at(w0, cur.z, cur.y),
               c3 = at(w1, cur.z, cur.y);
