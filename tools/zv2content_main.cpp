@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/content/anim_writer.h"
+#include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},
+      {"particle textures data/bits.psx", BitsWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
