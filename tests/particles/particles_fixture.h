@@ -128,13 +128,14 @@ class ParticleTest : public ::testing::Test {
     const uint8_t* p = GameMem_Ptr<uint8_t>(off);
     return p >= reinterpret_cast<const uint8_t*>(table) && p < reinterpret_cast<const uint8_t*>(table + kEntries);
   }
-  // Packets of view slot s in drawing order (the last linked first).
+  // Packets of view slot s in drawing order (the last linked first), but
+  // the view's own draw-area packet in slot 0.
   std::vector<uint8_t*> Slot(uint32_t s) const {
     std::vector<uint8_t*> out;
     uint32_t off = View()[s].link;
     while (off != 0 && !InTable(off)) {
       uint8_t* p = GameMem_Ptr<uint8_t>(off, 8);
-      out.push_back(p);
+      if (p[7] != 0xE3) out.push_back(p);
       std::memcpy(&off, p, 4);
     }
     return out;
