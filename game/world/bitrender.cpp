@@ -1,6 +1,7 @@
 #include "game/world/bitrender.h"
 
 #include <cstring>
+#include <utility>
 
 #include "game/engine/db.h"
 #include "game/engine/m3d.h"
@@ -44,14 +45,34 @@ inline int32_t Clamp(int64_t v, int32_t lo, int32_t hi) {
 
 // Takes `size` bytes at PrimPtr; null when they would pass the limit, which
 // ends the whole call.
-inline uint8_t* Take(uint32_t size) { return static_cast<uint8_t*>(DB_AllocPrim(size)); }
+inline uint8_t* Take(uint32_t size) {
+  uint8_t* p = PrimPtr;
+  if (p == nullptr || PrimLimit == nullptr || p > PrimLimit || size > static_cast<size_t>(PrimLimit - p)) return nullptr;
+  PrimPtr = p + size;  // every size taken here is a whole number of words
+  return p;
+}
 inline void GiveBack(uint8_t* p) { PrimPtr = p; }
 
 inline uint32_t SlotOf(int32_t depth) { return static_cast<uint32_t>(depth >> 2) & 0xFFF; }
 
+// Runs of primitives share a slot (a glow's fan, a chunk's faces): the
+// depth word of the last slot is kept.
+uint32_t g_depthSlot = 0xFFFFFFFFu;
+float g_depthWord = 0;
+
 inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
-  PutF(p, depthWord, Bit_DepthWord(slot));
+  if (slot != g_depthSlot) {
+    g_depthSlot = slot;
+    g_depthWord = Bit_DepthWord(slot);
+  }
+  PutF(p, depthWord, g_depthWord);
   FixedPoly_AddPrim(V.table + slot, p);
+}
+
+// The coprocessor's last projected screen point as a packed word.
+inline uint32_t LastScreen() {
+  const GeoCopScreenPoint& p = R.screenQueue[2];
+  return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
 }
 
 // Projects a 20.12 position relative to the eye; returns the view depth and
@@ -61,7 +82,7 @@ inline int32_t Project(const CVector& p, uint32_t* screen) {
   R.vector0.y = static_cast<int16_t>((p.y >> 12) - V.eye[1]);
   R.vector0.z = static_cast<int16_t>((p.z >> 12) - V.eye[2]);
   GeoCop_RotTransPers();
-  *screen = GeoCop_ScreenWord(2);
+  *screen = LastScreen();
   return R.accum3;
 }
 
@@ -71,7 +92,7 @@ inline int32_t ProjectWhole(const CVector& p, uint32_t* screen) {
   R.vector0.y = static_cast<int16_t>(p.y - V.eye[1]);
   R.vector0.z = static_cast<int16_t>(p.z - V.eye[2]);
   GeoCop_RotTransPers();
-  *screen = GeoCop_ScreenWord(2);
+  *screen = LastScreen();
   return R.accum3;
 }
 
@@ -129,12 +150,17 @@ bool DrawGlow(CGlow* g) {
   const uint32_t slot = SlotOf(z);
   const uint32_t centre = Pack(cx, cy);
   const int32_t maxX = static_cast<int32_t>(ScreenWidth) + 100, maxY = static_cast<int32_t>(ScreenHeight) + 100;
-  auto point = [&](int32_t r, int32_t angle) {
+  // A spoke's direction: C = cos a and S = (sin a * 400) >> 8.
+  struct Dir {
+    int64_t c, s;
+  };
+  auto dirOf = [](int32_t angle) {
+    return Dir{Math_CosFixed(angle & 4095), (int64_t(Math_SinFixed(angle & 4095)) * 400) >> 8};
+  };
+  auto point = [&](int32_t r, const Dir& d) {
     const uint32_t rs = static_cast<uint32_t>(r) * 400u / static_cast<uint32_t>(z);
-    const int64_t c = Math_CosFixed(angle & 4095);
-    const int64_t s = (int64_t(Math_SinFixed(angle & 4095)) * 400) >> 8;
-    const int32_t x = Clamp(cx + ((int64_t(rs) * s) >> 12), -100, maxX);
-    const int32_t y = Clamp(cy - ((int64_t(rs) * c) >> 12), -100, maxY);
+    const int32_t x = Clamp(cx + ((int64_t(rs) * d.s) >> 12), -100, maxX);
+    const int32_t y = Clamp(cy - ((int64_t(rs) * d.c) >> 12), -100, maxY);
     return Pack(x, y);
   };
   const uint32_t n = g->mSpokes, m = g->mRingCount;
@@ -142,44 +168,75 @@ bool DrawGlow(CGlow* g) {
     return j == n - 1 ? g->mStartAngle : g->mStartAngle + static_cast<int32_t>(j + 1) * g->mAngleStep;
   };
   if (RenderMode != 0) Link(mode, slot, 2);
-  for (uint32_t j = 0; j < n; ++j) {
-    if (j >= 32 || !((g->mSpokeMask >> j) & 1)) continue;
-    const uint32_t pj = j == 0 ? n - 1 : j - 1;
-    const int32_t aPrev = angleOf(pj), aThis = angleOf(j);
-    int32_t rPrev = g->mInner[pj].radius, rThis = g->mInner[j].radius;
-    uint32_t belowPrev = point(rPrev, aPrev), belowThis = point(rThis, aThis);
-    const uint32_t inner = g->mInner[j].colour;
-    if (!g->mHollow) {
-      uint8_t* t = Take(32);
-      if (t == nullptr) return false;
-      Put(t, 1, ScaleColour(g->mCentreColour, f));
-      Put(t, 2, centre);
-      Put(t, 3, ScaleColour(inner, f));
-      Put(t, 4, belowPrev);
-      Put(t, 5, ScaleColour(inner, f));
-      Put(t, 6, belowThis);
-      Link(t, slot, 7);
-    }
+  // Columns of points (inner, then each ring) of the previous and this
+  // spoke; kept when they fit, else each point is worked out where used.
+  constexpr uint32_t kKept = 16;
+  const bool keep = m < kKept;
+  uint32_t cols[2][kKept + 1];
+  uint32_t* prevCol = cols[0];
+  uint32_t* thisCol = cols[1];
+  auto column = [&](uint32_t* out, uint32_t spoke, const Dir& d) {
+    int32_t r = g->mInner[spoke].radius;
+    out[0] = point(r, d);
     for (uint32_t k = 0; k < m; ++k) {
-      rPrev += g->mRings[k * n + pj].radius;
-      rThis += g->mRings[k * n + j].radius;
-      const uint32_t ringPrev = point(rPrev, aPrev), ringThis = point(rThis, aThis);
-      const uint32_t colour = g->mRings[k * n + j].colour;
-      const uint32_t under = k == 0 ? inner : g->mRings[(k - 1) * n + j].colour;
-      uint8_t* q = Take(40);
-      if (q == nullptr) return false;
-      Put(q, 1, ScaleColour(colour, f));
-      Put(q, 2, ringPrev);
-      Put(q, 3, ScaleColour(colour, f));
-      Put(q, 4, ringThis);
-      Put(q, 5, ScaleColour(under, f));
-      Put(q, 6, belowPrev);
-      Put(q, 7, ScaleColour(under, f));
-      Put(q, 8, belowThis);
-      Link(q, slot, 9);
-      belowPrev = ringPrev;
-      belowThis = ringThis;
+      r += g->mRings[k * n + spoke].radius;
+      out[k + 1] = point(r, d);
     }
+  };
+  Dir dPrev = n ? dirOf(angleOf(n - 1)) : Dir{0, 0};
+  if (keep && n) column(prevCol, n - 1, dPrev);
+  for (uint32_t j = 0; j < n; ++j) {
+    const Dir dThis = dirOf(angleOf(j));
+    const Dir aPrev = dPrev, aThis = dThis;
+    dPrev = dThis;
+    const uint32_t pj = j == 0 ? n - 1 : j - 1;
+    if (keep) column(thisCol, j, dThis);
+    const bool drawn = j < 32 && ((g->mSpokeMask >> j) & 1);
+    if (drawn) {
+      int32_t rPrev = g->mInner[pj].radius, rThis = g->mInner[j].radius;
+      uint32_t belowPrev = keep ? prevCol[0] : point(rPrev, aPrev);
+      uint32_t belowThis = keep ? thisCol[0] : point(rThis, aThis);
+      const uint32_t inner = g->mInner[j].colour;
+      if (!g->mHollow) {
+        uint8_t* t = Take(32);
+        if (t == nullptr) return false;
+        Put(t, 1, ScaleColour(g->mCentreColour, f));
+        Put(t, 2, centre);
+        Put(t, 3, ScaleColour(inner, f));
+        Put(t, 4, belowPrev);
+        Put(t, 5, ScaleColour(inner, f));
+        Put(t, 6, belowThis);
+        Link(t, slot, 7);
+      }
+      for (uint32_t k = 0; k < m; ++k) {
+        uint32_t ringPrev, ringThis;
+        if (keep) {
+          ringPrev = prevCol[k + 1];
+          ringThis = thisCol[k + 1];
+        } else {
+          rPrev += g->mRings[k * n + pj].radius;
+          rThis += g->mRings[k * n + j].radius;
+          ringPrev = point(rPrev, aPrev);
+          ringThis = point(rThis, aThis);
+        }
+        const uint32_t colour = g->mRings[k * n + j].colour;
+        const uint32_t under = k == 0 ? inner : g->mRings[(k - 1) * n + j].colour;
+        uint8_t* q = Take(40);
+        if (q == nullptr) return false;
+        Put(q, 1, ScaleColour(colour, f));
+        Put(q, 2, ringPrev);
+        Put(q, 3, ScaleColour(colour, f));
+        Put(q, 4, ringThis);
+        Put(q, 5, ScaleColour(under, f));
+        Put(q, 6, belowPrev);
+        Put(q, 7, ScaleColour(under, f));
+        Put(q, 8, belowThis);
+        Link(q, slot, 9);
+        belowPrev = ringPrev;
+        belowThis = ringThis;
+      }
+    }
+    if (keep) std::swap(prevCol, thisCol);  // this spoke's column is the next one's previous
   }
   if (RenderMode == 0) Link(mode, slot, 2);
   return true;
@@ -435,6 +492,13 @@ struct RibbonWalk {
   int32_t first2[2] = {};
 };
 
+// a / b (b > 0) truncated towards zero, in 32 bits when a fits: the wide
+// division costs several times as much.
+inline int64_t Quotient(int64_t a, int64_t b) {
+  if (a >= INT32_MIN && a <= INT32_MAX && b <= INT32_MAX) return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+  return a / b;
+}
+
 int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
   const uint32_t h = (static_cast<uint32_t>(s->mSize * s->mFrame->width) / static_cast<uint32_t>(z)) >> 1;
   return h < 2 ? 2 : static_cast<int32_t>(h);
@@ -479,11 +543,19 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
     return true;
   }
   int32_t a1[2], a2[2], b1[2], b2[2];
+  // Side offsets (dy, -dx) * h / L; the two sides differ in sign only, as the
+  // divisions truncate towards zero.
+  auto side = [&](int64_t h, int64_t* ox, int64_t* oy) {
+    *ox = Quotient(dy * h, L);
+    *oy = Quotient(dx * h, L);
+  };
+  int64_t ox, oy;
   if (fresh) {
-    a1[0] = static_cast<int32_t>(ax + dy * hA / L);
-    a1[1] = static_cast<int32_t>(ay - dx * hA / L);
-    a2[0] = static_cast<int32_t>(ax - dy * hA / L);
-    a2[1] = static_cast<int32_t>(ay + dx * hA / L);
+    side(hA, &ox, &oy);
+    a1[0] = static_cast<int32_t>(ax + ox);
+    a1[1] = static_cast<int32_t>(ay - oy);
+    a2[0] = static_cast<int32_t>(ax - ox);
+    a2[1] = static_cast<int32_t>(ay + oy);
     if (s->mFlags & FT4_FIRST_SEGMENT) {
       std::memcpy(w.first1, a1, sizeof a1);
       std::memcpy(w.first2, a2, sizeof a2);
@@ -496,10 +568,11 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
     std::memcpy(b1, w.first1, sizeof b1);
     std::memcpy(b2, w.first2, sizeof b2);
   } else {
-    b1[0] = static_cast<int32_t>(bx + dy * hB / L);
-    b1[1] = static_cast<int32_t>(by - dx * hB / L);
-    b2[0] = static_cast<int32_t>(bx - dy * hB / L);
-    b2[1] = static_cast<int32_t>(by + dx * hB / L);
+    side(hB, &ox, &oy);
+    b1[0] = static_cast<int32_t>(bx + ox);
+    b1[1] = static_cast<int32_t>(by - oy);
+    b2[0] = static_cast<int32_t>(bx - ox);
+    b2[1] = static_cast<int32_t>(by + oy);
   }
   const int32_t* order[4];
   switch (s->mFlags & 3) {
@@ -538,6 +611,7 @@ bool Begin() {
   }
   // The rotation the models of this view are drawn with; no translation:
   // points are given relative to the eye.
+  g_depthSlot = 0xFFFFFFFFu;
   std::memcpy(R.rotMatrix, S.camera->scaledView, sizeof R.rotMatrix);
   R.translation[0] = R.translation[1] = R.translation[2] = 0;
   return true;
