@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/content/anim_writer.h"
+#include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
       {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},
+      {"particle textures data/bits.psx", BitsWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
