@@ -231,7 +231,7 @@ void Perform(const SequenceEntry& e, int32_t inLevel) {
     case ACT_NO_LAG: Toggle(CamNoLagFlag); break;
     case ACT_COMPLETE_ALL: Career_CompleteAllSkaters(); break;
     case ACT_CASH: {
-      SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0));
+      SkaterProgress* p = Career_GetSkaterProgress(TheSkaterManager.GetCurrentSkaterId());
       p->mTotalCash += 5000;
       p->mCash += 5000;
       break;

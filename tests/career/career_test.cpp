@@ -184,6 +184,7 @@ TEST_F(CareerTest, HostileFieldsFallBackToTheirResetValues) {
       {6560, {'A', 'B', 'C', 'D'}, Text("AAA", 4)},  // initials
       {6688 + 128 + 38, {2}, {0}},           // custom record 1's in-use byte
       {6688 + 3 * 128 + 38, {0xFF}, {0}},
+      {6688 + 2 * 128, Text("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG", 33), Text("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", 33)},
   };
   for (const Case& c : cases) {
     Career_Reset();
