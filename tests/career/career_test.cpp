@@ -104,7 +104,7 @@ TEST_F(CareerTest, ResetKeepsCustomRecordsAndTail) {
 }
 
 TEST_F(CareerTest, DefaultHighScores) {
-  for (int32_t level : {0, 6, 13}) {
+  for (int32_t level = 0; level < NUM_LEVELS; level++) {
     for (int32_t e = 0; e < 8; e++) {
       const uint8_t* h = Bytes() + 5204 + 64 * level + 8 * e;
       EXPECT_EQ(U32(5204 + 64 * level + 8 * e + 4), uint32_t(level * 20000 + 40000 - 5000 * e)) << level << " " << e;
