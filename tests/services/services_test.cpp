@@ -113,14 +113,14 @@ TEST(Career, LevelRowLayout) {
   EXPECT_EQ(offsetof(LevelTableRow, mPrimAreaAdjust), 136u);
 }
 
-TEST(Main, RequestPause) {
+TEST(Main, RequestQuit) {
   Main_PauseRequest = 0;
   GamePaused = 0;
-  EXPECT_EQ(Main_RequestPause(), 1u);
+  EXPECT_EQ(Main_RequestQuit(), 1u);
   EXPECT_EQ(Main_PauseRequest, 1);
   Main_PauseRequest = 0;
   GamePaused = 5;
-  EXPECT_EQ(Main_RequestPause(), 5u);
+  EXPECT_EQ(Main_RequestQuit(), 5u);
   EXPECT_EQ(Main_PauseRequest, 0);
   GamePaused = 0;
 }
