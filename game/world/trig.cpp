@@ -253,6 +253,8 @@ bool RestartCursor(uint32_t node, Cursor& c) {
   return !c.bad;
 }
 
+bool IsCommand(uint16_t w);
+
 // Walks a command list to its end word inside [pos, end).
 bool ListFits(uint32_t pos, uint32_t end) {
   for (;;) {
@@ -260,7 +262,8 @@ bool ListFits(uint32_t pos, uint32_t end) {
     const uint16_t w = c.PeekU16();
     if (c.bad) return false;
     if (w == TRIG_END_WORD) return true;
-    const uint32_t next = SkipCommandIn(TrigFileData, pos, end);
+    // A word that is no command is read as one word, as the interpreter does.
+    const uint32_t next = IsCommand(w) ? SkipCommandIn(TrigFileData, pos, end) : pos + 2;
     if (next == 0 || next <= pos) return false;
     pos = next;
   }
