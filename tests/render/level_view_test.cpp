@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/engine/db.h"
+#include "game/engine/spool.h"
 #include "game/frontend/front.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
@@ -63,13 +64,17 @@ constexpr uint32_t kSky = 0x203040;  // r 0x20, g 0x30, b 0x40
 
 // The start restart 2000 units before the park's centre, facing away from
 // it: the view looks along +z from (0, -400, -2400).
+// The restart's own list spools the environment again after a restart in
+// place has cleared it.
 std::vector<uint8_t> ParkTrg() {
   trgw::File f;
   trgw::CommandList boot;
-  boot.SpoolEnvironment("park").SetRestart("start").SetSkyColour(kSky).SetDrawDistance(20000).SetFog(6000, 9000,
-                                                                                                     4096);
+  boot.SpoolEnvironment("park").SpoolModel("skater").SetRestart("start").SetSkyColour(kSky).SetDrawDistance(20000)
+      .SetFog(6000, 9000, 4096);
   f.Add(trgw::AutoexecNode(boot));
-  f.Add(trgw::RestartNode({}, trgw::Vec{0, -200, -2000}, trgw::Angles{0, 2048, 0}, "start", {}));
+  trgw::CommandList placed;
+  placed.SpoolEnvironment("park");
+  f.Add(trgw::RestartNode({}, trgw::Vec{0, -200, -2000}, trgw::Angles{0, 2048, 0}, "start", placed));
   return f.Write();
 }
 
@@ -83,7 +88,12 @@ struct Script {
   int holdFrom = -1;     // Start and Select held from here on
   int frames = 0;
   std::vector<uint32_t> paused, clock;
-  int endCodeSeen = -1;
+  int setEndCodeAt = -1;  // the logic of this frame ends the pass
+  int32_t endCode = 0;
+  int32_t frontFramesAtEnd = -1;
+  int passes = 0;
+  std::vector<uint8_t*> skaterModel;  // the "skater" file image at each pass
+  std::vector<uint8_t*> parkModel;
 } g_script;
 
 void Hook(int32_t frame) {
@@ -91,6 +101,17 @@ void Hook(int32_t frame) {
   s.frames = frame + 1;
   s.paused.push_back(GamePaused);
   s.clock.push_back(static_cast<uint32_t>(FrameStepWhole));
+  if (frame == 0) {
+    s.passes++;
+    const int32_t skater = Spool_FindRegion("skater"), park = Spool_FindRegion("park");
+    s.skaterModel.push_back(skater >= 0 ? SpoolRegions[skater].data : nullptr);
+    s.parkModel.push_back(park >= 0 ? SpoolRegions[park].data : nullptr);
+  }
+  if (frame == s.setEndCodeAt && s.passes == 1) {
+    EndCode = s.endCode;
+    if (s.endCode == ENDCODE_QUIT) ShellQuitFlag = 1;
+    s.frontFramesAtEnd = FrontFrameCount;
+  }
   if (frame == s.shotFrame) Png_WriteCapturedFrame(s.shotPath);
   if (frame == s.closeFrame) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
   if (frame == s.pauseFrame || frame == s.resumeFrame) Input_InjectPadButton(PADW_START);
@@ -176,6 +197,33 @@ TEST_F(LevelView, HoldingStartAndSelectQuits) {
   // Held from the read of frame 4: more than 120 ticks (61 frames) later.
   EXPECT_GE(g_script.frames, 4 + 61);
   EXPECT_LE(g_script.frames, 4 + 63);
+}
+
+TEST_F(LevelView, APassThatSetsTheEndCodeDrawsNothingMore) {
+  g_script.setEndCodeAt = 4;
+  g_script.endCode = ENDCODE_QUIT;
+  ASSERT_EQ(Run(-1), 0);
+  EXPECT_EQ(g_script.frames, 5);
+  // Frames 0..3 were drawn (each runs the front end once); frame 4 was not.
+  EXPECT_EQ(g_script.frontFramesAtEnd, 4);
+  EXPECT_EQ(FrontFrameCount, 4);
+}
+
+TEST_F(LevelView, ARetryRunsThePassAgainWithoutReloadingTheModels) {
+  g_script.setEndCodeAt = 3;
+  g_script.endCode = ENDCODE_TWEAKJUMP;
+  ASSERT_EQ(Run(8), 0);
+  ASSERT_EQ(g_script.passes, 2);
+  // The models stay as loaded; the environment is cleared and spooled again
+  // by the restart's list.
+  ASSERT_NE(g_script.skaterModel[0], nullptr);
+  EXPECT_EQ(g_script.skaterModel[1], g_script.skaterModel[0]);
+  EXPECT_NE(g_script.parkModel[0], nullptr);
+  EXPECT_NE(g_script.parkModel[1], nullptr);
+  // Three frames of the first pass were drawn (its fourth ended it); the
+  // second counts from 0 again and draws the other five of the limit.
+  EXPECT_EQ(g_script.frames, 5);
+  EXPECT_EQ(FrontFrameCount, 8);
 }
 
 TEST_F(LevelView, ClosingTheWindowEndsTheLevelAndTheProgram) {
