@@ -1387,7 +1387,8 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
         break;
       case 200: {
         const uint32_t high = c.U16();
-        DrawDistance = high << 16 | c.U16();
+        // The draw-distance word is the colour the far level fades to.
+        M3dRenderState.fogColour = high << 16 | c.U16();
         break;
       }
       case 201: {

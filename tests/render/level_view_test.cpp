@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,35 @@ std::vector<uint8_t> ParkTrg() {
   return f.Write();
 }
 
+// A start that puts the view at (0, -800, -3000) looking along +z, with
+// the renderer's own sky (black) and fog.
+std::vector<uint8_t> PlainParkTrg() {
+  trgw::File f;
+  trgw::CommandList boot;
+  boot.SpoolEnvironment("park").SetRestart("start");
+  f.Add(trgw::AutoexecNode(boot));
+  f.Add(trgw::RestartNode({}, trgw::Vec{0, -600, -2600}, trgw::Angles{0, 2048, 0}, "start", {}));
+  return f.Write();
+}
+
+bool Black(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+// The concrete floor: grey under a white face colour.
+bool Grey(Rgb c) { return std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 12 && std::max({c.r, c.g, c.b}) >= 60; }
+// Brick: more red than green and blue.
+bool Reddish(Rgb c) { return c.r >= 40 && c.r * 10 >= c.g * 13 && c.r * 10 >= c.b * 13; }
+// Wood: orange-brown.
+bool Wooden(Rgb c) { return c.r > c.b + 40 && c.r >= c.g && c.g > c.b; }
+// The painted quarter pipe under a blue face colour.
+bool Bluish(Rgb c) { return c.b > c.r + 10 && c.b >= c.g; }
+// Hazard stripes: yellow or near black.
+bool Hazard(Rgb c) { return (c.r > 150 && c.g > 120 && c.b < 100) || std::max({c.r, c.g, c.b}) < 80; }
+
+std::string Show(Rgb c) {
+  char b[32];
+  std::snprintf(b, sizeof b, "(%d,%d,%d)", c.r, c.g, c.b);
+  return b;
+}
+
 // What the frame hook does and saw.
 struct Script {
   std::string shotPath;
@@ -127,11 +157,11 @@ class LevelView : public ::testing::Test {
     FrontFrameCount = 0;
   }
   void TearDown() override { Main_SetFrameHook(nullptr); }
-  int Run(int frames) {
+  int Run(int frames, std::vector<uint8_t> trg = ParkTrg()) {
     FrontFrameCount = 0;
     // Every presented frame is kept for the hook to write.
     Host_Options().screenshot = program.root + "/last.png";
-    return program.Run(levelrun::Content{false, true, ParkTrg()}, frames);
+    return program.Run(levelrun::Content{false, true, std::move(trg)}, frames);
   }
 };
 
@@ -160,6 +190,50 @@ TEST_F(LevelView, DrawsTheParkFromBehindTheStartUnderTheSky) {
   for (int y = 250; y < 480; y += 10)
     for (int x = 0; x < 640; x += 10, ++total) covered += sky(im.At(x, y)) ? 0 : 1;
   EXPECT_GT(covered * 2, total);
+}
+
+TEST_F(LevelView, TheFirstLevelFrameShowsTheParkAheadOfTheStart) {
+  g_script.shotPath = program.root + "/first.png";
+  g_script.shotFrame = 1;  // written while frame 1 runs: frame 0 as presented
+  ASSERT_EQ(Run(3, PlainParkTrg()), 0);
+  const Image im = ReadPng(g_script.shotPath);
+  ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
+  // A point at height y (up negative) and depth d ahead of the eye (800 up)
+  // lands on screen row 240 + 320 (y + 800) / d; x on column 320 + 320 x / d.
+  // Above the horizon and the far quarter pipe's top (row 262) nothing, and
+  // the title is gone.
+  for (auto [x, y] : {std::pair{320, 100}, {20, 20}, {600, 200}, {320, 230}}) {
+    EXPECT_TRUE(Black(im.At(x, y))) << x << "," << y << " " << Show(im.At(x, y));
+  }
+  auto all = [&](int x, int y, bool (*test)(Rgb)) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!test(im.At(x + dx, y + dy))) return false;
+    return true;
+  };
+  struct Want {
+    const char* what;
+    int x, y;
+    bool (*test)(Rgb);
+  };
+  const Want wants[] = {
+      // The far quarter pipe's curve: from its top (row 262) to its foot (row 284).
+      {"far quarter pipe", 320, 272, Bluish},
+      // The kicker's slope: rows 348 (top edge, 1900 ahead) to 410 (foot, 1500 ahead).
+      {"kicker", 320, 380, Wooden},
+      {"kicker", 300, 400, Wooden},
+      // The tower's front, 4600 ahead and 2000 to the left: columns 146 to 216.
+      {"tower", 185, 250, Reddish},
+      // The pit's far wall seen through the hole: rows 342 to 368 around column 142.
+      {"pit", 142, 356, Hazard},
+      // Concrete before the kicker and beside it, and between the kicker and the decks.
+      {"floor", 320, 450, Grey},
+      {"floor", 100, 450, Grey},
+      {"floor", 540, 450, Grey},
+      {"floor", 320, 300, Grey},
+  };
+  for (const Want& w : wants)
+    EXPECT_TRUE(all(w.x, w.y, w.test)) << w.what << " " << w.x << "," << w.y << " " << Show(im.At(w.x, w.y));
 }
 
 TEST_F(LevelView, TwoRunsDrawTheSameFrames) {

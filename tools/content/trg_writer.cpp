@@ -179,9 +179,7 @@ CommandList& CommandList::CamLookAtTripod() { return Command(173); }
 CommandList& CommandList::SetRestartQuiet(const std::string& name) { return StringCommand(176, name); }
 CommandList& CommandList::SetRestart2(const std::string& name) { return StringCommand(178, name); }
 
-CommandList& CommandList::SetDrawDistance(uint32_t distance) {
-  return Command(200, {uint16_t(distance >> 16), uint16_t(distance)});
-}
+CommandList& CommandList::SetDrawDistance(uint32_t word) { return Command(200, {uint16_t(word >> 16), uint16_t(word)}); }
 
 CommandList& CommandList::Gap(uint32_t endChecksum, uint16_t gapId) {
   body_.U16(201);

@@ -140,7 +140,9 @@ class CommandList {
   CommandList& CamLookAtTripod();                                        // 173
   CommandList& SetRestartQuiet(const std::string& name);                 // 176
   CommandList& SetRestart2(const std::string& name);                     // 178
-  CommandList& SetDrawDistance(uint32_t distance);                       // 200: high word, low word
+  // 200: the double buffer's draw-distance word, high half first; the
+  // renderer starts with 0x80000000, and levels give their fog colour in it.
+  CommandList& SetDrawDistance(uint32_t word);
   CommandList& Gap(uint32_t endChecksum, uint16_t gapId);                // 201
   CommandList& SetSkyColour(uint32_t colour);                            // 202: high word, low word
   CommandList& SetCareerFlag(uint16_t n);                                // 203
@@ -213,7 +215,13 @@ class File {
 constexpr uint32_t PARK_PIT_CHECKSUM = 0x50495431u;       // the pit's edge: KILLVESK
 constexpr uint32_t PARK_GAP_START_CHECKSUM = 0x47415031u; // the lip of the first deck
 constexpr uint32_t PARK_GAP_END_CHECKSUM = 0x47415032u;   // the lip of the second deck
-constexpr uint32_t PARK_PULSE_CHECKSUM = 0x50554c31u;     // the kicker's top: pulses an object node
+constexpr uint32_t PARK_PULSE_CHECKSUM = 0x50554c31u;     // the kicker's top: pulses the relay
+constexpr uint32_t PARK_RELAY_CHECKSUM = 0x50554c32u;     // no face: pulsed, it pulses an object node
+constexpr uint16_t PARK_GAP_ID = 2700;                    // the first gap id of level 0
+
+// An object record behind an object node's position: the angles, then the
+// script words and the script's end word 0x4100.
+std::vector<uint8_t> ScriptRecord(const Angles& angles, const std::vector<uint16_t>& script);
 
 // The demo park's trigger file.
 std::vector<uint8_t> DemoParkTrg();
