@@ -236,6 +236,23 @@ TEST_F(LevelView, TheFirstLevelFrameShowsTheParkAheadOfTheStart) {
     EXPECT_TRUE(all(w.x, w.y, w.test)) << w.what << " " << w.x << "," << w.y << " " << Show(im.At(w.x, w.y));
 }
 
+TEST_F(LevelView, TheDemoParkRunsUnderItsOwnSky) {
+  g_script.shotPath = program.root + "/demo.png";
+  g_script.shotFrame = 4;
+  ASSERT_EQ(Run(6, trgw::DemoParkTrg()), 0);
+  EXPECT_EQ(g_script.frames, 6);
+  const Image im = ReadPng(g_script.shotPath);
+  ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
+  // The AUTOEXEC's sky (0x6A9AD2 through the display's brightness) at the top.
+  const Rgb top = im.At(320, 8);
+  EXPECT_GT(top.b, top.g) << Show(top);
+  EXPECT_GT(top.g, top.r) << Show(top);
+  EXPECT_FALSE(Black(top));
+  // The park below it.
+  const Rgb low = im.At(320, 460);
+  EXPECT_FALSE(low.r == top.r && low.g == top.g && low.b == top.b) << Show(low);
+}
+
 TEST_F(LevelView, TwoRunsDrawTheSameFrames) {
   std::vector<std::vector<char>> shots;
   for (int run = 0; run < 2; ++run) {
