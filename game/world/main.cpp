@@ -120,6 +120,7 @@ void Main_SetFrameHook(void (*hook)(int32_t frame)) { FrameHook = hook; }
 // ---- The main program ----
 
 int32_t Main_Run() {
+  Career_InitSettings();
   Init_Startup();
   if (GameHeapBlock == nullptr) return 0;
   Init_ResetGame();
@@ -487,6 +488,8 @@ void Init_Startup() {
   M3d_Init();
   D3DModel_InitTables();
   Redbook_Init();
+  Roster_BackupFlags();
+  Career_Reset();
 }
 
 void Init_ResetGame() {

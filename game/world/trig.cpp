@@ -17,7 +17,10 @@
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
+#include "game/skater/career.h"
 #include "game/skater/physics.h"
+#include "game/skater/roster.h"
+#include "game/skater/skaterman.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
@@ -33,7 +36,7 @@ CVesk* TriggerSkater = nullptr;
 
 char UseModelName[TRIG_MODEL_NAME_SIZE] = "";
 int32_t UseModelRegion = 255;
-const uint8_t* TrigGapList = nullptr;
+const GapRow* TrigGapList = nullptr;
 
 uint16_t CurrentRestartNode = TRIG_NO_NODE;
 uint32_t RestartTable[TRIG_MAX_RESTARTS] = {};
@@ -418,10 +421,13 @@ uint8_t PlayerBitOf(const CVesk* skater) {
   return static_cast<uint8_t>(skater ? (skater->mPlayerIndex & 1) + 1 : 1);
 }
 
-// Until the career block exists: each player's progress byte and goal word
-// of the level being played.
-uint8_t ProgressBytes[2] = {};
-uint32_t GoalWords[2] = {};
+// The career record of the player's skater for the level being played:
+// its per-level progress byte and goal word (none outside the career levels).
+SkaterProgress* PlayerProgress(uint8_t player) {
+  if (LevelIndex < 0 || LevelIndex >= CAREER_LEVELS) return nullptr;
+  const CVesk* s = TriggerSkater;
+  return Career_GetSkaterProgress(s ? s->mRosterIndex : Get_Selected_Skater(player));
+}
 
 // The interpreter's nesting, bounded so that a point pulsing itself (or a
 // cycle of points) without a pulse limit ends.
@@ -1059,13 +1065,7 @@ void KillVesk(uint16_t owner) {
   if (GameMode == GAMEMODE_HORSE) s->mTimeLimitEnd = 0;
 }
 
-constexpr uint32_t GAP_ROW_SIZE = 44;
-constexpr uint16_t GAP_END_ID = 65535;
-
-const uint8_t* GapRow(int32_t row) {
-  return TrigGapList && row >= 0 ? TrigGapList + uint32_t(row) * GAP_ROW_SIZE : nullptr;
-}
-uint16_t RowU16(const uint8_t* row, int off) { return uint16_t(row[off] | row[off + 1] << 8); }
+const GapRow* GapRowAt(int32_t row) { return TrigGapList && row >= 0 ? TrigGapList + row : nullptr; }
 
 void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endChecksum, uint16_t gapId) {
   CVesk* s = TriggerSkater;
@@ -1078,10 +1078,10 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
     if (slot.endChecksum == 0 || uint32_t(slot.endChecksum) != point->checksum) continue;
     const int32_t row = slot.row;
     slot = CVesk::GapSlot{0, 0};
-    const uint8_t* r = GapRow(row);
+    const GapRow* r = GapRowAt(row);
     if (r == nullptr) continue;
-    const uint16_t flags = RowU16(r, 0);
-    if (flags & 0x80) {
+    const uint16_t flags = r->mFlags;
+    if (flags & GAP_HEADING) {
       ZV_ASSERT(0, "Checklist divider gap called");
       continue;
     }
@@ -1092,10 +1092,10 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
     } else {
       const bool grounded = s->mPhysicsState == 0 && s->mInManual == 0;
       if (grounded) s->ResetTrickState();
-      char name[37];
-      std::memcpy(name, r + 8, 36);
-      name[36] = 0;
-      s->AddTrick(name, -int32_t(RowU16(r, 6)), 0, row);
+      char name[GAP_NAME_SIZE + 1];
+      std::memcpy(name, r->mName, GAP_NAME_SIZE);
+      name[GAP_NAME_SIZE] = 0;
+      s->AddTrick(name, -int32_t(r->mScore), 0, row);
       s->mTrickAdded = 1;
       if (grounded) s->LandCombo();
       SFX_Play(161, 8192, 0);
@@ -1105,8 +1105,8 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
   if (endChecksum == 0 || TrigGapList == nullptr) return;
   int32_t found = -1;
   for (int32_t row = 0;; row++) {
-    const uint16_t id = RowU16(GapRow(row), 4);
-    if (id == GAP_END_ID) break;
+    const uint16_t id = GapRowAt(row)->mId;
+    if (id == GAP_ID_END) break;
     if (id == gapId) {
       found = row;
       break;
@@ -1331,10 +1331,12 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
         bool holds = false;
         if (w == 204) {
           ZV_ASSERT(n <= 7, "Illegal Flag (%d)", n);
-          holds = n <= 7 && (ProgressBytes[player] >> n & 1);
+          const SkaterProgress* p = PlayerProgress(player);
+          holds = n <= 7 && p && (p->mScriptFlags[LevelIndex] >> n & 1);
         } else {
           ZV_ASSERT(n <= 10, "Illegal Goal (%d)", n);
-          holds = n <= 10 && (GoalWords[player] >> n & 1);
+          const SkaterProgress* p = PlayerProgress(player);
+          holds = n <= 10 && p && (p->mGoals[LevelIndex] >> n & 1);
         }
         if (holds) {
           ifDepth++;
@@ -1409,7 +1411,8 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
           ZV_ASSERT(0, "Illegal Flag (%d)", n);
           break;
         }
-        if (!ReplayPlayback) ProgressBytes[player] |= uint8_t(1u << n);
+        if (ReplayPlayback) break;
+        if (SkaterProgress* p = PlayerProgress(player)) p->mScriptFlags[LevelIndex] |= uint8_t(1u << n);
         break;
       }
       // Backgrounds (131, 132, 171) come with the scenery objects; the

@@ -12,6 +12,7 @@
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/skater/physics.h"
+#include "game/skater/roster.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/fixmath.h"
@@ -32,20 +33,13 @@ void NoPause(int) {}
 const SoundCalls kSilent = {NoBank, NoBank, NoEffect, NoVolume, NoStop, Nothing,     Nothing,
                             Nothing, NotLoaded, NoVolumes, NoMusicVolume, NoMusic, NoPause, Nothing};
 
-// A gap list of two rows and its end row.
-uint8_t GapRows[44 * 3];
+// A gap list of two rows (the second a grind gap) and its end row.
+const GapRow GapRows[3] = {{0, 0, 1, 100, "[A]"}, {8, 0, 2, 100, "[B]"}, {0, 0, 65535, 0, ""}};
 
 bool SetUpOnce() {
   if (!GameMem_Init() || Mem_SetUpTestArena() == nullptr) return false;
   Math_InitAtanTable();
   SFX_SetSoundCalls(&kSilent);
-  std::memset(GapRows, 0, sizeof GapRows);
-  const uint16_t ids[3] = {1, 2, 65535};
-  for (int i = 0; i < 3; i++) {
-    GapRows[44 * i] = i == 1 ? 8 : 0;
-    GapRows[44 * i + 4] = uint8_t(ids[i]);
-    GapRows[44 * i + 5] = uint8_t(ids[i] >> 8);
-  }
   TrigGapList = GapRows;
   return true;
 }

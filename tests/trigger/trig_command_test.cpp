@@ -3,6 +3,7 @@
 // mends of the faults a hostile or careless trigger file could provoke.
 #include "game/engine/m3d.h"
 #include "game/engine/utils.h"
+#include "game/skater/roster.h"
 #include "tests/trigger/trig_fixture.h"
 
 namespace {
@@ -361,25 +362,14 @@ TEST_F(TrigTest, KillveskPutsTheSkaterBackAtItsRestart) {
 
 // ---- Gaps ----
 
-std::vector<uint8_t> GapRows() {
-  std::vector<uint8_t> rows(44 * 3, 0);
-  auto row = [&](int i, uint16_t flags, uint16_t id, uint16_t score, const char* name) {
-    uint8_t* p = &rows[44 * i];
-    p[0] = uint8_t(flags);
-    p[4] = uint8_t(id), p[5] = uint8_t(id >> 8);
-    p[6] = uint8_t(score), p[7] = uint8_t(score >> 8);
-    std::snprintf(reinterpret_cast<char*>(p + 8), 36, "%s", name);
-  };
-  row(0, 0, 2700, 100, "[DECK GAP]");
-  row(1, 8, 2701, 200, "[RAIL GAP]");
-  row(2, 0, 65535, 0, "");
-  return rows;
+std::vector<GapRow> GapRows() {
+  return {GapRow{0, 0, 2700, 100, "[DECK GAP]"}, GapRow{8, 0, 2701, 200, "[RAIL GAP]"}, GapRow{0, 0, 65535, 0, ""}};
 }
 
 constexpr uint32_t kGapStart = 0x47415031u, kGapEnd = 0x47415032u, kRailStart = 0x47415033u;
 
 TEST_F(TrigTest, GapsOpenAtTheStartAndCompleteAtTheEnd) {
-  const std::vector<uint8_t> rows = GapRows();
+  const std::vector<GapRow> rows = GapRows();
   TrigGapList = rows.data();
   trgw::File f;
   const uint16_t object = f.Add(PulsedObject(0));
@@ -417,7 +407,7 @@ TEST_F(TrigTest, GapsOpenAtTheStartAndCompleteAtTheEnd) {
 }
 
 TEST_F(TrigTest, TwentyOpenGapsAreAllFreedForTheNext) {
-  const std::vector<uint8_t> rows = GapRows();
+  const std::vector<GapRow> rows = GapRows();
   TrigGapList = rows.data();
   trgw::File f;
   L open;

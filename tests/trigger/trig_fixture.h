@@ -14,6 +14,7 @@
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
+#include "game/skater/career.h"
 #include "game/skater/physics.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
@@ -46,6 +47,7 @@ class TrigTest : public ::testing::Test {
     ASSERT_NE(Mem_SetUpTestArena(), nullptr);
     Math_InitAtanTable();
     ResetLevel();
+    Career_Reset();
     Reports().clear();
     Debug_SetSink(&Capture);
   }
