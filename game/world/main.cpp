@@ -21,6 +21,8 @@
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
 #include "game/skater/career.h"
+#include "game/skater/cheats.h"
+#include "game/skater/skaterman.h"
 #include "game/skater/physics.h"
 #include "game/world/bit.h"
 #include "game/world/camera.h"
@@ -168,6 +170,7 @@ uint32_t Main_RequestQuit() {
 
 void LaunchGame(int32_t level) {
   LevelIndex = level;
+  Cheat_ApplyLaunchEffects();
   Init_ResetGame();
   Init_LevelMenus();
   uint32_t w = 0, h = 0;
@@ -189,6 +192,7 @@ void LaunchGame(int32_t level) {
     Main_MessageScreen(nullptr, LOAD_FAILED_TEXT);
     LoadScreen_StopProgress();
   } else {
+    Cheat_ApplyLoadedEffects();
     if (LoadAborted) {
       ShellResumeWord = ShellDemoMode ? 4 : 1;
       LoadAborted = 0;
@@ -201,7 +205,13 @@ void LaunchGame(int32_t level) {
         PadRecords[1].buttons[PAD_CROSS].held = 1;
         PadRecords[1].buttons[PAD_CROSS].pressed = 0;
         SplitScreen = (PlayerCount == 2 && GameMode != GAMEMODE_HORSE && GameMode != GAMEMODE_CONTEST) ? 1 : 0;
+        // Only career games change the level's progress byte.
+        uint8_t* progress = nullptr;
+        if (GameMode != GAMEMODE_CAREER && LevelIndex >= 0 && LevelIndex < CAREER_LEVELS)
+          progress = &Career_GetSkaterProgress(Get_Selected_Skater(0))->mScriptFlags[LevelIndex];
+        const uint8_t kept = progress ? *progress : 0;
         Main_LevelLoop();
+        if (progress) *progress = kept;
         if (ReplayPlayback) EndCode = ENDCODE_QUIT;
         PadLockout[0] = PadLockout[1] = 0;
         HorseStartShown = 0;

@@ -17,6 +17,7 @@
 #include "game/engine/db.h"
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
+#include "game/skater/career.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/platform/png.h"
@@ -65,10 +66,13 @@ constexpr uint32_t kSky = 0x203040;  // r 0x20, g 0x30, b 0x40
 
 // The start restart 2000 units before the park's centre, facing away from
 // it: the view looks along +z from (0, -400, -2400).
+constexpr uint32_t kFlagPoint = 0x464C4147u;
+
 // The restart's own list spools the environment again after a restart in
-// place has cleared it.
+// place has cleared it; a command point sets career flag 1.
 std::vector<uint8_t> ParkTrg() {
   trgw::File f;
+  f.Add(trgw::CommandPointNode({}, kFlagPoint, trgw::CommandList().SetCareerFlag(1)));
   trgw::CommandList boot;
   boot.SpoolEnvironment("park").SpoolModel("skater").SetRestart("start").SetSkyColour(kSky).SetDrawDistance(20000)
       .SetFog(6000, 9000, 4096);
@@ -122,6 +126,8 @@ struct Script {
   int32_t endCode = 0;
   int32_t frontFramesAtEnd = -1;
   int passes = 0;
+  int fireFrame = -1;  // runs the command point of kFlagPoint
+  bool flagSeen = false;
   std::vector<uint8_t*> skaterModel;  // the "skater" file image at each pass
   std::vector<uint8_t*> parkModel;
 } g_script;
@@ -142,6 +148,8 @@ void Hook(int32_t frame) {
     if (s.endCode == ENDCODE_QUIT) ShellQuitFlag = 1;
     s.frontFramesAtEnd = FrontFrameCount;
   }
+  if (frame == s.fireFrame) Trig_TriggerChecksum(kFlagPoint);
+  if (frame == s.fireFrame + 1) s.flagSeen = (Career_GetSkaterProgress(0)->mScriptFlags[0] & 2) != 0;
   if (frame == s.shotFrame) Png_WriteCapturedFrame(s.shotPath);
   if (frame == s.closeFrame) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
   if (frame == s.pauseFrame || frame == s.resumeFrame) Input_InjectPadButton(PADW_START);
@@ -315,6 +323,13 @@ TEST_F(LevelView, ARetryRunsThePassAgainWithoutReloadingTheModels) {
   // second counts from 0 again and draws the other five of the limit.
   EXPECT_EQ(g_script.frames, 5);
   EXPECT_EQ(FrontFrameCount, 8);
+}
+
+TEST_F(LevelView, OutsideTheCareerTheProgressByteIsKept) {
+  g_script.fireFrame = 2;
+  ASSERT_EQ(Run(6), 0);
+  EXPECT_TRUE(g_script.flagSeen);
+  EXPECT_EQ(Career_GetSkaterProgress(0)->mScriptFlags[0] & 2, 0);
 }
 
 TEST_F(LevelView, ClosingTheWindowEndsTheLevelAndTheProgram) {
