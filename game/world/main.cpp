@@ -149,7 +149,9 @@ void Main_TitleWait() {
 }
 
 void Main_MessageScreen(Font* font, const char* text) {
-  (void)font;
+  Debug_Printf("%s\n", text ? text : "");
+  // Without a font there is nothing to show: the last frame stays up.
+  if (font == nullptr) return;
   BackgroundColour = 0x80000000u;
   DB_ApplyBackColour();
   for (int32_t frame = 0; frame < 2; frame++) {
@@ -157,7 +159,6 @@ void Main_MessageScreen(Font* font, const char* text) {
     Frame_PollTicks();
     D3DTimer_UpdateFrameRate();
     DB_Swap();
-    if (frame == 0) Debug_Printf("%s\n", text ? text : "");
     DB_Draw();
   }
 }
