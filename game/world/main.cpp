@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/engine/anim.h"
 #include "game/engine/collide.h"
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
@@ -233,6 +234,8 @@ void LaunchGame(int32_t level) {
 
 void Main_LevelLoop() {
   Main_StartLevel();
+  for (CVesk* s : PlayerSkaters)
+    if (s) RunAnim(s, 94, 0, -1, -1);
   FileIO_FreeSectorBuffer();
   LastFrameTick = TickCounters.total.load(std::memory_order_relaxed);
   for (CVesk* s : PlayerSkaters)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/engine/anim.h"
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
 #include "game/engine/item.h"
@@ -1057,6 +1058,7 @@ void KillVesk(uint16_t owner) {
   s->mAirborne = 0;
   s->mPrevPhysicsState = 0;
   s->mPhysicsState = 0;
+  RunAnim(s, 0, 0, -1, -1);
   s->mScriptRunning = 0;
   s->mGroundTrickScript = nullptr;
   s->mPendingMirror = 0;
