@@ -325,6 +325,15 @@ TEST_F(LevelView, ARetryRunsThePassAgainWithoutReloadingTheModels) {
   EXPECT_EQ(FrontFrameCount, 8);
 }
 
+TEST_F(LevelView, ALevelWithoutItsTriggerFileStillRuns) {
+  std::vector<uint8_t> hostile = ParkTrg();
+  hostile[0] = 'X';  // refused at load, as a missing file would be
+  ASSERT_EQ(Run(5, hostile), 0);
+  EXPECT_EQ(g_script.frames, 5);
+  EXPECT_EQ(TrigFileData, nullptr);
+  EXPECT_EQ(CurrentRestartNode, TRIG_NO_NODE);
+}
+
 TEST_F(LevelView, OutsideTheCareerTheProgressByteIsKept) {
   g_script.fireFrame = 2;
   ASSERT_EQ(Run(6), 0);
