@@ -225,6 +225,63 @@ TEST_F(TrigTest, ParseMakesMarkedObjectsAndSignalsKillsReachThem) {
   Init_DeleteLevelObjects();
 }
 
+TEST_F(TrigTest, SendVisibleHidesForTheTriggeringViewerOnly) {
+  trgw::File f;
+  const uint16_t pickup = f.Add(trgw::PickupNode(3, {}, trgw::Vec{1, 2, 3}, 1, 1, 0));
+  f.Add(trgw::CommandPointNode({pickup}, kPoint, L().SendVisible(0)));
+  f.Add(trgw::CommandPointNode({pickup}, kPoint + 1, L().SendVisible(1)));
+  f.Add(trgw::CommandPointNode({0xFFFF - 1}, kPoint + 2, L().SendVisible(0)));
+  Load(f);
+  ASSERT_EQ(CountList(PowerUpList), 1);  // made at the start: its create word is 1
+  CBody* item = PowerUpList;
+  CVesk* other = NewSkater(0);
+  CVesk* head = NewSkater(1);
+  struct Case {
+    int32_t players;
+    CVesk* trigger;
+    uint16_t hidden;
+  } cases[] = {{1, other, 0x41}, {2, nullptr, 0x41}, {2, head, 0x40}, {2, other, 0x01}};
+  for (const Case& c : cases) {
+    PlayerCount = c.players;
+    TriggerSkater = c.trigger;
+    item->mItemFlags = 0;
+    Trig_RunCommandList(Trig_FindCommandPoint(1)->list, 1, 0);
+    EXPECT_EQ(item->mItemFlags, c.hidden) << c.players;
+    Trig_RunCommandList(Trig_FindCommandPoint(2)->list, 2, 0);
+    EXPECT_EQ(item->mItemFlags, 0) << c.players;
+  }
+  // A link to no node is refused with the other reports and changes nothing.
+  Trig_RunCommandList(Trig_FindCommandPoint(3)->list, 3, 0);
+  EXPECT_EQ(CountReports("SendVisible to non-crate"), 1);
+  PlayerCount = 1;
+  TriggerSkater = nullptr;
+  DeleteSkaters();
+}
+
+TEST_F(TrigTest, ChangingTheRestartDeletesTheMessages) {
+  trgw::File f;
+  f.Add(trgw::RestartNode({}, trgw::Vec{}, trgw::Angles{}, "one", {}));
+  f.Add(trgw::RestartNode({}, trgw::Vec{}, trgw::Angles{}, "two", {}));
+  const uint16_t first = f.Add(trgw::AutoexecNode(L().SetRestart("one")));
+  const uint16_t second = f.Add(trgw::AutoexecNode(L().SetRestart("two")));
+  const uint16_t quiet = f.Add(trgw::AutoexecNode(L().SetRestartQuiet("one")));
+  Load(f);
+  auto run = [](uint16_t node) { Trig_RunCommandList(Trig_NodeOffset(node) + 2, node, 1); };
+  Mess_Add("hello", 0, 0, 0, 0);
+  run(first);  // from no restart: the messages stay
+  EXPECT_EQ(Mess_Count(), 1);
+  run(first);  // the same restart again
+  EXPECT_EQ(Mess_Count(), 1);
+  run(second);
+  EXPECT_EQ(Mess_Count(), 0);
+  EXPECT_EQ(CurrentRestartNode, 1);
+  // The quiet form changes the restart and leaves the messages.
+  Mess_Add("again", 0, 0, 0, 0);
+  run(quiet);
+  EXPECT_EQ(CurrentRestartNode, 0);
+  EXPECT_EQ(Mess_Count(), 1);
+}
+
 // ---- KILLVESK and restarts ----
 
 struct RestartFile {
