@@ -29,3 +29,27 @@ int32_t CVesk::GetPartIndex(int32_t order) {
 }
 
 void Physics_CollectSkaterAnims() {}
+
+// The combo calls stand empty until the trick bookkeeping exists.
+void CVesk::DropCombo() {}
+void CVesk::StopSpin() {}
+void CVesk::CancelCombo() {}
+void CVesk::ResetTrickState() {}
+void CVesk::AddTrick(const char*, int32_t, int32_t, int32_t) {}
+void CVesk::LandCombo() {}
+
+void CVesk::ResetOrientation() {
+  mMatrix = MatrixRecord{};
+  for (int32_t r = 0; r < 3; r++) mMatrix.m[r][r] = -4096;
+  SaveMatrix();
+  mPrevMatrix = mMatrix;
+  mGroundTime = 0;
+  mSmoothedNormal = CVector{mMatrix.m[0][1], mMatrix.m[1][1], mMatrix.m[2][1]};
+  mGroundNormal = CSVector{mMatrix.m[0][1], mMatrix.m[1][1], mMatrix.m[2][1]};
+}
+
+void CVesk::SaveMatrix() {
+  mForward = CVector{mMatrix.m[0][2], mMatrix.m[1][2], mMatrix.m[2][2]};
+  mSide = CVector{mMatrix.m[0][0], mMatrix.m[1][0], mMatrix.m[2][0]};
+  mUp = CVector{mMatrix.m[0][1], mMatrix.m[1][1], mMatrix.m[2][1]};
+}

@@ -4,6 +4,8 @@
 
 #include "game/engine/item.h"
 
+class CCamera;
+
 constexpr int32_t VESK_MAX_PARTS = 32;
 // Render order of the board.
 constexpr int32_t VESK_BOARD_ORDER = 16;
@@ -25,6 +27,72 @@ class CVesk : public CSuper {
   uint8_t mPartRemap[VESK_MAX_PARTS] = {};
   // Orientation from the physics, used while mirror bit 0 is set.
   MatrixRecord mPhysicsMatrix{};
+
+  // Combo and orientation helpers the trigger commands call.
+  void DropCombo();
+  void StopSpin();
+  void CancelCombo();
+  void ResetOrientation();
+  void SaveMatrix();
+  void ResetTrickState();
+  void AddTrick(const char* name, int32_t points, int32_t type, int32_t flags);
+  void LandCombo();
+
+  CCamera* mCamera = nullptr;
+  CVesk* mOtherSkater = nullptr;
+  int32_t mPlayerIndex = 0;
+  int32_t mTimeLimitEnd = 0;
+  int32_t mJumpLocked = 0;
+  int32_t mGrindLock = 0;
+
+  CVector mVel{};
+  CVector mAccel{};
+  CVector mOldPos{};
+  CVector mPostFrigPos{};
+  CVector mShadowPos{};
+
+  MatrixRecord mMatrix{};
+  CVector mForward{};
+  CVector mSide{};
+  CVector mUp{};
+  CVector mSmoothedNormal{};
+  int32_t mGroundTime = 0;
+  MatrixRecord mPrevMatrix{};
+
+  int32_t mPhysicsState = 0;
+  int32_t mPrevPhysicsState = 0;
+  int32_t mBailing = 0;
+  int32_t mAirborne = 0;
+  int32_t mOllieRequested = 0;
+  int32_t mOllieCharge = 0;
+  int32_t mInManual = 0;
+  int32_t mTrickInProgress = 0;
+  int32_t mTrickAdded = 0;
+  int32_t mScriptRunning = 0;
+  void* mGroundTrickScript = nullptr;
+  int32_t mPendingMirror = 0;
+  int32_t mPendingTurnAround = 0;
+  struct ButtonRingEntry {
+    uint8_t code;
+    uint8_t pressed;
+    uint32_t time;
+  };
+  ButtonRingEntry mButtonRing[32]{};
+
+  // Open gaps: the checksum of the trigger that completes each (0: free).
+  struct GapSlot {
+    int32_t endChecksum;
+    int32_t row;
+  };
+  static constexpr int32_t GAP_SLOTS = 20;
+  GapSlot mGapSlots[GAP_SLOTS]{};
+  // A gap row waiting for the grind or the manual to last, and its node.
+  struct PendingGap {
+    int32_t row;
+    int32_t node;
+  };
+  PendingGap mPendingGrindGap{-1, -1};
+  PendingGap mPendingManualGap{-1, -1};
 };
 
 // The skater whose per-frame operation is running; null otherwise.

@@ -1,6 +1,36 @@
-// The game camera.
+// The game camera, and the second seeded random generator.
 #pragma once
 #include <cstdint>
 
+#include "game/engine/item.h"
+
 // Nonzero while the debug free-look mode is on; the game clock holds then.
 extern uint32_t ClockHold;
+
+// The camera of a skater, kept at the head of CameraList. Until the camera
+// modes exist it only holds the settings the trigger commands write.
+class CCamera : public CBody {
+ public:
+  void Reset();
+  void SetMode(int32_t mode);
+  void SetSideFeelers(int32_t value);
+  void SetSideFeelers2(int32_t value);
+  void SetSidePush(int32_t value);
+  void SetSideValue2(int32_t value);
+  void SetParamTransition(int32_t value, int32_t frames);
+
+  int32_t mMode = 1;
+  int16_t mPitchBySpeedY = 0;
+  int16_t mHeightBySpeedY = 0;
+  CBody* mTripod = nullptr;
+  CBody* mLookBody = nullptr;
+  int32_t mYawOffset = 0;
+};
+
+// The generator of the competitions, the logos and the save-name letters:
+// the engine's algorithm on a state of its own.
+void Rand_Seed(int32_t seed);
+// Next value in 0..n-1.
+int32_t Rand_Range(int32_t n);
+// Seeded at start-up.
+constexpr int32_t RAND_STARTUP_SEED = 652973;

@@ -526,13 +526,16 @@ std::vector<uint8_t> DemoParkTrg() {
                          .SetFog(fogA, fogStart, fogRange),
                      NODE_AUTOEXEC_2P));
   // Restarts. A node's Y angle is half a turn from the placed heading:
-  // 2048 starts a skater rolling along +z, 3072 along +x.
-  const uint16_t start = f.Add(RestartNode({}, {START_X, 0, START_Z}, {0, 2048, 0}, "start", CommandList()));
-  f.Add(RestartNode({}, {START_X + 400, 0, START_Z}, {0, 2048, 0}, "RE_2P", CommandList()));
-  f.Add(RestartNode({}, {START_X - 600, 0, START_Z + 300}, {0, 2048, 0}, "HO_1P", CommandList()));
-  f.Add(RestartNode({}, {START_X + 600, 0, START_Z + 300}, {0, 2048, 0}, "Ho_A", CommandList()));
+  // 2048 starts a skater rolling along +z, 3072 along +x. A retry clears the
+  // environment regions, so every restart spools the park again (a no-op
+  // while it is loaded).
+  auto respool = [] { return CommandList().SpoolEnvironment("park"); };
+  const uint16_t start = f.Add(RestartNode({}, {START_X, 0, START_Z}, {0, 2048, 0}, "start", respool()));
+  f.Add(RestartNode({}, {START_X + 400, 0, START_Z}, {0, 2048, 0}, "RE_2P", respool()));
+  f.Add(RestartNode({}, {START_X - 600, 0, START_Z + 300}, {0, 2048, 0}, "HO_1P", respool()));
+  f.Add(RestartNode({}, {START_X + 600, 0, START_Z + 300}, {0, 2048, 0}, "Ho_A", respool()));
   f.Add(RestartNode({}, {(TOWER_X.lo + TOWER_X.hi) / 2, -TOWER_HEIGHT, (TOWER_Z.lo + TOWER_Z.hi) / 2}, {0, 3072, 0},
-                    "de_hidden", CommandList()));
+                    "de_hidden", respool()));
   // The pit sends a skater back to the start.
   f.Add(CommandPointNode({start}, PARK_PIT_CHECKSUM, CommandList().KILLVESK()));
   // The gap from deck A to deck B.
