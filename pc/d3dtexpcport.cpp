@@ -663,6 +663,9 @@ D3DTexture* Tex_LoadBmpByChecksum(const uint8_t* data, uint32_t paletteId, void*
       if (!is24) Debug_Printf("ERROR!: %08X.bmp is %i-bit and not 24-bit BMP format\r\n", t->checksum, bits);
       else Debug_Printf("ERROR!: %08X.bmp has an impossible size or pixel offset\r\n", t->checksum);
       PCclose(f);
+      // The record stays listed without a texture; it must not keep the
+      // caller's texels, which may go before it does.
+      t->pixels = nullptr;
       Tex_AttachOwner(owner, nullptr);
       return nullptr;
     }
@@ -709,6 +712,22 @@ D3DTexture* Tex_OwnerTexture(const void* owner) {
   uint32_t off = 0;
   std::memcpy(&off, static_cast<const uint8_t*>(owner) + TEX_OWNER_LINK_OFFSET, 4);
   return GameMem_Ptr<D3DTexture>(off);
+}
+
+void Tex_KeepOwnTexels(D3DTexture* t, uint32_t bytes) {
+  if (!t || !t->pixels || (t->flags & (TEXF_OWNS_PIXELS | TEXF_OWNS_SECOND))) return;
+  if (t->flags & TEXF_REPLACEMENT_BMP) {
+    t->pixels = nullptr;
+    return;
+  }
+  auto* copy = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+  if (!copy) {
+    t->pixels = nullptr;
+    return;
+  }
+  std::memcpy(copy, t->pixels, bytes);
+  t->pixels = copy;
+  t->flags |= TEXF_OWNS_PIXELS;
 }
 
 int32_t Tex_CountUsedColours(D3DTexture* t) {

@@ -428,13 +428,11 @@ void Spool_LoadTextures(int32_t region, int32_t first) {
     const uint32_t bytes = Psx_TexelBytes(w, ht, colours);
     if (!Fits(r.size, h + PSX_TEXTURE_HEADER_BYTES, bytes)) continue;
     const uint8_t tiled = ((flags & 1) || AlwaysTiled(rec->checksum)) ? 1 : 0;
-    // The record keeps its own texels: the device texture may be rebuilt
-    // from them after this image is gone or compacted.
-    auto* copy = static_cast<uint8_t*>(Mem_Alloc(4 + bytes, 0, 1));
-    std::memcpy(copy, header + 16, 4 + bytes);
-    Mem_Free(GameMem_Ptr<uint8_t>(rec->texels));
-    rec->texels = GameMem_Offset(copy);
-    Tex_LoadBmpByChecksum(copy, palChecksum, rec, grey ? 1 : 0);
+    // The device texture may be rebuilt from its texels after this image is
+    // gone or compacted, so it keeps a copy of its own in host memory: a
+    // second copy in the arena would cost every level its textures twice.
+    Tex_LoadBmpByChecksum(header + 16, palChecksum, rec, grey ? 1 : 0);
+    Tex_KeepOwnTexels(Tex_OwnerTexture(rec), bytes);
     int32_t x = 0, y = 0;
     const int32_t aw = colours == 256 ? int32_t((w + 1) & ~1u) : int32_t((w + 3) & ~3u);
     Vram_AllocArea(0, aw, int32_t(ht), &x, &y);

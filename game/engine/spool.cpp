@@ -531,7 +531,6 @@ void Spool_DeleteTexture(TextureRecord* rec) {
   else if (head == rec) head = next;
   if (next) next->prev = rec->prev;
   if (IteratorNext == rec) IteratorNext = next;
-  Mem_Free(GameMem_Ptr<uint8_t>(rec->texels));
   Mem_Free(rec);
   TextureMemory -= int32_t(sizeof(TextureRecord));
 }

@@ -80,7 +80,7 @@ extern uint32_t* EnviroChecksums[2];
 //   0..11 corner texels, palette id and page word of a textured quad;
 //   12 window word; 16 usage; 18 loaded; 19 tiled; 20 host texture;
 //   24 checksum; 28 palette record; 32, 34 texture-memory x, y; 36 next; 40 previous;
-//   44 the record's own copy of the texture data (s16 width, s16 height, texels).
+//   44 spare (the host texture keeps its own copy of the texels).
 struct TextureRecord {
   uint8_t u0, v0;
   uint16_t clut;
@@ -97,7 +97,7 @@ struct TextureRecord {
   uint32_t palette;   // PaletteRecord
   uint16_t vramX, vramY;
   uint32_t next, prev;
-  uint32_t texels;    // owned block
+  uint32_t spare;
 };
 static_assert(sizeof(TextureRecord) == 48);
 extern TextureRecord* TextureHash[TEXTURE_HASH_SIZE];

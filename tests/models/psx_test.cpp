@@ -161,7 +161,9 @@ TEST_F(Psx, SkaterModelsGetTheirOwnChecksumsAndNames) {
   EXPECT_EQ(r.hierarchy, nullptr);
   // The texture still has its texels after the image behind the list went.
   const TextureRecord* rec = Spool_FindTexture(0x5C000001u);
-  EXPECT_NE(GameMem_Ptr<uint8_t>(rec->texels), nullptr);
+  ASSERT_NE(Tex_OwnerTexture(rec), nullptr);
+  EXPECT_NE(Tex_OwnerTexture(rec)->pixels, nullptr);
+  EXPECT_FALSE(GameMem_Contains(Tex_OwnerTexture(rec)->pixels, 1));
   ClearRegion(a, 1, 0);
   ClearRegion(b, 1, 0);
   EXPECT_EQ(Spool_FindTexture(0x5C000001u), nullptr);
