@@ -2,9 +2,11 @@
 // chunks; skater models and animation files; part lists; board textures.
 #include "game/engine/psx.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/engine/fileio.h"
@@ -150,7 +152,11 @@ int32_t Psx_ReadLayout(const uint8_t* image, uint32_t size, PsxLayout* out) {
   for (uint32_t i = 0; i < l.itemCount; i++) {
     if (U16(image + 12 + PSX_ITEM_BYTES * i + 22) >= l.modelCount) return Refuse("item model index");
   }
-  // Models lie before the chunk list; faces fit their models.
+  // Models lie before the chunk list; faces fit their models; no two models
+  // share a byte, since the fix-ups rewrite each model's header, vertices,
+  // normals and faces once.
+  std::vector<std::pair<uint32_t, uint32_t>> extents;
+  extents.reserve(l.modelCount);
   for (uint32_t m = 0; m < l.modelCount; m++) {
     const uint32_t mo = U32(image + l.modelCountOffset + 4 + 4 * m);
     if ((mo & 3) || mo < modelsStart || !Fits(l.chunkOffset, mo, MODEL_HEADER_BYTES)) return Refuse("model offset");
@@ -175,6 +181,11 @@ int32_t Psx_ReadLayout(const uint8_t* image, uint32_t size, PsxLayout* out) {
       if ((flags & 0x0001) && U32(image + f + 16) >= l.textureCount) return Refuse("face texture index");
       f += len;
     }
+    extents.emplace_back(mo, f);
+  }
+  std::sort(extents.begin(), extents.end());
+  for (size_t i = 1; i < extents.size(); i++) {
+    if (extents[i].first < extents[i - 1].second) return Refuse("model records overlap");
   }
 
   // Chunk payloads that processing reads.
