@@ -1,6 +1,7 @@
 #include "pc/d3dtexpcport.h"
 #include "pc/platform/bytes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -720,7 +721,12 @@ void Tex_KeepOwnTexels(D3DTexture* t, uint32_t bytes) {
     t->pixels = nullptr;
     return;
   }
-  auto* copy = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+  // Room for the texture's rows at a byte per texel, whatever palette it is
+  // later drawn with; texels past the caller's bytes read as colour 0.
+  const size_t w = t->width > 0 ? static_cast<size_t>(t->width) : 0;
+  const size_t h = t->height > 0 ? static_cast<size_t>(t->height) : 0;
+  const size_t room = std::max<size_t>(bytes, ((w + 1) & ~size_t{1}) * h);
+  auto* copy = static_cast<uint8_t*>(std::calloc(room ? room : 1, 1));
   if (!copy) {
     t->pixels = nullptr;
     return;

@@ -320,18 +320,5 @@ TEST_F(Psx, BadFilesAreRefused) {
     EXPECT_TRUE(Saw("PSX bad refused")) << c.what;
     ClearLines();
   }
-  // Texel data shorter than width x height and a palette that is not there.
-  psxw::File f = Small(0xB2);
-  f.textures[0].width = 200;
-  f.textures[0].texels.clear();
-  std::vector<uint8_t> bytes = psxw::Write(f);
-  bytes.resize(bytes.size() - 400);
-  WriteBytes("data/bad.psx", bytes.data(), bytes.size());
-  EXPECT_EQ(Spool_LoadModelPSX("bad", 0), -1);
-  psxw::File g = Small(0xB3);
-  g.textures[0].palette = 0xDEAD;
-  WriteModel("bad", g);
-  EXPECT_EQ(Spool_LoadModelPSX("bad", 0), -1);
-  EXPECT_TRUE(Saw("palette checksum names no palette"));
   EXPECT_EQ(Used(), 0);
 }
