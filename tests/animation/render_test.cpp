@@ -183,7 +183,9 @@ TEST_F(SuperRender, PngFramesOfTheTwoPartModel) {
     for (int16_t frame = 0; frame < int16_t(animw::DEMO_FRAMES); frame += 4) {
       s->mFrame = frame;
       const std::vector<ModelPolygon> polys = Render(s);
-      EXPECT_GE(polys.size(), 6u);
+      // Each of the two boxes shows the camera two or three of its sides.
+      EXPECT_GE(polys.size(), 4u);
+      EXPECT_LE(polys.size(), 6u);
       WritePng(dir + "/" + names[k] + "_" + std::to_string(frame) + ".png", polys);
     }
   }
