@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.data = static_cast<uint8_t*>(Mem_Alloc(uint32_t((size + 3) & ~size_t{3}), 1, 1));
   std::memcpy(r.data, data, size);
   r.size = uint32_t(size);
-  // Half the inputs go in as an environment, so that zone chunks are built.
+  // Half the inputs go in as an environment (in either slot), so that zone
+  // chunks are built.
   const bool enviro = (data[0] & 1) != 0;
-  if (enviro) EnviroSlots[0] = region;
+  if (enviro) EnviroSlots[(data[0] >> 1) & 1] = region;
   if (Spool_ProcessPSX(region) && r.items != nullptr && r.itemCount > 0) {
     if (enviro) AttachNewEnviro(region);
     // Seen from in front of the first item, so that some of it is in view.
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearRegion(region, 1, 0);
   EnviroSlots[0] = EnviroSlots[1] = -1;
   EnviroItemList = nullptr;
-  M3dZone_Clear(0);
+  M3dZone_Reset();
   Tex_FreeAll();
   Clut_FreeAll();
   return 0;
