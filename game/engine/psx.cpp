@@ -513,8 +513,15 @@ void Spool_ClearRamTextures(int32_t region) {
   if (r.textureList == nullptr) return;
   for (int32_t t = int32_t(r.textureList[0]) - 1; t >= 0; t--) {
     TextureRecord* rec = GameMem_Ptr<TextureRecord>(r.textureList[1 + t]);
-    if (rec == nullptr) continue;
+    if (rec == nullptr || !rec->loaded) continue;
     Vram_FreeArea(rec->vramX, rec->vramY);
+    // The device texture is this system's texture memory. What the load took
+    // goes back with it, so that loading the textures again takes it afresh
+    // and the palette can still be freed.
+    D3DTexture* tex = Tex_OwnerTexture(rec);
+    if (tex) Tex_Free(tex);
+    PaletteRecord* pal = GameMem_Ptr<PaletteRecord>(rec->palette);
+    if (pal && pal->useCount > 0) pal->useCount--;
     rec->loaded = 0;
   }
 }
@@ -936,9 +943,7 @@ uint32_t Spool_GetBoardTexture(uint32_t checksum) {
 
 uint32_t Spool_SetupSkaterBoard(CVesk* skater) {
   if (skater == nullptr) return 0;
-  const int32_t row = skater->mRosterIndex;
-  const bool custom = row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM) != 0;
-  if (custom) {
+  if (Spool_IsCustomRow(skater->mRosterIndex)) {
     int32_t player = -1;
     if (GameMode == GAMEMODE_HORSE) {
       player = HorseTurnPlayer;

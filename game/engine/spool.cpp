@@ -501,10 +501,26 @@ CItem* Spool_FindItemByChecksum(uint32_t checksum) {
   return nullptr;
 }
 
+namespace {
+const SkaterRosterRow* TestRoster = nullptr;
+int32_t TestRosterRows = 0;
+}  // namespace
+
+void Spool_SetRoster(const SkaterRosterRow* rows, int32_t count) {
+  TestRoster = count > 0 ? rows : nullptr;
+  TestRosterRows = TestRoster ? count : 0;
+}
+
+int32_t Spool_IsCustomRow(int32_t row) {
+  if (TestRoster) return row >= 0 && row < TestRosterRows && (TestRoster[row].mFlags & ROSTER_CUSTOM) ? 1 : 0;
+  return row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM) ? 1 : 0;
+}
+
 int32_t Spool_GetSkaterModelIndex(int32_t a, int32_t b) {
-  if (b >= 0 && b < NUM_ROSTER_ROWS && (SkaterRoster[b].mFlags & ROSTER_CUSTOM))
-    return a * 5 + 1 + SkaterManager_GetCustomIndex(b);
-  return a * 5;
+  if (!Spool_IsCustomRow(b)) return a * 5;
+  const int32_t custom =
+      TestRoster ? SkaterManager_CountCustomRows(TestRoster, TestRosterRows, b) : SkaterManager_GetCustomIndex(b);
+  return a * 5 + 1 + custom;
 }
 
 // ---------------------------------------------------------------------------

@@ -147,6 +147,11 @@ uint8_t* Spool_GetItemModel(const CItem* item);
 uint32_t Spool_GetItemModelFast(const CItem* item);
 CItem* Spool_FindItemByChecksum(uint32_t checksum);
 int32_t Spool_GetSkaterModelIndex(int32_t a, int32_t b);
+// 1 when row `row` of the skater roster is a custom-skater row.
+int32_t Spool_IsCustomRow(int32_t row);
+// Test seam: the roster the skater queries read (null: SkaterRoster).
+struct SkaterRosterRow;
+void Spool_SetRoster(const SkaterRosterRow* rows, int32_t count);
 // The address of model `index` of a region, or null.
 uint8_t* Spool_ModelAt(int32_t region, uint32_t index);
 uint32_t Spool_ModelCount(int32_t region);

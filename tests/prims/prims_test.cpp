@@ -787,6 +787,38 @@ TEST_F(PrimTest, PacketWritersStopAtTheLimit) {
   EXPECT_EQ(PrimPtr, PrimLimit);
 }
 
+// The older swap: the buffer that is not current becomes current, the other
+// pointer stays, no table is cleared, and packets go to the new current area
+// and stop at its end.
+TEST_F(PrimTest, OlderSwapChangesOnlyTheCurrentBuffer) {
+  DB_Init(0, 0, 1, 0);
+  DoubleBuffer* first = pOtherBuffer;
+  DoubleBuffer* second = pDoubleBuffer;
+  ASSERT_NE(first, second);
+  ASSERT_NE(DB_AddPrim(5, PRIMSIZE_TILE), nullptr);
+  const uint32_t link = second->orderingTable[5].link;
+  ASSERT_NE(link, GameMem_Offset(&second->orderingTable[4]));
+
+  DB_SwapOld();
+  EXPECT_EQ(pDoubleBuffer, first);
+  EXPECT_EQ(pOtherBuffer, first);
+  EXPECT_EQ(PrimPtr, first->primArea);
+  EXPECT_EQ(PrimLimit, first->primArea + PrimAreaSize);
+  EXPECT_EQ(second->orderingTable[5].link, link);
+  // The first area ends where the second begins: nothing may run into it.
+  PrimPtr = PrimLimit - 8;
+  EXPECT_EQ(DB_AllocPrim(12), nullptr);
+  EXPECT_NE(DB_AllocPrim(8), nullptr);
+  EXPECT_EQ(PrimPtr, second->primArea);
+
+  DB_SwapOld();
+  EXPECT_EQ(pDoubleBuffer, second);
+  EXPECT_EQ(pOtherBuffer, first);
+  EXPECT_EQ(PrimPtr, second->primArea);
+  EXPECT_EQ(PrimLimit, second->primArea + PrimAreaSize);
+  EXPECT_EQ(second->orderingTable[5].link, link);
+}
+
 TEST_F(PrimTest, SwapSubmitAndBackground) {
   DB_Init(0, 0, 1, 0);
   DoubleBuffer* first = pDoubleBuffer;
