@@ -421,8 +421,13 @@ void Spool_LoadTextures(int32_t region, int32_t first) {
                 static_cast<unsigned long>(rec->checksum));
       continue;
     }
-    const bool kindMatches = pal != nullptr && pal->colours != nullptr && ((pal->kind & PAL_KIND_16) != 0) == (colours == 16);
-    ZV_ASSERT(kindMatches, "Palette Checksum not found %lx in %s.PSX", static_cast<unsigned long>(palChecksum), r.name);
+    const bool found = pal != nullptr && pal->colours != nullptr;
+    ZV_ASSERT(found, "Palette Checksum not found %lx in %s.PSX", static_cast<unsigned long>(palChecksum), r.name);
+    if (!found) continue;
+    // Texels are read by the palette's colour count.
+    const bool kindMatches = ((pal->kind & PAL_KIND_16) != 0) == (colours == 16);
+    ZV_ASSERT(kindMatches, "Palette %lx of %s.PSX does not have %d colours", static_cast<unsigned long>(palChecksum),
+              r.name, int(colours));
     if (!kindMatches) continue;
     const uint32_t w = U16(header + 16), ht = U16(header + 18);
     const uint32_t bytes = Psx_TexelBytes(w, ht, colours);

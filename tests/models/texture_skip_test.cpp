@@ -65,7 +65,7 @@ TEST_F(TextureSkip, OneBadTextureIsSkippedAndTheFileLoads) {
       {"unknown palette", [](psxw::File& f) { f.textures[1].palette = 0xDEAD; }, nullptr,
        "Palette Checksum not found dead in two.PSX"},
       {"palette of the other kind", [](psxw::File& f) { f.textures[1].palette = kPal256; }, nullptr,
-       "Palette Checksum not found 9b000002 in two.PSX"},
+       "Palette 9b000002 of two.PSX does not have 16 colours"},
       {"texture index", [](psxw::File& f) { f.textures[1].index = 7; }, nullptr,
        "Texture index 7 out of range in two.PSX"},
       {"texels past the end", nullptr,
