@@ -121,6 +121,8 @@ extern M3dViewport M3dDefaultViewport;
 // for every model drawn after it. Nothing reads this word; models drawn after
 // a dark pass take their own colours.
 extern uint32_t M3dEffectWord;
+// Non-zero draws models as wireframe (the wireframe cheat).
+extern uint32_t M3dWireframeFlag;
 
 // Views.
 void M3d_BeginViewport(M3dCamera* camera, M3dViewport* viewport, OTEntry* entry);

@@ -31,3 +31,6 @@ class CVesk : public CSuper {
 extern CVesk* UpdatingSkater;
 
 void Physics_CollectSkaterAnims();
+
+// Scales a skater model's body: mode 0 by percent, 1 kid scaling, 2 big head.
+void Fatten(CItem* item, int32_t percent, int32_t inverse, int32_t mode);

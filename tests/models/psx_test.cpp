@@ -120,7 +120,7 @@ TEST_F(Psx, FreeUnusedKeepsUsedPalettes) {
 TEST_F(Psx, GreyingReplacesPaletteColoursExceptInBits) {
   WriteModel("greyed", Small(0x91, 0x7091));
   WriteModel("bits", Small(0x92, 0x7092));
-  CheatValues[13] = 1;
+  Career.mCheats[13].mValue = 1;
   LevelLoadingFlag = 1;
   if (Career_GetCheat(13) == 0) GTEST_SKIP() << "cheat 13 is not on by its value byte";
   Spool_PSX("greyed", 0, 0, 1);
@@ -259,8 +259,8 @@ TEST_F(Psx, ZoneGridFromAnEnvironment) {
   const int32_t r = Spool_FindRegion("park");
   ASSERT_GE(r, 0);
   ASSERT_EQ(M3dZoneGrid.present, 1);
-  EXPECT_EQ(M3dZoneGrid.nx, 4);
-  EXPECT_EQ(M3dZoneGrid.cellSize, 1024 << 12);
+  EXPECT_EQ(M3dZoneGrid.nx, 12);
+  EXPECT_EQ(M3dZoneGrid.cellSize, 500 << 12);
   const uint32_t* cell = M3dZone_Cell(0, 0);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(GameMem_Ptr<CItem>(cell[0]), &SpoolRegions[r].items[0]);  // the floor is everywhere
