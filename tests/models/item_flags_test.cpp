@@ -1,12 +1,13 @@
 // Item flags stored in a model file: a region's items are plain items, so
 // the flags that mark animated objects never reach the renderer from a file.
+#include "tests/models/box_park.h"
 #include "tests/models/models_fixture.h"
 #include "tests/models/models_view.h"
 
 using ItemFlags = ModelsFixture;
 
 TEST_F(ItemFlags, ObjectOnlyFlagsFromAFileAreClearedAndTheItemDrawsAsAModel) {
-  psxw::File park = psxw::DemoPark();
+  psxw::File park = BoxPark();
   park.items[1].flags = 0x0006;  // animated and tweened: an object's, not a file item's
   park.items[2].flags = 0x0406;  // the tint bit stays
   WriteModel("park", park);

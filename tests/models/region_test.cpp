@@ -3,6 +3,7 @@
 // the first bytes of an image memorized and put back, and the environment
 // items sorted into the cull grid.
 #include "game/engine/collide.h"
+#include "tests/models/box_park.h"
 #include "tests/models/models_fixture.h"
 
 class Regions : public ModelsFixture {
@@ -24,8 +25,8 @@ class Regions : public ModelsFixture {
 };
 
 TEST_F(Regions, ItemsAreFoundByTheirModelsChecksumNewestEnvironmentFirst) {
-  WriteModel("park", psxw::DemoPark());
-  psxw::File other = psxw::DemoPark();
+  WriteModel("park", BoxPark());
+  psxw::File other = BoxPark();
   for (psxw::Item& it : other.items) it.pos[0] += 10000 << 12;
   WriteModel("parkb", other);
   const int32_t a = Spool_PSX("park", 1, 0, 1);
@@ -104,10 +105,10 @@ TEST_F(Regions, MemorizedBytesArePutBack) {
   EXPECT_TRUE(Saw("Spool_resore called un memorized region"));
 }
 
-// The demo park's items in the 4 x 4 cull grid over its zone box: cell
+// The box park's items in the 4 x 4 cull grid over its zone box: cell
 // (x * 4 + z) of each item from its position, the chain in cell order.
 TEST_F(Regions, EnvironmentItemsSortIntoTheCullGrid) {
-  WriteModel("park", psxw::DemoPark());
+  WriteModel("park", BoxPark());
   const int32_t r = Spool_PSX("park", 1, 0, 1);
   Spool_Sync();
   ASSERT_EQ(EnviroSlots[0], r);
