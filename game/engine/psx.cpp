@@ -687,7 +687,7 @@ void Spool_ProcessSkaterModel(int32_t region) {
   std::memmove(w, r.textureList, 4 + 4 * textures);
   r.textureList = reinterpret_cast<uint32_t*>(w);
   w += 4 + 4 * textures;
-  // Everything behind is gone: the texture records hold their own texels,
+  // Everything behind is gone: the device textures hold their own texels,
   // and nothing may keep pointing at the dropped chunks.
   r.TexturesInRAM = 0;
   r.textureWibble = nullptr;
