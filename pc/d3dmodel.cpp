@@ -63,6 +63,16 @@ inline void Mul(int32_t a, int32_t b, int32_t* out, int32_t q = 12) {
   if (top != 0 && top != -1) return;
   *out = static_cast<int32_t>(p >> q);
 }
+// Sums and differences of fixed-point words wrap as the device's 32-bit
+// registers do (a file's far-off positions reach them).
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+// A whole-unit value as 20.12, wrapping.
+inline int32_t WrapMulWhole(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 12); }
 inline int32_t Mul12(int32_t a, int32_t b) {
   int32_t r = 0;
   Mul(a, b, &r);
@@ -188,14 +198,14 @@ struct ScreenPoint {
 // different ways it is drawn).
 bool BackFacing(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, ScreenPoint last, bool quad) {
   int32_t p1 = 0, p2 = 0;
-  Mul(b.x - a.x, last.y - a.y, &p1, 24);
-  Mul(b.y - a.y, last.x - a.x, &p2, 24);
-  bool back = p1 - p2 <= 0;
+  Mul(WrapSub(b.x, a.x), WrapSub(last.y, a.y), &p1, 24);
+  Mul(WrapSub(b.y, a.y), WrapSub(last.x, a.x), &p2, 24);
+  bool back = int64_t{p1} - p2 <= 0;
   if (quad) {
     int32_t q1 = 0, q2 = 0;
-    Mul(d.x - c.x, b.y - c.y, &q1, 24);
-    Mul(d.y - c.y, b.x - c.x, &q2, 24);
-    if ((q1 - q2 <= 0) != back) return false;
+    Mul(WrapSub(d.x, c.x), WrapSub(b.y, c.y), &q1, 24);
+    Mul(WrapSub(d.y, c.y), WrapSub(b.x, c.x), &q2, 24);
+    if ((int64_t{q1} - q2 <= 0) != back) return false;
   }
   if (M3dRenderState.mirror) back = !back;
   return back;
@@ -267,7 +277,7 @@ bool InsideGuard(const ModelPolygon* poly) {
 
 // Cuts `in` (n vertices) by one guard edge: axis 0 x, 1 y; side -1 keeps the
 // values at or above -guard, +1 those at or below +guard.
-int CutByGuard(const FixedTLVertex* in, int n, FixedTLVertex* out, int axis, int side) {
+int CutByGuard(const FixedTLVertex* in, int n, FixedTLVertex* out, int capacity, int axis, int side) {
   auto value = [axis](const FixedTLVertex& v) { return static_cast<int64_t>(axis == 0 ? v.x : v.y); };
   auto inside = [&](const FixedTLVertex& v) { return side < 0 ? value(v) >= -kGuard : value(v) <= kGuard; };
   const int64_t edge = side < 0 ? -kGuard : kGuard;
@@ -276,7 +286,10 @@ int CutByGuard(const FixedTLVertex* in, int n, FixedTLVertex* out, int axis, int
     const FixedTLVertex& a = in[i];
     const FixedTLVertex& b = in[(i + 1) % n];
     const bool aIn = inside(a), bIn = inside(b);
-    if (aIn) out[m++] = a;
+    if (aIn) {
+      if (m == capacity) return m;
+      out[m++] = a;
+    }
     if (aIn == bIn) continue;
     // From the inside end, so a shared edge is cut at one point.
     const FixedTLVertex& p = aIn ? a : b;
@@ -294,22 +307,26 @@ int CutByGuard(const FixedTLVertex* in, int n, FixedTLVertex* out, int axis, int
     for (int sh = 0; sh < 32; sh += 8)
       col |= (static_cast<uint32_t>(lerp(p.colour >> sh & 0xFF, q.colour >> sh & 0xFF)) & 0xFF) << sh;
     c.colour = col;
+    if (m == capacity) return m;
     out[m++] = c;
   }
   return m;
 }
 
 // Links an untextured polygon cut to the guard band: up to ten vertices,
-// linked as one or two fans of at most six.
+// linked as one or two fans of at most six. A face's outline that crosses
+// itself can come out with more; it is not drawn.
 void LinkGuarded(ModelPolygon* poly, int32_t index) {
-  FixedTLVertex a[12], b[12];
-  int n = poly->count;
-  std::memcpy(a, poly->v, sizeof(FixedTLVertex) * static_cast<size_t>(n));
-  n = CutByGuard(a, n, b, 0, -1);
-  n = CutByGuard(b, n, a, 0, +1);
-  n = CutByGuard(a, n, b, 1, -1);
-  n = CutByGuard(b, n, a, 1, +1);
+  constexpr int kCut = 32;  // each cut adds at most half of its input
+  FixedTLVertex a[kCut], b[kCut];
+  int n = poly->count < 6 ? poly->count : 6;
   if (n < 3) return;
+  std::memcpy(a, poly->v, sizeof(FixedTLVertex) * static_cast<size_t>(n));
+  n = CutByGuard(a, n, b, kCut, 0, -1);
+  n = CutByGuard(b, n, a, kCut, 0, +1);
+  n = CutByGuard(a, n, b, kCut, 1, -1);
+  n = CutByGuard(b, n, a, kCut, 1, +1);
+  if (n < 3 || n > 10) return;
   ModelPolygon piece = *poly;
   const int first = n < 6 ? n : 6;
   std::memcpy(piece.v, a, sizeof(FixedTLVertex) * static_cast<size_t>(first));
@@ -353,7 +370,7 @@ void D3DModel_DrawModel(const uint8_t* model, uint32_t flags) {
       int32_t t = 0;
       if (cam) {
         for (int c = 0; c < 3; ++c)
-          t += Mul12(cam->scaledView[r][c], M3dRenderState.relPos[c] * 4096);
+          t = WrapAdd(t, Mul12(cam->scaledView[r][c], WrapMulWhole(M3dRenderState.relPos[c])));
       }
       Trans[r] = t;
     }
@@ -463,7 +480,8 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
     const int32_t v[3] = {S16(in) * 4096, S16(in + 2) * 4096, S16(in + 4) * 4096};
     int32_t p[3];
     for (int r = 0; r < 3; ++r) {
-      p[r] = Mul12(Rot[r][0], v[0]) + Mul12(Rot[r][1], v[1]) + Mul12(Rot[r][2], v[2]) + Trans[r];
+      p[r] = WrapAdd(WrapAdd(Mul12(Rot[r][0], v[0]), Mul12(Rot[r][1], v[1])),
+                     WrapAdd(Mul12(Rot[r][2], v[2]), Trans[r]));
     }
     uint32_t oc = 0;
     if (envmap) {
@@ -476,8 +494,8 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
     int32_t mx = 0, my = 0;
     Mul(p[0], f, &mx);
     Mul(p[1], f, &my);
-    out.x = CentreX + mx;
-    out.y = CentreY + my;
+    out.x = WrapAdd(CentreX, mx);
+    out.y = WrapAdd(CentreY, my);
     out.z = z;
     out.f = f;
     out.redirect = nullptr;

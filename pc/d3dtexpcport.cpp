@@ -1,6 +1,7 @@
 #include "pc/d3dtexpcport.h"
 #include "pc/platform/bytes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -663,6 +664,9 @@ D3DTexture* Tex_LoadBmpByChecksum(const uint8_t* data, uint32_t paletteId, void*
       if (!is24) Debug_Printf("ERROR!: %08X.bmp is %i-bit and not 24-bit BMP format\r\n", t->checksum, bits);
       else Debug_Printf("ERROR!: %08X.bmp has an impossible size or pixel offset\r\n", t->checksum);
       PCclose(f);
+      // The record stays listed without a texture; it must not keep the
+      // caller's texels, which may go before it does.
+      t->pixels = nullptr;
       Tex_AttachOwner(owner, nullptr);
       return nullptr;
     }
@@ -709,6 +713,27 @@ D3DTexture* Tex_OwnerTexture(const void* owner) {
   uint32_t off = 0;
   std::memcpy(&off, static_cast<const uint8_t*>(owner) + TEX_OWNER_LINK_OFFSET, 4);
   return GameMem_Ptr<D3DTexture>(off);
+}
+
+void Tex_KeepOwnTexels(D3DTexture* t, uint32_t bytes) {
+  if (!t || !t->pixels || (t->flags & (TEXF_OWNS_PIXELS | TEXF_OWNS_SECOND))) return;
+  if (t->flags & TEXF_REPLACEMENT_BMP) {
+    t->pixels = nullptr;
+    return;
+  }
+  // Room for the texture's rows at a byte per texel, whatever palette it is
+  // later drawn with; texels past the caller's bytes read as colour 0.
+  const size_t w = t->width > 0 ? static_cast<size_t>(t->width) : 0;
+  const size_t h = t->height > 0 ? static_cast<size_t>(t->height) : 0;
+  const size_t room = std::max<size_t>(bytes, ((w + 1) & ~size_t{1}) * h);
+  auto* copy = static_cast<uint8_t*>(std::calloc(room ? room : 1, 1));
+  if (!copy) {
+    t->pixels = nullptr;
+    return;
+  }
+  std::memcpy(copy, t->pixels, bytes);
+  t->pixels = copy;
+  t->flags |= TEXF_OWNS_PIXELS;
 }
 
 int32_t Tex_CountUsedColours(D3DTexture* t) {

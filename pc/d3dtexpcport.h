@@ -100,6 +100,10 @@ D3DTexture* Tex_CreateFromPixels(const uint8_t* pixels, int32_t width, int32_t h
 void Tex_AttachOwner(void* owner, D3DTexture* texture);
 // The D3DTexture an owner links to, or null.
 D3DTexture* Tex_OwnerTexture(const void* owner);
+// A console texture made over texels it does not own takes a host copy of
+// their `bytes` bytes, so that a later rebuild never reads the caller's
+// memory; a replacement texture, which never reads them, lets them go.
+void Tex_KeepOwnTexels(D3DTexture* texture, uint32_t bytes);
 int32_t Tex_CountUsedColours(D3DTexture* texture);
 int32_t Tex_CreateTiles(D3DTexture* texture, D3DTexture** tilesOut, RECT** rectanglesOut);
 void Tex_Free(D3DTexture* texture);

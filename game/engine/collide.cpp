@@ -407,11 +407,12 @@ void WalkGrid(const ZoneGrid& g, CollisionLine* line) {
 }  // namespace
 
 void M3dZone_CollideLine(CollisionLine* line, int32_t objectsToo) {
-  const ZoneGrid& g = M3dZoneGrid;
-  ZV_ASSERT(g.present, "No zone information");
+  ZV_ASSERT(M3dZoneGrids[0].present || M3dZoneGrids[1].present, "No zone information");
   BuildMasks();
   if (objectsToo) M3dColij_CollideList(EnvironmentalObjectList, line);
-  if (g.present && GridUsable(g)) {
+  // Both environment slots' grids: the nearest hit of either stays.
+  for (const ZoneGrid& g : M3dZoneGrids) {
+    if (!g.present || !GridUsable(g)) continue;
     const bool reachX = (line->start.x >= g.minX || line->end.x >= g.minX) &&
                         (line->start.x <= g.maxX || line->end.x <= g.maxX);
     const bool reachZ = (line->start.z >= g.minZ || line->end.z >= g.minZ) &&
@@ -479,7 +480,8 @@ CBody* M3dColij_CollideSegment(const CVector& a, const CVector& b, CVector* hitO
 
 void HCull_SortEnvItems() {
   ZV_ASSERT(0, "Shouldn't call me!!!");
-  const ZoneGrid& g = M3dZoneGrid;
+  // Over the box of the first environment that has a grid.
+  const ZoneGrid& g = M3dZoneGrids[0].present || !M3dZoneGrids[1].present ? M3dZoneGrids[0] : M3dZoneGrids[1];
   std::memset(CullCells, 0, sizeof CullCells);
   const int64_t w = static_cast<int64_t>(g.maxX) - g.minX, h = static_cast<int64_t>(g.maxZ) - g.minZ;
   if (w <= 0 || h <= 0) return;

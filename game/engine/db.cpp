@@ -215,7 +215,8 @@ int32_t DB_GetOTLength() { return OTLength; }
 void DB_SwapOld() {
   pDoubleBuffer = (pDoubleBuffer == &DoubleBuffers[0]) ? &DoubleBuffers[1] : &DoubleBuffers[0];
   // The console marked the area with bit 31; here it is an ordinary address.
-  PrimPtr = pDoubleBuffer->primArea;
+  // The limit follows the area, so that no packet runs into the other one.
+  ResetPrimPtr();
   Main_EmptyHookB();
 }
 

@@ -198,11 +198,14 @@ void* FileIO_OpenLoad(const char* name, int32_t heap, int32_t* sizeOut) {
     return nullptr;
   }
   int32_t size = FileIO_Open(name);
-  if (size < 1 || size >= FILEIO_MAX_FILE_SIZE) {
+  if (size < 1) {
     ZV_ASSERT(0, "Bad Size returned from FileIO_Open");
     FileIO_Close();
     return nullptr;
   }
+  // A large file is reported and still loaded: the arena's must-succeed
+  // allocation decides whether it fits.
+  ZV_ASSERT(size < FILEIO_MAX_FILE_SIZE, "Bad Size returned from FileIO_Open");
   if (heap != 0 && heap != 1) {
     ZV_ASSERT(0, "Unknown heap type");
     heap = 1;

@@ -10,7 +10,8 @@
 constexpr int32_t FILEIO_PATH_SIZE = 50;
 constexpr int32_t FILEIO_NAME_SIZE = 16;
 constexpr int32_t FILEIO_SUBDIR_SIZE = 16;
-// Sizes FileIO_OpenLoad accepts: 1 .. FILEIO_MAX_FILE_SIZE - 1.
+// Sizes FileIO_OpenLoad takes without a report: 1 .. FILEIO_MAX_FILE_SIZE - 1
+// (larger files are reported, then loaded while the arena holds them).
 constexpr int32_t FILEIO_MAX_FILE_SIZE = 2000000;
 // A host read that keeps failing gives up after this many tries.
 constexpr int32_t FILEIO_MAX_FAILED_READS = 8;

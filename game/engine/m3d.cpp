@@ -479,23 +479,12 @@ const LightRecord LevelLights[3] = {
 void NegateColumn(int16_t (*m)[3], int c) {
   for (int r = 0; r < 3; ++r) m[r][c] = static_cast<int16_t>(-m[r][c]);
 }
-}  // namespace
 
-// Animated items are drawn part by part from their pose.
-void M3d_RenderSuperModel(CSuper* item) {
+// The super's view matrix: scaledView times its orientation, and its
+// camera-relative position in view space.
+void SuperViewMatrix(const CSuper* item) {
   M3dRenderStateRecord& S = M3dRenderState;
-  if (item == nullptr || S.camera == nullptr) return;
-  const bool usable = M3d_RegionUsable(item->mRegion);
-  ZV_ASSERT(usable, "Tried to render superitem\twithout PSX");
-  if (!usable) return;  // nothing to draw the parts from
-  const SpoolRegion& region = SpoolRegions[item->mRegion];
-  const bool simplified = region.fixupFlag != 0 && !(item->mItemFlags & 0x0C80);
-
-  int16_t (*orient)[3] = item->mObjectMatrix.m;
-  const bool mirrored = item->mMirrorFlags & 2;
-  S.mirror = mirrored ? 1 : 0;
-  if (mirrored) NegateColumn(orient, 0);
-
+  const int16_t (*orient)[3] = item->mObjectMatrix.m;
   const M3dCamera* cam = S.camera;
   std::memcpy(R.rotMatrix, cam->scaledView, sizeof R.rotMatrix);
   for (int c = 0; c < 3; ++c) {
@@ -514,6 +503,25 @@ void M3d_RenderSuperModel(CSuper* item) {
   S.superMatrix.t[0] = R.accum1;
   S.superMatrix.t[1] = R.accum2;
   S.superMatrix.t[2] = R.accum3;
+}
+}  // namespace
+
+// Animated items are drawn part by part from their pose.
+void M3d_RenderSuperModel(CSuper* item) {
+  M3dRenderStateRecord& S = M3dRenderState;
+  if (item == nullptr || S.camera == nullptr) return;
+  const bool usable = M3d_RegionUsable(item->mRegion);
+  ZV_ASSERT(usable, "Tried to render superitem\twithout PSX");
+  if (!usable) return;  // nothing to draw the parts from
+  const SpoolRegion& region = SpoolRegions[item->mRegion];
+  const bool simplified = region.fixupFlag != 0 && !(item->mItemFlags & 0x0C80);
+
+  int16_t (*orient)[3] = item->mObjectMatrix.m;
+  const bool mirrored = item->mMirrorFlags & 2;
+  S.mirror = mirrored ? 1 : 0;
+  if (mirrored) NegateColumn(orient, 0);
+
+  SuperViewMatrix(item);
   ZV_ASSERT(item->mModelIndex == 0, "I thought the model number was always 0 for a superitem");
 
   const uint32_t count = region.partCount;
@@ -563,6 +571,72 @@ void M3d_RenderSuperModel(CSuper* item) {
       M3d_DrawSuperPartPlain(model, partFlags);
     else
       M3d_DrawSuperPart(model, partFlags);
+  }
+  if (mirrored) NegateColumn(orient, 0);
+}
+
+void M3d_RenderSuperList2(CItem* first) {
+  M3dRenderStateRecord& S = M3dRenderState;
+  if (first == nullptr || S.camera == nullptr || S.viewport == nullptr) return;
+  std::memcpy(R.colourMatrix, S.normalsA, sizeof R.colourMatrix);
+  std::memcpy(R.lightMatrix, S.normalsB, sizeof R.lightMatrix);
+  R.backColour[0] = S.planes[0].d >> 1;
+  R.backColour[1] = S.planes[1].d >> 1;
+  R.backColour[2] = 0;
+  ZVSTUB_CullItems(first, CurrentViewIndex == 0 ? ITEM_HIDDEN_VIEW0 : ITEM_HIDDEN_VIEW1);
+
+  for (int k = 0; k < 3; ++k) S.depthBias[k] = LevelDepthBiasDefaults[k];
+  S.fogStart = S.fogStartSetting;
+  S.fogShift = S.fogShiftSetting;
+  S.mirror = 0;
+  S.savedModelFlag = GlobalModelFlag;
+  S.faceMask = 0xFFFF0000u;
+  S.renderFlags = 0;
+  for (CItem* item = first; item != nullptr; item = item->mNext) {
+    // Only an animated item has the fields the part renderer reads.
+    if ((item->mItemFlags & ITEM_CULLED) || !(item->mItemFlags & ITEM_ANIMATED)) continue;
+    const bool player = static_cast<CItem*>(MechList) == item;
+    S.levelHeightDiff = (LevelHeights[player ? 0 : 1] >> 12) - S.camera->position[1];
+    M3d_RenderSuperModel2(static_cast<CSuper*>(item));
+  }
+}
+
+void M3d_RenderSuperModel2(CSuper* item) {
+  M3dRenderStateRecord& S = M3dRenderState;
+  if (item == nullptr || S.camera == nullptr) return;
+  const bool usable = M3d_RegionUsable(item->mRegion);
+  ZV_ASSERT(usable, "Tried to render superitem\twithout PSX");
+  if (!usable) return;
+  const SpoolRegion& region = SpoolRegions[item->mRegion];
+
+  int16_t (*orient)[3] = item->mObjectMatrix.m;
+  const bool mirrored = item->mMirrorFlags & 2;
+  S.mirror = mirrored ? 1 : 0;
+  if (mirrored) NegateColumn(orient, 0);
+  SuperViewMatrix(item);
+  ZV_ASSERT(item->mModelIndex == 0, "I thought the model number was always 0 for a superitem");
+
+  const uint32_t count = region.partCount;
+  const CompactTransform* parts =
+      (item->mItemFlags & ITEM_TWEENED) ? item->mTweenTransforms : Decomp_GetAnimTransform(item);
+  if (parts == nullptr) {
+    if (mirrored) NegateColumn(orient, 0);
+    return;
+  }
+  SetColourTable(item->mRegion);
+  const CVesk* skater = item->mSkaterMarker ? static_cast<const CVesk*>(item) : nullptr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* model = Spool_ModelAt(item->mRegion, i);
+    if (model == nullptr) continue;
+    const bool hidden = (i < 32 && ((item->mHiddenParts >> i) & 1)) || (U16(model) & MODEL_DRAWS_NOTHING);
+    uint32_t record = i;
+    if (skater != nullptr && i < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[i] < count) {
+      record = skater->mPartRemap[i];
+    }
+    S.partTransform = parts[record];
+    S.hiddenPart = hidden ? 1u : 0u;
+    if (item->mDrawControl & 0x80000000u) continue;
+    M3d_DrawSuperPart(model, (i == 0 ? uint32_t{RF_FIRST_PART} : 0u) | (hidden ? uint32_t{RF_TRANSFORM_ONLY} : 0u));
   }
   if (mirrored) NegateColumn(orient, 0);
 }

@@ -116,7 +116,12 @@ extern int16_t M3dShadeVector[3];
 extern M3dViewport M3dDefaultViewport;
 
 
-// The global effect word (0xFFFF normally, 0 during a second dark pass).
+// The global effect word: 0xFFFF normally, 0 while an item's second dark
+// pass is drawn. It is kept apart from GlobalModelFlag, the model-flag word
+// that the drawer reads for the flat override colour: were the two one word,
+// the 0xFFFF restored after every dark pass would turn the override colour on
+// for every model drawn after it. Nothing reads this word; models drawn after
+// a dark pass take their own colours.
 extern uint32_t M3dEffectWord;
 // Non-zero draws models as wireframe (the wireframe cheat).
 extern uint32_t M3dWireframeFlag;
@@ -131,6 +136,12 @@ void M3d_RenderSuper(CItem* first);
 void M3d_RenderSuperList(CItem* first);
 // Animated items: drawn by parts (filled in with the animation decode).
 void M3d_RenderSuperModel(CSuper* item);
+// The older pair: a chain of animated items drawn without lighting, special
+// skater parts, simplified drawing or a second pass; a part whose model draws
+// nothing (flag 0x0020) counts as hidden. Items of the chain that are not
+// animated items are skipped.
+void M3d_RenderSuperList2(CItem* first);
+void M3d_RenderSuperModel2(CSuper* item);
 void M3d_BuildObjectMatrix(CSuper* item);
 
 // Draw-model wrappers (flags = state RenderFlags | extras).

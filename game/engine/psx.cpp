@@ -2,9 +2,11 @@
 // chunks; skater models and animation files; part lists; board textures.
 #include "game/engine/psx.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/engine/fileio.h"
@@ -42,16 +44,6 @@ bool Greying() { return Career_GetCheat(13) != 0 && LevelLoadingFlag != 0; }
 
 // Textures whose sharing across files needs them tiled.
 bool AlwaysTiled(uint32_t checksum) { return checksum == 0xA61814C4u || checksum == 0x68B7B136u; }
-
-bool PaletteInFile(const uint8_t* image, const PsxLayout& l, uint32_t checksum, uint32_t colours) {
-  const uint32_t off = colours == 16 ? l.pal16Offset : l.pal256Offset;
-  const uint32_t n = colours == 16 ? l.pal16Count : l.pal256Count;
-  const uint32_t stride = colours == 16 ? PSX_PAL16_BYTES : PSX_PAL256_BYTES;
-  for (uint32_t i = 0; i < n; i++) {
-    if (U32(image + off + i * stride) == checksum) return true;
-  }
-  return false;
-}
 
 bool CheckSequencer(const uint8_t* p, uint32_t size, uint32_t textures) {
   if (size < 4) return false;
@@ -128,29 +120,23 @@ int32_t Psx_ReadLayout(const uint8_t* image, uint32_t size, PsxLayout* out) {
   l.textureTableOffset = at + 4;
   if (!Fits(size, l.textureTableOffset, uint64_t(l.textureHeaderCount) * 4)) return Refuse("texture table");
 
+  // A texture header must lie in the image; what it says of its own texture
+  // (colours, palette, size) is checked when the texture is loaded, and a
+  // texture that cannot be made is skipped there.
   for (uint32_t t = 0; t < l.textureHeaderCount; t++) {
     const uint32_t h = U32(image + l.textureTableOffset + 4 * t);
     if ((h & 3) || !Fits(size, h, PSX_TEXTURE_HEADER_BYTES)) return Refuse("texture header");
-    const uint32_t colours = U32(image + h + 4);
-    ZV_ASSERT(colours == 16 || colours == 256, "Bad value %d for NumColours in %s.PSX", int(colours), "");
-    if (colours != 16 && colours != 256) return false;
-    if (U32(image + h + 12) >= l.textureCount) return Refuse("texture index");
-    const uint32_t w = U16(image + h + 16), ht = U16(image + h + 18);
-    if (w == 0 || ht == 0 || !Fits(size, h + PSX_TEXTURE_HEADER_BYTES, Psx_TexelBytes(w, ht, colours)))
-      return Refuse("texels shorter than width x height");
-    const uint32_t pal = U32(image + h + 8);
-    if (!PaletteInFile(image, l, pal, colours)) {
-      const PaletteRecord* shared = Pal_Find(pal);
-      if (shared == nullptr || shared->colours == nullptr || (colours == 16) != ((shared->kind & 1) != 0))
-        return Refuse("palette checksum names no palette");
-    }
   }
 
   // Items name models.
   for (uint32_t i = 0; i < l.itemCount; i++) {
     if (U16(image + 12 + PSX_ITEM_BYTES * i + 22) >= l.modelCount) return Refuse("item model index");
   }
-  // Models lie before the chunk list; faces fit their models.
+  // Models lie before the chunk list; faces fit their models; no two models
+  // share a byte, since the fix-ups rewrite each model's header, vertices,
+  // normals and faces once.
+  std::vector<std::pair<uint32_t, uint32_t>> extents;
+  extents.reserve(l.modelCount);
   for (uint32_t m = 0; m < l.modelCount; m++) {
     const uint32_t mo = U32(image + l.modelCountOffset + 4 + 4 * m);
     if ((mo & 3) || mo < modelsStart || !Fits(l.chunkOffset, mo, MODEL_HEADER_BYTES)) return Refuse("model offset");
@@ -175,6 +161,11 @@ int32_t Psx_ReadLayout(const uint8_t* image, uint32_t size, PsxLayout* out) {
       if ((flags & 0x0001) && U32(image + f + 16) >= l.textureCount) return Refuse("face texture index");
       f += len;
     }
+    extents.emplace_back(mo, f);
+  }
+  std::sort(extents.begin(), extents.end());
+  for (size_t i = 1; i < extents.size(); i++) {
+    if (extents[i].first < extents[i - 1].second) return Refuse("model records overlap");
   }
 
   // Chunk payloads that processing reads.
@@ -255,7 +246,10 @@ int32_t Spool_ProcessPSX(int32_t region) {
     for (uint32_t i = 0; i < l.itemCount; i++) {
       const uint8_t* rec = image + 12 + PSX_ITEM_BYTES * i;
       CItem& it = r.items[i];
-      it.mItemFlags = U16(rec);
+      // A region's items are plain items: the flags that make the renderer
+      // take an item for an animated object (a larger record) are never a
+      // file's to set.
+      it.mItemFlags = uint16_t(U16(rec) & ~(ITEM_ANIMATED | ITEM_TWEENED));
       it.mItemWord = U16(rec + 2);
       it.mPos.x = int32_t(U32(rec + 4));
       it.mPos.y = int32_t(U32(rec + 8));
@@ -409,11 +403,15 @@ void Spool_LoadTextures(int32_t region, int32_t first) {
     if (!Fits(r.size, at + 4 + 4 * t, 4)) return;
     const uint32_t h = U32(image + at + 4 + 4 * t);
     if (!Fits(r.size, h, PSX_TEXTURE_HEADER_BYTES)) continue;
+    // A texture this header cannot make is skipped: its faces are drawn
+    // untextured and the rest of the file loads.
     const uint8_t* header = image + h;
     const uint32_t flags = U32(header), colours = U32(header + 4), palChecksum = U32(header + 8);
     const uint32_t index = U32(header + 12);
     ZV_ASSERT(colours == 16 || colours == 256, "Bad value %d for NumColours in %s.PSX", int(colours), r.name);
-    if ((colours != 16 && colours != 256) || index >= listCount) continue;
+    if (colours != 16 && colours != 256) continue;
+    ZV_ASSERT(index < listCount, "Texture index %d out of range in %s.PSX", int(index), r.name);
+    if (index >= listCount) continue;
     TextureRecord* rec = GameMem_Ptr<TextureRecord>(r.textureList[1 + index]);
     if (rec == nullptr) continue;
     PaletteRecord* pal = Pal_Find(palChecksum);
@@ -423,18 +421,26 @@ void Spool_LoadTextures(int32_t region, int32_t first) {
                 static_cast<unsigned long>(rec->checksum));
       continue;
     }
-    if (pal == nullptr) continue;
+    const bool found = pal != nullptr && pal->colours != nullptr;
+    ZV_ASSERT(found, "Palette Checksum not found %lx in %s.PSX", static_cast<unsigned long>(palChecksum), r.name);
+    if (!found) continue;
+    // Texels are read by the palette's colour count.
+    const bool kindMatches = ((pal->kind & PAL_KIND_16) != 0) == (colours == 16);
+    ZV_ASSERT(kindMatches, "Palette %lx of %s.PSX does not have %d colours", static_cast<unsigned long>(palChecksum),
+              r.name, int(colours));
+    if (!kindMatches) continue;
     const uint32_t w = U16(header + 16), ht = U16(header + 18);
     const uint32_t bytes = Psx_TexelBytes(w, ht, colours);
-    if (!Fits(r.size, h + PSX_TEXTURE_HEADER_BYTES, bytes)) continue;
+    const bool whole = w != 0 && ht != 0 && Fits(r.size, h + PSX_TEXTURE_HEADER_BYTES, bytes);
+    ZV_ASSERT(whole, "Texture %lx of %s.PSX has no texels for %d x %d", static_cast<unsigned long>(rec->checksum),
+              r.name, int(w), int(ht));
+    if (!whole) continue;
     const uint8_t tiled = ((flags & 1) || AlwaysTiled(rec->checksum)) ? 1 : 0;
-    // The record keeps its own texels: the device texture may be rebuilt
-    // from them after this image is gone or compacted.
-    auto* copy = static_cast<uint8_t*>(Mem_Alloc(4 + bytes, 0, 1));
-    std::memcpy(copy, header + 16, 4 + bytes);
-    Mem_Free(GameMem_Ptr<uint8_t>(rec->texels));
-    rec->texels = GameMem_Offset(copy);
-    Tex_LoadBmpByChecksum(copy, palChecksum, rec, grey ? 1 : 0);
+    // The device texture may be rebuilt from its texels after this image is
+    // gone or compacted, so it keeps a copy of its own in host memory: a
+    // second copy in the arena would cost every level its textures twice.
+    Tex_LoadBmpByChecksum(header + 16, palChecksum, rec, grey ? 1 : 0);
+    Tex_KeepOwnTexels(Tex_OwnerTexture(rec), bytes);
     int32_t x = 0, y = 0;
     const int32_t aw = colours == 256 ? int32_t((w + 1) & ~1u) : int32_t((w + 3) & ~3u);
     Vram_AllocArea(0, aw, int32_t(ht), &x, &y);
@@ -512,8 +518,15 @@ void Spool_ClearRamTextures(int32_t region) {
   if (r.textureList == nullptr) return;
   for (int32_t t = int32_t(r.textureList[0]) - 1; t >= 0; t--) {
     TextureRecord* rec = GameMem_Ptr<TextureRecord>(r.textureList[1 + t]);
-    if (rec == nullptr) continue;
+    if (rec == nullptr || !rec->loaded) continue;
     Vram_FreeArea(rec->vramX, rec->vramY);
+    // The device texture is this system's texture memory. What the load took
+    // goes back with it, so that loading the textures again takes it afresh
+    // and the palette can still be freed.
+    D3DTexture* tex = Tex_OwnerTexture(rec);
+    if (tex) Tex_Free(tex);
+    PaletteRecord* pal = GameMem_Ptr<PaletteRecord>(rec->palette);
+    if (pal && pal->useCount > 0) pal->useCount--;
     rec->loaded = 0;
   }
 }
@@ -674,7 +687,7 @@ void Spool_ProcessSkaterModel(int32_t region) {
   std::memmove(w, r.textureList, 4 + 4 * textures);
   r.textureList = reinterpret_cast<uint32_t*>(w);
   w += 4 + 4 * textures;
-  // Everything behind is gone: the texture records hold their own texels,
+  // Everything behind is gone: the device textures hold their own texels,
   // and nothing may keep pointing at the dropped chunks.
   r.TexturesInRAM = 0;
   r.textureWibble = nullptr;
@@ -935,9 +948,7 @@ uint32_t Spool_GetBoardTexture(uint32_t checksum) {
 
 uint32_t Spool_SetupSkaterBoard(CVesk* skater) {
   if (skater == nullptr) return 0;
-  const int32_t row = skater->mRosterIndex;
-  const bool custom = row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM) != 0;
-  if (custom) {
+  if (Spool_IsCustomRow(skater->mRosterIndex)) {
     int32_t player = -1;
     if (GameMode == GAMEMODE_HORSE) {
       player = HorseTurnPlayer;

@@ -1,6 +1,7 @@
 // Model files (".psx"): the layout of a file image and what happens to it
 // once loaded into a spool region. Every count, offset and index of an image
-// is checked before anything is written, so a bad file is refused whole.
+// is checked before anything is written, so a bad file is refused whole; a
+// texture whose own header cannot make a texture is skipped at load.
 #pragma once
 #include <cstdint>
 

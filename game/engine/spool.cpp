@@ -501,10 +501,26 @@ CItem* Spool_FindItemByChecksum(uint32_t checksum) {
   return nullptr;
 }
 
+namespace {
+const SkaterRosterRow* TestRoster = nullptr;
+int32_t TestRosterRows = 0;
+}  // namespace
+
+void Spool_SetRoster(const SkaterRosterRow* rows, int32_t count) {
+  TestRoster = count > 0 ? rows : nullptr;
+  TestRosterRows = TestRoster ? count : 0;
+}
+
+int32_t Spool_IsCustomRow(int32_t row) {
+  if (TestRoster) return row >= 0 && row < TestRosterRows && (TestRoster[row].mFlags & ROSTER_CUSTOM) ? 1 : 0;
+  return row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM) ? 1 : 0;
+}
+
 int32_t Spool_GetSkaterModelIndex(int32_t a, int32_t b) {
-  if (b >= 0 && b < NUM_ROSTER_ROWS && (SkaterRoster[b].mFlags & ROSTER_CUSTOM))
-    return a * 5 + 1 + SkaterManager_GetCustomIndex(b);
-  return a * 5;
+  if (!Spool_IsCustomRow(b)) return a * 5;
+  const int32_t custom =
+      TestRoster ? SkaterManager_CountCustomRows(TestRoster, TestRosterRows, b) : SkaterManager_GetCustomIndex(b);
+  return a * 5 + 1 + custom;
 }
 
 // ---------------------------------------------------------------------------
@@ -531,7 +547,6 @@ void Spool_DeleteTexture(TextureRecord* rec) {
   else if (head == rec) head = next;
   if (next) next->prev = rec->prev;
   if (IteratorNext == rec) IteratorNext = next;
-  Mem_Free(GameMem_Ptr<uint8_t>(rec->texels));
   Mem_Free(rec);
   TextureMemory -= int32_t(sizeof(TextureRecord));
 }

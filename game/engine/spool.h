@@ -80,7 +80,7 @@ extern uint32_t* EnviroChecksums[2];
 //   0..11 corner texels, palette id and page word of a textured quad;
 //   12 window word; 16 usage; 18 loaded; 19 tiled; 20 host texture;
 //   24 checksum; 28 palette record; 32, 34 texture-memory x, y; 36 next; 40 previous;
-//   44 the record's own copy of the texture data (s16 width, s16 height, texels).
+//   44 spare (the host texture keeps its own copy of the texels).
 struct TextureRecord {
   uint8_t u0, v0;
   uint16_t clut;
@@ -97,7 +97,7 @@ struct TextureRecord {
   uint32_t palette;   // PaletteRecord
   uint16_t vramX, vramY;
   uint32_t next, prev;
-  uint32_t texels;    // owned block
+  uint32_t spare;
 };
 static_assert(sizeof(TextureRecord) == 48);
 extern TextureRecord* TextureHash[TEXTURE_HASH_SIZE];
@@ -147,6 +147,11 @@ uint8_t* Spool_GetItemModel(const CItem* item);
 uint32_t Spool_GetItemModelFast(const CItem* item);
 CItem* Spool_FindItemByChecksum(uint32_t checksum);
 int32_t Spool_GetSkaterModelIndex(int32_t a, int32_t b);
+// 1 when row `row` of the skater roster is a custom-skater row.
+int32_t Spool_IsCustomRow(int32_t row);
+// Test seam: the roster the skater queries read (null: SkaterRoster).
+struct SkaterRosterRow;
+void Spool_SetRoster(const SkaterRosterRow* rows, int32_t count);
 // The address of model `index` of a region, or null.
 uint8_t* Spool_ModelAt(int32_t region, uint32_t index);
 uint32_t Spool_ModelCount(int32_t region);

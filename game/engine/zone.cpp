@@ -9,7 +9,8 @@
 #include "pc/debug.h"
 #include "pc/platform/gamemem.h"
 
-ZoneGrid M3dZoneGrid;
+ZoneGrid M3dZoneGrids[2];
+ZoneGrid& M3dZoneGrid = M3dZoneGrids[0];
 
 namespace {
 
@@ -81,11 +82,7 @@ int32_t M3dZone_Check(const void* chunk, uint32_t size, uint32_t itemCount) {
 }
 
 int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size) {
-  // The grid belongs to slot 0 alone; a grid built from slot 1 would outlive
-  // that slot's image, since clearing slot 1 leaves grid 0 alone.
-  ZV_ASSERT(slot == 0, "EnvIndex not zero");
-  if (slot != 0) return 0;
-  const int32_t region = EnviroSlots[0];
+  const int32_t region = (slot == 0 || slot == 1) ? EnviroSlots[slot] : -1;
   if (region < 0 || region >= MAXPSXS) {
     ZV_ASSERT(0, "Zone chunk outside the environment");
     return 0;
@@ -94,14 +91,15 @@ int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size) {
   if (!M3dZone_Check(chunk, size, r.items ? r.itemCount : 0)) return 0;
   uint8_t* p = static_cast<uint8_t*>(chunk);
   const ZoneHeader h = ReadHeader(p);
-  M3dZone_Clear(0);
-  M3dZoneGrid.minX = h.minX;
-  M3dZoneGrid.minZ = h.minZ;
-  M3dZoneGrid.maxX = h.maxX;
-  M3dZoneGrid.maxZ = h.maxZ;
-  M3dZoneGrid.nx = int16_t(h.nx);
-  M3dZoneGrid.nz = int16_t(h.nz);
-  M3dZoneGrid.cellSize = int32_t((int64_t(h.maxX) - h.minX) / h.nx);
+  M3dZone_Clear(slot);
+  ZoneGrid& g = M3dZoneGrids[slot];
+  g.minX = h.minX;
+  g.minZ = h.minZ;
+  g.maxX = h.maxX;
+  g.maxZ = h.maxZ;
+  g.nx = int16_t(h.nx);
+  g.nz = int16_t(h.nz);
+  g.cellSize = int32_t((int64_t(h.maxX) - h.minX) / h.nx);
   uint32_t w = 5;
   for (int32_t z = 0; z < h.nz; z++) {
     for (int32_t x = 0; x < h.nx; x++) {
@@ -113,23 +111,28 @@ int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size) {
         std::memcpy(list + 4 * i, &off, 4);
       }
       // The image is word-aligned, so the list can be read as words.
-      M3dZoneGrid.cells[x][z] = reinterpret_cast<uint32_t*>(list);
+      g.cells[x][z] = reinterpret_cast<uint32_t*>(list);
       w += 4 + n;
     }
   }
-  M3dZoneGrid.present = 1;
+  g.present = 1;
   return 1;
 }
 
 void M3dZone_Clear(int32_t grid) {
-  if (grid != 0) return;
-  M3dZoneGrid.present = 0;
-  std::memset(M3dZoneGrid.cells, 0, sizeof(M3dZoneGrid.cells));
+  if (grid != 0 && grid != 1) return;
+  M3dZoneGrids[grid].present = 0;
+  std::memset(M3dZoneGrids[grid].cells, 0, sizeof(M3dZoneGrids[grid].cells));
 }
 
-void M3dZone_Reset() { M3dZone_Clear(0); }
+void M3dZone_Reset() {
+  M3dZone_Clear(0);
+  M3dZone_Clear(1);
+}
 
-const uint32_t* M3dZone_Cell(int32_t x, int32_t z) {
-  if (!M3dZoneGrid.present || x < 0 || z < 0 || x >= M3dZoneGrid.nx || z >= M3dZoneGrid.nz) return nullptr;
-  return M3dZoneGrid.cells[x][z];
+const uint32_t* M3dZone_Cell(int32_t x, int32_t z, int32_t slot) {
+  if (slot != 0 && slot != 1) return nullptr;
+  const ZoneGrid& g = M3dZoneGrids[slot];
+  if (!g.present || x < 0 || z < 0 || x >= g.nx || z >= g.nz) return nullptr;
+  return g.cells[x][z];
 }

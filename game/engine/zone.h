@@ -15,17 +15,24 @@ struct ZoneGrid {
   // [x][z]: a zero-ended list of item addresses (game memory offsets).
   uint32_t* cells[ZONE_MAX_CELLS][ZONE_MAX_CELLS];
 };
-extern ZoneGrid M3dZoneGrid;
+// One grid per environment slot: a level's areas alternate between the two
+// slots, and each brings its own zone chunk. A grid lives as long as the
+// slot's region holds the image its cell lists point into.
+extern ZoneGrid M3dZoneGrids[2];
+// The grid of slot 0.
+extern ZoneGrid& M3dZoneGrid;
 
 // Checks a zone chunk of `size` bytes against an item array of `itemCount`
 // items without changing it: 1 when every cell record fits and names an item.
 int32_t M3dZone_Check(const void* chunk, uint32_t size, uint32_t itemCount);
-// Builds the grid from the chunk of environment `slot` (in place: each item
-// index of a cell becomes the item's address). A chunk that fails the check,
-// or one for another slot than 0, leaves the grid as it was. Returns 1 when built.
+// Builds the grid of environment `slot` (0 or 1) from its chunk (in place:
+// each item index of a cell becomes the item's address). A chunk that fails
+// the check, or a slot that holds no environment, leaves the grid as it was.
+// Returns 1 when built.
 int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size);
-// Grid 0: drops the grid. Other numbers are ignored.
+// Drops the grid of slot 0 or 1. Other numbers are ignored.
 void M3dZone_Clear(int32_t grid);
+// Drops both grids.
 void M3dZone_Reset();
-// The cell list at [x][z], or null when out of range or no grid.
-const uint32_t* M3dZone_Cell(int32_t x, int32_t z);
+// The cell list at [x][z] of a slot's grid, or null when out of range or no grid.
+const uint32_t* M3dZone_Cell(int32_t x, int32_t z, int32_t slot = 0);

@@ -118,7 +118,7 @@ TEST_F(CollisionTest, BuildRefusesABadChunkAndKeepsTheGrid) {
   EXPECT_TRUE(M3dZoneGrid.present);
   EXPECT_EQ(M3dZone_Cell(1, 0), cell);
 
-  // Another slot, or no environment in slot 0, builds nothing either.
+  // A slot without an environment builds nothing either.
   EXPECT_EQ(M3dZone_Build(1, chunk, uint32_t(good.size() * 4)), 0);
   EnviroSlots[0] = -1;
   EXPECT_EQ(M3dZone_Build(0, chunk, uint32_t(good.size() * 4)), 0);

@@ -187,14 +187,31 @@ TEST_F(FileIO, MissingFileFailsWithoutHanging) {
   EXPECT_EQ(OpenHandles(), 0);
 }
 
-TEST_F(FileIO, OversizedFileIsRefused) {
-  std::string big(size_t(FILEIO_MAX_FILE_SIZE), 'x');
+// 2,000,000 bytes and more are reported, then loaded whole while the arena
+// holds them; a file the arena cannot hold ends the game with its message.
+TEST_F(FileIO, LargeFileIsReportedAndLoaded) {
+  std::string big(size_t(FILEIO_MAX_FILE_SIZE) + 1, 'x');
+  big[0] = 'a';
+  big.back() = 'z';
   WriteData("big.bin", big);
-  uint32_t used = HeapUsedBytes[1];
-  EXPECT_EQ(FileIO_OpenLoad("big.bin", 1), nullptr);
+  int32_t size = 0;
+  void* p = FileIO_OpenLoad("big.bin", 1, &size);
   EXPECT_TRUE(Saw("Bad Size returned from FileIO_Open"));
-  EXPECT_EQ(HeapUsedBytes[1], used);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(size, FILEIO_MAX_FILE_SIZE + 1);
+  EXPECT_EQ(Text(p, size), big);
   EXPECT_EQ(OpenHandles(), 0);
+  Mem_Free(p);
+
+  ClearLines();
+  WriteData("small.bin", "abc");
+  p = FileIO_OpenLoad("small.bin", 1, &size);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(Saw("Bad Size returned from FileIO_Open"));
+  Mem_Free(p);
+
+  WriteData("huge.bin", std::string(size_t(MEM_ARENA_SIZE) + 4096, 'x'));
+  EXPECT_EXIT(FileIO_OpenLoad("huge.bin", 1), ::testing::ExitedWithCode(1), "Out of game memory");
 }
 
 TEST_F(FileIO, SubDirectoryAndNamesAreCutToFit) {

@@ -1,14 +1,17 @@
 // Model-file processing on hostile images: the bytes become a region's file
-// image and are processed, then the region is cleared.
+// image and are processed, its items are drawn through the model renderer,
+// then the region is cleared.
 #include <cstdint>
 #include <cstring>
 
+#include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "game/engine/palette.h"
 #include "game/engine/psx.h"
 #include "game/engine/spool.h"
 #include "game/engine/zone.h"
 #include "pc/d3dtexpcport.h"
+#include "tests/models/models_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
@@ -27,13 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.data = static_cast<uint8_t*>(Mem_Alloc(uint32_t((size + 3) & ~size_t{3}), 1, 1));
   std::memcpy(r.data, data, size);
   r.size = uint32_t(size);
-  // Half the inputs go in as an environment, so that zone chunks are built.
+  // Half the inputs go in as an environment (in either slot), so that zone
+  // chunks are built.
   const bool enviro = (data[0] & 1) != 0;
-  if (enviro) EnviroSlots[0] = region;
-  Spool_ProcessPSX(region);
+  if (enviro) EnviroSlots[(data[0] >> 1) & 1] = region;
+  if (Spool_ProcessPSX(region) && r.items != nullptr && r.itemCount > 0) {
+    if (enviro) AttachNewEnviro(region);
+    // Seen from in front of the first item, so that some of it is in view.
+    static ModelsView view;
+    const CItem& first = r.items[0];
+    view.Open(first.mPos.x >> 12, first.mPos.y >> 12, (first.mPos.z >> 12) - 500);
+    M3d_RenderSuper(enviro ? EnviroItemList : &r.items[0]);
+    M3d_EndViewport();
+  }
   ClearRegion(region, 1, 0);
   EnviroSlots[0] = EnviroSlots[1] = -1;
-  M3dZone_Clear(0);
+  EnviroItemList = nullptr;
+  M3dZone_Reset();
   Tex_FreeAll();
   Clut_FreeAll();
   return 0;

@@ -28,7 +28,7 @@ class ModelsFixture : public FileIOFixture {
     std::memset(RegionMemory, 0, sizeof(RegionMemory));
     Spool_Init();
     Pal_Init(256, 80);
-    M3dZone_Clear(0);
+    M3dZone_Reset();
     TextureMemory = 0;
     PaletteMemory = 0;
     LevelLoadingFlag = 0;
@@ -37,7 +37,7 @@ class ModelsFixture : public FileIOFixture {
   void TearDown() override {
     Tex_FreeAll();
     Clut_FreeAll();
-    M3dZone_Clear(0);
+    M3dZone_Reset();
     std::memset(static_cast<void*>(SpoolRegions), 0, sizeof(SpoolRegions));
     EnviroItemList = nullptr;
     EnviroSlots[0] = EnviroSlots[1] = -1;

@@ -161,7 +161,9 @@ TEST_F(Psx, SkaterModelsGetTheirOwnChecksumsAndNames) {
   EXPECT_EQ(r.hierarchy, nullptr);
   // The texture still has its texels after the image behind the list went.
   const TextureRecord* rec = Spool_FindTexture(0x5C000001u);
-  EXPECT_NE(GameMem_Ptr<uint8_t>(rec->texels), nullptr);
+  ASSERT_NE(Tex_OwnerTexture(rec), nullptr);
+  EXPECT_NE(Tex_OwnerTexture(rec)->pixels, nullptr);
+  EXPECT_FALSE(GameMem_Contains(Tex_OwnerTexture(rec)->pixels, 1));
   ClearRegion(a, 1, 0);
   ClearRegion(b, 1, 0);
   EXPECT_EQ(Spool_FindTexture(0x5C000001u), nullptr);
@@ -318,18 +320,5 @@ TEST_F(Psx, BadFilesAreRefused) {
     EXPECT_TRUE(Saw("PSX bad refused")) << c.what;
     ClearLines();
   }
-  // Texel data shorter than width x height and a palette that is not there.
-  psxw::File f = Small(0xB2);
-  f.textures[0].width = 200;
-  f.textures[0].texels.clear();
-  std::vector<uint8_t> bytes = psxw::Write(f);
-  bytes.resize(bytes.size() - 400);
-  WriteBytes("data/bad.psx", bytes.data(), bytes.size());
-  EXPECT_EQ(Spool_LoadModelPSX("bad", 0), -1);
-  psxw::File g = Small(0xB3);
-  g.textures[0].palette = 0xDEAD;
-  WriteModel("bad", g);
-  EXPECT_EQ(Spool_LoadModelPSX("bad", 0), -1);
-  EXPECT_TRUE(Saw("palette checksum names no palette"));
   EXPECT_EQ(Used(), 0);
 }

@@ -80,11 +80,13 @@ TEST_F(Spool, SharedTextureRecordOutlivesTheFirstFile) {
   ASSERT_EQ(Spool_FindTexture(0x5151), rec);
   EXPECT_EQ(rec->usage, 1);
   EXPECT_EQ(rec->loaded, 1);
-  // The record's texels and its palette's colours are its own, not the freed image's.
-  const uint8_t* texels = GameMem_Ptr<uint8_t>(rec->texels, 4);
-  ASSERT_NE(texels, nullptr);
-  EXPECT_EQ(texels[0] | texels[1] << 8, 8);
-  EXPECT_EQ(texels[4], 0x33);
+  // The texture's texels and its palette's colours are their own, not the freed image's.
+  const D3DTexture* tex = Tex_OwnerTexture(rec);
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->width, 8);
+  ASSERT_NE(tex->pixels, nullptr);
+  EXPECT_FALSE(GameMem_Contains(tex->pixels, 1));
+  EXPECT_EQ(tex->pixels[0], 0x33);
   PaletteRecord* pal = GameMem_Ptr<PaletteRecord>(rec->palette);
   ASSERT_NE(pal, nullptr);
   EXPECT_NE(pal->ownedColours, nullptr);

@@ -787,6 +787,61 @@ TEST_F(PrimTest, PacketWritersStopAtTheLimit) {
   EXPECT_EQ(PrimPtr, PrimLimit);
 }
 
+// The level table's primitive-area change: -20000 for one player (and, in
+// another level, for two) gives areas of 1,311,200 bytes.
+TEST_F(PrimTest, LevelPrimitiveAreaChange) {
+  int found = 0;
+  for (int32_t players = 1; players <= 2; players++) {
+    for (int32_t level = 0; level < NUM_LEVELS; level++) {
+      if (LevelTable[level].mPrimAreaAdjust[players - 1] != -20000) continue;
+      LevelIndex = level;
+      PlayerCount = players;
+      DB_Free();
+      DB_Init(0, 0, 1, 0);
+      EXPECT_EQ(PrimAreaSize, 1311200u) << level << " " << players;
+      EXPECT_EQ(DoubleBuffers[1].primArea - DoubleBuffers[0].primArea, 1311200) << level;
+      EXPECT_EQ(PrimLimit, pDoubleBuffer->primArea + 1311200) << level;
+      found |= 1 << (players - 1);
+    }
+  }
+  EXPECT_EQ(found, 3) << "a level with -20000 for one player and one for two";
+  LevelIndex = 0;
+  PlayerCount = 1;
+  DB_Free();
+}
+
+// The older swap: the buffer that is not current becomes current, the other
+// pointer stays, no table is cleared, and packets go to the new current area
+// and stop at its end.
+TEST_F(PrimTest, OlderSwapChangesOnlyTheCurrentBuffer) {
+  DB_Init(0, 0, 1, 0);
+  DoubleBuffer* first = pOtherBuffer;
+  DoubleBuffer* second = pDoubleBuffer;
+  ASSERT_NE(first, second);
+  ASSERT_NE(DB_AddPrim(5, PRIMSIZE_TILE), nullptr);
+  const uint32_t link = second->orderingTable[5].link;
+  ASSERT_NE(link, GameMem_Offset(&second->orderingTable[4]));
+
+  DB_SwapOld();
+  EXPECT_EQ(pDoubleBuffer, first);
+  EXPECT_EQ(pOtherBuffer, first);
+  EXPECT_EQ(PrimPtr, first->primArea);
+  EXPECT_EQ(PrimLimit, first->primArea + PrimAreaSize);
+  EXPECT_EQ(second->orderingTable[5].link, link);
+  // The first area ends where the second begins: nothing may run into it.
+  PrimPtr = PrimLimit - 8;
+  EXPECT_EQ(DB_AllocPrim(12), nullptr);
+  EXPECT_NE(DB_AllocPrim(8), nullptr);
+  EXPECT_EQ(PrimPtr, second->primArea);
+
+  DB_SwapOld();
+  EXPECT_EQ(pDoubleBuffer, second);
+  EXPECT_EQ(pOtherBuffer, first);
+  EXPECT_EQ(PrimPtr, second->primArea);
+  EXPECT_EQ(PrimLimit, second->primArea + PrimAreaSize);
+  EXPECT_EQ(second->orderingTable[5].link, link);
+}
+
 TEST_F(PrimTest, SwapSubmitAndBackground) {
   DB_Init(0, 0, 1, 0);
   DoubleBuffer* first = pDoubleBuffer;

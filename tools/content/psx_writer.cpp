@@ -244,14 +244,16 @@ Model BoxModel(int16_t x0, int16_t y0, int16_t z0, int16_t x1, int16_t y1, int16
   }
   // Each side: four corners and its outward normal (4.12). Corners go in
   // the console's quad order: 0 and 1 along one edge, 2 beside 0 and 3
-  // opposite 0, so the outline runs 0, 1, 3, 2.
+  // opposite 0, so the outline runs 0, 1, 3, 2. Seen from outside, (1 - 0) x
+  // (2 - 0) points into the box (y grows downwards): the winding by which
+  // the renderer draws a face and the collision test hits it.
   struct Side {
     uint8_t v[4];
     int16_t n[3];
   };
   const Side sides[6] = {
-      {{0, 1, 4, 5}, {0, -4096, 0}}, {{2, 6, 3, 7}, {0, 4096, 0}}, {{0, 2, 1, 3}, {0, 0, -4096}},
-      {{4, 5, 6, 7}, {0, 0, 4096}},  {{0, 4, 2, 6}, {-4096, 0, 0}}, {{1, 3, 5, 7}, {4096, 0, 0}},
+      {{0, 4, 1, 5}, {0, -4096, 0}}, {{2, 3, 6, 7}, {0, 4096, 0}}, {{0, 1, 2, 3}, {0, 0, -4096}},
+      {{4, 6, 5, 7}, {0, 0, 4096}},  {{0, 2, 4, 6}, {-4096, 0, 0}}, {{1, 5, 3, 7}, {4096, 0, 0}},
   };
   for (int i = 0; i < 8; i++) {
     Vertex n;
