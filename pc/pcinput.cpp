@@ -10,6 +10,7 @@
 #include "game/frontend/front.h"
 #include "game/skater/career.h"
 #include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
 #include "pc/config/config.h"
 #include "pc/debug.h"
 #include "pc/platform/keys.h"
@@ -408,9 +409,10 @@ void PCINPUT_Save() {
 int32_t Input_WaitKeyPress() {
   // The key state follows the window's event pump, so the waits pump it.
   MSG m;
-  while (Input_FirstKeyDown()) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
-  int32_t code;
-  while ((code = Input_FirstKeyDown()) == 0) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+  // A stop request ends the wait with no key.
+  while (Input_FirstKeyDown() && !WinMain_CloseRequested()) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+  int32_t code = 0;
+  while (!WinMain_CloseRequested() && (code = Input_FirstKeyDown()) == 0) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
   return code;
 }
 
