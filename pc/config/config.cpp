@@ -1,14 +1,13 @@
 #include "pc/config/config.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "pc/debug.h"
 #include "pc/files/pcfile.h"
 #include "pc/pcinput.h"
+#include "pc/platform/hostfile.h"
 #include "pc/platform/hostpath.h"
 #include "pc/platform/wince.h"
 #include "game/screens/video.h"
@@ -181,14 +180,14 @@ bool CIniFile::Load(const char* name) {
   if (name) name_ = WinCE_Utf8ToWide(name);
   if (name_.empty()) return false;
   std::string path = HostPath_Resolve(WinCE_WideToUtf8(name_));
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = HostFile_Open(path, "rb");
   if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigBytes) {
+  const long end = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  if (end < 0 || end > kMaxConfigBytes || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
     return false;
   }
-  size_t size = static_cast<size_t>(st.st_size);
+  size_t size = static_cast<size_t>(end);
   std::vector<unsigned char> bytes(size);
   bool ok = size == 0 || std::fread(bytes.data(), 1, size, f) == size;
   std::fclose(f);
@@ -210,13 +209,12 @@ bool CIniFile::Save(const char16_t* name) {
   // save leaves the previous file whole.
   std::string target = HostPath_Resolve(WinCE_WideToUtf8(name_));
   std::string temp = target + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  FILE* f = HostFile_Open(temp, "wb");
   if (!f) return false;
   static const unsigned char kMark[2] = {0xFF, 0xFE};
   bool ok = std::fwrite(kMark, 1, 2, f) == 2;
   for (CSectionsList::Node* n = sections_.Head(); ok && n; n = n->next) ok = n->section.Write(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
+  ok = HostFile_Sync(f) && ok;
   ok = std::fclose(f) == 0 && ok;
   if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
   std::remove(temp.c_str());
