@@ -10,6 +10,7 @@
 #include "pc/config/config.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
+#include "pc/files/card.h"
 #include "pc/files/pcfile.h"
 #include "pc/files/pkr.h"
 #include "pc/fixedPoly.h"
@@ -67,8 +68,11 @@ void StartUp_ReadVersion() {
   if (Config_VersionWasReset()) Config_WriteVersion();
 }
 
-// Drops the cached archive directory.
-void ShutDown_HostFiles() { PCfile_Shutdown(); }
+// Settles a card save still pending, then drops the cached archive directory.
+void ShutDown_HostFiles() {
+  Card_FinishPending();
+  PCfile_Shutdown();
+}
 
 // ---- The exception report around the game's main program ----------------
 
