@@ -214,7 +214,8 @@ void MixSample(Channel& c, int32_t* acc, int frames) {
       int src = ch > 1 ? k : 0;
       int32_t a = smp->pcm[size_t(f0) * ch + src];
       int32_t b = smp->pcm[size_t(f1) * ch + src];
-      int32_t v = a + (((b - a) * frac) >> 16);
+      // Full-scale neighbours differ by up to 65535: the product needs 64 bits.
+      int32_t v = a + int32_t((int64_t(b - a) * frac) >> 16);
       acc[i * 2 + k] += v * c.volume / 255;
     }
     c.pos += step;
