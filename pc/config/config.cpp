@@ -210,14 +210,18 @@ bool CIniFile::Save(const char16_t* name) {
   std::string target = HostPath_Resolve(WinCE_WideToUtf8(name_));
   std::string temp = target + ".new";
   FILE* f = HostFile_Open(temp, "wb");
-  if (!f) return false;
+  const bool opened = f != nullptr;
+  bool ok = opened;
   static const unsigned char kMark[2] = {0xFF, 0xFE};
-  bool ok = std::fwrite(kMark, 1, 2, f) == 2;
+  ok = ok && std::fwrite(kMark, 1, 2, f) == 2;
   for (CSectionsList::Node* n = sections_.Head(); ok && n; n = n->next) ok = n->section.Write(f);
-  ok = HostFile_Sync(f) && ok;
-  ok = std::fclose(f) == 0 && ok;
+  if (f) {
+    ok = HostFile_Sync(f) && ok;
+    ok = std::fclose(f) == 0 && ok;
+  }
   if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
-  std::remove(temp.c_str());
+  if (opened) std::remove(temp.c_str());
+  Debug_Printf("Unable to save %s; the old file is kept\n", target.c_str());
   return false;
 }
 
