@@ -315,11 +315,22 @@ void Pkr_SetSumPin(uint32_t length, uint32_t expected) {
 
 bool Pkr_VerifyFile(const char* path) {
   if (g_sumLength == 0) {
-    // Nothing pinned: the archive only has to be well formed.
+    // Nothing pinned: the archive has to be well formed, and every record's
+    // data has to lie inside the file (a cut archive fails here).
     FILE* f = PCfile_HostOpen(path, "rb");
     if (!f) return false;
     PkrHeader h;
-    bool ok = ReadHeader(f, &h) && Pkr_TablesFit(h, FileSize(f));
+    const uint64_t size = FileSize(f);
+    bool ok = ReadHeader(f, &h) && Pkr_TablesFit(h, size);
+    if (ok && std::fseek(f, long(PKR_HEADER_SIZE + uint64_t(h.dirCount) * PKR_DIR_RECORD_SIZE), SEEK_SET) != 0)
+      ok = false;
+    for (uint32_t i = 0; ok && i < h.resCount; ++i) {
+      uint8_t b[PKR_RES_RECORD_SIZE];
+      PkrResRecord r;
+      ok = ReadExact(f, b, sizeof b);
+      Pkr_ParseResRecord(b, &r);
+      ok = ok && uint64_t(r.offset) + r.storedSize <= size;
+    }
     std::fclose(f);
     return ok;
   }

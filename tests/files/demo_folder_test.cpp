@@ -116,3 +116,17 @@ TEST_F(DemoFolder, StartsAndReadsEveryKindAndTheDataFolder) {
   }
   PCfile_Shutdown();
 }
+
+TEST_F(DemoFolder, ACutArchiveStopsTheStartAsCorrupt) {
+  // With no sum pinned the check still reads every record: the demo archive
+  // cut to a third has records past its end.
+  const std::filesystem::path arc = std::filesystem::path(root) / "all.pkr";
+  std::filesystem::resize_file(arc, std::filesystem::file_size(arc) / 3);
+  Host_Options().headless = true;
+  Host_Options().frames = 3;
+  Window_ResetForTest();
+  EXPECT_EQ(WinMain(nullptr, nullptr, u"", 1), 1);
+  ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+  EXPECT_EQ(WinCE_MessageBoxes()[0].caption, u"Corrupt Data File");
+  EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
+}
