@@ -202,6 +202,12 @@ bool CIniFile::Load(const char* name) {
   return true;
 }
 
+namespace {
+uint32_t g_saves = 0;
+}  // namespace
+
+uint32_t Config_SavesForTest() { return g_saves; }
+
 bool CIniFile::Save(const char16_t* name) {
   if (name) name_ = name;
   if (name_.empty()) return false;
@@ -219,7 +225,10 @@ bool CIniFile::Save(const char16_t* name) {
     ok = HostFile_Sync(f) && ok;
     ok = std::fclose(f) == 0 && ok;
   }
-  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
+  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) {
+    ++g_saves;
+    return true;
+  }
   if (opened) std::remove(temp.c_str());
   Debug_Printf("Unable to save %s; the old file is kept\n", target.c_str());
   return false;
@@ -357,13 +366,18 @@ std::string Joined(const char* folder, const char* name) {
 
 // Reads one INSTALL folder, falls back while its marker file is missing, and
 // writes the folder it settled on back.
-void ReadFolder(const char* key, const std::string& def, const char* marker, const std::string& fallback1,
+void FindFolder(const char* key, const std::string& def, const char* marker, const std::string& fallback1,
                 const std::string& fallback2, char* out) {
   Config_GetString("INSTALL", key, def.c_str(), out);
   if (!Win_FileExists(out, marker)) {
     CopyCut(out, CONFIG_PATH_SIZE, fallback1);
     if (!Win_FileExists(out, marker)) CopyCut(out, CONFIG_PATH_SIZE, fallback2);
   }
+}
+
+void ReadFolder(const char* key, const std::string& def, const char* marker, const std::string& fallback1,
+                const std::string& fallback2, char* out) {
+  FindFolder(key, def, marker, fallback1, fallback2, out);
   Config_SetString("INSTALL", key, out);
 }
 }  // namespace
@@ -392,6 +406,13 @@ void Config_SetString(const char* section, const char* key, const char* value) {
   if (!section || !key) return;
   ConfigFile.SetValue(WinCE_Utf8ToWide(section), WinCE_Utf8ToWide(key), WinCE_Utf8ToWide(value ? value : ""));
   ConfigFile.Save(WinCE_Utf8ToWide(ConfigPath).c_str());
+}
+
+void Config_FindDataPath(char* out) {
+  if (!out) return;
+  const std::string exe = ExeFolder;
+  const std::string cd = CdPath[0] ? std::string(CdPath) : exe;
+  FindFolder("DATAPATH", exe, "All.pkr", exe, cd, out);
 }
 
 void Config_ReadPaths() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/config/config.h"
 #include "pc/files/pcfile.h"
 #include "pc/files/rescomp.h"
 
@@ -339,6 +340,14 @@ bool Pkr_VerifyFile(const char* path) {
 }
 
 bool PKR_VerifyArchive() {
-  PCfile_SetPaths();
-  return Pkr_VerifyFile(ArchivePath);
+  // The archive of the data folder, found the way the host files will find
+  // it but without writing the folders back (PCinit does that later).
+  if (!Win_GetExeFolder(ExeFolder, sizeof ExeFolder)) return false;
+  Win_InitCdPath();
+  char folder[CONFIG_PATH_SIZE];
+  Config_FindDataPath(folder);
+  char path[PC_PATH_SIZE];
+  const int n = std::snprintf(path, sizeof path, "%s\\all.pkr", folder);
+  if (n < 0 || size_t(n) >= sizeof path) return false;
+  return Pkr_VerifyFile(path);
 }
