@@ -325,6 +325,20 @@ bool SafeDirName(const char* name) {
   return true;
 }
 
+// True when no component of rel below dest is a symbolic link (components
+// that do not exist yet pass): an unpack must not be led outside dest, nor
+// write over a file elsewhere.
+bool NoLinkBelow(const std::string& dest, const std::string& rel) {
+  std::filesystem::path p = dest;
+  for (const std::filesystem::path& part : std::filesystem::path(rel)) {
+    if (part.empty()) continue;
+    p /= part;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec))) return false;
+  }
+  return true;
+}
+
 bool SafeResName(const char* name) { return PCfile_IsPlainName(name) && std::strcmp(name, ".") != 0; }
 
 bool ReadAllRecords(FILE* f, const char* archive, PkrHeader* h, std::vector<PkrDirRecord>* dirs,
@@ -615,9 +629,12 @@ bool PKR_UnpackPKRFile(const char* archiveName, const char* destFolder) {
       continue;
     }
     std::string folder = dest;
-    if (d.name[0]) {
-      folder.push_back('/');
-      folder.append(d.name, std::strlen(d.name) - 1);
+    const std::string rel = d.name[0] ? std::string(d.name, std::strlen(d.name) - 1) : std::string();
+    if (!rel.empty()) folder += "/" + rel;
+    if (!NoLinkBelow(dest, rel)) {
+      std::printf("\tRefused directory %s: a symbolic link under the destination\n", d.name);
+      ok = false;
+      continue;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -629,6 +646,11 @@ bool PKR_UnpackPKRFile(const char* archiveName, const char* destFolder) {
         continue;
       }
       std::string out = folder + "/" + r.name;
+      if (!NoLinkBelow(folder, r.name)) {
+        std::printf("\tRefused resource file %s: a symbolic link\n", out.c_str());
+        ok = false;
+        continue;
+      }
       uint8_t* data = Pkr_ReadRecordData(f, r, true);
       if (!data) {
         std::printf("\tError reading resource %s%s\n", d.name, r.name);
