@@ -375,18 +375,18 @@ void PCINPUT_Load() {
     KeyList& list = next.slots[action.slot];
     std::string def = ListText(LevelKeyMap.slots[action.slot]);
     Config_GetString("KEYBOARD", action.name, def.c_str(), value);
-    // The value is the whole list: "-?-" is no key, and no key of the old
-    // list survives beside the ones the file names.
-    std::memset(list, 0, KEY_LIST_SIZE);
-    int used = 0;
-    for (const std::string& token : SplitTokens(value)) {
-      if (token == kNoKeyName) continue;
-      int32_t code = Input_LookupKeyName(token.c_str());
+    // Token j sets byte j; "-?-" leaves the byte as it is, and so are the
+    // bytes past the last token. The fourth byte always ends the list.
+    list[KEY_LIST_SIZE - 1] = 0;
+    const std::vector<std::string> tokens = SplitTokens(value);
+    for (size_t j = 0; j < tokens.size() && j + 1 < KEY_LIST_SIZE; ++j) {
+      if (tokens[j] == kNoKeyName) continue;
+      int32_t code = Input_LookupKeyName(tokens[j].c_str());
       if (code <= 0) {
         ResetBindings();
         return;
       }
-      list[used++] = static_cast<uint8_t>(code);
+      list[j] = static_cast<uint8_t>(code);
     }
   }
   if (HasDuplicate(next)) {
