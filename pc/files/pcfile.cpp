@@ -1,9 +1,5 @@
 #include "pc/files/pcfile.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -384,19 +380,7 @@ bool PCfile_FindFiles(const char* pattern, std::vector<std::string>* names) {
   std::string wild = cut == std::string::npos ? p : p.substr(cut + 1);
   // "\\*.x" searches the root, "*.x" the current folder.
   std::string host = PCfile_HostPath(cut == std::string::npos ? "." : cut == 0 ? "\\" : folder.c_str());
-  DIR* d = opendir(host.c_str());
-  if (!d) return false;
-  while (dirent* e = readdir(d)) {
-    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    if (fnmatch(wild.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
-    std::string full = host;
-    full.push_back('/');
-    full.append(e->d_name);
-    struct stat st;
-    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    names->push_back(e->d_name);
-  }
-  closedir(d);
+  if (!HostFile_ListFolder(host, wild, names)) return false;
   std::sort(names->begin(), names->end());
   return true;
 }

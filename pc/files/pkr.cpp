@@ -1,8 +1,6 @@
 #include "pc/files/pkr.h"
 #include "pc/platform/bytes.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +51,13 @@ struct Cache {
 };
 Cache g_cache;
 
+// The file's length; the read position is kept.
 uint64_t FileSize(FILE* f) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || st.st_size < 0) return 0;
-  return uint64_t(st.st_size);
+  const long at = std::ftell(f);
+  if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(f);
+  std::fseek(f, at, SEEK_SET);
+  return end < 0 ? 0 : uint64_t(end);
 }
 
 bool ReadExact(FILE* f, void* dst, size_t n) { return n == 0 || std::fread(dst, 1, n, f) == n; }

@@ -1,6 +1,9 @@
 #include "pc/platform/hostfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,3 +44,31 @@ bool HostFile_Sync(FILE* file) {
   if (std::fflush(file) != 0) return false;
   return ::fsync(::fileno(file)) == 0;
 }
+
+bool HostFile_ListFolder(const std::string& folder, const std::string& wild, std::vector<std::string>* names) {
+  if (!names) return false;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return false;
+  while (dirent* e = ::readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (::fnmatch(wild.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
+    const std::string full = folder + "/" + e->d_name;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    names->push_back(e->d_name);
+  }
+  ::closedir(d);
+  return true;
+}
+
+bool HostFile_Glob(const std::string& pattern, std::vector<std::string>* paths) {
+  if (!paths) return false;
+  glob_t gl{};
+  const bool ok = ::glob(pattern.c_str(), 0, nullptr, &gl) == 0;
+  if (ok)
+    for (size_t k = 0; k < gl.gl_pathc; ++k) paths->push_back(gl.gl_pathv[k]);
+  ::globfree(&gl);
+  return ok;
+}
+
+bool HostFile_IsTerminal(FILE* file) { return file && ::isatty(::fileno(file)); }
