@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "game/frontend/front.h"
@@ -38,7 +40,31 @@ constexpr uint32_t kPeriod = 16;
 // Held by the callback for its few additions and by the level-start reset,
 // so a reset never meets a half-done callback.
 std::mutex g_counterLock;
+// Woken by every callback, so a frame wait sleeps until the tick it needs.
+std::condition_variable g_tickCv;
 void (*g_waitHook)() = nullptr;
+
+// One turn of the frame wait when the ticks are not there yet: blocks until
+// the next tick is due instead of spinning. A manual clock moves only through
+// the wait hook, so there the turn just yields.
+void WaitForTicks(uint32_t need) {
+  if (MMTimer_IsManual()) {
+    WinMain_Sleep(0);
+    return;
+  }
+  if (TimerState.id != 0) {
+    std::unique_lock<std::mutex> lk(g_counterLock);
+    // The timeout only guards against a timer that stopped meanwhile.
+    g_tickCv.wait_for(lk, std::chrono::milliseconds(50), [need] { return TickCounters.total >= need; });
+    return;
+  }
+  // Polled clock: the next tick falls when (now - PollTime) * 60 reaches the
+  // next multiple of 1000.
+  const uint32_t elapsed = timeGetTime() - PollTime;
+  const uint32_t next = ((elapsed * 60 / 1000 + 1) * 1000 + 59) / 60;
+  const uint32_t left = next > elapsed ? next - elapsed : 0;
+  WinMain_Sleep(left > 0 ? left : 1);
+}
 }  // namespace
 
 void D3DTimer_Init() {
@@ -90,6 +116,7 @@ void D3DTimer_Callback(uint32_t, uint32_t, uintptr_t user, uintptr_t, uintptr_t)
   if (GamePaused == 0 && ClockHold == 0) TimerGameAccumulator += inc;
   TickCounters.total.store(static_cast<uint32_t>(TimerTotalAccumulator), std::memory_order_relaxed);
   TickCounters.game.store(static_cast<uint32_t>(TimerGameAccumulator), std::memory_order_relaxed);
+  g_tickCv.notify_all();
 }
 
 int32_t D3DTimer_Kill() {
@@ -149,7 +176,7 @@ void D3D_BeginFrame(uint32_t fogColour, uint32_t clearColour) {
       if (TickCounters.total >= LastFrameTick + 2) break;
     }
     if (g_waitHook) g_waitHook();
-    WinMain_Sleep(0);
+    WaitForTicks(LastFrameTick + 2);
   }
   LastFrameTick = TickCounters.total;
   if (FixedPoly_InputMode() == 0) {

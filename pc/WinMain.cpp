@@ -1,7 +1,5 @@
 #include "pc/WinMain.h"
 
-#include <signal.h>
-
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +10,13 @@
 #include "pc/config/config.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
+#include "pc/files/card.h"
 #include "pc/files/pcfile.h"
 #include "pc/files/pkr.h"
 #include "pc/fixedPoly.h"
 #include "pc/pcinput.h"
 #include "pc/platform/gamemem.h"
+#include "pc/platform/hostsignals.h"
 #include "pc/platform/wince.h"
 #include "pc/wingl.h"
 
@@ -68,50 +68,32 @@ void StartUp_ReadVersion() {
   if (Config_VersionWasReset()) Config_WriteVersion();
 }
 
-// Drops the cached archive directory.
-void ShutDown_HostFiles() { PCfile_Shutdown(); }
+// Settles a card save still pending, then drops the cached archive directory.
+void ShutDown_HostFiles() {
+  Card_FinishPending();
+  PCfile_Shutdown();
+}
 
 // ---- The exception report around the game's main program ----------------
 
-const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction g_previous[4];
-
-void OnFault(int sig, siginfo_t* si, void*) {
-  ExceptionInfo info{EXCEPTION_ILLEGAL_INSTRUCTION_PPC, reinterpret_cast<uintptr_t>(si ? si->si_addr : nullptr)};
-  if (sig == SIGSEGV || sig == SIGBUS) {
-    info.code = EXCEPTION_ACCESS_VIOLATION_PPC;
-  } else if (sig == SIGFPE && si) {
-    if (si->si_code == FPE_INTDIV) info.code = EXCEPTION_INT_DIVIDE_BY_ZERO_PPC;
-    else if (si->si_code == FPE_FLTDIV) info.code = EXCEPTION_FLT_DIVIDE_BY_ZERO_PPC;
-  }
+void OnFault(HostFaultKind kind, uintptr_t address) {
+  ExceptionInfo info{EXCEPTION_ILLEGAL_INSTRUCTION_PPC, address};
+  if (kind == HOST_FAULT_ACCESS) info.code = EXCEPTION_ACCESS_VIOLATION_PPC;
+  else if (kind == HOST_FAULT_INT_DIVIDE) info.code = EXCEPTION_INT_DIVIDE_BY_ZERO_PPC;
+  else if (kind == HOST_FAULT_FLT_DIVIDE) info.code = EXCEPTION_FLT_DIVIDE_BY_ZERO_PPC;
   WinMain_ExceptionFilter(&info);
-  // The handler was reset on entry: the fault happens again and ends the
-  // program the system's way.
-}
-
-void Filter_Install() {
-  for (int i = 0; i < 4; ++i) {
-    struct sigaction sa {};
-    sa.sa_sigaction = OnFault;
-    sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    sigaction(kFaultSignals[i], &sa, &g_previous[i]);
-  }
-}
-
-void Filter_Remove() {
-  for (int i = 0; i < 4; ++i) sigaction(kFaultSignals[i], &g_previous[i], nullptr);
 }
 
 void RunGame() {
-  Filter_Install();
+  HostSignals_InstallFaultHandler(OnFault);
   Main_Run();
-  Filter_Remove();
+  HostSignals_RemoveFaultHandler();
 }
 
 }  // namespace
 
 int WinMain(void* instance, void*, const char16_t*, int showCmd) {
+  HostSignals_InstallStopHandlers();
   if (!StartUp_CheckMemory()) return 1;
   if (!StartUp_OpenConfig()) return 1;
   if (!StartUp_VerifyArchive()) {
@@ -164,6 +146,11 @@ void WINMAIN_ShutDown() {
   D3D_Shutdown(1);
 }
 
+bool WinMain_CloseRequested() {
+  if (HostSignals_StopRequested()) HostCloseRequested = 1;
+  return HostCloseRequested != 0;
+}
+
 void WinMain_OnClose() {
   if (HostShuttingDown != 1) {
     // The frame loops still use everything: only note the request.
@@ -198,7 +185,10 @@ int32_t Win_ReportException(const ExceptionInfo* info) {
   return EXCEPTION_CONTINUE_SEARCH_PPC;
 }
 
-int32_t Win_Poll() { return WIN_KEEP_RUNNING; }
+int32_t Win_Poll() {
+  WinMain_CloseRequested();  // a stop signal reaches the loops that read the flag
+  return WIN_KEEP_RUNNING;
+}
 
 void Win_GetScreenSize(uint32_t* width, uint32_t* height) {
   if (width) *width = ScreenWidth;

@@ -6,8 +6,8 @@
 
 // 0 while the game's main program runs, 1 once it has returned.
 extern uint8_t HostShuttingDown;
-// Set when the window is asked to close while the game runs; the teardown
-// waits for the main program to return.
+// Set when the window is asked to close (or a stop signal arrives) while the
+// game runs; the teardown waits for the main program to return.
 extern uint8_t HostCloseRequested;
 inline bool WinMain_CloseRequested() { return HostCloseRequested != 0; }
 
@@ -33,6 +33,9 @@ int32_t Win_ReportException(const ExceptionInfo* info);
 
 // The window's close message: the teardown once the game has returned.
 void WinMain_OnClose();
+// True once the window was asked to close or SIGTERM/SIGINT arrived: every
+// frame loop asks once a frame and ends in order when it is set.
+bool WinMain_CloseRequested();
 
 int32_t Win_Poll();
 void Win_GetScreenSize(uint32_t* width, uint32_t* height);

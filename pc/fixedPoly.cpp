@@ -44,12 +44,6 @@ ReversedNode* g_revHead = nullptr;
 bool g_rateStarted = false;
 uint32_t g_rateStart = 0;
 uint32_t g_rateFrames = 0;
-// The draw distance the frame-rate nudges work on, and the setting it was
-// last taken from.
-bool g_fogScaleSet = false;
-float g_fogScaleSetting = 0.0f;
-int32_t g_fogScaleAcc = 0x800;
-float g_fogScaleFloatAcc = 0.5f;
 
 inline int16_t S16(const uint8_t* p, int off) {
   int16_t v;
@@ -380,10 +374,6 @@ void FixedPoly_ResetForTest() {
   g_rateStarted = false;
   g_rateStart = 0;
   g_rateFrames = 0;
-  g_fogScaleSet = false;
-  g_fogScaleSetting = 0.0f;
-  g_fogScaleAcc = 0x800;
-  g_fogScaleFloatAcc = 0.5f;
   FogColourCache = 0xAA55AA55u;
   FogStart = 0x1000;
   FogScale = 0x800;
@@ -801,19 +791,12 @@ void FixedPoly_BeginFrame(uint32_t fogColour, uint32_t clearColour) {
                                                                clearColour & 0xFF);
   if (RenderMode != 0) {
     FogScale = 0x1000;
-    g_fogScaleSet = false;
     FogScaleFloat = FixedPoly_InputMode() == 1 ? 4096000.0f : 1.0f;
   } else {
-    // The setting is taken when it changes; between changes the frame-rate
-    // nudges of the frame end accumulate.
-    if (!g_fogScaleSet || g_fogScaleSetting != FogScaleSetting) {
-      g_fogScaleSet = true;
-      g_fogScaleSetting = FogScaleSetting;
-      g_fogScaleAcc = Trunc(FogScaleSetting * 4096.0f + 0.5f);
-      g_fogScaleFloatAcc = FogScaleSetting;
-    }
-    FogScale = g_fogScaleAcc;
-    FogScaleFloat = FixedPoly_InputMode() == 1 ? 4096000.0f : g_fogScaleFloatAcc;
+    // Every frame begin starts again from the setting: a frame-end nudge
+    // only reaches the culling and drawing until the next frame begins.
+    FogScale = Trunc(FogScaleSetting * 4096.0f + 0.5f);
+    FogScaleFloat = FixedPoly_InputMode() == 1 ? 4096000.0f : FogScaleSetting;
   }
   PrimDrawState.bound = nullptr;
   PrimStateCache = {-1, -1, -1, -1, -1, -1};
@@ -876,10 +859,6 @@ void FixedPoly_EndFrame() {
   } else if (FogScale > 0x3000) {
     FogScale = 0x3000;
     FogScaleFloat = 3.0f;
-  }
-  if (RenderMode == 0) {
-    g_fogScaleAcc = FogScale;
-    g_fogScaleFloatAcc = FogScaleFloat;
   }
   g_rateStart = now;
   g_rateFrames = 0;

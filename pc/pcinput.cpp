@@ -10,6 +10,7 @@
 #include "game/frontend/front.h"
 #include "game/skater/career.h"
 #include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
 #include "pc/config/config.h"
 #include "pc/debug.h"
 #include "pc/platform/keys.h"
@@ -374,18 +375,18 @@ void PCINPUT_Load() {
     KeyList& list = next.slots[action.slot];
     std::string def = ListText(LevelKeyMap.slots[action.slot]);
     Config_GetString("KEYBOARD", action.name, def.c_str(), value);
-    // The value is the whole list: "-?-" is no key, and no key of the old
-    // list survives beside the ones the file names.
-    std::memset(list, 0, KEY_LIST_SIZE);
-    int used = 0;
-    for (const std::string& token : SplitTokens(value)) {
-      if (token == kNoKeyName) continue;
-      int32_t code = Input_LookupKeyName(token.c_str());
+    // Token j sets byte j; "-?-" leaves the byte as it is, and so are the
+    // bytes past the last token. The fourth byte always ends the list.
+    list[KEY_LIST_SIZE - 1] = 0;
+    const std::vector<std::string> tokens = SplitTokens(value);
+    for (size_t j = 0; j < tokens.size() && j + 1 < KEY_LIST_SIZE; ++j) {
+      if (tokens[j] == kNoKeyName) continue;
+      int32_t code = Input_LookupKeyName(tokens[j].c_str());
       if (code <= 0) {
         ResetBindings();
         return;
       }
-      list[used++] = static_cast<uint8_t>(code);
+      list[j] = static_cast<uint8_t>(code);
     }
   }
   if (HasDuplicate(next)) {
@@ -408,9 +409,10 @@ void PCINPUT_Save() {
 int32_t Input_WaitKeyPress() {
   // The key state follows the window's event pump, so the waits pump it.
   MSG m;
-  while (Input_FirstKeyDown()) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
-  int32_t code;
-  while ((code = Input_FirstKeyDown()) == 0) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+  // A stop request ends the wait with no key.
+  while (Input_FirstKeyDown() && !WinMain_CloseRequested()) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+  int32_t code = 0;
+  while (!WinMain_CloseRequested() && (code = Input_FirstKeyDown()) == 0) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
   return code;
 }
 

@@ -74,20 +74,30 @@ EGLDisplay OpenDisplay(HDC dc) {
 
 // Steps shared by creation and rebuild: display, configuration, context,
 // surface, current.
+// The step the next creation fails (tests), as if its call had failed.
+int g_failStep = WINGL_EGL_STEP_NONE;
+bool Fails(int step) { return g_failStep == step; }
+
 int32_t CreateEglObjects(void** contextSlot) {
+  struct Once {
+    ~Once() { g_failStep = WINGL_EGL_STEP_NONE; }
+  } once;
   HDC dc = GetDC(MainWindow);
-  EGLDisplay dpy = OpenDisplay(dc);
+  EGLDisplay dpy = Fails(WINGL_EGL_STEP_DISPLAY) ? EGL_NO_DISPLAY : OpenDisplay(dc);
   EglDisplay = dpy;
   EGLint major = 0, minor = 0;
-  if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+  if (dpy == EGL_NO_DISPLAY || Fails(WINGL_EGL_STEP_INITIALISE) || !eglInitialize(dpy, &major, &minor)) {
     OutputDebugStringW(u"Unable to initialise egl");
     return 0;
   }
   EglMajor = major;
   EglMinor = minor;
   eglBindAPI(EGL_OPENGL_ES_API);
-  EglConfig = Egl_ChooseConfig();
-  EGLContext ctx = eglCreateContext(dpy, static_cast<EGLConfig>(EglConfig), EGL_NO_CONTEXT, nullptr);
+  EglConfig = Fails(WINGL_EGL_STEP_CONFIG) ? nullptr : Egl_ChooseConfig();
+  // Without a configuration no context can be made for it.
+  EGLContext ctx = EglConfig && !Fails(WINGL_EGL_STEP_CONTEXT)
+                       ? eglCreateContext(dpy, static_cast<EGLConfig>(EglConfig), EGL_NO_CONTEXT, nullptr)
+                       : EGL_NO_CONTEXT;
   EglContext = ctx;
   if (contextSlot) *contextSlot = ctx;
   if (ctx == EGL_NO_CONTEXT) {
@@ -103,12 +113,16 @@ int32_t CreateEglObjects(void** contextSlot) {
     surf = eglCreateWindowSurface(dpy, static_cast<EGLConfig>(EglConfig),
                                   static_cast<EGLNativeWindowType>(Window_NativeWindow(MainWindow)), nullptr);
   }
+  if (Fails(WINGL_EGL_STEP_SURFACE) && surf != EGL_NO_SURFACE) {
+    eglDestroySurface(dpy, surf);
+    surf = EGL_NO_SURFACE;
+  }
   EglSurface = surf;
   if (surf == EGL_NO_SURFACE) {
     OutputDebugStringW(u"Unable to create window surface");
     return 0;
   }
-  if (!eglMakeCurrent(dpy, surf, surf, ctx)) {
+  if (Fails(WINGL_EGL_STEP_MAKE_CURRENT) || !eglMakeCurrent(dpy, surf, surf, ctx)) {
     OutputDebugStringW(u"Unable to make current context");
     return 0;
   }
@@ -281,7 +295,10 @@ LRESULT App_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void App_SetCloseHook(WinCloseHook hook) { g_closeHook = hook; }
 
+void WinGl_FailEglStepForTest(int step) { g_failStep = step; }
+
 void WinGl_ResetForTest() {
+  g_failStep = WINGL_EGL_STEP_NONE;
   if (D3DDevice) D3DDevice->Release();
   D3DDevice = nullptr;
   if (D3DFactory) D3DFactory->Release();

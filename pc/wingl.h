@@ -49,3 +49,15 @@ void App_SetCloseHook(WinCloseHook hook);
 // Tests: drops the window, EGL and the device globals (no GL calls when EGL is
 // already gone) so that each test starts from a fresh program state.
 void WinGl_ResetForTest();
+// Tests: the next EGL set-up (creation or rebuild) fails at this step, as if
+// its call had failed.
+enum : int {
+  WINGL_EGL_STEP_NONE = 0,
+  WINGL_EGL_STEP_DISPLAY,
+  WINGL_EGL_STEP_INITIALISE,
+  WINGL_EGL_STEP_CONFIG,
+  WINGL_EGL_STEP_CONTEXT,
+  WINGL_EGL_STEP_SURFACE,
+  WINGL_EGL_STEP_MAKE_CURRENT,
+};
+void WinGl_FailEglStepForTest(int step);

@@ -1,14 +1,13 @@
 #include "pc/config/config.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "pc/debug.h"
 #include "pc/files/pcfile.h"
 #include "pc/pcinput.h"
+#include "pc/platform/hostfile.h"
 #include "pc/platform/hostpath.h"
 #include "pc/platform/wince.h"
 #include "game/screens/video.h"
@@ -181,14 +180,14 @@ bool CIniFile::Load(const char* name) {
   if (name) name_ = WinCE_Utf8ToWide(name);
   if (name_.empty()) return false;
   std::string path = HostPath_Resolve(WinCE_WideToUtf8(name_));
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = HostFile_Open(path, "rb");
   if (!f) return false;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxConfigBytes) {
+  const long end = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  if (end < 0 || end > kMaxConfigBytes || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
     return false;
   }
-  size_t size = static_cast<size_t>(st.st_size);
+  size_t size = static_cast<size_t>(end);
   std::vector<unsigned char> bytes(size);
   bool ok = size == 0 || std::fread(bytes.data(), 1, size, f) == size;
   std::fclose(f);
@@ -203,6 +202,12 @@ bool CIniFile::Load(const char* name) {
   return true;
 }
 
+namespace {
+uint32_t g_saves = 0;
+}  // namespace
+
+uint32_t Config_SavesForTest() { return g_saves; }
+
 bool CIniFile::Save(const char16_t* name) {
   if (name) name_ = name;
   if (name_.empty()) return false;
@@ -210,16 +215,22 @@ bool CIniFile::Save(const char16_t* name) {
   // save leaves the previous file whole.
   std::string target = HostPath_Resolve(WinCE_WideToUtf8(name_));
   std::string temp = target + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
+  FILE* f = HostFile_Open(temp, "wb");
+  const bool opened = f != nullptr;
+  bool ok = opened;
   static const unsigned char kMark[2] = {0xFF, 0xFE};
-  bool ok = std::fwrite(kMark, 1, 2, f) == 2;
+  ok = ok && std::fwrite(kMark, 1, 2, f) == 2;
   for (CSectionsList::Node* n = sections_.Head(); ok && n; n = n->next) ok = n->section.Write(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
-  std::remove(temp.c_str());
+  if (f) {
+    ok = HostFile_Sync(f) && ok;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) {
+    ++g_saves;
+    return true;
+  }
+  if (opened) std::remove(temp.c_str());
+  Debug_Printf("Unable to save %s; the old file is kept\n", target.c_str());
   return false;
 }
 
@@ -355,13 +366,18 @@ std::string Joined(const char* folder, const char* name) {
 
 // Reads one INSTALL folder, falls back while its marker file is missing, and
 // writes the folder it settled on back.
-void ReadFolder(const char* key, const std::string& def, const char* marker, const std::string& fallback1,
+void FindFolder(const char* key, const std::string& def, const char* marker, const std::string& fallback1,
                 const std::string& fallback2, char* out) {
   Config_GetString("INSTALL", key, def.c_str(), out);
   if (!Win_FileExists(out, marker)) {
     CopyCut(out, CONFIG_PATH_SIZE, fallback1);
     if (!Win_FileExists(out, marker)) CopyCut(out, CONFIG_PATH_SIZE, fallback2);
   }
+}
+
+void ReadFolder(const char* key, const std::string& def, const char* marker, const std::string& fallback1,
+                const std::string& fallback2, char* out) {
+  FindFolder(key, def, marker, fallback1, fallback2, out);
   Config_SetString("INSTALL", key, out);
 }
 }  // namespace
@@ -390,6 +406,13 @@ void Config_SetString(const char* section, const char* key, const char* value) {
   if (!section || !key) return;
   ConfigFile.SetValue(WinCE_Utf8ToWide(section), WinCE_Utf8ToWide(key), WinCE_Utf8ToWide(value ? value : ""));
   ConfigFile.Save(WinCE_Utf8ToWide(ConfigPath).c_str());
+}
+
+void Config_FindDataPath(char* out) {
+  if (!out) return;
+  const std::string exe = ExeFolder;
+  const std::string cd = CdPath[0] ? std::string(CdPath) : exe;
+  FindFolder("DATAPATH", exe, "All.pkr", exe, cd, out);
 }
 
 void Config_ReadPaths() {

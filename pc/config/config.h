@@ -153,6 +153,11 @@ void Config_GetString(const char* section, const char* key, const char* def, cha
 // Sets the key and rewrites the whole file under ConfigPath.
 void Config_SetString(const char* section, const char* key, const char* value);
 void Config_ReadPaths();
+// The data folder Config_ReadPaths would choose (CONFIG_PATH_SIZE bytes),
+// found without writing anything.
+void Config_FindDataPath(char* out);
+// Tests: files written by CIniFile::Save since the program started.
+uint32_t Config_SavesForTest();
 void Config_ReadVersion();
 void Config_WriteVersion();
 bool Config_VersionWasReset();

@@ -22,6 +22,25 @@ void SetResult(int32_t r) {
   CardError = 0;
 }
 
+// A save in progress: the card sequence deletes the old file, creates it
+// and writes it block by block. The blocks go to a file beside it, which
+// replaces the old one only once every block is written and on disk; until
+// then (and whenever a block fails) the old file stays whole.
+struct PendingSave {
+  bool active = false;
+  bool failed = false;
+  std::string name, temp;
+};
+PendingSave g_save;
+int32_t g_saveHandle = -1;  // CardHandle while it writes the pending save
+// A delete waits for the operation after it: a save of the same name then
+// replaces the file, anything else removes it.
+std::string g_deleted;
+
+bool SameName(const std::string& a, const char* b) { return !a.empty() && b && StrCmpNoCase(a.c_str(), b) == 0; }
+
+void SetError() { CardError = CARD_ERROR_IO; }
+
 bool SectorLength(int32_t length) { return length >= 0 && length % CARD_SECTOR_SIZE == 0; }
 
 // A card pattern is a plain name that may hold wildcards.
@@ -38,8 +57,35 @@ bool ParkFileName(const char* name, int32_t bang, char (&out)[PARK_FILE_NAME_SIZ
 
 }  // namespace
 
+void Card_FinishPending() {
+  if (g_save.active) {
+    const PendingSave save = g_save;
+    g_save = {};
+    bool ok = !save.failed;
+    if (ok) {
+      const int32_t h = PCopen(save.temp.c_str(), PC_UPDATE);
+      ok = h >= 0 && PCfile_Sync(h);
+      if (h >= 0) ok = PCclose(h) == 0 && ok;
+    }
+    ok = ok && PCfile_Rename(save.temp.c_str(), save.name.c_str());
+    if (!ok) {
+      PCfile_Delete(save.temp.c_str());
+      Debug_Printf("Card save of %s failed; the old file is kept\n", save.name.c_str());
+      CardResult = CARD_RESULT_WRITEFILE;
+      SetError();
+    }
+    // Replaced, or kept because the new one failed: either way not deleted.
+    if (SameName(g_deleted, save.name.c_str())) g_deleted.clear();
+  }
+  if (!g_deleted.empty()) {
+    PCfile_Delete(g_deleted.c_str());
+    g_deleted.clear();
+  }
+}
+
 int32_t Card_ListFiles(int32_t, const char* pattern, CardDirEntry* entries, int32_t* outCount, int32_t first,
                        int32_t end) {
+  Card_FinishPending();
   if (!entries || end <= 0 || first < 0) return 0;
   for (int32_t i = first; i < end; ++i) std::memset(&entries[i], 0, sizeof(CardDirEntry));
   for (int32_t i = 0; i + 1 < end; ++i) entries[i].next = GameMem_Offset(&entries[i + 1]);
@@ -67,41 +113,78 @@ int32_t Card_ListFiles(int32_t, const char* pattern, CardDirEntry* entries, int3
 
 int32_t Card_CreateFile(int32_t, const char* name, int32_t) {
   if (!PCfile_IsPlainName(name)) return 0;
-  int32_t h = PCcreate(name);
-  if (h >= 0) PCclose(h);
+  const bool replacing = SameName(g_deleted, name);
+  if (!replacing) Card_FinishPending();
+  if (!replacing && Win_FileExists(ExeFolder, name)) {
+    // An existing file keeps its contents.
+    int32_t h = PCcreate(name);
+    if (h >= 0) PCclose(h);
+    return 0;
+  }
+  PendingSave save;
+  save.name = name;
+  save.temp = std::string(name) + "~";
+  PCfile_Delete(save.temp.c_str());  // left by a save that never finished
+  const int32_t h = PCcreate(save.temp.c_str());
+  if (h < 0 || PCclose(h) != 0) {
+    if (replacing) g_deleted.clear();  // the old file stays
+    CardResult = CARD_RESULT_FAILURE;
+    SetError();
+    return 5;
+  }
+  save.active = true;
+  g_save = save;
   return 0;
 }
 
 int32_t Card_DeleteFile(int32_t, const char* name) {
   if (!PCfile_IsPlainName(name)) return 5;
-  return PCfile_Delete(name) ? 0 : 5;
+  Card_FinishPending();
+  if (!Win_FileExists(ExeFolder, name)) return 5;
+  g_deleted = name;
+  return 0;
 }
 
 int32_t Card_OpenFile(int32_t, const char* name, int32_t mode) {
   if (!PCfile_IsPlainName(name) || (mode != PC_APPEND && mode != PC_UPDATE)) return 5;
+  if (mode == PC_APPEND && g_save.active && SameName(g_save.name, name)) {
+    CardHandle = PCopen(g_save.temp.c_str(), mode);
+    g_saveHandle = CardHandle;
+    if (CardHandle < 0) g_save.failed = true;
+    return CardHandle < 0 ? 5 : 0;
+  }
+  Card_FinishPending();
   CardHandle = PCopen(name, mode);
   return CardHandle < 0 ? 5 : 0;
 }
 
 int32_t Card_CloseFile() {
+  const bool saving = g_save.active && CardHandle >= 0 && g_saveHandle == CardHandle;
   int32_t r = PCclose(CardHandle);
+  if (saving && r != 0) g_save.failed = true;
   CardHandle = -1;
+  g_saveHandle = -1;
   return r;
 }
 
 int32_t Card_ReadData(void* buffer, int32_t offset, int32_t length) {
   if (!SectorLength(length)) return 0;
-  if (PClseek(CardHandle, offset, 0) != offset) return 0;
   // Every sector asked for must arrive.
-  if (PCread(CardHandle, buffer, length) != length) return 0;
+  if (PClseek(CardHandle, offset, 0) != offset || PCread(CardHandle, buffer, length) != length) {
+    SetError();
+    return 0;
+  }
   SetResult(CARD_RESULT_READDATA);
   return 1;
 }
 
 int32_t Card_WriteData(const void* buffer, int32_t offset, int32_t length) {
   if (!SectorLength(length)) return 0;
-  if (PClseek(CardHandle, offset, 0) != offset) return 0;
-  if (PCwrite(CardHandle, buffer, length) != length) return 0;
+  if (PClseek(CardHandle, offset, 0) != offset || PCwrite(CardHandle, buffer, length) != length) {
+    if (g_save.active && CardHandle >= 0 && CardHandle == g_saveHandle) g_save.failed = true;
+    SetError();
+    return 0;
+  }
   SetResult(CARD_RESULT_WRITEDATA);
   return 1;
 }
@@ -113,6 +196,7 @@ int32_t Card_ReadFile(int32_t slot, const char* name, void* buffer, int32_t offs
     Card_CloseFile();
   }
   SetResult(CARD_RESULT_READFILE);
+  if (!r) SetError();
   return r;
 }
 
@@ -123,7 +207,10 @@ int32_t Card_WriteFile(int32_t slot, const char* name, const void* buffer, int32
     // A write that does not reach the file is no success.
     if (Card_CloseFile() != 0) r = 0;
   }
+  // Once a block of a save failed, the save as a whole has.
+  if (g_save.active && SameName(g_save.name, name) && g_save.failed) r = 0;
   SetResult(CARD_RESULT_WRITEFILE);
+  if (!r) SetError();
   return r;
 }
 
@@ -138,12 +225,13 @@ int32_t Card_ReportFailure() {
 }
 
 int32_t Card_GetStatus(int32_t, int32_t* result, int32_t* error) {
+  Card_FinishPending();
   if (result) *result = CardResult;
   if (error) *error = CardError;
   return 1;
 }
 
-void Card_Nothing() {}
+void Card_Nothing() { Card_FinishPending(); }
 int32_t Card_ReturnZero() { return 0; }
 int32_t Card_ReturnOne() { return 1; }
 

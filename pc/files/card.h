@@ -32,6 +32,9 @@ struct CardDirEntry {
 };
 static_assert(sizeof(CardDirEntry) == 148, "CardDirEntry is 148 bytes");
 
+// CardError after a failed operation (0 otherwise).
+constexpr uint8_t CARD_ERROR_IO = 1;
+
 extern int32_t CardHandle;
 extern int32_t CardResult;
 extern uint8_t CardError;
@@ -50,7 +53,14 @@ int32_t Card_ReadFile(int32_t slot, const char* name, void* buffer, int32_t offs
 int32_t Card_WriteFile(int32_t slot, const char* name, const void* buffer, int32_t offset, int32_t length);
 int32_t Card_ReportSuccess();
 int32_t Card_ReportFailure();
+// Settles a pending status first (see Card_FinishPending).
 int32_t Card_GetStatus(int32_t slot, int32_t* result, int32_t* error);
+// A save written since its file was created replaces the old file now (or,
+// if any of it failed, is dropped and the old file kept, with the failure in
+// CardResult and CardError); a delete not followed by a save removes its file.
+// Every other card operation, the status and the closing hook do this first;
+// the host calls it at shutdown.
+void Card_FinishPending();
 void Card_Nothing();
 int32_t Card_ReturnZero();
 int32_t Card_ReturnOne();

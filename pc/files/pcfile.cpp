@@ -1,9 +1,5 @@
 #include "pc/files/pcfile.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +9,7 @@
 #include "pc/debug.h"
 #include "pc/files/pkr.h"
 #include "pc/fixmath.h"
+#include "pc/platform/hostfile.h"
 #include "pc/platform/hostpath.h"
 #include "pc/platform/wince.h"
 
@@ -64,9 +61,14 @@ HostFileSlot* SlotOf(int32_t handle) {
 void ClearSlot(HostFileSlot& s) { s = HostFileSlot{}; }
 
 // A host-file slot for folder\path opened with mode; -1 when it does not open.
+// Test seams: room left for writes (-1: no limit) and a read-only folder.
+int64_t g_writeRoom = -1;
+bool g_readOnly = false;
+
 int32_t OpenHost(int32_t slot, const char* folder, const char* path, const char* mode) {
   char full[PC_PATH_SIZE];
   if (!JoinPath(full, folder, path)) return -1;
+  if (g_readOnly && std::strcmp(mode, "rb") != 0) return -1;
   FILE* f = PCfile_HostOpen(full, mode);
   if (!f) return -1;
   HostFileSlot& s = HostFileTable[slot];
@@ -162,7 +164,7 @@ std::string PCfile_HostPath(const char* gamePath) { return gamePath ? HostPath_R
 
 FILE* PCfile_HostOpen(const char* gamePath, const char* mode) {
   if (!gamePath || !mode) return nullptr;
-  return std::fopen(PCfile_HostPath(gamePath).c_str(), mode);
+  return HostFile_Open(PCfile_HostPath(gamePath), mode);
 }
 
 bool PCfile_IsPlainName(const char* name) {
@@ -309,8 +311,19 @@ int32_t PCwrite(int32_t handle, const void* buffer, int32_t count) {
     return 0;
   }
   if (count <= 0 || !buffer) return 0;
-  return int32_t(std::fwrite(buffer, 1, size_t(count), s->file));
+  if (g_writeRoom >= 0 && count > g_writeRoom) count = int32_t(g_writeRoom);
+  const int32_t n = int32_t(std::fwrite(buffer, 1, size_t(count), s->file));
+  if (g_writeRoom >= 0) g_writeRoom -= n;
+  return n;
 }
+
+bool PCfile_Sync(int32_t handle) {
+  HostFileSlot* s = SlotOf(handle);
+  return s && s->kind == PC_SLOT_HOST && HostFile_Sync(s->file);
+}
+
+void PCfile_SetWriteRoomForTest(int64_t bytes) { g_writeRoom = bytes; }
+void PCfile_SetReadOnlyForTest(bool readOnly) { g_readOnly = readOnly; }
 
 int32_t PCclose(int32_t handle) {
   HostFileSlot* s = SlotOf(handle);
@@ -330,13 +343,13 @@ int32_t PCclose(int32_t handle) {
 
 int32_t PCfile_Delete(const char* path) {
   char full[PC_PATH_SIZE];
-  if (!path || !JoinPath(full, ExeFolder, path)) return 0;
+  if (!path || g_readOnly || !JoinPath(full, ExeFolder, path)) return 0;
   return std::remove(PCfile_HostPath(full).c_str()) == 0 ? 1 : 0;
 }
 
 int32_t PCfile_Rename(const char* from, const char* to) {
   char a[PC_PATH_SIZE], b[PC_PATH_SIZE];
-  if (!from || !to || !JoinPath(a, ExeFolder, from) || !JoinPath(b, ExeFolder, to)) return 0;
+  if (!from || !to || g_readOnly || !JoinPath(a, ExeFolder, from) || !JoinPath(b, ExeFolder, to)) return 0;
   return std::rename(PCfile_HostPath(a).c_str(), PCfile_HostPath(b).c_str()) == 0 ? 1 : 0;
 }
 
@@ -367,19 +380,7 @@ bool PCfile_FindFiles(const char* pattern, std::vector<std::string>* names) {
   std::string wild = cut == std::string::npos ? p : p.substr(cut + 1);
   // "\\*.x" searches the root, "*.x" the current folder.
   std::string host = PCfile_HostPath(cut == std::string::npos ? "." : cut == 0 ? "\\" : folder.c_str());
-  DIR* d = opendir(host.c_str());
-  if (!d) return false;
-  while (dirent* e = readdir(d)) {
-    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    if (fnmatch(wild.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
-    std::string full = host;
-    full.push_back('/');
-    full.append(e->d_name);
-    struct stat st;
-    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    names->push_back(e->d_name);
-  }
-  closedir(d);
+  if (!HostFile_ListFolder(host, wild, names)) return false;
   std::sort(names->begin(), names->end());
   return true;
 }

@@ -70,6 +70,13 @@ int32_t PCread(int32_t handle, void* buffer, int32_t count);
 int32_t PCwrite(int32_t handle, const void* buffer, int32_t count);
 int32_t PCclose(int32_t handle);
 void PCfile_Shutdown();
+// Flushes a host handle's writes to disk; false when that fails.
+bool PCfile_Sync(int32_t handle);
+// Tests: the host files as on a nearly full disk (writes take at most `bytes`
+// more; -1: no limit) or in a read-only folder (nothing opens for writing,
+// and nothing is removed or renamed).
+void PCfile_SetWriteRoomForTest(int64_t bytes);
+void PCfile_SetReadOnlyForTest(bool readOnly);
 // Removes ExeFolder\path; nonzero when removed.
 int32_t PCfile_Delete(const char* path);
 // Renames ExeFolder\from over ExeFolder\to; nonzero when done.

@@ -1,14 +1,13 @@
 #include "pc/files/pkr.h"
 #include "pc/platform/bytes.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "pc/config/config.h"
 #include "pc/files/pcfile.h"
 #include "pc/files/rescomp.h"
 
@@ -52,10 +51,13 @@ struct Cache {
 };
 Cache g_cache;
 
+// The file's length; the read position is kept.
 uint64_t FileSize(FILE* f) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || st.st_size < 0) return 0;
-  return uint64_t(st.st_size);
+  const long at = std::ftell(f);
+  if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(f);
+  std::fseek(f, at, SEEK_SET);
+  return end < 0 ? 0 : uint64_t(end);
 }
 
 bool ReadExact(FILE* f, void* dst, size_t n) { return n == 0 || std::fread(dst, 1, n, f) == n; }
@@ -315,11 +317,22 @@ void Pkr_SetSumPin(uint32_t length, uint32_t expected) {
 
 bool Pkr_VerifyFile(const char* path) {
   if (g_sumLength == 0) {
-    // Nothing pinned: the archive only has to be well formed.
+    // Nothing pinned: the archive has to be well formed, and every record's
+    // data has to lie inside the file (a cut archive fails here).
     FILE* f = PCfile_HostOpen(path, "rb");
     if (!f) return false;
     PkrHeader h;
-    bool ok = ReadHeader(f, &h) && Pkr_TablesFit(h, FileSize(f));
+    const uint64_t size = FileSize(f);
+    bool ok = ReadHeader(f, &h) && Pkr_TablesFit(h, size);
+    if (ok && std::fseek(f, long(PKR_HEADER_SIZE + uint64_t(h.dirCount) * PKR_DIR_RECORD_SIZE), SEEK_SET) != 0)
+      ok = false;
+    for (uint32_t i = 0; ok && i < h.resCount; ++i) {
+      uint8_t b[PKR_RES_RECORD_SIZE];
+      PkrResRecord r;
+      ok = ReadExact(f, b, sizeof b);
+      Pkr_ParseResRecord(b, &r);
+      ok = ok && uint64_t(r.offset) + r.storedSize <= size;
+    }
     std::fclose(f);
     return ok;
   }
@@ -328,6 +341,14 @@ bool Pkr_VerifyFile(const char* path) {
 }
 
 bool PKR_VerifyArchive() {
-  PCfile_SetPaths();
-  return Pkr_VerifyFile(ArchivePath);
+  // The archive of the data folder, found the way the host files will find
+  // it but without writing the folders back (PCinit does that later).
+  if (!Win_GetExeFolder(ExeFolder, sizeof ExeFolder)) return false;
+  Win_InitCdPath();
+  char folder[CONFIG_PATH_SIZE];
+  Config_FindDataPath(folder);
+  char path[PC_PATH_SIZE];
+  const int n = std::snprintf(path, sizeof path, "%s\\all.pkr", folder);
+  if (n < 0 || size_t(n) >= sizeof path) return false;
+  return Pkr_VerifyFile(path);
 }

@@ -1,9 +1,5 @@
 #include "pc/files/respack.h"
 
-#include <glob.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +12,7 @@
 #include "pc/files/pcfile.h"
 #include "pc/files/pkr.h"
 #include "pc/files/rescomp.h"
+#include "pc/platform/hostfile.h"
 
 const char* const PKR_OLD_NAME = "OLDPKR.TMP";
 
@@ -56,8 +53,18 @@ void SetName(char* dst, const char* src) {
 }
 
 bool FileExists(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(p, ec);
+}
+
+// The open file's length; the read position is kept.
+bool StreamSize(FILE* f, uint64_t* size) {
+  const long at = std::ftell(f);
+  if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(f);
+  if (std::fseek(f, at, SEEK_SET) != 0 || end < 0) return false;
+  *size = uint64_t(end);
+  return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -104,7 +111,7 @@ void RestoreOld() {
 
 // Asks what to do with a resource that exists already: 'r', 'a' or 's'.
 char AskReplace() {
-  if (!isatty(fileno(stdin))) {
+  if (!HostFile_IsTerminal(stdin)) {
     std::printf("No terminal to answer: skipped (use /ar to replace)\n");
     return 's';
   }
@@ -121,11 +128,11 @@ char AskReplace() {
 bool LoadOldEntries() {
   FILE* f = g_edit.old;
   uint8_t hb[PKR_HEADER_SIZE];
-  struct stat st;
-  if (std::fread(hb, 1, sizeof hb, f) != sizeof hb || fstat(fileno(f), &st) != 0) return false;
+  uint64_t fileSize = 0;
+  if (std::fread(hb, 1, sizeof hb, f) != sizeof hb || !StreamSize(f, &fileSize)) return false;
   PkrHeader h;
   Pkr_ParseHeader(hb, &h);
-  if (!Pkr_MagicOk(h) || !Pkr_TablesFit(h, uint64_t(st.st_size))) return false;
+  if (!Pkr_MagicOk(h) || !Pkr_TablesFit(h, fileSize)) return false;
   g_edit.header.align = (h.align >= 1 && h.align <= PKR_MAX_ALIGN) ? h.align : PKR_DEFAULT_ALIGN;
   std::vector<uint8_t> raw(size_t(h.dirCount) * PKR_DIR_RECORD_SIZE + size_t(h.resCount) * PKR_RES_RECORD_SIZE);
   if (!raw.empty() && std::fread(raw.data(), 1, raw.size(), f) != raw.size()) return false;
@@ -325,15 +332,29 @@ bool SafeDirName(const char* name) {
   return true;
 }
 
+// True when no component of rel below dest is a symbolic link (components
+// that do not exist yet pass): an unpack must not be led outside dest, nor
+// write over a file elsewhere.
+bool NoLinkBelow(const std::string& dest, const std::string& rel) {
+  std::filesystem::path p = dest;
+  for (const std::filesystem::path& part : std::filesystem::path(rel)) {
+    if (part.empty()) continue;
+    p /= part;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec))) return false;
+  }
+  return true;
+}
+
 bool SafeResName(const char* name) { return PCfile_IsPlainName(name) && std::strcmp(name, ".") != 0; }
 
 bool ReadAllRecords(FILE* f, const char* archive, PkrHeader* h, std::vector<PkrDirRecord>* dirs,
                     std::vector<bool>* dirOk, std::vector<PkrResRecord>* res, std::vector<bool>* resOk) {
   uint8_t hb[PKR_HEADER_SIZE];
-  struct stat st;
-  if (std::fread(hb, 1, sizeof hb, f) != sizeof hb || fstat(fileno(f), &st) != 0) return false;
+  uint64_t fileSize = 0;
+  if (std::fread(hb, 1, sizeof hb, f) != sizeof hb || !StreamSize(f, &fileSize)) return false;
   Pkr_ParseHeader(hb, h);
-  if (!Pkr_MagicOk(*h) || !Pkr_TablesFit(*h, uint64_t(st.st_size))) return false;
+  if (!Pkr_MagicOk(*h) || !Pkr_TablesFit(*h, fileSize)) return false;
   std::vector<uint8_t> raw(size_t(h->dirCount) * PKR_DIR_RECORD_SIZE + size_t(h->resCount) * PKR_RES_RECORD_SIZE);
   if (!raw.empty() && std::fread(raw.data(), 1, raw.size(), f) != raw.size()) return false;
   dirs->resize(h->dirCount);
@@ -422,12 +443,12 @@ bool Summary(const char* archive) {
   uint8_t hb[PKR_HEADER_SIZE];
   PkrHeader h{};
   bool ok = std::fread(hb, 1, sizeof hb, f) == sizeof hb;
-  struct stat st;
-  ok = ok && fstat(fileno(f), &st) == 0;
+  uint64_t fileSize = 0;
+  ok = ok && StreamSize(f, &fileSize);
   std::fclose(f);
   if (!ok) return false;
   Pkr_ParseHeader(hb, &h);
-  uint32_t length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+  uint32_t length = fileSize > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(fileSize);
   uint32_t sum = 0;
   Pkr_SumFile(archive, length, &sum);
   std::printf("%s: %u directories, %u resources, %u bytes\n", archive, h.dirCount, h.resCount, length);
@@ -615,9 +636,12 @@ bool PKR_UnpackPKRFile(const char* archiveName, const char* destFolder) {
       continue;
     }
     std::string folder = dest;
-    if (d.name[0]) {
-      folder.push_back('/');
-      folder.append(d.name, std::strlen(d.name) - 1);
+    const std::string rel = d.name[0] ? std::string(d.name, std::strlen(d.name) - 1) : std::string();
+    if (!rel.empty()) folder += "/" + rel;
+    if (!NoLinkBelow(dest, rel)) {
+      std::printf("\tRefused directory %s: a symbolic link under the destination\n", d.name);
+      ok = false;
+      continue;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -629,6 +653,11 @@ bool PKR_UnpackPKRFile(const char* archiveName, const char* destFolder) {
         continue;
       }
       std::string out = folder + "/" + r.name;
+      if (!NoLinkBelow(folder, r.name)) {
+        std::printf("\tRefused resource file %s: a symbolic link\n", out.c_str());
+        ok = false;
+        continue;
+      }
       uint8_t* data = Pkr_ReadRecordData(f, r, true);
       if (!data) {
         std::printf("\tError reading resource %s%s\n", d.name, r.name);
@@ -806,14 +835,13 @@ int Pkr_ToolMain(int argc, char** argv) {
     int32_t kind = mode == ADD_KIND ? addKind : g_defaultKind;
     g_replaceAll = g_replaceAll || mode == ADD_REPLACE;
     if (HasWildcard(a)) {
-      glob_t gl{};
-      if (glob(a, 0, nullptr, &gl) == 0) {
-        for (size_t k = 0; k < gl.gl_pathc; ++k) ok = AddPath(gl.gl_pathv[k], kind) && ok;
+      std::vector<std::string> paths;
+      if (HostFile_Glob(a, &paths)) {
+        for (const std::string& path : paths) ok = AddPath(path.c_str(), kind) && ok;
       } else {
         std::printf("Error opening resource file: %s\n", a);
         ok = false;
       }
-      globfree(&gl);
     } else {
       ok = AddPath(a, kind) && ok;
     }

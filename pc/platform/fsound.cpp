@@ -69,6 +69,8 @@ struct Channel {
 };
 
 std::recursive_mutex g_lock;
+// Tests: runs after a sample starts, outside the lock, as a mix could.
+void (*g_startHook)(int channel) = nullptr;
 bool g_init = false;
 int g_error = FSOUND_ERR_NONE;
 int g_rate = 32000;
@@ -214,7 +216,8 @@ void MixSample(Channel& c, int32_t* acc, int frames) {
       int src = ch > 1 ? k : 0;
       int32_t a = smp->pcm[size_t(f0) * ch + src];
       int32_t b = smp->pcm[size_t(f1) * ch + src];
-      int32_t v = a + (((b - a) * frac) >> 16);
+      // Full-scale neighbours differ by up to 65535: the product needs 64 bits.
+      int32_t v = a + int32_t((int64_t(b - a) * frac) >> 16);
       acc[i * 2 + k] += v * c.volume / 255;
     }
     c.pos += step;
@@ -472,20 +475,28 @@ void FSOUND_Sample_Free(FSOUND_SAMPLE* sample) {
   if (sample) FreeSampleLocked(sample);
 }
 
-int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) {
-  std::lock_guard<std::recursive_mutex> g(g_lock);
-  g_error = FSOUND_ERR_NONE;
-  if (!g_init) return Fail(FSOUND_ERR_UNINITIALIZED), -1;
-  if (channel != FSOUND_FREE || std::find(g_samples.begin(), g_samples.end(), sample) == g_samples.end())
-    return Fail(FSOUND_ERR_INVALID_PARAM), -1;
+int FSOUND_PlaySoundEx(int channel, FSOUND_SAMPLE* sample, void*, bool startPaused) {
   int handle = -1;
-  Channel* c = AllocChannel(&handle);
-  if (!c) return Fail(FSOUND_ERR_CHANNEL), -1;
-  c->sample = sample;
-  c->frequency = sample->rate;
-  c->loop = sample->loop;
+  {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    g_error = FSOUND_ERR_NONE;
+    if (!g_init) return Fail(FSOUND_ERR_UNINITIALIZED), -1;
+    if (channel != FSOUND_FREE || std::find(g_samples.begin(), g_samples.end(), sample) == g_samples.end())
+      return Fail(FSOUND_ERR_INVALID_PARAM), -1;
+    Channel* c = AllocChannel(&handle);
+    if (!c) return Fail(FSOUND_ERR_CHANNEL), -1;
+    c->sample = sample;
+    c->frequency = sample->rate;
+    c->loop = sample->loop;
+    c->paused = startPaused;
+  }
+  if (g_startHook) g_startHook(handle);
   return handle;
 }
+
+int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample) { return FSOUND_PlaySoundEx(channel, sample, nullptr, false); }
+
+void FSOUND_Test_SetStartHook(void (*hook)(int channel)) { g_startHook = hook; }
 
 bool FSOUND_StopSound(int channel) {
   std::lock_guard<std::recursive_mutex> g(g_lock);

@@ -61,6 +61,9 @@ void FSOUND_Sample_Free(FSOUND_SAMPLE* sample);
 // Channel handles carry a reuse count above the channel index, so a stale
 // handle never reaches the sound that took its channel afterwards.
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
+// The same, optionally paused so that volume and loop can be set before the
+// first mix hears it. dsp is not used.
+int FSOUND_PlaySoundEx(int channel, FSOUND_SAMPLE* sample, void* dsp, bool startPaused);
 bool FSOUND_StopSound(int channel);
 // True while the channel holds a sound, paused or not.
 bool FSOUND_IsPlaying(int channel);
@@ -112,5 +115,7 @@ int FSOUND_Test_SampleLoads();  // FSOUND_Sample_Load calls that made a sample
 size_t FSOUND_Test_PoolUsed();
 // FSOUND_Sample_Free calls on a sample that was not live (already freed).
 int FSOUND_Test_BadFrees();
+// Runs after every sample start (null: none), where the audio thread could mix.
+void FSOUND_Test_SetStartHook(void (*hook)(int channel));
 // A channel's volume (0..255), or -1 for a handle that names no sound.
 int FSOUND_Test_Volume(int channel);

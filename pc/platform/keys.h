@@ -1,7 +1,7 @@
 // Key state, mouse capture and GAPI input stand-ins over SDL2.
 // The key-state table is indexed by virtual-key code (1..255). SDL keyboard,
 // mouse and game-controller events feed it through one mapping: desktop keys
-// give their usual virtual-key codes, and a few desktop keys and the
+// give the codes the game's key names carry, and a few desktop keys and the
 // controller's buttons stand in for the handheld's application buttons
 // (193..198), its direction pad and its action key (Enter).
 #pragma once
@@ -44,7 +44,7 @@ int32_t SetCursorPos(int32_t x, int32_t y);
 // window message.
 void Keys_OnSdlEvent(const SDL_Event* event);
 
-// The desktop mapping: virtual-key code for an SDL scancode, 0 for none.
+// The desktop mapping: key code for an SDL scancode, 0 for none.
 int32_t Keys_CodeForScancode(int32_t scancode);
 // Virtual-key code for an SDL game-controller button, 0 for none.
 int32_t Keys_CodeForControllerButton(int32_t button);

@@ -112,6 +112,7 @@ uint32_t timeGetTime() {
 }
 
 void MMTimer_SetManual(bool on) { g_manual = on; }
+bool MMTimer_IsManual() { return g_manual; }
 void MMTimer_SetTime(uint32_t ms) { g_manualMs = ms; }
 void MMTimer_AdvanceTime(uint32_t ms) { g_manualMs += ms; }
 

@@ -33,6 +33,7 @@ uint32_t timeGetTime();
 
 // ---- Test seams ----------------------------------------------------------
 void MMTimer_SetManual(bool on);
+bool MMTimer_IsManual();
 void MMTimer_SetTime(uint32_t ms);
 void MMTimer_AdvanceTime(uint32_t ms);
 // Manual mode: runs every live timer's callback once per count, on the caller's

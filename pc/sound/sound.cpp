@@ -303,7 +303,8 @@ SoundHandle Sound_PlayEffect(int id, int left, int right) {
     }
   }
   if (voice == -1) return -1;
-  int channel = FSOUND_PlaySound(FSOUND_FREE, s.sample);
+  // Started paused, so no mix hears it before its volume is set.
+  int channel = FSOUND_PlaySoundEx(FSOUND_FREE, s.sample, nullptr, true);
   s.voices[voice] = channel;
   FSOUND_SetVolume(channel, 0);
   if (channel == -1) return -1;
@@ -317,6 +318,7 @@ SoundHandle Sound_PlayEffect(int id, int left, int right) {
     return handle;
   }
   ApplyVolume(channel, left, right, row->volumeScale);
+  FSOUND_SetPaused(channel, false);
   return handle;
 }
 
@@ -325,13 +327,17 @@ void Sound_PlayEffectVoice(SoundHandle handle, int left, int right) {
   SoundSampleSlot& s = SlotOf(handle);
   int voice = VoiceOf(handle);
   if (voice >= SOUND_VOICES || !s.sample) return;
-  int channel = FSOUND_PlaySound(FSOUND_FREE, s.sample);
+  int channel = FSOUND_PlaySoundEx(FSOUND_FREE, s.sample, nullptr, true);
   s.voices[voice] = channel;
   if (channel == -1) return;
   if (left < 0) left = 0;
   if (right < 0) right = 0;
-  if (left == 0 && right == 0) Sound_StopVoice(handle, voice);
-  else ApplyVolume(channel, left, right, ScaleOf(s));
+  if (left == 0 && right == 0) {
+    Sound_StopVoice(handle, voice);
+  } else {
+    ApplyVolume(channel, left, right, ScaleOf(s));
+    FSOUND_SetPaused(channel, false);
+  }
   if (RowLoops(s)) s.flags |= SOUND_SLOT_LOOPING;
 }
 

@@ -164,6 +164,35 @@ TEST_F(ClockTest, PacingWithoutTimerPollsTheClock) {
   EXPECT_EQ(LastFrameTick, 4u);
 }
 
+int g_polls = 0;
+void CountPoll() { ++g_polls; }
+
+TEST_F(ClockTest, APacedFrameBlocksInsteadOfSpinning) {
+  // The real clock, with the timer and then with the once-a-frame poll:
+  // each frame after the first waits about 33 ms for its two ticks in a
+  // handful of turns (a spinning wait makes thousands).
+  D3DTimer_Init();
+  ASSERT_TRUE(D3DTimer_IsRunning());
+  D3DTimer_SetWaitHook(CountPoll);
+  for (bool timer : {true, false}) {
+    if (!timer) {
+      D3DTimer_Kill();
+      Frame_PollTicks();
+    }
+    D3D_BeginFrame(0x80000000u, 0);  // in step with the ticks from here
+    D3D_EndFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+      g_polls = 0;
+      const uint32_t before = LastFrameTick;
+      D3D_BeginFrame(0x80000000u, 0);
+      D3D_EndFrame();
+      EXPECT_GE(LastFrameTick, before + 2) << timer;
+      EXPECT_GE(g_polls, 1) << timer;
+      EXPECT_LE(g_polls, timer ? 3 : 8) << timer;
+    }
+  }
+}
+
 TEST_F(ClockTest, FailedCapabilitiesLeaveNoTimer) {
   MMTimer_SetManual(true);
   MMTimer_SetDevCapsResult(TIMERR_STRUCT);

@@ -9,6 +9,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "pc/config/config.h"
+#include "pc/debug.h"
 #include "pc/files/pcfile.h"
 #include "pc/platform/hostpath.h"
 #include "pc/platform/wince.h"
@@ -162,30 +163,55 @@ TEST_F(ConfigTest, SaveWithoutNameWritesNothing) {
   ini.Clear();
 }
 
-TEST_F(ConfigTest, FailedSaveReportsAndKeepsOldFile) {
-  std::vector<uint8_t> old = Utf16Le("\r\n[S]\r\nK=old\r\n");
-  WriteFileBytes(CfgPath(), old);
-  // The file beside it cannot be created: the save fails, the old file stays.
-  fs::create_directory(CfgPath() + ".new");
-  CIniFile ini;
-  ini.SetValue(u"S", u"K", u"new");
-  EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
-  EXPECT_EQ(ReadFileBytes(CfgPath()), old);
-  // A folder that does not exist.
-  EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(dir / "no/such/ZV2_OPT.CFG").c_str()));
-  ini.Clear();
-}
+std::vector<std::string> g_reports;
 
-TEST_F(ConfigTest, FailedWriteIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // Every write to /dev/full fails: the result must say so even though the
-  // mark (and the open) could succeed.
-  CIniFile ini;
-  ini.SetValue(u"S", u"K", std::u16string(5000, u'x'));
-  fs::create_symlink("/dev/full", CfgPath() + ".new");
-  EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str()));
-  EXPECT_FALSE(fs::exists(CfgPath()));
-  ini.Clear();
+TEST_F(ConfigTest, FailedSaveReportsAndKeepsOldFile) {
+  const std::vector<uint8_t> old = Utf16Le("\r\n[S]\r\nK=old\r\n");
+  struct Case {
+    const char* what;
+    void (*block)(const std::string& cfg);  // makes the save fail
+  } cases[] = {
+      {"the file beside it cannot be created", [](const std::string& cfg) { fs::create_directory(cfg + ".new"); }},
+      {"a device in its place", [](const std::string& cfg) { fs::create_symlink("/dev/full", cfg + ".new"); }},
+      {"the rename cannot replace it",
+       [](const std::string& cfg) {
+         fs::remove(cfg);
+         fs::create_directories(cfg + "/inside");
+       }},
+  };
+  Debug_SetSink([](const char* t) { g_reports.emplace_back(t); });
+  for (const Case& c : cases) {
+    fs::remove_all(CfgPath());
+    fs::remove_all(CfgPath() + ".new");
+    WriteFileBytes(CfgPath(), old);
+    c.block(CfgPath());
+    const bool fileBefore = fs::is_regular_file(CfgPath());
+    g_reports.clear();
+    CIniFile ini;
+    ini.SetValue(u"S", u"K", u"new");
+    EXPECT_FALSE(ini.Save(WinCE_Utf8ToWide(CfgPath()).c_str())) << c.what;
+    if (fileBefore) {
+      EXPECT_EQ(ReadFileBytes(CfgPath()), old) << c.what;
+    }
+    ASSERT_EQ(g_reports.size(), 1u) << c.what;
+    EXPECT_EQ(g_reports[0], "Unable to save " + CfgPath() + "; the old file is kept\n") << c.what;
+    ini.Clear();
+  }
+  // The global configuration's saves report the same way.
+  fs::remove_all(CfgPath());
+  fs::create_directories(CfgPath() + "/inside");
+  g_reports.clear();
+  std::snprintf(ConfigPath, sizeof ConfigPath, "%s", CfgPath().c_str());
+  Config_SetString("S", "K", "v");
+  EXPECT_EQ(g_reports.size(), 1u);
+  ConfigFile.Clear();
+  // Without a name nothing is written and nothing reported.
+  g_reports.clear();
+  CIniFile unnamed;
+  unnamed.SetValue(u"S", u"K", u"V");
+  EXPECT_FALSE(unnamed.Save());
+  EXPECT_TRUE(g_reports.empty());
+  Debug_SetSink(nullptr);
 }
 
 TEST_F(ConfigTest, DestructorSavesUnderStoredName) {

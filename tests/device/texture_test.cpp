@@ -1,3 +1,5 @@
+#include <array>
+
 #include "pc/device/pvrtc.h"
 #include "tests/device/device_fixture.h"
 
@@ -111,6 +113,83 @@ TEST(Pvrtc, ModulationPicksBetweenTheTwoColours) {
   EXPECT_EQ(Pvrtc_BlockIndex(1, 0, 2, 2), 2u);
   EXPECT_EQ(Pvrtc_BlockIndex(0, 1, 2, 2), 1u);
   EXPECT_EQ(Pvrtc_BlockIndex(3, 0, 4, 2), 6u);
+}
+
+// Little-endian modulation word then colour word of each block, in data order.
+std::vector<uint8_t> PvrtcBlocks(const std::vector<std::pair<uint32_t, uint32_t>>& blocks) {
+  std::vector<uint8_t> data;
+  for (const auto& [mod, col] : blocks)
+    for (uint32_t word : {mod, col})
+      for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(word >> (8 * i)));
+  return data;
+}
+
+TEST(Pvrtc, InterpolatedModeFillsTheOtherHalfFromItsNeighbours) {
+  // Every block alike: colour A opaque black, B opaque white, the mode bit
+  // (bit 0 of the colour word) set, so the modulation holds 2-bit values
+  // (weights 0, 3, 5, 8 eighths of B) for the pixels with x + y even; its
+  // bit 0 clear asks for the others to average their four neighbours.
+  // Pixel pair p = (8y + x) / 2 holds value p & 3 (word 0xE4E4E4E4), so a
+  // stored pixel's weight follows x / 2: 0, 3, 5, 8. The others, worked
+  // out with their neighbours left, right, above and below (the image
+  // wraps, and the next block starts again at 0): (sum + 2) / 4.
+  const uint32_t col = 0xFFFF0000u | 0x8000u | 1u;
+  const std::vector<uint8_t> data = PvrtcBlocks({{0xE4E4E4E4u, col}, {0xE4E4E4E4u, col},
+                                                 {0xE4E4E4E4u, col}, {0xE4E4E4E4u, col}});
+  // Weights by x within a block: even rows store x = 0, 2, 4, 6 and fill
+  // 1: (0+3+0+0+2)/4, 3: (3+5+3+3+2)/4, 5: (5+8+5+5+2)/4, 7: (8+0+8+8+2)/4;
+  // odd rows store x = 1, 3, 5, 7 and fill 0: (8+0+0+0+2)/4,
+  // 2: (0+3+3+3+2)/4, 4: (3+5+5+5+2)/4, 6: (5+8+8+8+2)/4.
+  const int evenRow[8] = {0, 1, 3, 4, 5, 6, 8, 6};
+  const int oddRow[8] = {2, 0, 2, 3, 5, 5, 7, 8};
+  std::vector<uint8_t> rgba(16 * 8 * 4);
+  Pvrtc2_Decode(data.data(), uint32_t(data.size()), 16, 8, rgba.data());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int* row = y % 2 ? oddRow : evenRow;
+      const int m = row[x % 8];
+      const int want = (255 * m + 4) / 8;  // black to white by m eighths
+      const uint8_t* p = &rgba[(y * 16 + x) * 4];
+      ASSERT_EQ(p[0], want) << x << "," << y;
+      ASSERT_EQ(p[1], want) << x << "," << y;
+      ASSERT_EQ(p[2], want) << x << "," << y;
+      ASSERT_EQ(p[3], 255) << x << "," << y;
+    }
+}
+
+TEST(Pvrtc, NonSquareImagesFindEachBlockInMortonOrder) {
+  // Each block one opaque colour (A = B) of red level 2n + 1 in 5 bits,
+  // n its place in the data. At a block's centre the colour is that block's
+  // alone. The places, worked out by hand: the shorter side's bits
+  // interleave with y in the lowest bit, the longer side's remaining bits
+  // come above them.
+  struct Case {
+    uint32_t w, h;
+    std::vector<std::array<uint32_t, 3>> blocks;  // bx, by, place
+  } cases[] = {
+      {32, 8, {{0, 0, 0}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}, {2, 0, 4}, {2, 1, 5}, {3, 0, 6}, {3, 1, 7}}},
+      {16, 32, {{0, 0, 0}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}, {0, 2, 4}, {0, 3, 5}, {1, 2, 6}, {1, 3, 7},
+                {0, 4, 8}, {1, 7, 15}}},
+  };
+  for (const Case& c : cases) {
+    const uint32_t count = (c.w / 8) * (c.h / 4);
+    std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    for (uint32_t n = 0; n < count; ++n) {
+      const uint32_t red = 2 * n + 1;
+      const uint32_t col = 0x80000000u | red << 26 | 0x8000u | red << 10;
+      blocks.push_back({0, col});
+    }
+    const std::vector<uint8_t> data = PvrtcBlocks(blocks);
+    std::vector<uint8_t> rgba(size_t(c.w) * c.h * 4);
+    Pvrtc2_Decode(data.data(), uint32_t(data.size()), c.w, c.h, rgba.data());
+    for (const auto& [bx, by, place] : c.blocks) {
+      const uint32_t red = 2 * place + 1;
+      const uint8_t* p = &rgba[((by * 4 + 2) * c.w + bx * 8 + 4) * 4];
+      EXPECT_EQ(p[0], (red << 3) | (red >> 2)) << c.w << "x" << c.h << " block " << bx << "," << by;
+      EXPECT_EQ(p[1], 0);
+      EXPECT_EQ(p[3], 255);
+    }
+  }
 }
 
 TEST_F(DeviceTest, PvrtcUploadDecodesAndKeepsTheCompressedCopy) {

@@ -65,11 +65,45 @@ TEST_F(DeviceTest, WindowIsCreatedWithTheClassAndScreenSize) {
   EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST_F(DeviceTest, EglFailuresAreReportedToTheDebugger) {
-  // The message texts reach the debugger output only; a normal start writes none.
+TEST_F(DeviceTest, EachFailedEglStepIsReportedAndTheFramesGoOn) {
+  // A normal start writes nothing to the debugger output.
   EXPECT_TRUE(Window_DebugOutput().empty());
-  OutputDebugStringW(u"Unable to create a context");
-  EXPECT_EQ(Window_DebugOutput().back(), "Unable to create a context");
+  struct Case {
+    int step;
+    const char* report;
+  } cases[] = {
+      {WINGL_EGL_STEP_DISPLAY, "Unable to initialise egl"},
+      {WINGL_EGL_STEP_INITIALISE, "Unable to initialise egl"},
+      {WINGL_EGL_STEP_CONFIG, "Unable to create a context"},
+      {WINGL_EGL_STEP_CONTEXT, "Unable to create a context"},
+      {WINGL_EGL_STEP_SURFACE, "Unable to create window surface"},
+      {WINGL_EGL_STEP_MAKE_CURRENT, "Unable to make current context"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    WinGl_ResetForTest();
+    Window_ResetForTest();
+    WinGl_FailEglStepForTest(c.step);
+    Win_SetupDisplay();
+    // Device creation does not look at the outcome: the program goes on.
+    ASSERT_NE(D3DDevice, nullptr);
+    ASSERT_EQ(Window_DebugOutput().size(), 1u);
+    EXPECT_EQ(Window_DebugOutput()[0], c.report);
+    // Frames without a working surface: every clear and present returns.
+    for (int frame = 0; frame < 2; ++frame) {
+      D3DDevice->BeginScene();
+      D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 0.0f, 0);
+      D3DDevice->EndScene();
+      D3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    // The failure was once: the next set-up works.
+    WinGl_ResetForTest();
+    Window_ResetForTest();
+    Win_SetupDisplay();
+    EXPECT_NE(EglSurface, nullptr);
+    EXPECT_TRUE(Window_DebugOutput().empty());
+  }
+  dev = D3DDevice;
 }
 
 }  // namespace

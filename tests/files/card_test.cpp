@@ -20,11 +20,28 @@ class Card : public HostFilesFixture {
     CardHandle = -1;
     CardResult = CardError = 0;
   }
-  int32_t Status() {
+  void TearDown() override {
+    PCfile_SetWriteRoomForTest(-1);
+    PCfile_SetReadOnlyForTest(false);
+    Card_FinishPending();
+    HostFilesFixture::TearDown();
+  }
+  int32_t Status(int32_t error = 0) {
     int32_t r = -1, e = -1;
     EXPECT_EQ(Card_GetStatus(0, &r, &e), 1);
-    EXPECT_EQ(e, 0);
+    EXPECT_EQ(e, error);
     return r;
+  }
+  // The save sequence of the save-file manager: delete the old file (when
+  // there is one), create it, write the header and then the data in order.
+  // Answers the first step that failed (0: none).
+  int Save(const char* name, const Bytes& header, const Bytes& data, bool replace) {
+    if (replace && Card_DeleteFile(0, name) != 0) return 1;
+    if (Card_CreateFile(0, name, 1) != 0) return 2;
+    if (Card_WriteFile(0, name, header.data(), 0, int32_t(header.size())) != 1) return 3;
+    for (size_t at = 0; at < data.size(); at += 512)
+      if (Card_WriteFile(0, name, data.data() + at, int32_t(512 + at), 512) != 1) return 4;
+    return 0;
   }
 };
 
@@ -39,7 +56,7 @@ Bytes Sectors(int n, uint8_t seed) {
 TEST_F(Card, SectorRulesAndResultCodes) {
   Bytes data = Sectors(4, 1);
   EXPECT_EQ(Card_WriteFile(0, "BESLES.SAV", data.data(), 0, 100), 0);  // not whole sectors
-  EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  EXPECT_EQ(Status(CARD_ERROR_IO), CARD_RESULT_WRITEFILE);
   EXPECT_EQ(Read("BESLES.SAV").size(), 0u);
   EXPECT_EQ(Card_WriteFile(0, "BESLES.SAV", data.data(), 0, 512), 1);
   EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
@@ -54,10 +71,10 @@ TEST_F(Card, SectorRulesAndResultCodes) {
   for (const Case& c : fails) {
     CardResult = 0;
     EXPECT_EQ(Card_ReadFile(0, "BESLES.SAV", back.data(), c.offset, c.length), 0) << c.offset << "+" << c.length;
-    EXPECT_EQ(Status(), CARD_RESULT_READFILE);
+    EXPECT_EQ(Status(CARD_ERROR_IO), CARD_RESULT_READFILE);
   }
   EXPECT_EQ(Card_ReadFile(0, "missing.sav", back.data(), 0, 128), 0);
-  EXPECT_EQ(Status(), CARD_RESULT_READFILE);
+  EXPECT_EQ(Status(CARD_ERROR_IO), CARD_RESULT_READFILE);
   EXPECT_EQ(CardHandle, -1);
 
   ASSERT_EQ(Card_OpenFile(0, "BESLES.SAV", PC_UPDATE), 0);
@@ -71,6 +88,7 @@ TEST_F(Card, SectorRulesAndResultCodes) {
   EXPECT_EQ(Status(), CARD_RESULT_FAILURE);
   EXPECT_EQ(Card_DeleteFile(0, "besles.SAV"), 0);
   EXPECT_EQ(Card_DeleteFile(0, "besles.SAV"), 5);
+  EXPECT_FALSE(Exists("BESLES.SAV"));
   EXPECT_EQ(Card_ReturnZero(), 0);
   EXPECT_EQ(Card_ReturnOne(), 1);
   EXPECT_EQ(Card_SectorAddress(0, 0x3F0, 2), 63 + 128);
@@ -82,15 +100,59 @@ TEST_F(Card, SectorRulesAndResultCodes) {
 
 TEST_F(Card, CreateKeepsAndWritesAppendInOrder) {
   EXPECT_EQ(Card_CreateFile(0, "A.SAV", 3), 0);
-  EXPECT_TRUE(Exists("A.SAV"));
   Bytes h = Sectors(4, 9), d = Sectors(2, 50);
   EXPECT_EQ(Card_WriteFile(0, "A.SAV", h.data(), 0, 512), 1);
   EXPECT_EQ(Card_WriteFile(0, "A.SAV", d.data(), 512, 256), 1);
+  EXPECT_FALSE(Exists("A.SAV"));  // a save shows once it is whole
+  EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
   Bytes all = h;
   all.insert(all.end(), d.begin(), d.end());
   EXPECT_EQ(Read("A.SAV"), all);
   EXPECT_EQ(Card_CreateFile(0, "A.SAV", 3), 0);
   EXPECT_EQ(Read("A.SAV"), all);
+}
+
+TEST_F(Card, AFailedSaveKeepsTheOldFileWhole) {
+  // A 4 KB save, then a replacement of the same size under each fault: a
+  // disk that fills after some blocks or at once, and a read-only folder.
+  const Bytes oldHeader = Sectors(4, 1), oldData = Sectors(28, 7);
+  ASSERT_EQ(Save("C.SAV", oldHeader, oldData, false), 0);
+  Bytes old = oldHeader;
+  old.insert(old.end(), oldData.begin(), oldData.end());
+  EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  ASSERT_EQ(Read("C.SAV"), old);
+
+  struct Case {
+    const char* what;
+    int64_t room;  // bytes the disk still takes, -1: no limit
+    bool readOnly;
+    int failedStep;
+  } cases[] = {
+      {"disk full after the header and two blocks", 512 + 1024 + 100, false, 4},
+      {"disk full at the first write", 0, false, 3},
+      {"read-only folder", -1, true, 2},
+  };
+  const Bytes newHeader = Sectors(4, 100), newData = Sectors(28, 200);
+  for (const Case& c : cases) {
+    PCfile_SetWriteRoomForTest(c.room);
+    PCfile_SetReadOnlyForTest(c.readOnly);
+    EXPECT_EQ(Save("C.SAV", newHeader, newData, true), c.failedStep) << c.what;
+    EXPECT_EQ(CardError, CARD_ERROR_IO) << c.what;
+    const int32_t result = Status(CARD_ERROR_IO);
+    EXPECT_EQ(result, c.failedStep == 2 ? CARD_RESULT_FAILURE : CARD_RESULT_WRITEFILE) << c.what;
+    PCfile_SetWriteRoomForTest(-1);
+    PCfile_SetReadOnlyForTest(false);
+    EXPECT_EQ(Read("C.SAV"), old) << c.what;
+    EXPECT_FALSE(Exists("C.SAV~")) << c.what;
+  }
+  // With room again the replacement takes the old file's place whole.
+  ASSERT_EQ(Save("C.SAV", newHeader, Sectors(4, 200), true), 0);
+  EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  Bytes now = newHeader;
+  const Bytes d = Sectors(4, 200);
+  now.insert(now.end(), d.begin(), d.end());
+  EXPECT_EQ(Read("C.SAV"), now);
+  EXPECT_FALSE(Exists("C.SAV~"));
 }
 
 TEST_F(Card, TypedNamesStayInTheProgramFolder) {

@@ -67,10 +67,20 @@ TEST_F(DemoFolder, StartsAndReadsEveryKindAndTheDataFolder) {
   Window_ResetForTest();
   Debug_SetSink([](const char* t) { g_debug.emplace_back(t); });
   ::testing::internal::CaptureStdout();
+  const uint32_t savesBefore = Config_SavesForTest();
   const int result = WinMain(nullptr, nullptr, u"", 1);
+  const uint32_t saves = Config_SavesForTest() - savesBefore;
   const std::string out = ::testing::internal::GetCapturedStdout();
   Debug_SetSink(nullptr);
   EXPECT_EQ(result, 0);
+  // On an unchanged configuration: the host files write the three install
+  // folders back when they start, and the game's file access starts them
+  // once more (the seventh save comes at exit). The archive check writes
+  // nothing.
+  EXPECT_EQ(saves, 6u);
+  int pkrLines = 0;
+  for (const std::string& l : g_debug) pkrLines += l.rfind("PKRPATH:", 0) == 0;
+  EXPECT_EQ(pkrLines, 2);
   EXPECT_TRUE(WinCE_MessageBoxes().empty());
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   for (const std::string& l : g_debug) {
@@ -118,4 +128,18 @@ TEST_F(DemoFolder, StartsAndReadsEveryKindAndTheDataFolder) {
     PCclose(h);
   }
   PCfile_Shutdown();
+}
+
+TEST_F(DemoFolder, ACutArchiveStopsTheStartAsCorrupt) {
+  // With no sum pinned the check still reads every record: the demo archive
+  // cut to a third has records past its end.
+  const std::filesystem::path arc = std::filesystem::path(root) / "all.pkr";
+  std::filesystem::resize_file(arc, std::filesystem::file_size(arc) / 3);
+  Host_Options().headless = true;
+  Host_Options().frames = 3;
+  Window_ResetForTest();
+  EXPECT_EQ(WinMain(nullptr, nullptr, u"", 1), 1);
+  ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+  EXPECT_EQ(WinCE_MessageBoxes()[0].caption, u"Corrupt Data File");
+  EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
 }

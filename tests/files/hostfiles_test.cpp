@@ -209,3 +209,34 @@ TEST_F(HostFiles, ListFilesCountsAndNeverPassesTheStorage) {
   for (size_t i = 4 * PC_LIST_NAME_SIZE; i < small.size(); ++i) ASSERT_EQ(small[i], 'G');
   for (char* n : four) EXPECT_LT(std::strlen(n), 31u);
 }
+
+TEST_F(HostFiles, OnlyRegularFilesOpen) {
+  // A FIFO (which would block an open until a writer came), a folder and a
+  // device, each where a game file, a save and the configuration belong:
+  // every one answers as missing, at once.
+  std::filesystem::create_directories(std::filesystem::path(root) / "data");
+  struct Case {
+    const char* what;
+    std::string make;
+  } cases[] = {
+      {"fifo", "mkfifo '%s'"},
+      {"folder", "mkdir '%s'"},
+      {"device", "ln -s /dev/zero '%s'"},
+  };
+  for (const Case& c : cases) {
+    for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG"}) {
+      const std::string path = (std::filesystem::path(root) / rel).string();
+      std::string cmd = c.make;
+      cmd.replace(cmd.find("%s"), 2, path);
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    EXPECT_EQ(PCopen("data\\y.bin", PC_READ_GAME), -1) << c.what;
+    EXPECT_EQ(PCopen("x.sav", PC_UPDATE), -1) << c.what;
+    EXPECT_EQ(PCopen("x.sav", PC_APPEND), -1) << c.what;
+    EXPECT_EQ(PCcreate("x.sav"), -1) << c.what;
+    EXPECT_EQ(Win_FileExists(ExeFolder, "x.sav"), 0) << c.what;
+    EXPECT_FALSE(CIniFile().Load(Game("ZV2_OPT.CFG").c_str())) << c.what;
+    for (int i = 0; i < PC_MAX_HANDLES; ++i) EXPECT_EQ(HostFileTable[i].kind, PC_SLOT_FREE) << c.what;
+    for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG"}) std::filesystem::remove(std::filesystem::path(root) / rel);
+  }
+}

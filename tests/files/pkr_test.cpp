@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -206,6 +208,16 @@ TEST_F(PkrTest, VerifyPinnedAndUnpinned) {
   Put32(broken, 12, 1000);  // tables past the end
   EXPECT_FALSE(Pkr_VerifyFile(Archive(broken, "broken.pkr").c_str()));
   EXPECT_FALSE(Pkr_VerifyFile(Game("missing.pkr").c_str()));
+  // Every record's data must lie inside the file: cut at the end of the
+  // furthest record's data it passes, one byte shorter it fails.
+  size_t end = 0;
+  for (uint32_t i = 0; i < Get32(good, 12); ++i) {
+    const size_t at = PKR_HEADER_SIZE + Get32(good, 8) * PKR_DIR_RECORD_SIZE + i * PKR_RES_RECORD_SIZE;
+    end = std::max<size_t>(end, size_t(Get32(good, at + 36)) + Get32(good, at + 44));
+  }
+  ASSERT_LE(end, good.size());
+  EXPECT_TRUE(Pkr_VerifyFile(Archive(Bytes(good.begin(), good.begin() + long(end)), "exact.pkr").c_str()));
+  EXPECT_FALSE(Pkr_VerifyFile(Archive(Bytes(good.begin(), good.begin() + long(end) - 1), "cut.pkr").c_str()));
   uint32_t sum = 0;
   ASSERT_TRUE(Pkr_SumFile(arc.c_str(), uint32_t(good.size()), &sum));
   Pkr_SetSumPin(uint32_t(good.size()), sum);

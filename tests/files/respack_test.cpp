@@ -113,6 +113,33 @@ TEST_F(Respack, UnpackRefusesNamesThatLeaveTheFolder) {
   EXPECT_EQ(Read("dest/deep/er/x.txt"), Bytes{8});
 }
 
+TEST_F(Respack, UnpackFollowsNoLinkUnderTheDestination) {
+  // Links already in the destination: a folder leading outside it and a
+  // file pointing at a file outside it. Neither is followed; the rest unpacks.
+  namespace fs = std::filesystem;
+  Write("outside/keep.txt", "outside");
+  fs::create_directories(fs::path(root) / "dest/ok");
+  fs::create_directory_symlink(fs::path(root) / "outside", fs::path(root) / "dest/away");
+  fs::create_symlink(fs::path(root) / "outside/keep.txt", fs::path(root) / "dest/ok/keep.txt");
+  Bytes arc = pkrw::Build({
+      {"away/", "new.txt", Bytes{1}, pkrw::KIND_NONE},
+      {"away/sub/", "deep.txt", Bytes{2}, pkrw::KIND_NONE},
+      {"ok/", "keep.txt", Bytes{3}, pkrw::KIND_NONE},
+      {"ok/", "fine.txt", Bytes{4}, pkrw::KIND_NONE},
+  });
+  WriteBytes("links.pkr", arc.data(), arc.size());
+  ::testing::internal::CaptureStdout();
+  EXPECT_NE(Tool({"/u", "links.pkr", "dest"}), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Refused directory away/: a symbolic link under the destination"), std::string::npos) << out;
+  EXPECT_NE(out.find("Refused directory away/sub/"), std::string::npos) << out;
+  EXPECT_NE(out.find("Refused resource file dest/ok/keep.txt: a symbolic link"), std::string::npos) << out;
+  EXPECT_FALSE(Exists("outside/new.txt"));
+  EXPECT_FALSE(Exists("outside/sub"));
+  EXPECT_EQ(Read("outside/keep.txt"), Bytes({'o', 'u', 't', 's', 'i', 'd', 'e'}));
+  EXPECT_EQ(Read("dest/ok/fine.txt"), Bytes{4});
+}
+
 TEST_F(Respack, OptionsAndMessages) {
   EXPECT_EQ(Pkr_SetCompression("zLiB"), RESCOMP_ZLIB);
   EXPECT_EQ(Pkr_SetCompression("none"), RESCOMP_NONE);

@@ -3,7 +3,7 @@
 namespace input_test {
 namespace {
 
-constexpr int kSoftA = 101, kSoftC = 103, kSoftD = 104;
+constexpr int kSoftA = 101, kSoftB = 102, kSoftC = 103, kSoftD = 104;
 constexpr int kCal = 193, kMsg = 195;
 
 KeyMap ResetMap() {
@@ -37,13 +37,18 @@ TEST_F(InputTest, LoadCases) {
        {{"SPINLEFT", {30, 31, 32}}}},
       {"a swap is no duplicate", false, {{"JUMP", "SoftA"}, {"GRAB", "Enter"}}, {}, false,
        {{"JUMP", {kSoftA}}, {"GRAB", {13}}}},
-      {"empty text is no key", false, {{"KICK", ""}}, {}, false, {{"KICK", {}}}},
-      {"no-key name clears the list", false, {{"CAMERA", "-?-"}}, {}, false, {{"CAMERA", {}}}},
-      {"no-key names between keys are skipped", false, {{"JUMP", "-?-,Enter,-?-"}}, {}, false, {{"JUMP", {13}}}},
+      // "-?-" (and an empty text, which is one "-?-") leaves its byte as it
+      // was; bytes past the last token keep theirs.
+      {"empty text keeps the list", false, {{"KICK", ""}}, {}, false, {{"KICK", {kSoftB}}}},
+      {"no-key name keeps the key at its place", false, {{"CAMERA", "-?-"}}, {}, false, {{"CAMERA", {kMsg}}}},
+      {"no-key names around a key", false, {{"JUMP", "-?-,Enter,-?-"}}, {}, false, {{"JUMP", {13, 13}}}},
+      {"a partial list sets the second key only", true, {{"JUMP", "-?-,Enter"}}, {}, false,
+       {{"JUMP", {kSoftD, 13}}}},
       {"no-key name on an empty list", true, {{"CAMERA", "-?-"}}, {}, false, {{"CAMERA", {}}}},
       {"missing keys keep the reset bindings", true, {{"GRIND", "SoftC"}}, {}, false,
        {{"JUMP", {kSoftD}}, {"SPINLEFT", {kCal}}}},
-      {"a shorter list drops the old keys", false, {{"JUMP", "Enter,SoftD"}, {"JUMP", "Enter"}}, {}, false, {}},
+      {"a shorter list keeps the keys past it", false, {{"JUMP", "Enter,SoftD"}, {"JUMP", "Enter"}}, {}, false,
+       {{"JUMP", {13, kSoftD}}}},
       {"same key at the same place of two lists", false, {{"JUMP", "SoftA"}}, {}, true, {}},
       {"same key at another place", false, {{"JUMP", "Up,SoftA"}}, {}, true, {}},
       {"same key twice in one list is allowed", false, {{"JUMP", "Enter,Enter"}}, {}, false, {{"JUMP", {13, 13}}}},
@@ -78,7 +83,6 @@ TEST_F(InputTest, LoadCases) {
     if (!second.empty()) {
       for (const auto& k : second) Config_SetString("KEYBOARD", k.key.c_str(), k.value.c_str());
       PCINPUT_Load();
-      EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
     }
     if (c.resets) {
       EXPECT_TRUE(SameMap(LevelKeyMap, ResetMap()));
@@ -165,22 +169,26 @@ TEST_F(InputTest, EveryCodeRoundTripsThroughTheFile) {
   }
 }
 
-TEST_F(InputTest, FirstRunGetsTheInitialBindings) {
+TEST_F(InputTest, FirstRunEndsWithTheResetBindings) {
   // A new configuration (no version yet): the start-up writes the built-in
-  // bindings, which then decide over the reset ones.
+  // bindings, and the input start reads them over the reset ones. The
+  // file's "-?-" for SPINLEFT keeps the reset Calendar there while SPINRIGHT
+  // takes Calendar from the file: a duplicate, so the map is reset and the
+  // file rewritten with the reset bindings.
   OpenConfig({{"INSTALL", {{"DATAPATH", "x"}}}});
   Config_ReadVersion();
   ASSERT_TRUE(Config_VersionWasReset());
   Config_WriteVersion();
-  InitDirectInput(nullptr, nullptr);
   ReopenConfig();
   EXPECT_EQ(ConfigValue("KEYBOARD", "JUMP"), "Enter");
   EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "-?-");
-  EXPECT_EQ(ConfigValue("KEYBOARD", "CAMERA"), "Messaging");
-  EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
-  EXPECT_EQ(ListOf("SPINRIGHT"), std::vector<int>{kCal});
-  EXPECT_EQ(ListOf("CAMERA"), std::vector<int>{kMsg});
-  EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{});
+  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINRIGHT"), "Calendar");
+  InitDirectInput(nullptr, nullptr);
+  EXPECT_TRUE(SameMap(LevelKeyMap, ResetMap()));
+  ReopenConfig();
+  EXPECT_EQ(ConfigValue("KEYBOARD", "JUMP"), "SoftD");
+  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "Calendar");
+  EXPECT_EQ(ConfigValue("KEYBOARD", "CAMERA"), "-?-");
 }
 
 TEST_F(InputTest, VersionedFileWithoutBindingsGetsTheResetOnes) {

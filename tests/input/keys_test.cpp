@@ -47,42 +47,77 @@ TEST_F(InputTest, KeyStateBits) {
   EXPECT_EQ(GetAsyncKeyState(-3), 0);
 }
 
-TEST_F(InputTest, DesktopKeyMapping) {
+TEST_F(InputTest, DesktopKeysGiveTheCodesOfTheirNames) {
+  // Each desktop key, the code it gives, that code's name in the key-name
+  // table and its text character (-1: a handheld key, whose code's
+  // character belongs to another key). Both ways: the name written in the
+  // configuration finds the same code, and pressing the key holds it.
   struct MapCase {
     SDL_Scancode sc;
     int code;
+    const char* name;
+    int ch;
   };
   const MapCase cases[] = {
-      {SDL_SCANCODE_Q, 193},      {SDL_SCANCODE_W, 194},     {SDL_SCANCODE_E, 195},   {SDL_SCANCODE_R, 196},
-      {SDL_SCANCODE_ESCAPE, 197}, {SDL_SCANCODE_T, 198},     {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, 13},
-      {SDL_SCANCODE_LEFT, 37},    {SDL_SCANCODE_UP, 38},     {SDL_SCANCODE_RIGHT, 39}, {SDL_SCANCODE_DOWN, 40},
-      {SDL_SCANCODE_C, 67},       {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_Z, 90},    {SDL_SCANCODE_1, '1'},
-      {SDL_SCANCODE_0, '0'},      {SDL_SCANCODE_F1, 0x70},   {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_KP_5, 0},
+      {SDL_SCANCODE_1, 2, "1", '1'},          {SDL_SCANCODE_2, 3, "2 ", '2'},
+      {SDL_SCANCODE_0, 11, "0", '0'},         {SDL_SCANCODE_MINUS, 12, "-", '-'},
+      {SDL_SCANCODE_BACKSPACE, 14, "BACK", 8}, {SDL_SCANCODE_TAB, 15, "TAB", 9},
+      {SDL_SCANCODE_Q, 16, "Q", 'Q'},         {SDL_SCANCODE_P, 25, "P", 'P'},
+      {SDL_SCANCODE_LEFTBRACKET, 26, "LBRACE", '['}, {SDL_SCANCODE_A, 30, "A", 'A'},
+      {SDL_SCANCODE_J, 36, "J", 'J'},         {SDL_SCANCODE_GRAVE, 41, "Tilde", 0},
+      {SDL_SCANCODE_BACKSLASH, 43, "BKSLASH", '\\'}, {SDL_SCANCODE_Z, 44, "Z", 'Z'},
+      {SDL_SCANCODE_M, 50, "M", 'M'},         {SDL_SCANCODE_COMMA, 51, "COMMA", ','},
+      {SDL_SCANCODE_PERIOD, 52, ".", '.'},    {SDL_SCANCODE_SLASH, 53, "/", '/'},
+      {SDL_SCANCODE_LSHIFT, 42, "LSHIFT", 0}, {SDL_SCANCODE_KP_MULTIPLY, 55, "STAR", '*'},
+      {SDL_SCANCODE_SPACE, 57, "SPACE", ' '}, {SDL_SCANCODE_F1, 59, "F1", 0},
+      {SDL_SCANCODE_F9, 67, "F9", 0},         {SDL_SCANCODE_F10, 68, "F10", 0},
+      {SDL_SCANCODE_F11, 87, "F11", 0},       {SDL_SCANCODE_F12, 88, "F12", 0},
+      {SDL_SCANCODE_KP_7, 71, "PAD7", '7'},   {SDL_SCANCODE_KP_PLUS, 78, "PAD+", '+'},
+      {SDL_SCANCODE_KP_0, 82, "PAD0", '0'},   {SDL_SCANCODE_KP_ENTER, 156, "PADENTR", 0},
+      {SDL_SCANCODE_RCTRL, 157, "RCTRL", 0},  {SDL_SCANCODE_RALT, 184, "RALT", 0},
+      {SDL_SCANCODE_PAGEUP, 201, "PGUP", 0},  {SDL_SCANCODE_END, 207, "END", 0},
+      {SDL_SCANCODE_DELETE, 211, "DEL", 0},
+      // The handheld's keys.
+      {SDL_SCANCODE_RETURN, 13, "Enter", -1}, {SDL_SCANCODE_LEFT, 37, "Left", -1},
+      {SDL_SCANCODE_UP, 38, "Up", -1},        {SDL_SCANCODE_RIGHT, 39, "Right", -1},
+      {SDL_SCANCODE_DOWN, 40, "Down", -1},    {SDL_SCANCODE_K, 193, "Calendar", -1},
+      {SDL_SCANCODE_L, 194, "Contacts", -1},  {SDL_SCANCODE_SEMICOLON, 195, "Messaging", -1},
+      {SDL_SCANCODE_HOME, 196, "Home", -1},   {SDL_SCANCODE_ESCAPE, 197, "Record", -1},
+      {SDL_SCANCODE_PAUSE, 197, "Record", -1}, {SDL_SCANCODE_APOSTROPHE, 198, "Wireless", -1},
   };
   for (const MapCase& c : cases) {
-    EXPECT_EQ(Keys_CodeForScancode(c.sc), c.code) << c.sc;
-    if (!c.code) continue;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Keys_CodeForScancode(c.sc), c.code);
+    EXPECT_STREQ(Input_GetKeyName(c.code), c.name);
+    EXPECT_STREQ(Input_GetSaveName(c.code), c.name);
+    EXPECT_EQ(Input_LookupKeyName(c.name), c.code);
+    if (c.ch >= 0) {
+      EXPECT_EQ(Input_KeyToChar(c.code), c.ch);
+    }
     SDL_Event down = Key(true, c.sc);
     Keys_OnSdlEvent(&down);
-    EXPECT_TRUE(Keys_IsDown(c.code)) << c.sc;
+    EXPECT_TRUE(Keys_IsDown(c.code));
     SDL_Event up = Key(false, c.sc);
     Keys_OnSdlEvent(&up);
-    EXPECT_FALSE(Keys_IsDown(c.code)) << c.sc;
+    EXPECT_FALSE(Keys_IsDown(c.code));
   }
+  // Keys whose code the handheld's keys hold, and keys without a name, give nothing.
+  EXPECT_EQ(Keys_CodeForScancode(SDL_SCANCODE_EQUALS), 0);
+  EXPECT_EQ(Keys_CodeForScancode(SDL_SCANCODE_F24), 0);
 }
 
 TEST_F(InputTest, TwoSourcesHoldOneCode) {
-  SDL_Event a = Key(true, SDL_SCANCODE_RETURN), b = Key(true, SDL_SCANCODE_KP_ENTER);
+  SDL_Event a = Key(true, SDL_SCANCODE_ESCAPE), b = Key(true, SDL_SCANCODE_PAUSE);
   Keys_OnSdlEvent(&a);
   Keys_OnSdlEvent(&a);  // a repeat changes nothing
   Keys_OnSdlEvent(&b);
-  SDL_Event aUp = Key(false, SDL_SCANCODE_RETURN), bUp = Key(false, SDL_SCANCODE_KP_ENTER);
+  SDL_Event aUp = Key(false, SDL_SCANCODE_ESCAPE), bUp = Key(false, SDL_SCANCODE_PAUSE);
   Keys_OnSdlEvent(&aUp);
-  EXPECT_TRUE(Keys_IsDown(13));
+  EXPECT_TRUE(Keys_IsDown(197));
   Keys_OnSdlEvent(&aUp);  // a second release of the same key does not release the other
-  EXPECT_TRUE(Keys_IsDown(13));
+  EXPECT_TRUE(Keys_IsDown(197));
   Keys_OnSdlEvent(&bUp);
-  EXPECT_FALSE(Keys_IsDown(13));
+  EXPECT_FALSE(Keys_IsDown(197));
 }
 
 TEST_F(InputTest, ControllerFeedsTheSameTable) {
@@ -145,7 +180,7 @@ TEST_F(InputTest, MouseAndFocus) {
   r.type = SDL_MOUSEBUTTONDOWN;
   r.button.button = SDL_BUTTON_RIGHT;
   Keys_OnSdlEvent(&r);
-  SDL_Event k = Key(true, SDL_SCANCODE_Q);
+  SDL_Event k = Key(true, SDL_SCANCODE_K);
   Keys_OnSdlEvent(&k);
   // Losing the focus lets go of everything.
   SDL_Event f{};
@@ -168,6 +203,32 @@ TEST_F(InputTest, GapiAndCaptureAreRecorded) {
   EXPECT_EQ(SetCapture(h), h);
   EXPECT_EQ(ReleaseCapture(), 1);
   EXPECT_EQ(Keys_CaptureWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace input_test
+
+namespace input_test {
+namespace {
+
+TEST_F(InputTest, ANameInTheFileBindsThatDesktopKey) {
+  // JUMP=SPACE (and GRAB=A): in a level the Space key jumps and A grabs, and
+  // the 9 key (the code after 8 in the table) does nothing.
+  OpenConfig({{"VERSION", {{"VERSION", CONFIG_VERSION}}}, {"KEYBOARD", {{"JUMP", "SPACE"}, {"GRAB", "A"}}}});
+  PCINPUT_Load();
+  Input_SetMode(INPUT_MODE_LEVEL);
+  struct Case {
+    SDL_Scancode sc;
+    uint16_t word;
+  } cases[] = {{SDL_SCANCODE_SPACE, PADW_CROSS}, {SDL_SCANCODE_A, PADW_SQUARE}, {SDL_SCANCODE_9, 0}};
+  for (const Case& c : cases) {
+    Keys_ResetForTest();
+    SDL_Event down = Key(true, c.sc);
+    Keys_OnSdlEvent(&down);
+    Input_ReadPad();
+    EXPECT_EQ(PadWords[0], c.word) << c.sc;
+  }
+  Input_SetMode(INPUT_MODE_FRONTEND);
 }
 
 }  // namespace

@@ -142,54 +142,52 @@ TEST_F(PolygonRunTest, UntexturedFloatPolygonsDoNotSampleTheLastTexture) {
   EXPECT_EQ(Pixel(f, 120, 30), 0x00FF00u);
 }
 
-// The fog of one vertex by the fog rules, worked out here on its own.
-uint32_t ExpectedFog(uint32_t colour, int32_t rhw, const M3dViewport& V) {
-  int32_t r = rhw == 0 ? 1 : rhw;
-  int32_t t1 = 0, t2 = 0, d = 0, f = 0;
-  Fix_Div(static_cast<int32_t>(V.projDistance) << 12, r, &t1, 12);
-  Fix_Mul(FogScale, static_cast<int32_t>(V.far) << 12, &t2, 12);
-  if (t2 == 0) t2 = 1;
-  Fix_Div(t1, t2, &d, 12);
-  if (d < FogStart) return colour;
-  Fix_Div16(d - FogStart, 0x1000 - FogStart, &f);
-  if (f > 0x1000) f = 0x1000;
-  if (f < 0) f = 0;
-  const uint32_t j = static_cast<uint32_t>(f * 255) >> 12;
-  return FogTable.alpha[colour >> 24][j] | FogTable.red[(colour >> 16) & 0xFF][j] |
-         FogTable.green[(colour >> 8) & 0xFF][j] | FogTable.blue[colour & 0xFF][j];
-}
-
-TEST_F(PolygonRunTest, FogFollowsEachWeightAndTheCurrentView) {
-  // Many weights, near and far and repeated, in one walk; then the same
-  // weights under a view reaching four times as far. Each vertex's colour is
-  // written back into its packet.
-  M3dViewport views[2] = {M3dDefaultViewport, M3dDefaultViewport};
-  views[0].far = 2000;
-  views[1].far = 8000;
-  std::vector<int32_t> weights;
-  for (int i = 0; i < 300; ++i) weights.push_back(8 + (i % 150) * 37);
-  for (M3dViewport& V : views) {
-    M3dRenderState.viewport = &V;
-    M3dRenderState.fogStartSetting = static_cast<int16_t>(V.far / 4);
+TEST_F(PolygonRunTest, FogStepOfAVertexFollowsItsDistance) {
+  // A view with projection distance 257 and far distance F at draw scale 1.0
+  // puts a vertex of weight r at d = 257 * 2^24 / (r * F) in 4.12 of the far
+  // distance. Fog starts half way (0x800) and is complete one sixteenth of the
+  // rest further on (0x880): step j = ((d - 0x800) * 32, at most 0x1000) * 255 >> 12.
+  FogScaleSetting = 1.0f;
+  struct Case {
+    uint16_t far;
+    int32_t rhw;
+    int32_t step;  // -1: before the fog, the colour stays
+  };
+  const Case cases[] = {
+      {256, 8225, -1},   // d = 0x7FF
+      {256, 8224, 0},    // d = 0x800
+      {256, 8192, 15},   // d = 0x808
+      {256, 8100, 61},   // d = 0x81F
+      {256, 7980, 123},  // d = 0x83E
+      {256, 7741, 253},  // d = 0x87F
+      {256, 7740, 255},  // d = 0x880
+      {256, 16, 255},    // far beyond
+      {512, 4096, 15},   // twice as far, twice the weight: d = 0x808 again
+      {512, 4113, -1},   // d = 0x7FF
+  };
+  M3dViewport V = M3dDefaultViewport;
+  V.projDistance = 257;
+  M3dRenderState.viewport = &V;
+  for (const Case& c : cases) {
+    V.far = c.far;
     FixedPoly_ClearOT(ot, kOT);
-    std::vector<uint8_t*> polys;
-    for (int32_t w : weights) {
-      polys.push_back(Poly(0, 10, 10, 20, 20, 0x406080, 0, w));
-      Add(1, polys.back());
+    uint8_t* poly = Poly(0, 10, 10, 20, 20, 0x406080, 0, c.rhw);
+    Add(1, poly);
+    FixedPoly_BeginFrame(0x80000000u, 0xFF000000u);
+    FogStart = 0x800;  // the frame begin's approximate division may land one below
+    FixedPoly_DrawOT(&ot[kOT - 1]);
+    D3DDevice->FlushIfPending();
+    FixedPoly_EndFrame();
+    uint32_t got;
+    std::memcpy(&got, poly + 24 + 16, 4);
+    uint32_t want = 0xFF406080u;
+    if (c.step >= 0) {
+      const uint32_t j = static_cast<uint32_t>(c.step);
+      want = FogTable.alpha[0xFF][j] | FogTable.red[0x40][j] | FogTable.green[0x60][j] | FogTable.blue[0x80][j];
     }
-    Frame();
-    ASSERT_LT(FogStart, 0x1000);
-    int fogged = 0;
-    for (size_t i = 0; i < polys.size(); ++i) {
-      uint32_t c;
-      std::memcpy(&c, polys[i] + 24 + 16, 4);
-      const uint32_t want = FixedPoly_MapColour(ExpectedFog(0xFF406080u, weights[i], V));
-      ASSERT_EQ(c, want) << "far " << V.far << " weight " << weights[i];
-      fogged += c != 0xFF406080u;
-    }
-    EXPECT_GT(fogged, 0);
-    EXPECT_LT(fogged, static_cast<int>(polys.size()));
+    EXPECT_EQ(got, FixedPoly_MapColour(want)) << "far " << c.far << " weight " << c.rhw;
   }
+  FogScaleSetting = 1.5f;
 }
 
 }  // namespace

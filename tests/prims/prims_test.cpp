@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -635,7 +636,7 @@ void RunFramesAt(uint32_t frames, uint32_t ms) {
   FixedPoly_EndFrame();
 }
 
-TEST_F(PrimTest, FogScaleNudgesAccumulate) {
+TEST_F(PrimTest, FogScaleNudgesLastOneFrame) {
   D3D_Shutdown(1);  // no device needed
   MMTimer_SetManual(true);
   MMTimer_SetTime(1000);
@@ -648,20 +649,45 @@ TEST_F(PrimTest, FogScaleNudgesAccumulate) {
     uint32_t frames, ms;
     int32_t delta;
   };
-  // 14.5 fps stays, 14.6 raises, 11.4 lowers; the changes add up.
+  // 14.5 fps stays, 14.6 raises, 11.4 lowers, each from the setting.
   const Case cases[] = {{28, 2000, 0}, {72, 5000, 77}, {72, 5000, 77}, {56, 5000, -77}};
-  int32_t expect = 0x1000;
   for (const Case& c : cases) {
     RunFramesAt(c.frames, c.ms);
-    expect += c.delta;
-    EXPECT_EQ(FogScale, expect);
+    EXPECT_EQ(FogScale, 0x1000 + c.delta) << c.frames << " in " << c.ms;
+    EXPECT_NEAR(FogScaleFloat, 1.0f + static_cast<float>(c.delta) / 77 * 0.075f, 1e-4);
     FixedPoly_BeginFrame(0x80000000u, 0);
-    EXPECT_EQ(FogScale, expect);  // the frame begin keeps the nudged value
-    EXPECT_NEAR(FogScaleFloat, 1.0f + (expect - 0x1000) / 77 * 0.075f, 1e-4);
+    EXPECT_EQ(FogScale, 0x1000);
+    EXPECT_FLOAT_EQ(FogScaleFloat, 1.0f);
     FixedPoly_EndFrame();
     MMTimer_SetTime(timeGetTime());
   }
   FogScaleSetting = 1.5f;
+}
+
+TEST_F(PrimTest, FogScaleHoldsItsSettingOverALongFastRun) {
+  // Two minutes at 30 frames a second, well above the 13 +- 1.5 target: the
+  // frame ends keep asking for more distance, yet every frame begin is back
+  // at the setting and the value in between is at most one nudge away.
+  D3D_Shutdown(1);
+  MMTimer_SetManual(true);
+  const uint32_t t0 = 5000;
+  MMTimer_SetTime(t0);
+  InputMode = INPUT_MODE_LEVEL;
+  FogScaleSetting = 1.5f;
+  int nudged = 0;
+  for (uint32_t frame = 0; frame < 120 * 30; ++frame) {
+    MMTimer_SetTime(t0 + frame * 1000 / 30);
+    FixedPoly_BeginFrame(0x80000000u, 0);
+    ASSERT_EQ(FogScale, 0x1800) << "frame " << frame;
+    ASSERT_FLOAT_EQ(FogScaleFloat, 1.5f) << "frame " << frame;
+    FixedPoly_EndFrame();
+    ASSERT_LE(std::abs(FogScale - 0x1800), 77) << "frame " << frame;
+    ASSERT_NEAR(FogScaleFloat, 1.5f, 0.075f + 1e-4) << "frame " << frame;
+    nudged += FogScale != 0x1800;
+  }
+  // A measurement closes about every 0.75 s, each raising the distance.
+  EXPECT_GE(nudged, 150);
+  EXPECT_LE(nudged, 160);
 }
 
 TEST_F(PrimTest, FogScaleLimitsAndModes) {

@@ -109,6 +109,32 @@ TEST_F(FsoundTest, SilenceLevelAndEnd) {
   EXPECT_EQ(Pull(10)[4], 64 << 8);
 }
 
+TEST_F(FsoundTest, FullScaleSquareWaveInterpolates) {
+  // A 16-bit square wave between both limits at 24000 Hz into the 32000 Hz
+  // mix: each mixed frame lies 3/4 of a source frame further on, so the
+  // values between neighbours are s[n] + (s[n+1] - s[n]) * fraction.
+  WavSpec spec;
+  spec.bits = 16;
+  spec.channels = 1;
+  spec.rate = 24000;
+  std::vector<int16_t> pcm(400);
+  for (size_t n = 0; n < pcm.size(); ++n) pcm[n] = n % 2 ? int16_t(32767) : int16_t(-32768);
+  FSOUND_SAMPLE* s = Load(SoundWriter_MakeWav(spec, pcm));
+  ASSERT_NE(s, nullptr);
+  ASSERT_GE(FSOUND_PlaySound(FSOUND_FREE, s), 0);
+  const std::vector<int16_t> mix = Pull(16);
+  // Frame i: source position 0.75 i. Fraction 0 gives the sample itself,
+  // else 0.25, 0.5 or 0.75 of the 65535 step between the neighbours.
+  struct Case {
+    int frame;
+    int expect;
+  } cases[] = {{0, -32768}, {1, 16383}, {2, 0}, {3, -16384}, {4, 32767}, {5, -16384}, {6, 0}, {7, 16383}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(mix[size_t(2 * c.frame)], c.expect, 1) << c.frame;
+    EXPECT_EQ(mix[size_t(2 * c.frame + 1)], mix[size_t(2 * c.frame)]) << c.frame;
+  }
+}
+
 TEST_F(FsoundTest, LoopRepeatsUntilSwitchedOff) {
   FSOUND_SAMPLE* s = Load(ToneWav(12000, 100, true, 16, 1, 32000));
   int ch = FSOUND_PlaySound(FSOUND_FREE, s);

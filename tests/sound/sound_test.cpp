@@ -85,6 +85,31 @@ TEST_F(SoundTest, VolumeRule) {
   EXPECT_EQ(FSOUND_Test_Volume(SoundSampleSlots[a & 0xFFFF].voices[0]), 255);
 }
 
+// What a mix made right after a sample started would play.
+int g_peakAtStart = -1;
+void MixAtStart(int) { g_peakAtStart = PeakOf(Pull(64)); }
+
+TEST_F(SoundTest, NoMixHearsAnEffectBeforeItsVolumeIsSet) {
+  Sound_LoadBank(0);
+  FSOUND_Test_SetStartHook(MixAtStart);
+  // Game volume 20 is library volume 0; 8192 is full volume. Either way
+  // the mix between the start and the volume hears nothing.
+  for (int volume : {20, 8192}) {
+    g_peakAtStart = -1;
+    SoundHandle h = Sound_PlayEffect(144, volume, volume);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(g_peakAtStart, 0) << volume;
+    EXPECT_EQ(PeakOf(Pull(64)) > 0, volume > 20) << volume;
+    Sound_StopSample(h);  // the voice's old channel would still be heard
+    g_peakAtStart = -1;
+    Sound_PlayEffectVoice(h, volume, volume);
+    EXPECT_EQ(g_peakAtStart, 0) << volume;
+    EXPECT_EQ(PeakOf(Pull(64)) > 0, volume > 20) << volume;
+    Sound_StopSample(h);
+  }
+  FSOUND_Test_SetStartHook(nullptr);
+}
+
 TEST_F(SoundTest, ZeroVolumesGiveHandleAndStoppedVoice) {
   Sound_LoadBank(0);
   SoundHandle h = Sound_PlayEffect(144, 0, -3);

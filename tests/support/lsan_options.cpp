@@ -5,7 +5,10 @@
 
 // Weak, so a test program may still bring its own list.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libEGL_mesa\nleak:libdbus-1\nleak:libX11\nleak:libSDL2\n";
+  return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libEGL_mesa\nleak:libdbus-1\nleak:libX11\n"
+         // SDL's own start-up only: our mixer runs on SDL's audio thread, whose
+         // leaks must show.
+         "leak:SDL_InitSubSystem\nleak:SDL_VideoInit\nleak:SDL_AudioInit\nleak:SDL_OpenAudioDevice\n";
 }
 
 namespace {

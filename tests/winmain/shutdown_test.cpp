@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,9 @@
 #include "pc/config/config.h"
 #include "pc/debug.h"
 #include "pc/files/pcfile.h"
+#include "pc/pcinput.h"
 #include "pc/platform/hostopts.h"
+#include "pc/platform/hostsignals.h"
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
 #include "pc/sound/sound.h"
@@ -158,6 +161,47 @@ TEST_F(Teardown, CloseWhileTheGameRunsWaitsForItsReturn) {
   EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 2);
   ExpectAllGone();
   GameHeapBlock = nullptr;
+}
+
+// A frame loop of the test's own, presenting each frame as the game's loops
+// do, asking the close query first; `poke` runs after the asking of `at`.
+// Answers the frame at which the loop ended, -1 if it never did.
+template <typename Poke>
+int RunLoopUntilClosed(int at, Poke poke) {
+  for (int frame = 0; frame < 50; ++frame) {
+    if (WinMain_CloseRequested()) return frame;
+    if (frame == at) poke();
+    D3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  return -1;
+}
+
+TEST_F(Teardown, CloseMessageAndStopSignalsEndAnyFrameLoop) {
+  WinGl_ResetForTest();
+  HostShuttingDown = 0;
+  HostCloseRequested = 0;
+  HostSignals_ClearStop();
+  Win_SetupDisplay();
+  ASSERT_NE(D3DDevice, nullptr);
+  App_SetCloseHook(WinMain_OnClose);
+  EXPECT_FALSE(WinMain_CloseRequested());
+
+  // The window's close message is handled by the next presentation.
+  EXPECT_EQ(RunLoopUntilClosed(3, [] { PostMessageW(MainWindow, WM_CLOSE, 0, 0); }), 4);
+  EXPECT_NE(D3DDevice, nullptr);  // the game still runs: nothing was torn down
+  EXPECT_EQ(Count("WINMAIN_ShutDown \n"), 0);
+
+  HostSignals_InstallStopHandlers();
+  for (int sig : {SIGTERM, SIGINT}) {
+    HostCloseRequested = 0;
+    HostSignals_ClearStop();
+    EXPECT_EQ(RunLoopUntilClosed(2, [sig] { std::raise(sig); }), 3) << sig;
+    EXPECT_EQ(HostCloseRequested, 1u) << "the demo loop's flag follows";
+  }
+  EXPECT_EQ(Input_WaitKeyPress(), 0);  // a key wait ends too, with no key
+  HostSignals_ClearStop();
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
 }
 
 TEST(ExceptionReport, TextPerCodeAndAlwaysPassedOn) {

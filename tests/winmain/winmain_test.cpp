@@ -289,4 +289,31 @@ TEST(WinMainProgram, EmptyFolderExitsWithOne) {
   fs::remove(err, ec);
 }
 
+
+// SIGTERM to a headless run of the demo: the frame loop ends, the teardown
+// writes the last frame out and the program exits with 0.
+TEST(WinMainProgram, SigtermEndsAHeadlessRunInOrder) {
+  const std::string bin = ZV2_BINARY_DIR;
+  if (!fs::exists(bin + "/zorvane2") || !fs::exists(bin + "/zv2content")) GTEST_SKIP() << "programs not built";
+  char tmpl[] = "/tmp/zv2termXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  ASSERT_EQ(std::system(("'" + bin + "/zv2content' '" + dir + "/demo' >/dev/null 2>&1").c_str()), 0);
+  // timeout only guards against a run that ignores the signal; it passes
+  // the TERM on to the program. The GL driver is unloaded at exit, so in a
+  // sanitizer build its leaks name no module a suppression could match: the
+  // exit code is checked without the leak report.
+  const std::string cmd = "cd '" + dir + "' && (SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 60 '" +
+                          bin + "/zorvane2' --root demo --headless --screenshot shot.png >out.txt 2>&1 & p=$!; " +
+                          "sleep 3; kill -TERM $p; wait $p; echo $? >rc.txt)";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream rc(dir + "/rc.txt");
+  int code = -1;
+  rc >> code;
+  const std::vector<uint8_t> out = ReadFileBytes(dir + "/out.txt");
+  EXPECT_EQ(code, 0) << std::string(out.begin(), out.end());
+  EXPECT_TRUE(fs::exists(dir + "/shot.png"));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 }  // namespace
