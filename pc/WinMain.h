@@ -9,7 +9,6 @@ extern uint8_t HostShuttingDown;
 // Set when the window is asked to close (or a stop signal arrives) while the
 // game runs; the teardown waits for the main program to return.
 extern uint8_t HostCloseRequested;
-inline bool WinMain_CloseRequested() { return HostCloseRequested != 0; }
 
 constexpr int32_t WIN_KEEP_RUNNING = 117;
 
