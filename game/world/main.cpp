@@ -27,6 +27,7 @@ int32_t GameMode = GAMEMODE_NONE;
 int32_t HorseTurnPlayer = 0;
 int32_t PlayerCount = 1;
 int32_t LevelIndex = 0;
+uint32_t ReplayPaused = 0;
 CVesk* PlayerSkaters[2] = {nullptr, nullptr};
 int32_t FrameTimeStep = 256;
 int32_t GameTimeTicks = 0;

@@ -57,6 +57,8 @@ extern int32_t HorseTurnPlayer;
 extern int32_t PlayerCount;
 extern int32_t LevelIndex;
 extern CVesk* PlayerSkaters[2];
+// Set while a replay playback is paused or single-stepped.
+extern uint32_t ReplayPaused;
 
 // 256 for one nominal 30 Hz frame.
 extern int32_t FrameTimeStep;
