@@ -6,6 +6,7 @@
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
+#include "tools/content/fnt_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
       {"nothing yet", [](const DemoContext&) { return true; }},
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
+      {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
       {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},

@@ -158,6 +158,8 @@ int32_t Pal_Alloc256() {
   return s;
 }
 
+uint16_t Pal_ClutWord16(int32_t slot) { return ClutWord(Pal16X, Pal16Y, slot); }
+
 void Pal_Free16(uint16_t clutWord) {
   FreeSlot(Pal16Free, Pal16Count, Pal16X, Pal16Y, clutWord, "Couldn't deallocate 16 colour palette");
 }

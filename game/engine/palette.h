@@ -42,6 +42,8 @@ void Pal_FreeUnused();
 // The lowest free slot, taken; -1 when every slot is taken.
 int32_t Pal_Alloc16();
 int32_t Pal_Alloc256();
+// The identifier (clut word) of 16-colour slot `slot`, as Pal_Free16 takes it.
+uint16_t Pal_ClutWord16(int32_t slot);
 void Pal_Free16(uint16_t clutWord);
 void Pal_Free256(uint16_t clutWord);
 // -1 when no slot is free.

@@ -17,7 +17,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
-#include "game/frontend/mess.h"
+#include "game/frontend/message.h"
 #include "game/skater/career.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"

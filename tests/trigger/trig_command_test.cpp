@@ -267,19 +267,19 @@ TEST_F(TrigTest, ChangingTheRestartDeletesTheMessages) {
   const uint16_t quiet = f.Add(trgw::AutoexecNode(L().SetRestartQuiet("one")));
   Load(f);
   auto run = [](uint16_t node) { Trig_RunCommandList(Trig_NodeOffset(node) + 2, node, 1); };
-  Mess_Add("hello", 0, 0, 0, 0);
+  MessRecord* hello = Mess_Add("hello", nullptr, 0, 0, 0);
   run(first);  // from no restart: the messages stay
-  EXPECT_EQ(Mess_Count(), 1);
+  EXPECT_EQ(Mess_IsInList(hello), 1);
   run(first);  // the same restart again
-  EXPECT_EQ(Mess_Count(), 1);
+  EXPECT_EQ(Mess_IsInList(hello), 1);
   run(second);
-  EXPECT_EQ(Mess_Count(), 0);
+  EXPECT_EQ(Mess_IsInList(hello), 0);
   EXPECT_EQ(CurrentRestartNode, 1);
   // The quiet form changes the restart and leaves the messages.
-  Mess_Add("again", 0, 0, 0, 0);
+  MessRecord* again = Mess_Add("again", nullptr, 0, 0, 0);
   run(quiet);
   EXPECT_EQ(CurrentRestartNode, 0);
-  EXPECT_EQ(Mess_Count(), 1);
+  EXPECT_EQ(Mess_IsInList(again), 1);
 }
 
 // ---- KILLVESK and restarts ----

@@ -13,7 +13,7 @@
 #include "game/engine/mem.h"
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
-#include "game/frontend/mess.h"
+#include "game/frontend/message.h"
 #include "game/skater/career.h"
 #include "game/skater/physics.h"
 #include "game/world/main.h"
