@@ -21,16 +21,23 @@ class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   explicit CollectingReporter(Timings& out) : out_(out) {}
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the median stands for the benchmark.
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
+      if (r.error_occurred || r.iterations == 0) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = r.run_name.str();
+      if (!median && medians_.count(name)) continue;
+      if (median) medians_[name] = true;
       const double perIter = 1e9 / static_cast<double>(r.iterations);
-      out_[r.benchmark_name()] = Timing{r.real_accumulated_time * perIter, r.cpu_accumulated_time * perIter};
+      out_[name] = Timing{r.real_accumulated_time * perIter, r.cpu_accumulated_time * perIter};
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
  private:
   Timings& out_;
+  std::map<std::string, bool> medians_;
 };
 
 // True and the timing when the benchmark ran (a filter may have left it out).
