@@ -26,7 +26,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred || r.iterations == 0) continue;
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
-      const std::string name = r.run_name.str();
+      const std::string name = r.run_name.function_name;
       if (!median && medians_.count(name)) continue;
       if (median) medians_[name] = true;
       const double perIter = 1e9 / static_cast<double>(r.iterations);
