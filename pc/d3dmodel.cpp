@@ -4,6 +4,7 @@
 // 64-bit product shifted; an overflowing product leaves its output as it was).
 #include "pc/d3dmodel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -259,7 +260,10 @@ void LinkPolygon(const ModelPolygon* poly, int32_t index) {
   if (entry == nullptr || PrimPtr == nullptr) return;
   if (PrimPtr + D3DMODEL_POLY_BYTES > PrimLimit) return;
   uint8_t* at = PrimPtr;
-  std::memcpy(at, poly, D3DMODEL_POLY_BYTES);
+  // The slot takes six vertices; only those in use are written (and read by
+  // the walk), the rest of the slot is left as it was.
+  const int32_t n = poly->count < 0 ? 0 : (poly->count > 6 ? 6 : poly->count);
+  std::memcpy(at, poly, offsetof(ModelPolygon, v) + sizeof(FixedTLVertex) * static_cast<size_t>(n));
   PrimPtr += D3DMODEL_POLY_BYTES;
   FixedPoly_AddPrim(entry + index, at);
   ++D3DModelCounters.polygons;

@@ -336,7 +336,7 @@ struct FogMemoEntry {
   int32_t step;  // kNoStep: empty
 };
 constexpr int32_t kNoStep = -2;
-FogMemoEntry g_fogMemo[256];
+FogMemoEntry g_fogMemo[2048];
 int32_t g_fogMemoKey[4] = {0, 0, 0, 0};
 bool g_fogMemoSet = false;
 
@@ -355,7 +355,7 @@ const M3dViewport* FogMemoView() {
 }
 
 uint32_t FogVertex(const M3dViewport* V, uint32_t colour, int32_t rhw) {
-  FogMemoEntry& e = g_fogMemo[(static_cast<uint32_t>(rhw) * 0x9E3779B1u) >> 24];
+  FogMemoEntry& e = g_fogMemo[(static_cast<uint32_t>(rhw) * 0x9E3779B1u) >> 21];
   if (e.step == kNoStep || e.rhw != rhw) e = {rhw, FogStep(V, rhw)};
   const int32_t j = e.step;
   if (j < 0) return colour;
