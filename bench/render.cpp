@@ -91,7 +91,7 @@ void BuildOnce() {
 
 // One frame of the level into the ordering table from camera position
 // frame % 8; returns the faces and polygons it made.
-void RenderLevel(int frame, uint64_t& faces, uint64_t& polys) {
+__attribute__((noinline)) void RenderLevel(int frame, uint64_t& faces, uint64_t& polys) {
   Level& L = TheLevel();
   M3dCamera cam{};
   M3dViewport vp{640, 480, 0, 0, 50, 8048, 4096, 0, 0, 0};
@@ -146,7 +146,7 @@ void OpenDevice() {
 // The frame as the level loop ends it: the frame start (clear and states),
 // the table walked into the device, the last batch drawn, and GL finished so
 // that llvmpipe's drawing is inside the time.
-void DrawTable() {
+__attribute__((noinline)) void DrawTable() {
   Level& L = TheLevel();
   FixedPoly_BeginFrame(0x80000000u, 0xFF000000u);
   FixedPoly_DrawOT(&L.table[kEntries - 1]);

@@ -563,9 +563,16 @@ void FixedPoly_DrawOT(OTEntry* first) {
   // The packets were written long before (a frame's are more than the
   // cache holds): the next one's first lines are fetched while this one is
   // drawn. A prefetch never faults, whatever lies past a short element.
+  // The space stays where it is for the walk: links inside it resolve here,
+  // anything else goes through the checked helper (which reports it).
+  uint8_t* const base = GameMem_IsLive() ? GameMem_Base() : nullptr;
+  const uint32_t size = base ? GameMem_Size() : 0;
   uint8_t* p = reinterpret_cast<uint8_t*>(first);
   while (p) {
-    uint8_t* next = GameMem_Ptr<uint8_t>(U32(p, 0), 8);
+    const uint32_t link = U32(p, 0);
+    uint8_t* next = link == 0 ? nullptr
+                    : (base && link <= size && size - link >= 8) ? base + link
+                                                                  : GameMem_Ptr<uint8_t>(link, 8);
     if (next) {
       __builtin_prefetch(next);
       __builtin_prefetch(next + 64);
