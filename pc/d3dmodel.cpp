@@ -113,6 +113,15 @@ inline const TransformedVertex* Resolve(const TransformedVertex* v) {
   return v->redirect ? v->redirect : v;
 }
 
+// Whether the last vertex transform left any vertex standing for a cache
+// record; a model without shared vertices needs no look-up per face corner.
+bool g_anyRedirect = true;
+
+inline const TransformedVertex* Corner(uint8_t index) {
+  const TransformedVertex* v = &D3DModelVertices[index];
+  return g_anyRedirect ? Resolve(v) : v;
+}
+
 // The view coordinate (20.12) behind a screen offset from the centre at view
 // depth z: offset * z / H, limited to 32 bits.
 int32_t ViewFromScreen(int32_t offset, int32_t z) {
@@ -224,7 +233,7 @@ bool Rejected(const uint8_t* face, uint32_t flags) {
   const TransformedVertex* tv[4];
   uint32_t andOc = 0xFFFFFFFFu, orOc = 0;
   for (int k = 0; k < corners; ++k) {
-    tv[k] = Resolve(&D3DModelVertices[face[4 + k]]);
+    tv[k] = Corner(face[4 + k]);
     andOc &= tv[k]->outcodes;
     orOc |= tv[k]->outcodes;
   }
@@ -436,6 +445,9 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
   const bool list = Flags & RF_LIST;
   const bool envmap = Flags & RF_ENVMAP;
   const uint8_t* in = first;
+  // Until the loop is through, earlier vertices may already redirect.
+  g_anyRedirect = true;
+  bool redirected = false;
   for (int32_t i = 0; i < count; ++i, in += 8) {
     TransformedVertex& out = D3DModelVertices[i];
     const uint16_t vflags = U16(in + 6);
@@ -477,6 +489,7 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
         return false;
       }
       out.redirect = &VertexCache[idx];
+      redirected = true;
       continue;
     }
     const int32_t v[3] = {S16(in) * 4096, S16(in + 2) * 4096, S16(in + 4) * 4096};
@@ -514,6 +527,7 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
       VertexCache[VertexCacheCount++] = out;
     }
   }
+  g_anyRedirect = redirected;
   return true;
 }
 
@@ -711,7 +725,7 @@ void D3DModel_EmitFace(const uint8_t* face) {
   const bool brighten = (flags & 0x01C0) == 0x0140 && RenderMode == 0;
   for (int k = 0; k < poly.count; ++k) {
     const int corner = triangle ? k : kQuadOrder[k];
-    const TransformedVertex* tv = Resolve(&D3DModelVertices[face[4 + corner]]);
+    const TransformedVertex* tv = Corner(face[4 + corner]);
     FixedTLVertex& s = poly.v[k];
     s.x = tv->x;
     s.y = tv->y;
