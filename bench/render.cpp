@@ -6,7 +6,8 @@
 // - the model work alone, to see where our time goes;
 // - the whole frame, all of that with llvmpipe drawing;
 // - llvmpipe alone drawing the very vertex arrays the device sent (the limit).
-// The summary gives our CPU against its goal and the whole frame against the
+// Each runs five times and stands by its median (the machine is shared); the
+// summary gives our CPU against its goal and the whole frame against the
 // replay.
 #include <benchmark/benchmark.h>
 
@@ -129,7 +130,7 @@ void BM_LevelModelWork(benchmark::State& state) {
   state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
   state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
 }
-BENCHMARK(BM_LevelModelWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelModelWork)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The headless device (llvmpipe) with the primitive renderer ready.
 void OpenDevice() {
@@ -167,7 +168,7 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
   state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
   state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
 }
-BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same frames with every GL call discarded: what is left is ours.
 void BM_LevelOwnCpu(benchmark::State& state) {
@@ -184,7 +185,7 @@ void BM_LevelOwnCpu(benchmark::State& state) {
   state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
   state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
 }
-BENCHMARK(BM_LevelOwnCpu)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelOwnCpu)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // llvmpipe by itself: each camera position's frame is drawn once through the
 // device with its GL draws captured, then only those arrays are sent again
@@ -251,7 +252,7 @@ void BM_LevelGlOnly(benchmark::State& state) {
   state.counters["triangles/frame"] = benchmark::Counter(static_cast<double>(triangles) / state.iterations());
   state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(calls) / 8.0);
 }
-BENCHMARK(BM_LevelGlOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelGlOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void Summary(const bench::Timings& t) {
   bench::Timing own, model, whole, gl;
