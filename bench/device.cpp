@@ -8,6 +8,7 @@
 #include "pc/platform/gl.h"
 #include "pc/platform/hostopts.h"
 #include "pc/wingl.h"
+#include "bench/support/ratios.h"
 
 namespace {
 constexpr int kTriangles = 10000;
@@ -66,4 +67,12 @@ void BM_DirectDrawArrays(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTriangles);
 }
 BENCHMARK(BM_DirectDrawArrays)->Unit(benchmark::kMillisecond);
+
+void Summary(const bench::Timings& t) {
+  bench::Timing batches, direct;
+  if (bench::Find(t, "BM_DeviceBatches", batches) && bench::Find(t, "BM_DirectDrawArrays", direct))
+    std::printf("    device batches / one direct draw of the same vertices: %.2fx\n", batches.realNs / direct.realNs);
+}
 }  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, Summary); }

@@ -1,7 +1,11 @@
 // Archive open and integrity sum over a 64 MB archive, each beside its limit
-// measured in the same run: memory bandwidth for the sum, and raw zlib
-// uncompress of the same bytes for reading zlib entries.
+// measured in the same run. The sum reads one word every 64 KB (1,024 reads
+// of 4 bytes), so its limit is reading those same words straight from the
+// file, with pread and through a mapping; raw zlib uncompress of the same
+// bytes is the limit for reading zlib entries.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -14,6 +18,7 @@
 
 #include "pc/files/pkr.h"
 #include "tools/content/pkr_writer.h"
+#include "bench/support/ratios.h"
 
 namespace {
 
@@ -68,7 +73,49 @@ void BM_IntegritySum(benchmark::State& st) {
 }
 BENCHMARK(BM_IntegritySum);
 
-// The limit for the sum: reading the whole archive image once from memory.
+// The sum's own work done directly: the file opened, the words at 0, 64 KB,
+// ... read one pread each.
+void BM_SumWordsPread(benchmark::State& st) {
+  Fixture& f = Data();
+  const uint32_t length = uint32_t(f.archive.size());
+  for (auto _ : st) {
+    const int fd = open(f.path.c_str(), O_RDONLY);
+    uint32_t sum = 0;
+    for (uint64_t off = 0; off < length; off += PKR_SUM_STEP) {
+      uint8_t w[4];
+      if (pread(fd, w, 4, off_t(off)) != 4) break;
+      sum += uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 | uint32_t(w[3]) << 24;
+    }
+    close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_SumWordsPread);
+
+// The same words through a mapping of the file.
+void BM_SumWordsMapped(benchmark::State& st) {
+  Fixture& f = Data();
+  const size_t length = f.archive.size();
+  for (auto _ : st) {
+    const int fd = open(f.path.c_str(), O_RDONLY);
+    void* m = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+    uint32_t sum = 0;
+    if (m != MAP_FAILED) {
+      const uint8_t* p = static_cast<const uint8_t*>(m);
+      for (size_t off = 0; off + 4 <= length; off += PKR_SUM_STEP) {
+        uint32_t w;
+        std::memcpy(&w, p + off, 4);
+        sum += w;
+      }
+      munmap(m, length);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_SumWordsMapped);
+
+// Reading the whole archive image once from memory.
 void BM_MemoryBandwidth(benchmark::State& st) {
   Fixture& f = Data();
   const uint64_t* p = reinterpret_cast<const uint64_t*>(f.archive.data());
@@ -109,4 +156,18 @@ void BM_RawUncompress(benchmark::State& st) {
 }
 BENCHMARK(BM_RawUncompress);
 
+void Summary(const bench::Timings& t) {
+  bench::Timing sum, pr, mapped;
+  if (!bench::Find(t, "BM_IntegritySum", sum) || !bench::Find(t, "BM_SumWordsPread", pr) ||
+      !bench::Find(t, "BM_SumWordsMapped", mapped))
+    return;
+  const double faster = pr.realNs < mapped.realNs ? pr.realNs : mapped.realNs;
+  std::printf("    integrity sum %.1f us; the same 1,024 words by pread %.1f us, mapped %.1f us\n", sum.realNs / 1e3,
+              pr.realNs / 1e3, mapped.realNs / 1e3);
+  const double share = faster / sum.realNs;
+  bench::Line("integrity sum's speed / the faster direct read", share * 100.0, "%", ">= 50%", share >= 0.5);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, Summary); }

@@ -15,6 +15,7 @@
 #include "pc/platform/gamemem.h"
 #include "pc/platform/hostopts.h"
 #include "pc/wingl.h"
+#include "bench/support/ratios.h"
 
 namespace {
 constexpr int kPackets = 4000;
@@ -91,6 +92,33 @@ void CollectVertices(uint32_t type, uint32_t primCount, const FixedTLVertex* v, 
   g_outUsed += n;
 }
 
+// The conversion with a sink that only counts what it is handed: what the
+// conversion costs without the collecting copy.
+size_t g_counted = 0;
+void CountVertices(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t) {
+  uint32_t n = type == D3DPT_TRIANGLELIST ? 3 * primCount : type == D3DPT_LINELIST ? 2 * primCount : primCount + 2;
+  g_counted += n + (v[0].colour & 1);
+}
+
+void BM_ConvertCountOnly(benchmark::State& state) {
+  Frame& f = TheFrame();
+  IDirect3DDevice8* keep = D3DDevice;
+  D3DDevice = nullptr;
+  RenderMode = 0;
+  FixedPoly_SetVertexSink(CountVertices);
+  for (auto _ : state) {
+    g_counted = 0;
+    FixedPoly_BeginFrame(0x80000000u, 0);
+    FixedPoly_DrawOT(&f.ot[kEntries - 1]);
+    FixedPoly_EndFrame();
+    benchmark::DoNotOptimize(g_counted);
+  }
+  FixedPoly_SetVertexSink(nullptr);
+  D3DDevice = keep;
+  state.SetItemsProcessed(state.iterations() * kPackets);
+}
+BENCHMARK(BM_ConvertCountOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_ConvertOnly(benchmark::State& state) {
   Frame& f = TheFrame();
   IDirect3DDevice8* keep = D3DDevice;
@@ -141,4 +169,15 @@ void BM_WalkIntoTheDevice(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPackets);
 }
 BENCHMARK(BM_WalkIntoTheDevice)->Unit(benchmark::kMicrosecond);
+
+void Summary(const bench::Timings& t) {
+  bench::Timing conv, counted, copy;
+  if (!bench::Find(t, "BM_ConvertOnly", conv) || !bench::Find(t, "BM_CopyVertexBytes", copy)) return;
+  const double r = conv.cpuNs / copy.cpuNs;
+  bench::Line("conversion into collected vertices / copying those bytes", r, "x", "<= 4x", r <= 4.0);
+  if (bench::Find(t, "BM_ConvertCountOnly", counted))
+    std::printf("    without the collecting copy (a counting sink): %.2fx\n", counted.cpuNs / copy.cpuNs);
+}
 }  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, Summary); }

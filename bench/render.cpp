@@ -1,9 +1,14 @@
-// Model drawing cost per frame: a 20,000-face level (a grid of quads split
-// into ten models) seen from 8 camera positions at 640 x 480, three ways in
-// one run: our transform, clip, cull, sort and ordering-table work only
-// (nothing reaches GL); the whole frame, that work and the walk of the table
-// through the device with llvmpipe drawing; and llvmpipe alone drawing the
-// very vertex arrays the device sent in that frame (the limit).
+// Level frame cost: a 20,000-face level (a grid of quads split into ten
+// models) seen from 8 camera positions at 640 x 480, in one run:
+// - our own CPU per frame: the model work (transform, clip, cull, sort, the
+//   ordering table), the walk of the table, the packet conversion and the
+//   device batching, everything up to the GL calls, which are discarded;
+// - the model work alone, to see where our time goes;
+// - the whole frame, all of that with llvmpipe drawing;
+// - llvmpipe alone drawing the very vertex arrays the device sent (the limit).
+// Each runs five times and stands by its median (the machine is shared); the
+// summary gives our CPU against its goal and the whole frame against the
+// replay.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +25,7 @@
 #include "pc/platform/gl.h"
 #include "pc/platform/hostopts.h"
 #include "pc/wingl.h"
+#include "bench/support/ratios.h"
 
 namespace {
 
@@ -86,7 +92,7 @@ void BuildOnce() {
 
 // One frame of the level into the ordering table from camera position
 // frame % 8; returns the faces and polygons it made.
-void RenderLevel(int frame, uint64_t& faces, uint64_t& polys) {
+__attribute__((noinline)) void RenderLevel(int frame, uint64_t& faces, uint64_t& polys) {
   Level& L = TheLevel();
   M3dCamera cam{};
   M3dViewport vp{640, 480, 0, 0, 50, 8048, 4096, 0, 0, 0};
@@ -116,7 +122,7 @@ void RenderLevel(int frame, uint64_t& faces, uint64_t& polys) {
   faces += D3DModelCounters.faces;
 }
 
-void BM_LevelFrame(benchmark::State& state) {
+void BM_LevelModelWork(benchmark::State& state) {
   BuildOnce();
   int frame = 0;
   uint64_t polys = 0, faces = 0;
@@ -124,7 +130,7 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
   state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelModelWork)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The headless device (llvmpipe) with the primitive renderer ready.
 void OpenDevice() {
@@ -141,7 +147,7 @@ void OpenDevice() {
 // The frame as the level loop ends it: the frame start (clear and states),
 // the table walked into the device, the last batch drawn, and GL finished so
 // that llvmpipe's drawing is inside the time.
-void DrawTable() {
+__attribute__((noinline)) void DrawTable() {
   Level& L = TheLevel();
   FixedPoly_BeginFrame(0x80000000u, 0xFF000000u);
   FixedPoly_DrawOT(&L.table[kEntries - 1]);
@@ -162,7 +168,24 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
   state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
   state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
 }
-BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frames with every GL call discarded: what is left is ours.
+void BM_LevelOwnCpu(benchmark::State& state) {
+  BuildOnce();
+  OpenDevice();
+  int frame = 0;
+  uint64_t polys = 0, faces = 0;
+  Gl_SetDiscard(true);
+  for (auto _ : state) {
+    RenderLevel(frame++, faces, polys);
+    DrawTable();
+  }
+  Gl_SetDiscard(false);
+  state.counters["faces/frame"] = benchmark::Counter(static_cast<double>(faces) / state.iterations());
+  state.counters["polys/frame"] = benchmark::Counter(static_cast<double>(polys) / state.iterations());
+}
+BENCHMARK(BM_LevelOwnCpu)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // llvmpipe by itself: each camera position's frame is drawn once through the
 // device with its GL draws captured, then only those arrays are sent again
@@ -229,8 +252,30 @@ void BM_LevelGlOnly(benchmark::State& state) {
   state.counters["triangles/frame"] = benchmark::Counter(static_cast<double>(triangles) / state.iterations());
   state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(calls) / 8.0);
 }
-BENCHMARK(BM_LevelGlOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelGlOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void Summary(const bench::Timings& t) {
+  bench::Timing own, model, whole, gl;
+  if (bench::Find(t, "BM_LevelOwnCpu", own)) {
+    bench::Line("our own CPU per frame (walk and batching included)", own.cpuNs / 1e6, "ms", "<= 1 ms",
+                own.cpuNs <= 1e6);
+    if (bench::Find(t, "BM_LevelModelWork", model)) {
+      std::printf("    of which the model work %.3f ms, the walk, conversion and batching %.3f ms\n",
+                  model.cpuNs / 1e6, (own.cpuNs - model.cpuNs) / 1e6);
+    }
+  }
+  if (bench::Find(t, "BM_LevelFrameDrawn", whole) && bench::Find(t, "BM_LevelGlOnly", gl)) {
+    std::printf("    whole frame %.3f ms, llvmpipe replaying its draws %.3f ms (wall)\n", whole.realNs / 1e6,
+                gl.realNs / 1e6);
+    const double r = whole.realNs / gl.realNs;
+    bench::Line("whole frame / llvmpipe replay", r, "x", "<= 1.2x", r <= 1.2);
+    if (bench::Find(t, "BM_LevelOwnCpu", own)) {
+      std::printf("    whole - replay - our CPU = %.3f ms (GL's handling of our calls beyond the replay's)\n",
+                  (whole.realNs - gl.realNs - own.realNs) / 1e6);
+    }
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, Summary); }

@@ -65,6 +65,8 @@ void WaitForTicks(uint32_t need) {
   const uint32_t left = next > elapsed ? next - elapsed : 0;
   WinMain_Sleep(left > 0 ? left : 1);
 }
+
+bool g_framePaced = false;  // a frame has begun since the program started
 }  // namespace
 
 void D3DTimer_Init() {
@@ -165,8 +167,11 @@ void D3DTimer_UpdateFrameRate() {
 void D3D_BeginFrame(uint32_t fogColour, uint32_t clearColour) {
   // Without a timer nothing else advances the counters, so the wait polls
   // the clock itself; the poll keeps the sub-tick remainder by only moving
-  // its mark when a whole tick has passed.
-  for (;;) {
+  // its mark when a whole tick has passed. The program's first frame has no
+  // frame before it to be paced against: it starts at once.
+  const bool first = !g_framePaced;
+  g_framePaced = true;
+  while (!first) {
     if (TickCounters.total >= LastFrameTick + 2) break;
     if (TimerState.id == 0) {
       uint32_t now = timeGetTime();
@@ -253,6 +258,7 @@ void D3DTimer_ResetForTest() {
   FrameRateCountdown = 0;
   FrameRateLastMs = 0;
   ScreenshotName[0] = 0;
+  g_framePaced = false;
 }
 
 void D3DTimer_SetWaitHook(void (*hook)()) { g_waitHook = hook; }

@@ -4,6 +4,7 @@
 // 64-bit product shifted; an overflowing product leaves its output as it was).
 #include "pc/d3dmodel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -122,6 +123,15 @@ inline const TransformedVertex* Resolve(const TransformedVertex* v) {
   return v->redirect ? v->redirect : v;
 }
 
+// Whether the last vertex transform left any vertex standing for a cache
+// record; a model without shared vertices needs no look-up per face corner.
+bool g_anyRedirect = true;
+
+inline const TransformedVertex* Corner(uint8_t index) {
+  const TransformedVertex* v = &D3DModelVertices[index];
+  return g_anyRedirect ? Resolve(v) : v;
+}
+
 // The view coordinate (20.12) behind a screen offset from the centre at view
 // depth z: offset * z / H, limited to 32 bits.
 int32_t ViewFromScreen(int32_t offset, int32_t z) {
@@ -141,17 +151,22 @@ uint32_t ScreenOutcodes(int32_t x, int32_t y) {
 
 // Whether the face's records all exist: vertex indices, the face normal, the
 // lit colours of its corners, colour-table indices and the bytes it spans.
+// The largest of a face's four corner bytes.
+inline int32_t MaxCorner(const uint8_t* face) {
+  const uint8_t a = face[4] > face[5] ? face[4] : face[5], b = face[6] > face[7] ? face[6] : face[7];
+  return a > b ? a : b;
+}
+
+// Byte indices are below 256: with that many vertices or lit colours (a
+// model's own count), every index a face holds exists.
 bool FaceValid(const uint8_t* face, uint32_t flags, uint32_t size) {
   const bool textured = flags & FACE_TEXTURED;
   if (size < (textured ? 28u : 16u)) return false;
   const int corners = (flags & FACE_TRIANGLE) ? 3 : 4;
-  for (int j = 0; j < 4; ++j) {
-    if (face[4 + j] >= VertexCount) return false;
-  }
+  if (VertexCount < 256 && MaxCorner(face) >= VertexCount) return false;
   if (flags & FACE_LIT) {
     if (flags & FACE_PER_CORNER) {
-      for (int j = 0; j < 4; ++j)
-        if (face[4 + j] >= LitCount) return false;
+      if (LitCount < 256 && MaxCorner(face) >= LitCount) return false;
     } else if ((U16(face + 12) >> 3) >= LitCount) {
       return false;
     }
@@ -175,14 +190,15 @@ bool FacesValid() {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     return a <= spaceEnd && len <= spaceEnd - a;
   };
+  const uint32_t fm = M3dRenderState.faceMask;
+  const uint32_t keep = (fm >> 16) & ((Flags & RF_GREY) ? ~uint32_t(FACE_TEXTURED) : ~0u);
+  const uint32_t set = (fm & 0xFFFF) & ((Flags & RF_GREY) ? ~uint32_t(FACE_TEXTURED) : ~0u);
   for (int32_t i = 0; i < FaceCount; ++i) {
     if (bounded && !fits(face, 4)) return false;
     uint32_t size = U16(face + 2);
     if (size < 16) return false;
     if (bounded && !fits(face, size)) return false;
-    uint32_t fm = M3dRenderState.faceMask;
-    uint32_t flags = (U16(face) & (fm >> 16)) | (fm & 0xFFFF);
-    if (Flags & RF_GREY) flags &= ~FACE_TEXTURED;
+    const uint32_t flags = (U16(face) & keep) | set;
     if ((flags & 0x00C0) && !FaceValid(face, flags, size)) return false;
     face += size;
   }
@@ -196,7 +212,7 @@ struct ScreenPoint {
 // The back-face cull of a polygon from its first two corners and its last
 // (a quad, `quad`, also from its third and fourth: when its two halves face
 // different ways it is drawn).
-bool BackFacing(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, ScreenPoint last, bool quad) {
+inline bool BackFacing(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, ScreenPoint last, bool quad) {
   int32_t p1 = 0, p2 = 0;
   Mul(WrapSub(b.x, a.x), WrapSub(last.y, a.y), &p1, 24);
   Mul(WrapSub(b.y, a.y), WrapSub(last.x, a.x), &p2, 24);
@@ -216,13 +232,18 @@ bool BackFacing(ScreenPoint a, ScreenPoint b, ScreenPoint c, ScreenPoint d, Scre
 // wholly off the screen, behind the camera or facing away. A face that
 // crosses the near plane is culled only after its cut, and a textured quad
 // only as its two halves, so those go the whole way.
+// Set when the face was kept after its cull was made here: the polygon built
+// from the same corners needs no second one.
+bool g_frontFacing = false;
+
 bool Rejected(const uint8_t* face, uint32_t flags) {
+  g_frontFacing = false;
   const bool triangle = flags & FACE_TRIANGLE;
   const int corners = triangle ? 3 : 4;
   const TransformedVertex* tv[4];
   uint32_t andOc = 0xFFFFFFFFu, orOc = 0;
   for (int k = 0; k < corners; ++k) {
-    tv[k] = Resolve(&D3DModelVertices[face[4 + k]]);
+    tv[k] = Corner(face[4 + k]);
     andOc &= tv[k]->outcodes;
     orOc |= tv[k]->outcodes;
   }
@@ -240,7 +261,11 @@ bool Rejected(const uint8_t* face, uint32_t flags) {
       rejected = BackFacing(a, b, c, d, d, true);
     }
   }
-  if (rejected) D3DModelFaceOutcodes = orOc;
+  if (rejected) {
+    D3DModelFaceOutcodes = orOc;
+  } else {
+    g_frontFacing = !(orOc & OUT_NEAR) && (triangle || !(flags & FACE_TEXTURED));
+  }
   return rejected;
 }
 
@@ -254,7 +279,10 @@ void LinkPolygon(const ModelPolygon* poly, int32_t index) {
   if (entry == nullptr || PrimPtr == nullptr) return;
   if (PrimPtr + D3DMODEL_POLY_BYTES > PrimLimit) return;
   uint8_t* at = PrimPtr;
-  std::memcpy(at, poly, D3DMODEL_POLY_BYTES);
+  // The slot takes six vertices; only those in use are written (and read by
+  // the walk), the rest of the slot is left as it was.
+  const int32_t n = poly->count < 0 ? 0 : (poly->count > 6 ? 6 : poly->count);
+  std::memcpy(at, poly, offsetof(ModelPolygon, v) + sizeof(FixedTLVertex) * static_cast<size_t>(n));
   PrimPtr += D3DMODEL_POLY_BYTES;
   FixedPoly_AddPrim(entry + index, at);
   ++D3DModelCounters.polygons;
@@ -434,6 +462,9 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
   const bool list = Flags & RF_LIST;
   const bool envmap = Flags & RF_ENVMAP;
   const uint8_t* in = first;
+  // Until the loop is through, earlier vertices may already redirect.
+  g_anyRedirect = true;
+  bool redirected = false;
   for (int32_t i = 0; i < count; ++i, in += 8) {
     TransformedVertex& out = D3DModelVertices[i];
     const uint16_t vflags = U16(in + 6);
@@ -475,6 +506,7 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
         return false;
       }
       out.redirect = &VertexCache[idx];
+      redirected = true;
       continue;
     }
     const int32_t v[3] = {S16(in) * 4096, S16(in + 2) * 4096, S16(in + 4) * 4096};
@@ -513,6 +545,7 @@ bool D3DModel_TransformVertices(const uint8_t* first, int32_t count, uint32_t) {
       VertexCache[VertexCacheCount++] = out;
     }
   }
+  g_anyRedirect = redirected;
   return true;
 }
 
@@ -580,19 +613,21 @@ void D3DModel_DrawFaces() {
     ModelBias = ModelDepthBiasTable[LevelIndex][M3dRenderState.modelIndex];
   }
   const uint32_t fm = M3dRenderState.faceMask;
+  const uint32_t keep = (fm >> 16) & ((Flags & RF_GREY) ? ~uint32_t(FACE_TEXTURED) : ~0u);
+  const uint32_t set = (fm & 0xFFFF) & ((Flags & RF_GREY) ? ~uint32_t(FACE_TEXTURED) : ~0u);
   const uint8_t* face = Faces;
   for (int32_t i = 0; i < FaceCount; ++i) {
-    uint32_t flags = (U16(face) & (fm >> 16)) | (fm & 0xFFFF);
-    if (Flags & RF_GREY) flags &= ~FACE_TEXTURED;
+    const uint32_t flags = (U16(face) & keep) | set;
     D3DModelFaceFlags = flags;
     if ((flags & 0x00C0) && !Rejected(face, flags)) {
       D3DModel_FaceColours(face);
       D3DModel_EmitFace(face);
+      g_frontFacing = false;
     }
-    ++FaceCounter;
-    ++D3DModelCounters.faces;
     face += U16(face + 2);
   }
+  FaceCounter += FaceCount > 0 ? FaceCount : 0;
+  D3DModelCounters.faces += static_cast<uint32_t>(FaceCount > 0 ? FaceCount : 0);
 }
 
 void D3DModel_FaceColours(const uint8_t* face) {
@@ -708,7 +743,7 @@ void D3DModel_EmitFace(const uint8_t* face) {
   const bool brighten = (flags & 0x01C0) == 0x0140 && RenderMode == 0;
   for (int k = 0; k < poly.count; ++k) {
     const int corner = triangle ? k : kQuadOrder[k];
-    const TransformedVertex* tv = Resolve(&D3DModelVertices[face[4 + corner]]);
+    const TransformedVertex* tv = Corner(face[4 + corner]);
     FixedTLVertex& s = poly.v[k];
     s.x = tv->x;
     s.y = tv->y;
@@ -767,7 +802,8 @@ void D3DModel_SubmitPolygon(ModelPolygon* poly, const uint8_t* face, uint32_t ou
   const int n = poly->count;
   const FixedTLVertex &A = poly->v[0], &B = poly->v[1], &C = poly->v[2], &L = poly->v[n - 1],
                       &D = n > 3 ? poly->v[3] : L;
-  if (BackFacing({A.x, A.y}, {B.x, B.y}, {C.x, C.y}, {D.x, D.y}, {L.x, L.y}, n > 3)) return TakeBack();
+  const bool culled = g_frontFacing && !(outcodes & OUT_NEAR);
+  if (!culled && BackFacing({A.x, A.y}, {B.x, B.y}, {C.x, C.y}, {D.x, D.y}, {L.x, L.y}, n > 3)) return TakeBack();
 
   int32_t bias = 0;
   switch (poly->flags & 0x6000) {
@@ -893,7 +929,37 @@ ModelPolygon* D3DModel_ClipNear(ModelPolygon* poly, const ModelViewPoint* view) 
   return poly;
 }
 
+namespace {
+// A corner's depth value is a division of the near distance by its depth,
+// and a level's corners are shared by several faces: the values of depths
+// met lately are kept while the near distance stays the same.
+struct DepthMemoEntry {
+  int32_t d, depth;
+  bool set;
+};
+DepthMemoEntry g_depthMemo[256];
+int32_t g_depthMemoNear = 0;
+bool g_depthMemoValid = false;
+
+inline int32_t CornerDepth(int32_t d) {
+  DepthMemoEntry& e = g_depthMemo[(static_cast<uint32_t>(d) * 0x9E3779B1u) >> 24];
+  if (e.set && e.d == d) return e.depth;
+  int32_t depth = 4055;
+  if (d != 0) {
+    depth = Div12(NearZ, d);
+    if (depth > 4055) depth = 4055;
+  }
+  e = {d, depth, true};
+  return depth;
+}
+}  // namespace
+
 int32_t D3DModel_SortDepth(ModelPolygon* poly, const uint8_t* face, int32_t bias) {
+  if (!g_depthMemoValid || g_depthMemoNear != NearZ) {
+    for (DepthMemoEntry& e : g_depthMemo) e.set = false;
+    g_depthMemoNear = NearZ;
+    g_depthMemoValid = true;
+  }
   const uint32_t flags = poly->flags;
   int kind = 0;
   if (flags & FACE_SEMITRANS) kind = 1;
@@ -929,12 +995,7 @@ int32_t D3DModel_SortDepth(ModelPolygon* poly, const uint8_t* face, int32_t bias
     Mul(s.z + bias, scale, &d);
     if (nearest ? d < sort : d > sort) sort = d;
     if (d < NearZ) d = NearZ;
-    int32_t depth = 4055;
-    if (d != 0) {
-      depth = Div12(NearZ, d);
-      if (depth > 4055) depth = 4055;
-    }
-    s.z = depth;
+    s.z = CornerDepth(d);
   }
   if (poly->count <= 0) sort = 0;
   int32_t index = ((sort > 0 ? sort : 0) + 0x800) >> 14;

@@ -330,19 +330,26 @@ struct FogMemoEntry {
   int32_t step;  // kNoStep: empty
 };
 constexpr int32_t kNoStep = -2;
-FogMemoEntry g_fogMemo[256];
+FogMemoEntry g_fogMemo[2048];
 int32_t g_fogMemoKey[4] = {0, 0, 0, 0};
 bool g_fogMemoSet = false;
 
-uint32_t FogVertex(uint32_t colour, int32_t rhw) {
+// The view and fog settings the kept steps belong to; checked once a packet,
+// the vertices of one packet share them.
+const M3dViewport* FogMemoView() {
   const M3dViewport* V = M3dRenderState.viewport ? M3dRenderState.viewport : &M3dDefaultViewport;
-  const int32_t key[4] = {V->projDistance, V->far, FogScale, FogStart};
-  if (!g_fogMemoSet || std::memcmp(key, g_fogMemoKey, sizeof key) != 0) {
+  const int32_t pd = V->projDistance, far = V->far;
+  if (!g_fogMemoSet || g_fogMemoKey[0] != pd || g_fogMemoKey[1] != far || g_fogMemoKey[2] != FogScale ||
+      g_fogMemoKey[3] != FogStart) {
     g_fogMemoSet = true;
-    std::memcpy(g_fogMemoKey, key, sizeof key);
+    g_fogMemoKey[0] = pd, g_fogMemoKey[1] = far, g_fogMemoKey[2] = FogScale, g_fogMemoKey[3] = FogStart;
     for (FogMemoEntry& e : g_fogMemo) e.step = kNoStep;
   }
-  FogMemoEntry& e = g_fogMemo[(static_cast<uint32_t>(rhw) * 0x9E3779B1u) >> 24];
+  return V;
+}
+
+uint32_t FogVertex(const M3dViewport* V, uint32_t colour, int32_t rhw) {
+  FogMemoEntry& e = g_fogMemo[(static_cast<uint32_t>(rhw) * 0x9E3779B1u) >> 21];
   if (e.step == kNoStep || e.rhw != rhw) e = {rhw, FogStep(V, rhw)};
   const int32_t j = e.step;
   if (j < 0) return colour;
@@ -543,9 +550,24 @@ void FixedPoly_DrawOT(OTEntry* first) {
   // The next element is looked up before this one is drawn: the walk is a
   // chain of dependent loads, and this way each load overlaps the drawing of
   // the element before it. No handler writes a link word.
+  // The packets were written long before (a frame's are more than the
+  // cache holds): the next one's first lines are fetched while this one is
+  // drawn. A prefetch never faults, whatever lies past a short element.
+  // The space stays where it is for the walk: links inside it resolve here,
+  // anything else goes through the checked helper (which reports it).
+  uint8_t* const base = GameMem_IsLive() ? GameMem_Base() : nullptr;
+  const uint32_t size = base ? GameMem_Size() : 0;
   uint8_t* p = reinterpret_cast<uint8_t*>(first);
   while (p) {
-    uint8_t* next = GameMem_Ptr<uint8_t>(U32(p, 0), 8);
+    const uint32_t link = U32(p, 0);
+    uint8_t* next = link == 0 ? nullptr
+                    : (base && link <= size && size - link >= 8) ? base + link
+                                                                  : GameMem_Ptr<uint8_t>(link, 8);
+    if (next) {
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+      __builtin_prefetch(next + 128);
+    }
     if (U32(p, 4) != 0) DrawElement(p);
     p = next;
   }
@@ -689,11 +711,20 @@ void FixedPoly_DrawDxPoly(uint8_t* p) {
   const bool bright = (flags & 0x1C0) != 0x140;
   const bool fog = (flags & DXPOLY_NOFOG) == 0 && FogStart < 0x1000;
   FixedTLVertex v[6];
-  std::memcpy(v, p + PRIMSIZE_DXPOLY_HEADER, sizeof(FixedTLVertex) * static_cast<size_t>(n));
+  // Copies of a constant size: a copy of a run-time length is a slow string
+  // move, and is the first touch of the packet.
+  const uint8_t* from = p + PRIMSIZE_DXPOLY_HEADER;
+  switch (n) {
+    case 3: std::memcpy(v, from, sizeof(FixedTLVertex) * 3); break;
+    case 4: std::memcpy(v, from, sizeof(FixedTLVertex) * 4); break;
+    case 5: std::memcpy(v, from, sizeof(FixedTLVertex) * 5); break;
+    default: std::memcpy(v, from, sizeof(FixedTLVertex) * 6); break;
+  }
+  const M3dViewport* fogView = fog ? FogMemoView() : nullptr;
   bool anyAlpha = false;
   for (int i = 0; i < n; ++i) {
     uint32_t c = (v[i].colour & 0x00FFFFFFu) | alpha << 24;
-    if (fog) c = FogVertex(c, v[i].w);
+    if (fog) c = FogVertex(fogView, c, v[i].w);
     if (bright) c = MapKeepAlpha(c);
     v[i].colour = c;
     anyAlpha = anyAlpha || (c >> 24) != 0;

@@ -255,7 +255,13 @@ void Egl_Shutdown() {
   if (OrientationToRestore >= 0) SetOrientation(static_cast<uint32_t>(OrientationToRestore), 0);
 }
 
-uint32_t Egl_SwapBuffers() { return eglSwapBuffers(EglDisplay, EglSurface) ? 1u : 0u; }
+uint32_t Egl_SwapBuffers() {
+  // A pbuffer swap does not flush: without one llvmpipe keeps binning frame
+  // after frame until a scene fills, holding the memory of all of them.
+  if (g_offscreen) Gl_Flush();
+  GlLog_Mark("eglSwapBuffers()");
+  return eglSwapBuffers(EglDisplay, EglSurface) ? 1u : 0u;
+}
 
 bool Egl_IsOffscreen() { return g_offscreen; }
 

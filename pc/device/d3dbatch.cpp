@@ -55,16 +55,17 @@ int32_t Recip16(int32_t x) {
   return out;
 }
 
-void SetColour(GLFixedVertex& g, uint32_t argb) {
-  int32_t c[4];
-  D3DColorToFixed(argb, c);
-  g.r = c[0];
-  g.g = c[1];
-  g.b = c[2];
-  g.a = c[3];
+// D3DColorToFixed's values (its white, black and clear cases are the table's
+// ends), written straight into the vertex: the polygon runs convert every
+// vertex of a frame.
+inline void SetColour(GLFixedVertex& g, uint32_t argb) {
+  g.r = static_cast<int32_t>(ColourTable[(argb >> 16) & 0xFF]);
+  g.g = static_cast<int32_t>(ColourTable[(argb >> 8) & 0xFF]);
+  g.b = static_cast<int32_t>(ColourTable[argb & 0xFF]);
+  g.a = static_cast<int32_t>(ColourTable[argb >> 24]);
 }
 
-void ConvertQuadVertex(const FixedTLVertex& v, GLFixedVertex& g) {
+inline void ConvertQuadVertex(const FixedTLVertex& v, GLFixedVertex& g) {
   int32_t r = v.w == 0x1000 ? 0x100000 : Recip16(v.w);
   g.x = Mul16(v.x, r);
   g.y = Mul16(v.y, r);
@@ -252,7 +253,7 @@ namespace {
 // other untextured draw has, so that it lands on the same pixels.
 bool g_plainRun = false;
 
-void ConvertPlainVertex(const FixedTLVertex& v, GLFixedVertex& g) {
+inline void ConvertPlainVertex(const FixedTLVertex& v, GLFixedVertex& g) {
   g.x = v.x;
   g.y = v.y;
   g.z = -v.z;
@@ -270,7 +271,8 @@ void DrawRun(IDirect3DDevice8* dev) {
 
 // Appends one polygon as a fan from its first vertex, drawing the buffer first
 // when the polygon would not fit.
-void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
+template <bool Plain>
+void AppendPolygonAs(IDirect3DDevice8* dev, const BatchRecord& rec) {
   int k = rec.count;
   if (k < 3) return;
   int slots = 3 * (k - 2);
@@ -278,22 +280,28 @@ void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
     DrawRun(dev);
     g_quadUsed = 0;
   }
-  auto convert = g_plainRun ? ConvertPlainVertex : ConvertQuadVertex;
-  GLFixedVertex a, prev;
-  convert(rec.v[0], a);
+  GLFixedVertex* out = g_quadBuffer + g_quadUsed;
+  const GLFixedVertex* first = out;
   for (int i = 0; i < k; ++i) {
-    GLFixedVertex cur;
-    if (i == 0)
-      cur = a;
-    else
-      convert(rec.v[i], cur);
     if (i >= 3) {
-      g_quadBuffer[g_quadUsed++] = a;
-      g_quadBuffer[g_quadUsed++] = prev;
+      out[0] = *first;
+      out[1] = out[-1];
+      out += 2;
     }
-    g_quadBuffer[g_quadUsed++] = cur;
-    prev = cur;
+    if constexpr (Plain)
+      ConvertPlainVertex(rec.v[i], *out);
+    else
+      ConvertQuadVertex(rec.v[i], *out);
+    ++out;
   }
+  g_quadUsed = static_cast<int>(out - g_quadBuffer);
+}
+
+void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
+  if (g_plainRun)
+    AppendPolygonAs<true>(dev, rec);
+  else
+    AppendPolygonAs<false>(dev, rec);
 }
 
 void BeginPolygons(IDirect3DDevice8* dev, bool plain) {

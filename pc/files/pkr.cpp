@@ -1,5 +1,6 @@
 #include "pc/files/pkr.h"
 #include "pc/platform/bytes.h"
+#include "pc/platform/filemap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +287,17 @@ uint8_t* Pkr_ReadResourceDirect(const char* archivePath, const char* dirName, co
 }
 
 bool Pkr_SumFile(const char* path, uint32_t length, uint32_t* outSum) {
+  if (!path) return false;
+  // Mapped, each word costs one page fault; read through a stream, a seek
+  // and a refill of its buffer.
+  HostFileMapping m;
+  if (HostFileMap_Open(PCfile_HostPath(path), &m)) {
+    uint32_t sum = 0;
+    for (uint64_t off = 0; off < length && off + 4 <= m.size; off += PKR_SUM_STEP) sum += Le32(m.data + off);
+    HostFileMap_Close(&m);
+    if (outSum) *outSum = sum;
+    return true;
+  }
   FILE* f = PCfile_HostOpen(path, "rb");
   if (!f) return false;
   const uint64_t size = FileSize(f);

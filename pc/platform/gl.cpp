@@ -6,6 +6,7 @@
 
 namespace {
 bool g_logOn = false;
+bool g_discard = false;
 std::vector<std::string> g_log;
 
 // What a capture needs of the array and texture state.
@@ -36,6 +37,13 @@ void Log(const char* fmt, ...) {
 }
 }  // namespace
 
+// Calls that reach GL; the discard seam leaves them out (logging, capture and
+// the tracked state stay).
+#define SEND(call)              \
+  do {                          \
+    if (!g_discard) call; \
+  } while (0)
+
 #define GLLOG(...) \
   do {             \
     if (g_logOn) Log(__VA_ARGS__); \
@@ -52,6 +60,12 @@ size_t GlLog_Count(const char* fn) {
   return n;
 }
 
+void GlLog_Mark(const char* entry) {
+  if (g_logOn) g_log.emplace_back(entry);
+}
+
+void Gl_SetDiscard(bool on) { g_discard = on; }
+
 void GlCapture_Enable(bool on) { g_captureOn = on; }
 void GlCapture_Clear() { g_draws.clear(); }
 const std::vector<GlCapturedDraw>& GlCapture_Draws() { return g_draws; }
@@ -59,87 +73,87 @@ const std::vector<GlCapturedDraw>& GlCapture_Draws() { return g_draws; }
 void Gl_Enable(GLenum cap) {
   GLLOG("glEnable(0x%04X)", cap);
   TrackCap(cap, true);
-  glEnable(cap);
+  SEND(glEnable(cap));
 }
 void Gl_Disable(GLenum cap) {
   GLLOG("glDisable(0x%04X)", cap);
   TrackCap(cap, false);
-  glDisable(cap);
+  SEND(glDisable(cap));
 }
 void Gl_EnableClientState(GLenum a) {
   GLLOG("glEnableClientState(0x%04X)", a);
   TrackArray(a, true);
-  glEnableClientState(a);
+  SEND(glEnableClientState(a));
 }
 void Gl_DisableClientState(GLenum a) {
   GLLOG("glDisableClientState(0x%04X)", a);
   TrackArray(a, false);
-  glDisableClientState(a);
+  SEND(glDisableClientState(a));
 }
-void Gl_BlendFunc(GLenum s, GLenum d) { GLLOG("glBlendFunc(0x%04X,0x%04X)", s, d); glBlendFunc(s, d); }
-void Gl_ShadeModel(GLenum m) { GLLOG("glShadeModel(0x%04X)", m); glShadeModel(m); }
-void Gl_DepthMask(GLboolean on) { GLLOG("glDepthMask(%d)", on ? 1 : 0); glDepthMask(on); }
-void Gl_DepthFunc(GLenum f) { GLLOG("glDepthFunc(0x%04X)", f); glDepthFunc(f); }
-void Gl_FrontFace(GLenum m) { GLLOG("glFrontFace(0x%04X)", m); glFrontFace(m); }
-void Gl_MatrixMode(GLenum m) { GLLOG("glMatrixMode(0x%04X)", m); glMatrixMode(m); }
-void Gl_LoadIdentity() { GLLOG("glLoadIdentity()"); glLoadIdentity(); }
+void Gl_BlendFunc(GLenum s, GLenum d) { GLLOG("glBlendFunc(0x%04X,0x%04X)", s, d); SEND(glBlendFunc(s, d)); }
+void Gl_ShadeModel(GLenum m) { GLLOG("glShadeModel(0x%04X)", m); SEND(glShadeModel(m)); }
+void Gl_DepthMask(GLboolean on) { GLLOG("glDepthMask(%d)", on ? 1 : 0); SEND(glDepthMask(on)); }
+void Gl_DepthFunc(GLenum f) { GLLOG("glDepthFunc(0x%04X)", f); SEND(glDepthFunc(f)); }
+void Gl_FrontFace(GLenum m) { GLLOG("glFrontFace(0x%04X)", m); SEND(glFrontFace(m)); }
+void Gl_MatrixMode(GLenum m) { GLLOG("glMatrixMode(0x%04X)", m); SEND(glMatrixMode(m)); }
+void Gl_LoadIdentity() { GLLOG("glLoadIdentity()"); SEND(glLoadIdentity()); }
 void Gl_Orthox(GLfixed l, GLfixed r, GLfixed b, GLfixed t, GLfixed n, GLfixed f) {
   GLLOG("glOrthox(%d,%d,%d,%d,%d,%d)", l, r, b, t, n, f);
-  glOrthox(l, r, b, t, n, f);
+  SEND(glOrthox(l, r, b, t, n, f));
 }
-void Gl_Scalex(GLfixed x, GLfixed y, GLfixed z) { GLLOG("glScalex(%d,%d,%d)", x, y, z); glScalex(x, y, z); }
+void Gl_Scalex(GLfixed x, GLfixed y, GLfixed z) { GLLOG("glScalex(%d,%d,%d)", x, y, z); SEND(glScalex(x, y, z)); }
 void Gl_Translatex(GLfixed x, GLfixed y, GLfixed z) {
   GLLOG("glTranslatex(%d,%d,%d)", x, y, z);
-  glTranslatex(x, y, z);
+  SEND(glTranslatex(x, y, z));
 }
-void Gl_Fogx(GLenum p, GLfixed v) { GLLOG("glFogx(0x%04X,%d)", p, v); glFogx(p, v); }
+void Gl_Fogx(GLenum p, GLfixed v) { GLLOG("glFogx(0x%04X,%d)", p, v); SEND(glFogx(p, v)); }
 void Gl_TexParameterx(GLenum t, GLenum p, GLfixed v) {
   GLLOG("glTexParameterx(0x%04X,0x%04X,0x%04X)", t, p, static_cast<unsigned>(v));
-  glTexParameterx(t, p, v);
+  SEND(glTexParameterx(t, p, v));
 }
 void Gl_ClearColorx(GLfixed r, GLfixed g, GLfixed b, GLfixed a) {
   GLLOG("glClearColorx(%d,%d,%d,%d)", r, g, b, a);
-  glClearColorx(r, g, b, a);
+  SEND(glClearColorx(r, g, b, a));
 }
-void Gl_ClearDepthx(GLfixed d) { GLLOG("glClearDepthx(%d)", d); glClearDepthx(d); }
-void Gl_Clear(GLbitfield m) { GLLOG("glClear(0x%04X)", m); glClear(m); }
-void Gl_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { GLLOG("glScissor(%d,%d,%d,%d)", x, y, w, h); glScissor(x, y, w, h); }
-void Gl_DepthRangex(GLfixed n, GLfixed f) { GLLOG("glDepthRangex(%d,%d)", n, f); glDepthRangex(n, f); }
-void Gl_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { GLLOG("glViewport(%d,%d,%d,%d)", x, y, w, h); glViewport(x, y, w, h); }
-void Gl_PixelStorei(GLenum p, GLint v) { GLLOG("glPixelStorei(0x%04X,%d)", p, v); glPixelStorei(p, v); }
+void Gl_ClearDepthx(GLfixed d) { GLLOG("glClearDepthx(%d)", d); SEND(glClearDepthx(d)); }
+void Gl_Clear(GLbitfield m) { GLLOG("glClear(0x%04X)", m); SEND(glClear(m)); }
+void Gl_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { GLLOG("glScissor(%d,%d,%d,%d)", x, y, w, h); SEND(glScissor(x, y, w, h)); }
+void Gl_DepthRangex(GLfixed n, GLfixed f) { GLLOG("glDepthRangex(%d,%d)", n, f); SEND(glDepthRangex(n, f)); }
+void Gl_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { GLLOG("glViewport(%d,%d,%d,%d)", x, y, w, h); SEND(glViewport(x, y, w, h)); }
+void Gl_PixelStorei(GLenum p, GLint v) { GLLOG("glPixelStorei(0x%04X,%d)", p, v); SEND(glPixelStorei(p, v)); }
 void Gl_GenTextures(GLsizei n, GLuint* names) {
-  glGenTextures(n, names);
+  glGenTextures(n, names);  // names are needed even when nothing is sent
   GLLOG("glGenTextures(%d)", n);
 }
 void Gl_BindTexture(GLenum t, GLuint name) {
   GLLOG("glBindTexture(0x%04X,%u)", t, name);
   if (t == GL_TEXTURE_2D) g_boundTexture = name;
-  glBindTexture(t, name);
+  SEND(glBindTexture(t, name));
 }
 void Gl_DeleteTextures(GLsizei n, const GLuint* names) {
   GLLOG("glDeleteTextures(%d,%u)", n, n > 0 ? names[0] : 0u);
-  glDeleteTextures(n, names);
+  SEND(glDeleteTextures(n, names));
 }
 void Gl_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
                    GLenum format, GLenum type, const void* data) {
   GLLOG("glTexImage2D(0x%04X,%d,0x%04X,%d,%d,%d,0x%04X,0x%04X)", target, level, internal, w, h, border,
         format, type);
-  glTexImage2D(target, level, internal, w, h, border, format, type, data);
+  SEND(glTexImage2D(target, level, internal, w, h, border, format, type, data));
 }
 void Gl_VertexPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
   GLLOG("glVertexPointer(%d,0x%04X,%d)", size, type, stride);
   g_vertexPointer = p;
   g_vertexSize = size;
   g_vertexStride = stride;
-  glVertexPointer(size, type, stride, p);
+  SEND(glVertexPointer(size, type, stride, p));
 }
 void Gl_ColorPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
   GLLOG("glColorPointer(%d,0x%04X,%d)", size, type, stride);
-  glColorPointer(size, type, stride, p);
+  SEND(glColorPointer(size, type, stride, p));
 }
 void Gl_TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* p) {
   GLLOG("glTexCoordPointer(%d,0x%04X,%d)", size, type, stride);
-  glTexCoordPointer(size, type, stride, p);
+  SEND(glTexCoordPointer(size, type, stride, p));
 }
 void Gl_DrawArrays(GLenum mode, GLint first, GLsizei count) {
   GLLOG("glDrawArrays(%d,%d,%d)", mode, first, count);
@@ -149,18 +163,22 @@ void Gl_DrawArrays(GLenum mode, GLint first, GLsizei count) {
     g_draws.push_back(GlCapturedDraw{mode, count, g_vertexSize, g_colourArray, g_texcoordArray, g_texture2D,
                                      g_boundTexture, std::vector<uint8_t>(from, from + static_cast<size_t>(count) * 40)});
   }
-  glDrawArrays(mode, first, count);
+  SEND(glDrawArrays(mode, first, count));
 }
 void Gl_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out) {
   GLLOG("glReadPixels(%d,%d,%d,%d)", x, y, w, h);
-  glReadPixels(x, y, w, h, format, type, out);
+  SEND(glReadPixels(x, y, w, h, format, type, out));
 }
-void Gl_Finish() { glFinish(); }
+void Gl_Finish() { SEND(glFinish()); }
+void Gl_Flush() {
+  GLLOG("glFlush()");
+  SEND(glFlush());
+}
 GLenum Gl_GetError() { return glGetError(); }
 
 void Gl_CompressedTexImage2D(GLenum target, GLint level, GLenum format, GLsizei w, GLsizei h,
                              GLint border, GLsizei size, const void* data, const void* rgba8888) {
   GLLOG("glCompressedTexImage2D(0x%04X,%d,0x%04X,%d,%d,%d,%d)", target, level, format, w, h, border, size);
   (void)data;
-  glTexImage2D(target, level, GL_RGBA, w, h, border, GL_RGBA, GL_UNSIGNED_BYTE, rgba8888);
+  SEND(glTexImage2D(target, level, GL_RGBA, w, h, border, GL_RGBA, GL_UNSIGNED_BYTE, rgba8888));
 }

@@ -19,6 +19,8 @@ void GlLog_Clear();
 const std::vector<std::string>& GlLog_Calls();
 // Entries whose name (the text before '(') equals fn.
 size_t GlLog_Count(const char* fn);
+// An entry of a call made outside GL (an EGL swap) where it falls among them.
+void GlLog_Mark(const char* entry);
 
 // Draw capture (off by default), for measuring GL alone on the exact arrays
 // the device sent: each glDrawArrays keeps a copy of its interleaved 40-byte
@@ -35,6 +37,11 @@ struct GlCapturedDraw {
 void GlCapture_Enable(bool on);
 void GlCapture_Clear();
 const std::vector<GlCapturedDraw>& GlCapture_Draws();
+
+// Measuring our own work without GL's: while on, every call below except
+// Gl_GenTextures and Gl_GetError is logged, captured and tracked as usual
+// but never sent to GL.
+void Gl_SetDiscard(bool on);
 
 void Gl_Enable(GLenum cap);
 void Gl_Disable(GLenum cap);
@@ -70,6 +77,7 @@ void Gl_TexCoordPointer(GLint size, GLenum type, GLsizei stride, const void* p);
 void Gl_DrawArrays(GLenum mode, GLint first, GLsizei count);
 void Gl_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out);
 void Gl_Finish();
+void Gl_Flush();
 GLenum Gl_GetError();
 
 // Mesa has no PVRTC: the compressed entry point is logged under its own name

@@ -1,10 +1,11 @@
-// Program entry of the Linux port: platform options, the game memory space,
-// then the host's main routine.
+// Program entry of the Linux port: the heap policy, platform options, the game
+// memory space, then the host's main routine.
 #include <cstdio>
 
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
 #include "pc/platform/gamemem.h"
+#include "pc/platform/heappolicy.h"
 #include "pc/platform/hostopts.h"
 #include "pc/platform/mmtimer.h"
 
@@ -15,6 +16,7 @@ void FireOneTick() { MMTimer_Fire(1); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  Host_SetHeapPolicy();
   if (!Host_ParseOptions(argc, argv)) return 2;
   if (!GameMem_Init()) {
     std::fprintf(stderr, "zorvane2: cannot reserve the game memory space\n");

@@ -128,9 +128,33 @@ void AdvanceFive() {
   MMTimer_AdvanceTime(5);
 }
 
+TEST_F(ClockTest, TheFirstFrameStartsAtOnceAndTheNextIsPaced) {
+  StartManualTimer();
+  D3DTimer_SetWaitHook(FireOne);
+  g_waits = 0;
+  ASSERT_EQ(TickCounters.total, 0u);
+  D3D_BeginFrame(0x80000000u, 0);  // nothing came before it
+  D3D_EndFrame();
+  EXPECT_EQ(g_waits, 0);
+  EXPECT_EQ(LastFrameTick, 0u);
+  D3D_BeginFrame(0x80000000u, 0);
+  D3D_EndFrame();
+  EXPECT_EQ(LastFrameTick, 2u);
+  EXPECT_GE(g_waits, 2);
+  // A level start resets the clock, not the program's start: still paced.
+  Main_InitLevelObjects();
+  g_waits = 0;
+  D3D_BeginFrame(0x80000000u, 0);
+  D3D_EndFrame();
+  EXPECT_EQ(LastFrameTick, 2u);
+  EXPECT_GE(g_waits, 2);
+}
+
 TEST_F(ClockTest, PacingToTwoTicks) {
   StartManualTimer();
   D3DTimer_SetWaitHook(FireOne);
+  D3D_BeginFrame(0x80000000u, 0);  // the first frame, never paced
+  D3D_EndFrame();
   g_waits = 0;
   // A frame of 50 ms: three ticks have passed, no wait.
   MMTimer_Fire(4);
@@ -153,6 +177,8 @@ TEST_F(ClockTest, PacingWithoutTimerPollsTheClock) {
   MMTimer_SetManual(true);
   MMTimer_SetTime(2000);
   D3DTimer_SetWaitHook(AdvanceFive);
+  D3D_BeginFrame(0x80000000u, 0);  // the first frame, never paced
+  D3D_EndFrame();
   g_waits = 0;
   Frame_PollTicks();
   D3D_BeginFrame(0x80000000u, 0);  // would spin for ever if nothing polled

@@ -191,4 +191,31 @@ TEST_F(PresentTest, ScreenshotWritesTheLastPresentedFrame) {
   std::remove(path.c_str());
 }
 
+// A pbuffer swap does not flush by itself: every offscreen frame must be
+// flushed after its last draw and before its swap, or llvmpipe keeps binning.
+TEST_F(PresentTest, OffscreenFramesAreFlushedBeforeEachSwap) {
+  ASSERT_TRUE(Egl_IsOffscreen());
+  for (int frame = 0; frame < 3; ++frame) {
+    OpenFrame();
+    FixedTLVertex q[4];
+    Quad(q, 10 * frame, 0, 10 * frame + 40, 40, 0xFF00FF00);
+    dev->DrawFixedPrimitiveUP(D3DPT_POLYGON_PPC, 2, q);
+    EXPECT_EQ(dev->Present(), 0);
+  }
+  const std::vector<std::string> calls = Calls();
+  int swaps = 0, drawsSinceFlush = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].rfind("glDrawArrays(", 0) == 0) ++drawsSinceFlush;
+    if (calls[i] == "glFlush()") drawsSinceFlush = 0;
+    if (calls[i] != "eglSwapBuffers()") continue;
+    ++swaps;
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(calls[i - 1], "glFlush()") << "swap " << swaps;
+    EXPECT_EQ(drawsSinceFlush, 0) << "swap " << swaps;
+  }
+  EXPECT_EQ(swaps, 3);
+  EXPECT_EQ(GlLog_Count("glFlush"), 3u);
+  EXPECT_EQ(GlLog_Count("glDrawArrays"), 3u);
+}
+
 }  // namespace
