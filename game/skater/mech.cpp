@@ -482,7 +482,7 @@ void Fatten(CItem* item, int32_t percent, int32_t inverse, int32_t mode) {
     int32_t place = (super->mUseAnimOrder && i < RENDER_ORDER_COUNT) ? super->mRenderOrder[i] : int32_t(i);
     if (place < 0 || place >= 19) continue;
     int32_t f = (10 * pct - 1000) * table[place] / 100 + 1000;
-    if (inverse) f = f != 0 ? 1000000 / f : 1000;
+    if (f == 0) f = 1000;
     const uint32_t nv = uint32_t(model[2]) | uint32_t(model[3]) << 8;
     uint8_t* v = model + 28;
     for (uint32_t k = 0; k < nv; k++, v += 8) {
@@ -490,7 +490,16 @@ void Fatten(CItem* item, int32_t percent, int32_t inverse, int32_t mode) {
       if (flags & (0x2 | 0x10)) continue;
       auto scale = [&](int off) {
         int16_t c = int16_t(uint16_t(v[off] | v[off + 1] << 8));
-        c = int16_t(int32_t(c) * f / 1000);
+        if (!inverse) {
+          c = int16_t(int32_t(c) * f / 1000);
+        } else {
+          // Divided back by f, rounding away from zero: what the scaling cut
+          // off is restored, so a scaling and its inverse leave no drift.
+          const int32_t num = int32_t(c) * 1000;
+          int32_t q = num / f;
+          if (num % f != 0) q += num > 0 ? 1 : -1;
+          c = int16_t(q);
+        }
         v[off] = uint8_t(c & 0xFF);
         v[off + 1] = uint8_t((uint16_t(c) >> 8) & 0xFF);
       };
