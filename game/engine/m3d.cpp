@@ -30,6 +30,7 @@ M3dRenderStateRecord M3dRenderState = {640, 480, 4096, 4096, &M3dDefaultViewport
                                        6000, 1, 1, 0x80000000u};
 
 uint32_t M3dEffectWord = 0xFFFF;
+uint32_t M3dWireframeFlag = 0;
 
 namespace {
 

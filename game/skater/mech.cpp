@@ -239,7 +239,7 @@ int32_t CVesk::GetStat(int32_t stat) {
     v = 10 * Settings_Handicap(mPlayerIndex) + 10 * Roster_StatByte(mSkaterIndex, stat) + 20;
     if (v < 30) v = 30;
   }
-  if (StatOverrideFlag != 0) v = 10 * StatOverrideFlag;
+  if (CheatStatOverride != 0) v = 10 * CheatStatOverride;
   if (mSpecialActive >= 4096 || Career_GetCheat(6)) v += StatSpecialBonus[stat] * 30 / 100;
   if (v > StatCap[stat]) v = StatCap[stat];
   if (stat == STAT_SWITCH) {
@@ -268,8 +268,9 @@ void CVesk::InitDeckStats() {
   for (int32_t i = 0; i < 20; i++) count += (owned >> i) & 1;
   ZV_ASSERT(count > 0, "No Decks");
   if (count > 0) {
-    const int8_t* stats = Physics_GetDeckStats(mSkaterIndex, count - 1);
-    if (stats) {
+    int8_t deck[3];
+    const int8_t* stats = Physics_GetDeckStats(mSkaterIndex, count - 1, deck);
+    {
       if (stats[0] > mDeckWeight) mDeckWeight = stats[0];
       if (stats[1] > mDeckSpeed) mDeckSpeed = stats[1];
       if (stats[2] > mDeckDurability) mDeckDurability = stats[2];

@@ -6,6 +6,7 @@
 #include "game/engine/item.h"
 #include "game/engine/pad.h"
 #include "game/skater/panel.h"
+#include "game/skater/roster.h"
 #include "game/world/dust.h"
 #include "pc/matrix.h"
 
@@ -36,7 +37,6 @@ enum : int32_t {
   STAT_RAIL_BAL = 7,
   STAT_LIP_BAL = 8,
   STAT_MANUALS = 9,
-  NUM_STATS = 10,
 };
 
 struct GapSlot {

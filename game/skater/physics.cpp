@@ -140,7 +140,10 @@ int32_t Physics_Autokick(const CVesk* skater) {
   return Settings_Autokick(p);
 }
 
-uint16_t Physics_GapCancelMask(int32_t) { return 0; }
+uint16_t Physics_GapCancelMask(int32_t row) {
+  if (row < 0 || row >= CAREER_GAP_ROWS) return 0;
+  return CareerGapList[row].mFlags;
+}
 
 void Physics_PlayTerrainSound1(CVesk*, int32_t) {}
 void Physics_PlayTerrainSound2(CVesk*, int32_t) {}
@@ -157,7 +160,7 @@ void CVesk::MainPhysicsLoop() {
   if (mPhysicsState == PHYS_VERT) g = g * (10000 - 20 * GetStat(STAT_HANG_TIME)) / 10000;
   if (Career_GetCheat(12)) g = g * 150 / 100;
   if (Career_GetCheat(14)) g = g * 50 / 100;
-  if (LowGravityFlag) g = g * 50 / 200;
+  if (CheatLowGravity) g = g * 50 / 200;
   mGravity = {0, g, 0};
   // 3, 4, 5
   mLandTolerance = (LevelIndex < 10 || LevelIndex == 13) ? 963 : 1926;
@@ -647,7 +650,7 @@ void CVesk::DoPhysicsOnGround() {
   int32_t G = 6500;
   if (Career_GetCheat(12)) G = G * 150 / 100;
   if (Career_GetCheat(14)) G = G * 50 / 100;
-  if (LowGravityFlag) G = G * 50 / 200;
+  if (CheatLowGravity) G = G * 50 / 200;
   if (mPhysicsState == PHYS_GROUND) mFlipAngle = mVertTilt = 0;
   // 4, 5
   TerrainEffects();

@@ -45,6 +45,7 @@ int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 // Until the shell exists: the heap, the pads and sound, the double buffer
 // and the demo frames.
 int32_t Main_Run() {
+  Career_InitSettings();
   Init_Startup();
   Demo_SoundBegin();
   DB_Init(0, 0, 1, 0);
@@ -103,6 +104,8 @@ void Init_Startup() {
   if (GameHeapBlock == nullptr) return;
   std::memset(GameHeapBlock, 0, GAME_HEAP_SIZE);
   Init_Heap(MEM_HEAP0_SIZE);
+  Roster_BackupFlags();
+  Career_Reset();
 }
 
 void Init_Cleanup() {

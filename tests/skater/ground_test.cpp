@@ -246,11 +246,11 @@ class ManualTest : public SkaterTest {
   void SetUp() override {
     SkaterTest::SetUp();
     s_ = MakeSkater();
-    for (int8_t& v : SkaterData.progressStats) v = 0;  // M = 0
+    for (int8_t& v : Progress()->mStats) v = 0;  // M = 0
     s_->mInManual = 1;
   }
   void TearDown() override {
-    CheatValues[5] = 0;
+    Career.mCheats[5].mValue = 0;
     SkaterTest::TearDown();
   }
   CVesk* s_ = nullptr;
@@ -319,7 +319,7 @@ TEST_F(ManualTest, TippingOneWayBailsTheOtherLands) {
 }
 
 TEST_F(ManualTest, PerfectBalanceHoldsTheTiltAtZero) {
-  CheatValues[5] = 1;
+  Career.mCheats[5].mValue = 1;
   s_->mManualTilt = 3000;
   s_->mManualTiltRate = 300;
   Hold(PAD_DOWN, true);

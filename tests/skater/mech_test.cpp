@@ -18,12 +18,12 @@ class StatTest : public SkaterTest {
   void SetUp() override {
     SkaterTest::SetUp();
     s_ = MakeSkater();
-    for (int8_t& v : SkaterData.progressStats) v = 5;
+    for (int8_t& v : Progress()->mStats) v = 5;
     s_->mBaseStats[STAT_SPEED] = 20;
   }
   void TearDown() override {
-    KidModeCheat = 0;
-    StatOverrideFlag = 0;
+    CheatKidMode = 0;
+    CheatStatOverride = 0;
     SkaterTest::TearDown();
   }
   CVesk* s_ = nullptr;
@@ -35,7 +35,7 @@ TEST_F(StatTest, RegularStanceReadsBasePlusProgress) {
 }
 
 TEST_F(StatTest, SwitchStanceLosesItsTableShare) {
-  SkaterData.progressStats[STAT_SWITCH] = 4;  // Switch reads 40
+  Progress()->mStats[STAT_SWITCH] = 4;  // Switch reads 40
   s_->mMirrorFlags |= VESK_MIRRORED;          // natural stance 0: rides switch
   // (50 x 40 + 5000) x 70 / 10000 = 49; Speed keeps 20% of the loss of 21.
   EXPECT_EQ(s_->GetStat(STAT_SPEED), 70 - 4);
@@ -49,7 +49,7 @@ TEST_F(StatTest, SwitchStanceLosesItsTableShare) {
 }
 
 TEST_F(StatTest, KidModeAddsItsBonusUpToItsCap) {
-  KidModeCheat = 1;
+  CheatKidMode = 1;
   // Rail balance: 50 + 120, under the kid cap of 200 (above the normal 130).
   EXPECT_EQ(s_->GetStat(STAT_RAIL_BAL), 170);
   // Landing: 120 (normal cap 130) + 60 = 180, kid cap 160.
@@ -70,16 +70,16 @@ TEST_F(StatTest, TwoPlayersReadHandicapAndRoster) {
       {2, 6, 100},
   };
   for (const Case& c : cases) {
-    SkaterData.handicap[0] = c.handicap;
-    SkaterData.rosterStats[STAT_SPEED] = int8_t(c.roster);
+    Career.mHandicap[0] = c.handicap;
+    SkaterRoster[0].mStats[STAT_SPEED] = uint8_t(c.roster);
     EXPECT_EQ(s_->GetStat(STAT_SPEED), c.expect) << c.handicap << " " << c.roster;
   }
 }
 
 TEST_F(StatTest, OverrideReplacesTheValueUnderTheCap) {
-  StatOverrideFlag = 9;
+  CheatStatOverride = 9;
   EXPECT_EQ(s_->GetStat(STAT_SPEED), 90);
-  StatOverrideFlag = 12;
+  CheatStatOverride = 12;
   EXPECT_EQ(s_->GetStat(STAT_AIR), 100);      // cap 100
   EXPECT_EQ(s_->GetStat(STAT_LANDING), 120);  // cap 130
 }

@@ -14,12 +14,12 @@ class RideTest : public SkaterTest {
  protected:
   void SetUp() override {
     SkaterTest::SetUp();
-    for (int8_t& v : SkaterData.progressStats) v = 5;
+    for (int8_t& v : Progress()->mStats) v = 5;
   }
 };
 
 TEST_F(RideTest, AutokickPushesTowardItsCap) {
-  SkaterData.autokick[0] = 1;
+  Settings.mPlayers[0].mAutokick = 1;
   LoadPark();
   CVesk* s = MakeSkater(0, -2500);
   const int32_t S = s->GetStat(STAT_SPEED);
@@ -58,7 +58,7 @@ TEST_F(RideTest, PushButtonReachesTheHigherCap) {
 }
 
 TEST_F(RideTest, TurnsBothWaysAndBrakesToAStop) {
-  SkaterData.autokick[0] = 1;
+  Settings.mPlayers[0].mAutokick = 1;
   LoadPark();
   CVesk* s = MakeSkater(0, -2000);
   for (int f = 0; f < 60; f++) Frame(s);
@@ -88,7 +88,7 @@ TEST_F(RideTest, TurnsBothWaysAndBrakesToAStop) {
 }
 
 TEST_F(RideTest, HeadOnWallBumpsAndTurnsAway) {
-  SkaterData.autokick[0] = 1;
+  Settings.mPlayers[0].mAutokick = 1;
   ModelSpec wall;
   wall.Quad({-1000, -300, 0}, {1000, -300, 0}, {-1000, -1, 0}, {1000, -1, 0}, {0, 0, -4096}, sktest::WALL);
   LoadPark({wall});

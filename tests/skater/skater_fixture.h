@@ -13,6 +13,8 @@
 #include "game/engine/pad.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/frontend/settings.h"
+#include "game/skater/career.h"
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/skater/skaterdata.h"
@@ -70,8 +72,11 @@ class SkaterTest : public ::testing::Test {
     FrameStepWhole = 0;
     ElapsedTicksScaled = 4096;
     RunOverState = 0;
-    SkaterData_Reset();
-    SkaterData.autokick[0] = SkaterData.autokick[1] = 0;
+    Career_Reset();
+    Settings.mPlayers[0].mAutokick = Settings.mPlayers[1].mAutokick = 0;
+    for (int8_t& v : Progress()->mStats) v = 0;
+    Progress()->mDecksOwned = 1;
+    savedRoster_ = SkaterRoster[0];
     CamNoProbeFlag = 1;  // no own-shadow buffers in most tests
     Pad_ResetAll();
     // The animation table: u32 count, then {offset, frames} per animation.
@@ -86,6 +91,8 @@ class SkaterTest : public ::testing::Test {
   }
   void TearDown() override {
     while (MechList != nullptr) delete static_cast<CVesk*>(MechList);
+    SkaterRoster[0] = savedRoster_;
+    Career_Reset();
     PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
     CamNoProbeFlag = 0;
     Debug_SetSink(nullptr);
@@ -135,8 +142,12 @@ class SkaterTest : public ::testing::Test {
   static int32_t Speed(const CVesk* s) { return Phys_SpeedOf(s->mVel); }
   static int32_t Phys_SpeedOf(const CVector& v) { return 64 * Math_SqrtInt(Vector_Dot12(&v.x, &v.x)); }
 
+  // Roster skater 0's career progress (the skaters here are row 0).
+  static SkaterProgress* Progress() { return Career_GetSkaterProgress(0); }
+
   coltest::Environment env_;
   std::vector<uint8_t> table_;
+  SkaterRosterRow savedRoster_{};
 
  private:
   void Put32(size_t at, uint32_t v) { std::memcpy(&table_[at], &v, 4); }
