@@ -10,6 +10,7 @@
 #include "tools/content/pre_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
+#include "tools/content/trg_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
+      {"trigger file data/park.trg", TrgWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},

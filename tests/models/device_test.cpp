@@ -43,7 +43,7 @@ TEST_F(ModelsOnDevice, DemoParkLoadsAndUploadsItsTextures) {
   struct Want {
     uint32_t checksum;
     int16_t w, h;
-  } wants[] = {{0x5A110001u, 32, 32}, {0x5A110002u, 64, 32}};
+  } wants[] = {{0x5A110001u, 64, 64}, {0x5A110002u, 64, 64}};
   for (const Want& w : wants) {
     const TextureRecord* rec = Spool_FindTexture(w.checksum);
     ASSERT_NE(rec, nullptr);

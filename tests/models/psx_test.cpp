@@ -257,8 +257,8 @@ TEST_F(Psx, ZoneGridFromAnEnvironment) {
   const int32_t r = Spool_FindRegion("park");
   ASSERT_GE(r, 0);
   ASSERT_EQ(M3dZoneGrid.present, 1);
-  EXPECT_EQ(M3dZoneGrid.nx, 4);
-  EXPECT_EQ(M3dZoneGrid.cellSize, 1024 << 12);
+  EXPECT_EQ(M3dZoneGrid.nx, 12);
+  EXPECT_EQ(M3dZoneGrid.cellSize, 500 << 12);
   const uint32_t* cell = M3dZone_Cell(0, 0);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(GameMem_Ptr<CItem>(cell[0]), &SpoolRegions[r].items[0]);  // the floor is everywhere

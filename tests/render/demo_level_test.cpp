@@ -61,11 +61,16 @@ Image ReadPng(const std::string& path) {
 }
 
 bool Black(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
-// The floor: a grey checker under a grey face colour.
-bool Grey(Rgb c) { return std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4 && std::max({c.r, c.g, c.b}) >= 24; }
-// The walls: a grey checker under a face colour with more red than green and
-// blue (lit, about 1.4 times).
+// The concrete floor: grey under a white face colour.
+bool Grey(Rgb c) { return std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 12 && std::max({c.r, c.g, c.b}) >= 60; }
+// Brick: more red than green and blue.
 bool Reddish(Rgb c) { return c.r >= 40 && c.r * 10 >= c.g * 13 && c.r * 10 >= c.b * 13; }
+// Wood: orange-brown.
+bool Wooden(Rgb c) { return c.r > c.b + 40 && c.r >= c.g && c.g > c.b; }
+// The painted quarter pipe under a blue face colour.
+bool Bluish(Rgb c) { return c.b > c.r + 10 && c.b >= c.g; }
+// Hazard stripes: yellow or near black.
+bool Hazard(Rgb c) { return (c.r > 150 && c.g > 120 && c.b < 100) || std::max({c.r, c.g, c.b}) < 80; }
 
 std::string Show(Rgb c) {
   char b[32];
@@ -126,43 +131,41 @@ class DemoLevelRun : public ::testing::Test {
 TEST_F(DemoLevelRun, FirstLevelFrameShowsThePark) {
   const Image im = Run(true, DEMO_TITLE_FRAMES + 1);
   ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
-  // Above the horizon (y 240) nothing of the park, and the title is gone.
+  // A point at height y (up negative) and depth d ahead of the eye (800 up)
+  // lands on screen row 240 + 320 (y + 800) / d; x on column 320 + 320 x / d.
+  // Above the horizon and the far quarter pipe's top (row 262) nothing, and
+  // the title is gone.
   for (auto [x, y] : {std::pair{320, 100}, {20, 20}, {600, 200}, {320, 230}}) {
     EXPECT_TRUE(Black(im.At(x, y))) << x << "," << y << " " << Show(im.At(x, y));
   }
-  // The far wall (front face at depth 4968, 400 high from 400 below the
-  // eye): screen y 266 to 291 on the centre line.
-  for (int y : {270, 278, 287}) {
-    EXPECT_TRUE(Reddish(im.At(320, y))) << y << " " << Show(im.At(320, y));
-  }
-  // The floor between the far wall and the near wall's top (y 368); the
-  // rail (x 153 to 307, y 334 to 336) and the ramp (right of x 360, above
-  // y 321) are elsewhere.
-  for (auto [x, y] : {std::pair{320, 300}, {320, 325}, {200, 310}, {250, 345}, {150, 320}}) {
-    EXPECT_TRUE(Grey(im.At(x, y))) << x << "," << y << " " << Show(im.At(x, y));
-  }
-  // The near wall's front face: from y 372 down, across the screen.
-  for (int x : {100, 320, 540}) {
-    EXPECT_TRUE(Reddish(im.At(x, 380))) << x << " " << Show(im.At(x, 380));
-  }
-  // Whole faces: box sides whose corners were out of the quad order drew as
-  // one half (textured) or a bow-tie (untextured), leaving black wedges on
-  // the floor and the walls. Points well inside each face, with a pixel to
-  // spare.
   auto all = [&](int x, int y, bool (*test)(Rgb)) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
         if (!test(im.At(x + dx, y + dy))) return false;
     return true;
   };
-  // The near wall's front face, the far wall and both side walls.
-  for (auto [x, y] : {std::pair{60, 420}, {560, 470}, {220, 280}, {600, 300}, {30, 330}, {610, 350}}) {
-    EXPECT_TRUE(all(x, y, Reddish)) << x << "," << y << " " << Show(im.At(x, y));
-  }
-  // The floor in front of the near wall, left to right.
-  for (auto [x, y] : {std::pair{170, 304}, {110, 328}, {320, 340}, {380, 346}, {50, 352}, {420, 352}}) {
-    EXPECT_TRUE(all(x, y, Grey)) << x << "," << y << " " << Show(im.At(x, y));
-  }
+  struct Want {
+    const char* what;
+    int x, y;
+    bool (*test)(Rgb);
+  };
+  const Want wants[] = {
+      // The far quarter pipe's curve: from its top (row 262) to its foot (row 284).
+      {"far quarter pipe", 320, 272, Bluish},
+      // The kicker's slope: rows 348 (top edge, 1900 ahead) to 410 (foot, 1500 ahead).
+      {"kicker", 320, 380, Wooden},
+      {"kicker", 300, 400, Wooden},
+      // The tower's front, 4600 ahead and 2000 to the left: columns 146 to 216.
+      {"tower", 185, 250, Reddish},
+      // The pit's far wall seen through the hole: rows 342 to 368 around column 142.
+      {"pit", 142, 356, Hazard},
+      // Concrete before the kicker and beside it, and between the kicker and the decks.
+      {"floor", 320, 450, Grey},
+      {"floor", 100, 450, Grey},
+      {"floor", 540, 450, Grey},
+      {"floor", 320, 300, Grey},
+  };
+  for (const Want& w : wants) EXPECT_TRUE(all(w.x, w.y, w.test)) << w.what << " " << w.x << "," << w.y << " " << Show(im.At(w.x, w.y));
 }
 
 TEST_F(DemoLevelRun, WithoutTheLevelTheTitleStays) {

@@ -301,13 +301,6 @@ Palette Grey16(uint32_t checksum) {
   return p;
 }
 
-Palette Warm256(uint32_t checksum) {
-  Palette p;
-  p.checksum = checksum;
-  for (int i = 0; i < 256; i++) p.colours.push_back(uint16_t((i >> 3) | ((i >> 4) << 5) | (4 << 10)));
-  return p;
-}
-
 Texture Checker(uint32_t index, uint32_t palette, uint16_t size) {
   Texture t;
   t.colours = 16;
@@ -319,71 +312,9 @@ Texture Checker(uint32_t index, uint32_t palette, uint16_t size) {
   return t;
 }
 
-Texture Gradient(uint32_t index, uint32_t palette, uint16_t w, uint16_t h) {
-  Texture t;
-  t.colours = 256;
-  t.palette = palette;
-  t.index = index;
-  t.width = w;
-  t.height = h;
-  for (uint32_t y = 0; y < h; y++)
-    for (uint32_t x = 0; x < w; x++) t.texels.push_back(uint8_t((x * 255) / (w - 1u)));
-  return t;
-}
-
-Item Place(uint16_t model, int32_t x, int32_t y, int32_t z) {
-  Item it;
-  it.model = model;
-  it.pos[0] = x << 12;
-  it.pos[1] = y << 12;
-  it.pos[2] = z << 12;
-  return it;
-}
-
 }  // namespace
 
-File DemoPark() {
-  File f;
-  f.textureChecksums = {0x5A110001u, 0x5A110002u};
-  f.palettes16.push_back(Grey16(0x9A110001u));
-  f.palettes256.push_back(Warm256(0x9A110002u));
-  f.textures.push_back(Checker(0, 0x9A110001u, 32));
-  f.textures.push_back(Gradient(1, 0x9A110002u, 64, 32));
-  // Floor, ramp, rail and four walls; y grows downwards, the floor top at 0.
-  f.models.push_back(BoxModel(-2000, 0, -2000, 2000, 64, 2000, 0x606060, 0, 0xF1000001u));
-  f.models.push_back(BoxModel(-300, -200, -400, 300, 0, 400, 0x806040, 1, 0xF1000002u));
-  f.models.push_back(BoxModel(-600, -60, -8, 600, -48, 8, 0xA0A0A0, -1, 0xF1000003u));
-  f.models.push_back(BoxModel(-2000, -400, -32, 2000, 0, 32, 0x404080, 0, 0xF1000004u));
-  f.models.push_back(BoxModel(-32, -400, -2000, 32, 0, 2000, 0x404080, 0, 0xF1000005u));
-  // The level is drawn: an opaque face is stored with 0x0080 clear, which
-  // the loader's fix-up toggles on.
-  for (Model& m : f.models)
-    for (Face& face : m.faces) face.flags &= uint16_t(~0x0080u);
-  f.items.push_back(Place(0, 0, 0, 0));
-  f.items.push_back(Place(1, 800, 0, 600));
-  f.items.push_back(Place(2, -700, 0, -500));
-  f.items.push_back(Place(3, 0, 0, -2000));
-  f.items.push_back(Place(3, 0, 0, 2000));
-  f.items.push_back(Place(4, -2000, 0, 0));
-  f.items.push_back(Place(4, 2000, 0, 0));
-  // A 4 x 4 zone grid over the park: each item in every cell its box reaches.
-  const int32_t lo = -2048, hi = 2048, n = 4, cell = (hi - lo) / n;
-  std::vector<std::vector<uint32_t>> cells(size_t(n * n));
-  for (uint32_t i = 0; i < f.items.size(); i++) {
-    const Model& m = f.models[f.items[i].model];
-    const int32_t px = f.items[i].pos[0] >> 12, pz = f.items[i].pos[2] >> 12;
-    const int32_t ax = px + int16_t(m.box[0] >> 16), bx = px + int16_t(m.box[0] & 0xFFFF);
-    const int32_t az = pz + int16_t(m.box[2] >> 16), bz = pz + int16_t(m.box[2] & 0xFFFF);
-    for (int32_t z = 0; z < n; z++)
-      for (int32_t x = 0; x < n; x++) {
-        const int32_t cx0 = lo + x * cell, cz0 = lo + z * cell;
-        if (bx >= cx0 && ax <= cx0 + cell && bz >= cz0 && az <= cz0 + cell) cells[size_t(z * n + x)].push_back(i);
-      }
-  }
-  f.chunks.push_back(ZoneChunk(lo << 12, lo << 12, hi << 12, hi << 12, n, n, cells));
-  f.chunks.push_back(ColourChunk({0x808080, 0x404040, 0xC0C0C0}));
-  return f;
-}
+// DemoPark() is the park's own module (park.cpp).
 
 File DemoSkater() {
   File f;

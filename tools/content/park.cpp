@@ -1,0 +1,565 @@
+// The demo park: the environment model file and its trigger file.
+#include "tools/content/park.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <stdexcept>
+#include <tuple>
+
+#include "tools/content/psx_writer.h"
+#include "tools/content/trg_writer.h"
+
+namespace psxw {
+namespace {
+
+using namespace park;
+
+// ---- textures ----
+
+struct Rgb {
+  int r, g, b;
+};
+
+uint16_t Console(Rgb c) {
+  auto q = [](int v) { return uint16_t(std::clamp(v, 8, 255) >> 3); };
+  return uint16_t(q(c.r) | q(c.g) << 5 | q(c.b) << 10);
+}
+
+// A ramp of 15 colours from a to b; entry 15 is the key colour.
+Palette Ramp(uint32_t checksum, Rgb a, Rgb b) {
+  Palette p;
+  p.checksum = checksum;
+  for (int i = 0; i < 15; i++)
+    p.colours.push_back(Console({a.r + (b.r - a.r) * i / 14, a.g + (b.g - a.g) * i / 14, a.b + (b.b - a.b) * i / 14}));
+  p.colours.push_back(0x7C1F);
+  return p;
+}
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+// Smooth value noise 0..1 with the given cell size, tiling over 64 texels.
+double Noise(int x, int y, int cell, uint32_t seed) {
+  const int n = 64 / cell;
+  const int cx = x / cell, cy = y / cell;
+  const double fx = double(x % cell) / cell, fy = double(y % cell) / cell;
+  auto v = [&](int i, int j) { return double(Hash(uint32_t((i % n + n) % n), uint32_t((j % n + n) % n), seed) & 1023) / 1023.0; };
+  const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const double a = v(cx, cy) + (v(cx + 1, cy) - v(cx, cy)) * sx;
+  const double b = v(cx, cy + 1) + (v(cx + 1, cy + 1) - v(cx, cy + 1)) * sx;
+  return a + (b - a) * sy;
+}
+
+constexpr int TEX = 64;
+
+template <typename F>
+Texture Make(uint32_t index, uint32_t palette, F shade) {
+  Texture t;
+  t.colours = 16;
+  t.palette = palette;
+  t.index = index;
+  t.width = t.height = TEX;
+  for (int y = 0; y < TEX; y++)
+    for (int x = 0; x < TEX; x++) t.texels.push_back(uint8_t(std::clamp(int(shade(x, y) * 14.0 + 0.5), 0, 14)));
+  return t;
+}
+
+enum Tex { T_CONCRETE, T_WOOD, T_GRASS, T_GRAVEL, T_DIRT, T_BRICK, T_METAL, T_HAZARD, T_PAINT, T_COUNT };
+
+void AddTextures(File& f) {
+  struct Def {
+    Rgb a, b;
+  };
+  const Def defs[T_COUNT] = {
+      {{150, 148, 142}, {226, 224, 218}},  // concrete
+      {{150, 100, 60}, {236, 190, 130}},   // wood
+      {{40, 110, 30}, {130, 200, 80}},     // grass
+      {{110, 108, 100}, {210, 206, 196}},  // gravel
+      {{110, 70, 40}, {190, 140, 90}},     // dirt
+      {{120, 50, 40}, {220, 120, 90}},     // brick
+      {{110, 120, 135}, {215, 225, 235}},  // metal
+      {{30, 30, 30}, {250, 210, 40}},      // hazard stripes
+      {{170, 180, 200}, {245, 248, 255}},  // painted ramp surface
+  };
+  for (int i = 0; i < T_COUNT; i++) {
+    f.textureChecksums.push_back(0x5A110001u + uint32_t(i));
+    f.palettes16.push_back(Ramp(0x9A110001u + uint32_t(i), defs[i].a, defs[i].b));
+  }
+  auto pal = [](int i) { return 0x9A110001u + uint32_t(i); };
+  f.textures.push_back(Make(T_CONCRETE, pal(T_CONCRETE), [](int x, int y) {
+    const bool joint = x == 0 || y == 0;  // slab joints at the tile edges
+    return joint ? 0.1 : 0.45 + 0.35 * Noise(x, y, 8, 1) + 0.2 * Noise(x, y, 2, 2);
+  }));
+  f.textures.push_back(Make(T_WOOD, pal(T_WOOD), [](int x, int y) {
+    const int plank = y / 16;
+    const bool seam = y % 16 == 0 || ((x + plank * 23) % 64) == 0;
+    const double grain = 0.5 + 0.5 * std::sin((x + 7 * Noise(x, y, 16, 3 + uint32_t(plank))) * 0.6);
+    return seam ? 0.05 : 0.35 + 0.35 * grain + 0.2 * Noise(x, y, 4, 4);
+  }));
+  f.textures.push_back(Make(T_GRASS, pal(T_GRASS), [](int x, int y) {
+    return 0.25 * Noise(x, y, 16, 5) + 0.75 * (double(Hash(uint32_t(x), uint32_t(y), 6) & 255) / 255.0);
+  }));
+  f.textures.push_back(Make(T_GRAVEL, pal(T_GRAVEL), [](int x, int y) {
+    const double stones = Noise(x, y, 4, 7);
+    return stones > 0.6 ? 0.8 + 0.2 * Noise(x, y, 2, 8) : 0.2 + 0.4 * stones;
+  }));
+  f.textures.push_back(Make(T_DIRT, pal(T_DIRT), [](int x, int y) {
+    return 0.5 * Noise(x, y, 16, 9) + 0.3 * Noise(x, y, 4, 10) + 0.2 * (double(Hash(uint32_t(x), uint32_t(y), 11) & 255) / 255.0);
+  }));
+  f.textures.push_back(Make(T_BRICK, pal(T_BRICK), [](int x, int y) {
+    const int row = y / 8;
+    const bool mortar = y % 8 == 0 || (x + (row & 1) * 8) % 16 == 0;
+    return mortar ? 0.95 : 0.15 + 0.5 * Noise(x, y, 4, 12 + uint32_t(row));
+  }));
+  f.textures.push_back(Make(T_METAL, pal(T_METAL), [](int x, int y) {
+    const bool tread = ((x + y) % 16 < 3) || ((x - y + 64) % 16 < 3);
+    return (tread ? 0.85 : 0.4) + 0.15 * Noise(x, y, 8, 13);
+  }));
+  f.textures.push_back(Make(T_HAZARD, pal(T_HAZARD), [](int x, int y) { return ((x + y) / 16) % 2 ? 0.95 : 0.05; }));
+  f.textures.push_back(Make(T_PAINT, pal(T_PAINT), [](int x, int y) {
+    const bool line = y % 32 == 0;  // sheet joints
+    return line ? 0.3 : 0.6 + 0.4 * Noise(x, y, 16, 14);
+  }));
+}
+
+// ---- meshes ----
+
+struct P {
+  double x, y, z;
+};
+P operator-(P a, P b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+P operator+(P a, P b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+P operator*(P a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+P Cross(P a, P b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(P a, P b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+P Unit(P a) {
+  const double l = std::sqrt(Dot(a, a));
+  return l > 0 ? a * (1.0 / l) : P{0, 0, 0};
+}
+
+struct Material {
+  int tex = T_CONCRETE;  // -1: not drawn
+  Rgb tint{240, 240, 240};
+  uint16_t surface = 0;
+};
+
+// The sun, from above and a little towards -x and -z (y grows downward).
+const P kSun = Unit({-0.35, -0.85, -0.4});
+
+class Mesh {
+ public:
+  // A quad, corners a, b along one edge, c beside a, d opposite a; `out`
+  // gives the side it faces, and the winding follows it.
+  void Quad(P a, P b, P c, P d, P out, const Material& m) { Face4(a, b, c, d, out, m, false); }
+  void Tri(P a, P b, P c, P out, const Material& m) { Face4(a, b, c, c, out, m, true); }
+  // A quad split into nu x nv faces, each with the whole texture.
+  void Grid(P a, P b, P c, P d, P out, const Material& m, int nu, int nv) {
+    auto at = [&](double u, double v) { return (a * (1 - u) + b * u) * (1 - v) + (c * (1 - u) + d * u) * v; };
+    for (int j = 0; j < nv; j++)
+      for (int i = 0; i < nu; i++) {
+        const double u0 = double(i) / nu, u1 = double(i + 1) / nu, v0 = double(j) / nv, v1 = double(j + 1) / nv;
+        Quad(at(u0, v0), at(u1, v0), at(u0, v1), at(u1, v1), out, m);
+      }
+  }
+  // An axis box; faces listed in `sides` (bits: 1 top, 2 bottom, 4 -z, 8 +z,
+  // 16 -x, 32 +x), side faces taking `side` and the top `top`.
+  void Box(P lo, P hi, const Material& top, const Material& side, int sides = 61) {
+    const double x0 = lo.x, x1 = hi.x, y0 = lo.y, y1 = hi.y, z0 = lo.z, z1 = hi.z;
+    auto n = [](double len) { return std::max(1, int(std::lround(len / TILE))); };
+    if (sides & 1) Grid({x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}, {0, -1, 0}, top, n(x1 - x0), n(z1 - z0));
+    if (sides & 2) Grid({x0, y1, z0}, {x1, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {0, 1, 0}, side, n(x1 - x0), n(z1 - z0));
+    if (sides & 4) Grid({x0, y0, z0}, {x1, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {0, 0, -1}, side, n(x1 - x0), n(y1 - y0));
+    if (sides & 8) Grid({x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, {0, 0, 1}, side, n(x1 - x0), n(y1 - y0));
+    if (sides & 16) Grid({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z0}, {x0, y1, z1}, {-1, 0, 0}, side, n(z1 - z0), n(y1 - y0));
+    if (sides & 32) Grid({x1, y0, z0}, {x1, y0, z1}, {x1, y1, z0}, {x1, y1, z1}, {1, 0, 0}, side, n(z1 - z0), n(y1 - y0));
+  }
+
+  // The model, its vertices relative to `centre`, and the item placing it.
+  Model Finish(uint32_t checksum, int32_t centre[3]) const {
+    Model m;
+    m.checksum = checksum;
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const P& v : verts_) {
+      const double c[3] = {v.x, v.y, v.z};
+      for (int i = 0; i < 3; i++) {
+        lo[i] = std::min(lo[i], c[i]);
+        hi[i] = std::max(hi[i], c[i]);
+      }
+    }
+    for (int i = 0; i < 3; i++) centre[i] = int32_t(std::lround((lo[i] + hi[i]) / 2));
+    double r = 0;
+    for (const P& v : verts_) {
+      Vertex out;
+      out.x = int16_t(std::lround(v.x) - centre[0]);
+      out.y = int16_t(std::lround(v.y) - centre[1]);
+      out.z = int16_t(std::lround(v.z) - centre[2]);
+      m.vertices.push_back(out);
+      r = std::max(r, std::sqrt(double(out.x) * out.x + double(out.y) * out.y + double(out.z) * out.z));
+    }
+    for (int i = 0; i < 3; i++) {
+      const int16_t a = int16_t(std::lround(lo[i]) - centre[i]), b = int16_t(std::lround(hi[i]) - centre[i]);
+      m.box[i] = uint32_t(uint16_t(a)) << 16 | uint16_t(b);
+    }
+    m.radius = int32_t(std::ceil(r) + 1) << 12;
+    m.normals = normals_;
+    m.faces = faces_;
+    return m;
+  }
+  bool Empty() const { return faces_.empty(); }
+
+ private:
+  uint8_t V(P p) {
+    const auto key = std::make_tuple(std::lround(p.x), std::lround(p.y), std::lround(p.z));
+    auto it = index_.find(key);
+    if (it != index_.end()) return it->second;
+    if (verts_.size() >= 256) throw std::length_error("a park model needs more than 256 vertices");
+    verts_.push_back({double(std::get<0>(key)), double(std::get<1>(key)), double(std::get<2>(key))});
+    index_[key] = uint8_t(verts_.size() - 1);
+    return uint8_t(verts_.size() - 1);
+  }
+  uint16_t N(P n) {
+    Vertex v;
+    v.x = int16_t(std::lround(n.x * 4096));
+    v.y = int16_t(std::lround(n.y * 4096));
+    v.z = int16_t(std::lround(n.z * 4096));
+    for (size_t i = 0; i < normals_.size(); i++)
+      if (normals_[i].x == v.x && normals_[i].y == v.y && normals_[i].z == v.z) return uint16_t(i);
+    normals_.push_back(v);
+    return uint16_t(normals_.size() - 1);
+  }
+  void Face4(P a, P b, P c, P d, P out, const Material& m, bool tri) {
+    // The renderer draws a face whose corners turn one way on the screen:
+    // seen from its front, (b - a) x (c - a) points away from the viewer.
+    P n = Unit(Cross(b - a, c - a)) * -1.0;
+    if (Dot(n, out) < 0) {
+      std::swap(b, c);
+      n = n * -1.0;
+    }
+    Face f;
+    f.v[0] = V(a);
+    f.v[1] = V(b);
+    f.v[2] = V(c);
+    f.v[3] = tri ? f.v[2] : V(d);
+    f.normal = N(n);
+    f.word14 = m.surface;
+    if (m.tex < 0) {
+      // Not drawn: stored opaque, which the loader's toggle turns off.
+      f.flags = 0x0080;
+    } else {
+      // Drawn opaque: stored with 0x0080 clear, which the loader toggles on.
+      f.flags = 0x0001;
+      f.texture = uint32_t(m.tex);
+      const uint8_t uv[8] = {0, 0, TEX - 1, 0, 0, TEX - 1, TEX - 1, TEX - 1};
+      std::copy(uv, uv + 8, f.uv);
+      if (tri) f.uv[6] = f.uv[4], f.uv[7] = f.uv[5];
+      // Light baked into the face colour: an ambient part and the sun.
+      const double shade = 0.62 + 0.38 * std::max(0.0, Dot(n, kSun));
+      auto ch = [shade](int v) { return uint32_t(std::clamp(int(v * shade + 0.5), 0, 255)); };
+      f.colour = ch(m.tint.r) | ch(m.tint.g) << 8 | ch(m.tint.b) << 16;
+    }
+    if (tri) f.flags |= 0x0010;
+    faces_.push_back(f);
+  }
+
+  std::vector<P> verts_;
+  std::map<std::tuple<long, long, long>, uint8_t> index_;
+  std::vector<Vertex> normals_;
+  std::vector<Face> faces_;
+};
+
+// A quarter pipe: `at(w, d, h)` maps across (w), out from the wall (d, 0 at
+// the wall side of the deck, growing towards the floor run) and height up (h)
+// into the world; the curve leaves the floor at d = QP_DECK + QP_RADIUS.
+template <typename Map>
+void QuarterPipe(Mesh& mesh, double w0, double w1, Map at, P facing, const Material& surface, const Material& side,
+                 const Material& deck, const Material& coping) {
+  constexpr int kSegments = 8;
+  const int columns = std::max(1, int(std::lround((w1 - w0) / TILE)));
+  const double foot = QP_DECK + QP_RADIUS;
+  P prev{};
+  for (int s = 0; s <= kSegments; s++) {
+    // Angle 0 at the floor, 90 degrees at the top, where the face is vertical.
+    const double a = (std::numbers::pi / 2) * s / kSegments;
+    const P cur{0, QP_RADIUS - QP_RADIUS * std::cos(a), foot - QP_RADIUS * std::sin(a)};  // {-, height, out}
+    if (s > 0) {
+      // Normal of the curve: out of the wall and up.
+      const double mid = (std::numbers::pi / 2) * (s - 0.5) / kSegments;
+      const P normal = Unit(facing * std::sin(mid) + P{0, -1, 0} * std::cos(mid));
+      const P c0 = at(w0, prev.z, prev.y), c1 = at(w1, prev.z, prev.y), c2 = at(w0, cur.z, cur.y),
+              c3 = at(w1, cur.z, cur.y);
+      if (s > kSegments - 2) {
+        // The top two segments, steeper than 67 degrees, are vert. The
+        // loader sets bit 0x80 of a drawn opaque face's first word, which
+        // the skater reads as vert-wallride; so the drawn faces here do not
+        // collide and an undrawn twin carries the vert flag.
+        Material drawn = surface;
+        drawn.surface |= SURF_NO_COLLIDE;
+        mesh.Grid(c0, c1, c2, c3, normal, drawn, columns, 1);
+        Material vert{-1, surface.tint, uint16_t(surface.surface | SURF_VERT)};
+        mesh.Grid(c0, c1, c2, c3, normal, vert, columns, 1);
+      } else {
+        mesh.Grid(c0, c1, c2, c3, normal, surface, columns, 1);
+      }
+      // The two ends, each segment's strip down to the floor.
+      for (int e = 0; e < 2; e++) {
+        const double w = e ? w1 : w0;
+        const P endOut = Unit(at(e ? 1 : -1, 0, 0) - at(0, 0, 0));
+        mesh.Quad(at(w, prev.z, prev.y), at(w, cur.z, cur.y), at(w, prev.z, 0), at(w, cur.z, 0), endOut, side);
+      }
+    }
+    prev = cur;
+  }
+  // Coping lip along the top edge, then the deck behind it, then the back.
+  const double top = QP_RADIUS;
+  mesh.Grid(at(w0, QP_DECK, top), at(w1, QP_DECK, top), at(w0, QP_DECK - QP_LIP, top), at(w1, QP_DECK - QP_LIP, top),
+            {0, -1, 0}, coping, columns, 1);
+  mesh.Grid(at(w0, QP_DECK - QP_LIP, top), at(w1, QP_DECK - QP_LIP, top), at(w0, 0, top), at(w1, 0, top), {0, -1, 0},
+            deck, columns, 1);
+  for (int e = 0; e < 2; e++) {
+    const double w = e ? w1 : w0;
+    const P endOut = Unit(at(e ? 1 : -1, 0, 0) - at(0, 0, 0));
+    mesh.Quad(at(w, QP_DECK, top), at(w, 0, top), at(w, QP_DECK, 0), at(w, 0, 0), endOut, side);
+  }
+}
+
+struct Builder {
+  File f;
+  void Add(const Mesh& mesh, uint32_t checksum) {
+    if (mesh.Empty()) return;
+    int32_t c[3];
+    f.models.push_back(mesh.Finish(checksum, c));
+    Item it;
+    it.model = uint16_t(f.models.size() - 1);
+    for (int i = 0; i < 3; i++) it.pos[i] = c[i] << 12;
+    f.items.push_back(it);
+  }
+};
+
+Material Mat(int tex, Rgb tint, uint16_t surface = 0) { return Material{tex, tint, surface}; }
+
+}  // namespace
+
+File DemoPark() {
+  using namespace park;
+  Builder b;
+  AddTextures(b.f);
+  const Rgb white{245, 245, 245}, warm{255, 236, 210}, blue{170, 200, 255}, red{255, 180, 170}, yellow{255, 235, 150};
+  const Material wall = Mat(T_BRICK, white, SURF_WALL);
+  uint32_t next = 0xF2000001u;
+
+  // Floor tiles: concrete, with patches of dirt (3), grass (5) and gravel
+  // (6), and a hole over the pit.
+  {
+    Mesh concrete, dirt, grass, gravel;
+    for (int32_t z = MIN; z < MAX; z += TILE)
+      for (int32_t x = MIN; x < MAX; x += TILE) {
+        if (x == PIT_X.lo && z == PIT_Z.lo) continue;
+        Mesh* m = &concrete;
+        Material mat = Mat(T_CONCRETE, white);
+        if (x >= -2500 && x < -1500 && z >= -2500 && z < -1500) m = &grass, mat = Mat(T_GRASS, white, Terrain(5));
+        if (x >= 1500 && x < 2500 && z >= -2500 && z < -1500) m = &gravel, mat = Mat(T_GRAVEL, white, Terrain(6));
+        if (x >= -1000 && x < -500 && z >= 0 && z < 1000) m = &dirt, mat = Mat(T_DIRT, white, Terrain(3));
+        m->Quad({double(x), 0, double(z)}, {double(x + TILE), 0, double(z)}, {double(x), 0, double(z + TILE)},
+                {double(x + TILE), 0, double(z + TILE)}, {0, -1, 0}, mat);
+      }
+    b.Add(concrete, next++);  // model 0: the floor, in every zone cell
+    b.Add(dirt, next++);
+    b.Add(grass, next++);
+    b.Add(gravel, next++);
+  }
+  // The pit: four walls inside the hole and a bottom far below.
+  {
+    Mesh pit;
+    const double x0 = PIT_X.lo, x1 = PIT_X.hi, z0 = PIT_Z.lo, z1 = PIT_Z.hi, d = PIT_DEPTH;
+    const Material side = Mat(T_HAZARD, white, SURF_WALL), bottom = Mat(T_DIRT, {120, 110, 100}, Terrain(3));
+    pit.Grid({x0, 0, z0}, {x1, 0, z0}, {x0, d, z0}, {x1, d, z0}, {0, 0, 1}, side, 1, 1);
+    pit.Grid({x0, 0, z1}, {x1, 0, z1}, {x0, d, z1}, {x1, d, z1}, {0, 0, -1}, side, 1, 1);
+    pit.Grid({x0, 0, z0}, {x0, 0, z1}, {x0, d, z0}, {x0, d, z1}, {1, 0, 0}, side, 1, 1);
+    pit.Grid({x1, 0, z0}, {x1, 0, z1}, {x1, d, z0}, {x1, d, z1}, {-1, 0, 0}, side, 1, 1);
+    pit.Quad({x0, d, z0}, {x1, d, z0}, {x0, d, z1}, {x1, d, z1}, {0, -1, 0}, bottom);
+    b.Add(pit, next++);
+    // Across its opening, below the floor: falling in crosses it.
+    Mesh trigger;
+    const double t = PIT_TRIGGER_Y;
+    trigger.Quad({x0, t, z0}, {x1, t, z0}, {x0, t, z1}, {x1, t, z1}, {0, -1, 0}, Mat(-1, white, SURF_TRIGGER));
+    b.Add(trigger, trgw::PARK_PIT_CHECKSUM);
+  }
+  // The kicker: a wedge rising towards +z.
+  {
+    Mesh k;
+    const double x0 = KICKER_X.lo, x1 = KICKER_X.hi, z0 = KICKER_Z.lo, z1 = KICKER_Z.hi, h = -KICKER_HEIGHT;
+    const Material top = Mat(T_WOOD, warm), side = Mat(T_WOOD, {200, 170, 140}, SURF_WALL);
+    k.Grid({x0, 0, z0}, {x1, 0, z0}, {x0, h, z1}, {x1, h, z1}, {0, -1, -0.3}, top, 1, 1);
+    k.Quad({x0, h, z1}, {x1, h, z1}, {x0, 0, z1}, {x1, 0, z1}, {0, 0, 1}, side);
+    k.Tri({x0, 0, z0}, {x0, h, z1}, {x0, 0, z1}, {-1, 0, 0}, side);
+    k.Tri({x1, 0, z0}, {x1, h, z1}, {x1, 0, z1}, {1, 0, 0}, side);
+    b.Add(k, next++);
+    // A trigger plane standing on its top edge, facing the run-up.
+    Mesh trigger;
+    trigger.Quad({x0, h - TRIGGER_REACH, z1}, {x1, h - TRIGGER_REACH, z1}, {x0, h, z1}, {x1, h, z1}, {0, 0, -1},
+                 Mat(-1, white, SURF_TRIGGER));
+    b.Add(trigger, trgw::PARK_PULSE_CHECKSUM);
+  }
+  // Quarter pipe 1 along the +z side, facing -z; quarter pipe 2 along the -x
+  // side, facing +x.
+  {
+    const Material surface = Mat(T_PAINT, blue), side = Mat(T_WOOD, {210, 180, 150}, SURF_WALL),
+                   deck = Mat(T_WOOD, warm), coping = Mat(T_METAL, white, SURF_LIP);
+    Mesh qp1;
+    QuarterPipe(
+        qp1, QP1_X.lo, QP1_X.hi, [](double w, double d, double h) { return P{w, -h, double(MAX) - d}; }, {0, 0, -1},
+        surface, side, deck, coping);
+    b.Add(qp1, next++);
+    Mesh qp2;
+    QuarterPipe(
+        qp2, QP2_Z.lo, QP2_Z.hi, [](double w, double d, double h) { return P{double(MIN) + d, -h, w}; }, {1, 0, 0},
+        Mat(T_PAINT, red), side, deck, coping);
+    b.Add(qp2, next++);
+  }
+  // The wallride wall (+x side) and the no-wallride wall behind the start.
+  {
+    Mesh w1;
+    w1.Box({double(WALL_X), -double(WALL_HEIGHT), double(WALL_Z.lo)}, {double(MAX), 0, double(WALL_Z.hi)},
+           Mat(T_CONCRETE, white), wall, 1 | 4 | 8 | 16);
+    b.Add(w1, next++);
+    Mesh w2;
+    w2.Box({double(BACKWALL_X.lo), -double(BACKWALL_HEIGHT), double(MIN)},
+           {double(BACKWALL_X.hi), 0, double(BACKWALL_Z)}, Mat(T_CONCRETE, white),
+           Mat(T_BRICK, {210, 220, 255}, SURF_WALL | SURF_NO_WALLRIDE), 1 | 8 | 16 | 32);
+    b.Add(w2, next++);
+  }
+  // The ledge.
+  {
+    Mesh l;
+    l.Box({double(LEDGE_X.lo), -double(LEDGE_HEIGHT), double(LEDGE_Z.lo)},
+          {double(LEDGE_X.hi), 0, double(LEDGE_Z.hi)}, Mat(T_METAL, white), Mat(T_CONCRETE, yellow, SURF_WALL),
+          1 | 4 | 8 | 16 | 32);
+    b.Add(l, next++);
+  }
+  // Two decks with a gap between them: a bank up to deck A from -z, deck B
+  // with a bank down towards +x.
+  {
+    const double x0 = DECK_X.lo, x1 = DECK_X.hi, h = -DECK_HEIGHT;
+    const Material top = Mat(T_CONCRETE, {235, 240, 255}), side = Mat(T_BRICK, white, SURF_WALL),
+                   bank = Mat(T_WOOD, warm);
+    Mesh a;
+    a.Box({x0, h, double(DECK_A_Z.lo)}, {x1, 0, double(DECK_A_Z.hi)}, top, side, 1 | 8 | 16 | 32);
+    const double bz0 = DECK_A_Z.lo - DECK_BANK, bz1 = DECK_A_Z.lo;
+    a.Grid({x0, 0, bz0}, {x1, 0, bz0}, {x0, h, bz1}, {x1, h, bz1}, {0, -1, -0.4}, bank, 2, 1);
+    a.Tri({x0, 0, bz0}, {x0, h, bz1}, {x0, 0, bz1}, {-1, 0, 0}, side);
+    a.Tri({x1, 0, bz0}, {x1, h, bz1}, {x1, 0, bz1}, {1, 0, 0}, side);
+    b.Add(a, next++);
+    Mesh d;
+    d.Box({x0, h, double(DECK_B_Z.lo)}, {x1, 0, double(DECK_B_Z.hi)}, top, side, 1 | 4 | 8 | 16);
+    const double z0 = DECK_B_Z.lo, z1 = DECK_B_Z.hi, bx = x1 + DECK_BANK;
+    d.Grid({x1, h, z0}, {x1, h, z1}, {bx, 0, z0}, {bx, 0, z1}, {0.4, -1, 0}, bank, 1, 1);
+    d.Tri({x1, h, z0}, {bx, 0, z0}, {x1, 0, z0}, {0, 0, -1}, side);
+    d.Tri({x1, h, z1}, {bx, 0, z1}, {x1, 0, z1}, {0, 0, 1}, side);
+    b.Add(d, next++);
+    // Gap triggers: standing on deck A's far edge and just inside deck B,
+    // both facing a skater coming from deck A.
+    const Material trig = Mat(-1, white, SURF_TRIGGER);
+    const double r = h - TRIGGER_REACH, za = DECK_A_Z.hi, zb = DECK_B_Z.lo + 50;
+    Mesh ga, gb;
+    ga.Quad({x0, r, za}, {x1, r, za}, {x0, h, za}, {x1, h, za}, {0, 0, -1}, trig);
+    gb.Quad({x0, r, zb}, {x1, r, zb}, {x0, h, zb}, {x1, h, zb}, {0, 0, -1}, trig);
+    b.Add(ga, trgw::PARK_GAP_START_CHECKSUM);
+    b.Add(gb, trgw::PARK_GAP_END_CHECKSUM);
+  }
+  // The tower: its top 1300 above the floor.
+  {
+    Mesh t;
+    t.Box({double(TOWER_X.lo), -double(TOWER_HEIGHT), double(TOWER_Z.lo)},
+          {double(TOWER_X.hi), 0, double(TOWER_Z.hi)}, Mat(T_METAL, white), Mat(T_BRICK, {255, 220, 200}, SURF_WALL),
+          1 | 4 | 8 | 16 | 32);
+    b.Add(t, next++);
+  }
+
+  // The zone grid: each item in every cell its box reaches.
+  File& f = b.f;
+  const int32_t n = ZONE_CELLS, cell = (MAX - MIN) / n;
+  std::vector<std::vector<uint32_t>> cells(size_t(n * n));
+  for (uint32_t i = 0; i < f.items.size(); i++) {
+    const Model& m = f.models[f.items[i].model];
+    const int32_t px = f.items[i].pos[0] >> 12, pz = f.items[i].pos[2] >> 12;
+    const int32_t ax = px + int16_t(m.box[0] >> 16), bx = px + int16_t(m.box[0] & 0xFFFF);
+    const int32_t az = pz + int16_t(m.box[2] >> 16), bz = pz + int16_t(m.box[2] & 0xFFFF);
+    for (int32_t z = 0; z < n; z++)
+      for (int32_t x = 0; x < n; x++) {
+        const int32_t cx0 = MIN + x * cell, cz0 = MIN + z * cell;
+        if (bx >= cx0 && ax <= cx0 + cell && bz >= cz0 && az <= cz0 + cell) cells[size_t(z * n + x)].push_back(i);
+      }
+  }
+  f.chunks.push_back(ZoneChunk(MIN << 12, MIN << 12, MAX << 12, MAX << 12, n, n, cells));
+  f.chunks.push_back(ColourChunk({0x808080, 0x404040, 0xC0C0C0}));
+  return f;
+}
+
+}  // namespace psxw
+
+namespace trgw {
+
+std::vector<uint8_t> DemoParkTrg() {
+  using namespace park;
+  File f;
+  // The sky as 0x00RRGGBB; the draw-distance word holds the colour the far
+  // park fades to, the same sky in the fog colour's byte order (0x00BBGGRR).
+  const uint32_t sky = 0x6A9AD2, skyFog = 0xD29A6A, sky2 = 0x8AA6C8, sky2Fog = 0xC8A68A;
+  // Fog from 5000 units over 4096 more: stored as (a, start * 3 / 2, range * 2).
+  const uint16_t fogA = 0, fogStart = 7500, fogRange = 8192;
+  f.Add(AutoexecNode(CommandList()
+                         .SpoolEnvironment("park")
+                         .SetRestart("start")
+                         .SetSkyColour(sky)
+                         .SetDrawDistance(skyFog)
+                         .SetFog(fogA, fogStart, fogRange)));
+  f.Add(AutoexecNode(CommandList()
+                         .SpoolEnvironment("park")
+                         .SetRestart("start")
+                         .SetSkyColour(sky2)
+                         .SetDrawDistance(sky2Fog)
+                         .SetFog(fogA, fogStart, fogRange),
+                     NODE_AUTOEXEC_2P));
+  // Restarts. A node's Y angle is half a turn from the placed heading:
+  // 2048 starts a skater rolling along +z, 3072 along +x.
+  const uint16_t start = f.Add(RestartNode({}, {START_X, 0, START_Z}, {0, 2048, 0}, "start", CommandList()));
+  f.Add(RestartNode({}, {START_X + 400, 0, START_Z}, {0, 2048, 0}, "RE_2P", CommandList()));
+  f.Add(RestartNode({}, {START_X - 600, 0, START_Z + 300}, {0, 2048, 0}, "HO_1P", CommandList()));
+  f.Add(RestartNode({}, {START_X + 600, 0, START_Z + 300}, {0, 2048, 0}, "Ho_A", CommandList()));
+  f.Add(RestartNode({}, {(TOWER_X.lo + TOWER_X.hi) / 2, -TOWER_HEIGHT, (TOWER_Z.lo + TOWER_Z.hi) / 2}, {0, 3072, 0},
+                    "de_hidden", CommandList()));
+  // The pit sends a skater back to the start.
+  f.Add(CommandPointNode({start}, PARK_PIT_CHECKSUM, CommandList().KILLVESK()));
+  // The gap from deck A to deck B.
+  f.Add(CommandPointNode({}, PARK_GAP_START_CHECKSUM, CommandList().Gap(PARK_GAP_END_CHECKSUM, PARK_GAP_ID)));
+  f.Add(CommandPointNode({}, PARK_GAP_END_CHECKSUM, CommandList().Gap(0, PARK_GAP_ID)));
+  // Going over the kicker pulses a relay point (twice at most); the relay
+  // creates the scripted object on the first pulse it gets.
+  const uint16_t relay = uint16_t(f.Count() + 1);
+  const uint16_t object = uint16_t(f.Count() + 2);
+  f.Add(CommandPointNode({relay}, PARK_PULSE_CHECKSUM, CommandList().SetInitialPulses(2).SendPulse()));
+  f.Add(CommandPointNode({object}, PARK_RELAY_CHECKSUM,
+                         CommandList().SetInitialPulses(65535).IfPulseCount(1).SendPulse().Endif()));
+  f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
+  return f.Write();
+}
+
+std::vector<uint8_t> ScriptRecord(const Angles& angles, const std::vector<uint16_t>& script) {
+  Blob b;
+  b.S16(angles.x).S16(angles.y).S16(angles.z);
+  for (uint16_t w : script) b.U16(w);
+  b.U16(0x4100);
+  return b.Bytes(0);
+}
+
+}  // namespace trgw
+
+bool TrgWriter_WriteDemo(const DemoContext& ctx) {
+  const std::vector<uint8_t> b = trgw::DemoParkTrg();
+  return Content_WriteFile(ctx.stageDir + "/data/park.trg", b.data(), b.size());
+}
