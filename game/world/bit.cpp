@@ -67,3 +67,9 @@ void CQuadBit::OrientUsing(const CVector* position, const CSVector* normal, int3
   (void)width;
   (void)height;
 }
+
+// The particle passes the level loop calls; empty until the particles run.
+void Bit_Init() {}
+void Bit_UpdateAll() {}
+void Bit_PurgeDead() {}
+void Bit_DeleteTransient() {}
