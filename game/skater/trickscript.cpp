@@ -6,3 +6,5 @@
 void CVesk::StartTrickScript(uint32_t) {}
 
 void TrickScript_Run(CVesk*) {}
+
+void TrickScript_LoadTable() {}

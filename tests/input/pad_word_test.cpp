@@ -38,7 +38,9 @@ TEST_F(InputTest, PadWordsUnderEachMap) {
       {"front end Wireless gives nothing", 1, false, {kWireless}, 0},
       {"editor equals the front end", 2, false, {kHome, 13, 38}, PADW_TRIANGLE | PADW_CROSS | PADW_UP},
       {"code 28 is always Cross", 1, false, {28}, PADW_CROSS},
-      {"unmapped key", 0, false, {65}, 0},
+      {"level A grinds, S pushes, D grabs", 0, false, {'A', 'S', 'D'}, PADW_TRIANGLE | PADW_SQUARE | PADW_CIRCLE},
+      {"level Wireless spins left, Home is the nollie", 0, false, {kWireless, kHome}, PADW_L1 | PADW_L2},
+      {"unmapped key", 0, false, {66}, 0},
   };
   for (const PadCase& c : cases) {
     SCOPED_TRACE(c.name);
