@@ -829,7 +829,7 @@ bool Main_PlaceSkaterCamera() {
                        {0, 4096, 0},
                        {static_cast<int16_t>(-dx), 0, static_cast<int16_t>(dz)}};
   // Tipped down toward the skater.
-  Matrix_RotateX(CAMERA_PITCH, ori);
+  Matrix_RotateX(4096 - CAMERA_PITCH, ori);
   std::memcpy(MainViewCamera.orientation, ori, sizeof ori);
   return true;
 }
