@@ -597,9 +597,9 @@ TrigCommandPoint* Trig_AddCommandPoint(uint32_t checksum, uint16_t node, uint32_
   p->node = node;
   p->checksum = checksum;
   TrigCommandPoint*& bucket = CommandPointHash[checksum & (TRIG_HASH_SIZE - 1)];
-  p->hashNext = bucket;
+  p->hashNextOffset = GameMem_Offset(bucket);
   bucket = p;
-  p->allNext = CommandPointList;
+  p->allNextOffset = GameMem_Offset(CommandPointList);
   CommandPointList = p;
   return p;
 }
@@ -608,7 +608,7 @@ void Trig_FreeCommandPoints() {
   for (TrigCommandPoint*& b : CommandPointHash) b = nullptr;
   TrigCommandPoint* p = CommandPointList;
   while (p) {
-    TrigCommandPoint* next = p->allNext;
+    TrigCommandPoint* next = p->AllNext();
     Mem_Free(p);
     p = next;
   }
@@ -617,17 +617,17 @@ void Trig_FreeCommandPoints() {
 
 TrigCommandPoint* Trig_FindCommandPoint(uint32_t node) {
   if (node == TRIG_NO_NODE || Trig_NodeType(node) != NODE_COMMANDPOINT) return nullptr;
-  for (TrigCommandPoint* p = CommandPointList; p; p = p->allNext)
+  for (TrigCommandPoint* p = CommandPointList; p; p = p->AllNext())
     if (p->node == node) return p;
   return nullptr;
 }
 
 void Trig_ClearTouchedBits(uint8_t playerBits) {
-  for (TrigCommandPoint* p = CommandPointList; p; p = p->allNext) p->touched &= uint8_t(~playerBits);
+  for (TrigCommandPoint* p = CommandPointList; p; p = p->AllNext()) p->touched &= uint8_t(~playerBits);
 }
 
 void Trig_RearmCommandPoints(uint8_t playerBits) {
-  for (TrigCommandPoint* p = CommandPointList; p; p = p->allNext)
+  for (TrigCommandPoint* p = CommandPointList; p; p = p->AllNext())
     if ((p->done & playerBits) && !(p->touched & playerBits)) p->done &= uint8_t(~playerBits);
 }
 
@@ -635,7 +635,7 @@ uint8_t Trig_PlayerBit(const CVesk* skater) { return PlayerBitOf(skater); }
 
 TrigCommandPoint* Trig_TriggerChecksum(uint32_t checksum) {
   const uint8_t bit = PlayerBitOf(TriggerSkater);
-  for (TrigCommandPoint* p = CommandPointHash[checksum & (TRIG_HASH_SIZE - 1)]; p; p = p->hashNext) {
+  for (TrigCommandPoint* p = CommandPointHash[checksum & (TRIG_HASH_SIZE - 1)]; p; p = p->HashNext()) {
     if (p->checksum != checksum) continue;
     p->touched |= bit;
     if (!(p->done & bit)) {

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/platform/gamemem.h"
+
 #include "game/engine/vector.h"
 
 class CVesk;
@@ -108,8 +110,12 @@ struct TrigCommandPoint {
   uint16_t pulsesLeft;
   uint16_t node;
   uint32_t checksum;
-  TrigCommandPoint* hashNext;
-  TrigCommandPoint* allNext;
+  // The points live in the game heap, four-byte aligned: the links are game
+  // memory offsets (0 for none).
+  uint32_t hashNextOffset;
+  uint32_t allNextOffset;
+  TrigCommandPoint* HashNext() const { return GameMem_Ptr<TrigCommandPoint>(hashNextOffset); }
+  TrigCommandPoint* AllNext() const { return GameMem_Ptr<TrigCommandPoint>(allNextOffset); }
 };
 // The list of pulse triggers: one SendPulse and the end word.
 constexpr uint32_t TRIG_PULSE_LIST = 0xFFFFFFFFu;
