@@ -217,4 +217,24 @@ TEST_F(GoldenRun, ThePitsEdgeSendsTheSkaterBackToTheStart) {
   Check("pit", steps);
 }
 
+TEST_F(GoldenRun, GlancesOffTheBackWall) {
+  // Turned part of the way round, the skater meets the wall at a slant: no
+  // bump animation, the wall turns it along itself.
+  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < 40); };
+  const std::vector<Step> steps = Run(150);
+  bool bumped = false;
+  int32_t minZ = INT32_MAX;
+  for (const Step& s : steps) {
+    bumped = bumped || s.anim == 12;
+    minZ = std::min(minZ, s.z);
+  }
+  EXPECT_FALSE(bumped);
+  EXPECT_LT(minZ, -2800 * 4096);
+  EXPECT_GT(minZ, -2900 * 4096);
+  // It leaves the wall rolling away from it (travel, -mForward, toward +z).
+  EXPECT_LT(steps.back().fz, 0);
+  EXPECT_GT(steps.back().z, minZ + 500 * 4096);
+  Check("wall_glance", steps);
+}
+
 }  // namespace
