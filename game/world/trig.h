@@ -10,8 +10,6 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/platform/gamemem.h"
-
 #include "game/engine/vector.h"
 
 class CVesk;
@@ -110,12 +108,8 @@ struct TrigCommandPoint {
   uint16_t pulsesLeft;
   uint16_t node;
   uint32_t checksum;
-  // The points live in the game heap, four-byte aligned: the links are game
-  // memory offsets (0 for none).
-  uint32_t hashNextOffset;
-  uint32_t allNextOffset;
-  TrigCommandPoint* HashNext() const { return GameMem_Ptr<TrigCommandPoint>(hashNextOffset); }
-  TrigCommandPoint* AllNext() const { return GameMem_Ptr<TrigCommandPoint>(allNextOffset); }
+  TrigCommandPoint* hashNext;
+  TrigCommandPoint* allNext;
 };
 // The list of pulse triggers: one SendPulse and the end word.
 constexpr uint32_t TRIG_PULSE_LIST = 0xFFFFFFFFu;
@@ -167,9 +161,9 @@ uint32_t SkipCommandIn(const uint8_t* base, uint32_t command, uint32_t end);
 constexpr int32_t TRIG_MODEL_NAME_SIZE = 9;
 extern char UseModelName[TRIG_MODEL_NAME_SIZE];
 extern int32_t UseModelRegion;  // 255 when none
-// The gap list the game launch chose: rows of 44 bytes ended by id 65535
-// (null until the career tables are in).
-extern const uint8_t* TrigGapList;
+// The gap list the game launch chose, ended by a row of id 65535.
+struct GapRow;
+extern const GapRow* TrigGapList;
 
 // ---- Restarts and AUTOEXEC ----
 
