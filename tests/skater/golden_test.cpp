@@ -193,6 +193,26 @@ TEST_F(GoldenRun, RidesOverTheKickerAndUpTheQuarterPipe) {
   Check("quarter_pipe", steps);
 }
 
+TEST_F(GoldenRun, RollsBackDownTheQuarterPipeReversed) {
+  // Slowed by the brake after the kicker, with Autokick off, the skater
+  // climbs the quarter pipe's curve only part of the way and rolls back down
+  // it, reversed.
+  const int from = 70, to = 80;
+  g_run.keys = [&](int32_t f, CVesk*) {
+    if (f == from) Settings.mPlayers[0].mAutokick = 0;
+    SetKey(VK_DOWN, f >= from && f < to);
+  };
+  const std::vector<Step> steps = Run(300);
+  int32_t highestZ = INT32_MIN;
+  for (const Step& s : steps) highestZ = std::max(highestZ, s.z);
+  EXPECT_GT(highestZ, 2500 * 4096);
+  EXPECT_LT(highestZ, 2900 * 4096);
+  EXPECT_LT(steps.back().z, highestZ - 300 * 4096);
+  EXPECT_GT(steps.back().fz, 0);  // reversed: travel (-mForward) toward -z
+  for (const Step& s : steps) EXPECT_EQ(s.state == PHYS_GROUND || s.state == PHYS_AIR, true);
+  Check("quarter_pipe_back", steps);
+}
+
 TEST_F(GoldenRun, BumpsTheBackWallHeadOn) {
   // Turned round at the start, the skater rolls into the wall behind it.
   g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < 60); };
@@ -216,6 +236,30 @@ TEST_F(GoldenRun, ThePitsEdgeSendsTheSkaterBackToTheStart) {
   ASSERT_GE(back, 0);
   EXPECT_NEAR(steps[size_t(back)].x, 0, 4096);
   Check("pit", steps);
+}
+
+TEST_F(GoldenRun, GlancesOffTheBackWall) {
+  // Turned tightly round (Left with Down), the skater meets the wall at a
+  // slant of more than 45 degrees from its normal: no bump animation, and
+  // the wall turns it away.
+  g_run.keys = [&](int32_t f, CVesk*) {
+    SetKey(VK_LEFT, f >= 14 && f < 34);
+    SetKey(VK_DOWN, f >= 14 && f < 34);
+  };
+  const std::vector<Step> steps = Run(160);
+  bool bumped = false;
+  int32_t minZ = INT32_MAX;
+  for (const Step& s : steps) {
+    bumped = bumped || s.anim == 12;
+    minZ = std::min(minZ, s.z);
+  }
+  EXPECT_FALSE(bumped);
+  EXPECT_LT(minZ, -2800 * 4096);
+  EXPECT_GT(minZ, -2900 * 4096);
+  // It leaves the wall rolling away from it (travel, -mForward, toward +z).
+  EXPECT_LT(steps.back().fz, 0);
+  EXPECT_GT(steps.back().z, minZ + 500 * 4096);
+  Check("wall_glance", steps);
 }
 
 }  // namespace
