@@ -20,7 +20,7 @@
 #include "game/world/main.h"
 #include "game/frontend/front.h"
 #include "game/skater/career.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/skater/video.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
@@ -948,7 +948,7 @@ uint32_t Spool_GetBoardTexture(uint32_t checksum) {
 
 uint32_t Spool_SetupSkaterBoard(CVesk* skater) {
   if (skater == nullptr) return 0;
-  if (Spool_IsCustomRow(skater->mRosterIndex)) {
+  if (Spool_IsCustomRow(skater->mSkaterIndex)) {
     int32_t player = -1;
     if (GameMode == GAMEMODE_HORSE) {
       player = HorseTurnPlayer;

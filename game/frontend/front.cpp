@@ -201,7 +201,7 @@ int32_t Front_CheckQuit(int32_t) { return LoadAborted; }
 
 const char* Front_GetSoundBankName() {
   if (PlayerCount == 2) return "vrelo7p.vab";
-  const int32_t row = PlayerSkaters[0] ? PlayerSkaters[0]->mRosterIndex : Get_Selected_Skater(0);
+  const int32_t row = PlayerSkaters[0] ? PlayerSkaters[0]->mSkaterIndex : Get_Selected_Skater(0);
   const bool alternative = row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_ALT_VOICE);
   return alternative ? "vrelo7g.vab" : "vrelo7.vab";
 }

@@ -63,7 +63,7 @@ void SetScale(CVesk* s, int32_t v) {
 }
 
 bool IsUnscaledRow(const CVesk* s) {
-  const int32_t row = s->mRosterIndex;
+  const int32_t row = s->mSkaterIndex;
   return row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_NOT_SCALED) != 0;
 }
 

@@ -1,104 +1,64 @@
-// The player skater and its physics.
+// The skater's physics: the per-frame loop, the state machine, the ground,
+// manual and steering steps, and the surface flags of the last collision hit.
 #pragma once
 #include <cstdint>
 
-#include "game/engine/item.h"
+#include "game/skater/mech.h"
 
-class CCamera;
+struct CollisionLine;
 
-constexpr int32_t VESK_MAX_PARTS = 32;
-// Render order of the board.
-constexpr int32_t VESK_BOARD_ORDER = 16;
-
-class CVesk : public CSuper {
- public:
-  CVesk();
-  ~CVesk() override;
-
-  void AI() override;
-
-  // Render id (0..18) whose render-order entry is `order`; 0 when none.
-  int32_t GetPartIndex(int32_t order);
-
-  int32_t mRosterIndex = 0;  // row in SkaterRoster
-  // Parts drawn with part flag 0x100; -1 for none.
-  int32_t mSpecialParts[2] = {-1, -1};
-  // Which animation transform each part takes.
-  uint8_t mPartRemap[VESK_MAX_PARTS] = {};
-  // Orientation from the physics, used while mirror bit 0 is set.
-  MatrixRecord mPhysicsMatrix{};
-
-  // Combo and orientation helpers the trigger commands call.
-  void DropCombo();
-  void StopSpin();
-  void CancelCombo();
-  void ResetOrientation();
-  void SaveMatrix();
-  void ResetTrickState();
-  void AddTrick(const char* name, int32_t points, int32_t type, int32_t flags);
-  void LandCombo();
-
-  CCamera* mCamera = nullptr;
-  CVesk* mOtherSkater = nullptr;
-  int32_t mPlayerIndex = 0;
-  int32_t mTimeLimitEnd = 0;
-  int32_t mJumpLocked = 0;
-  int32_t mGrindLock = 0;
-
-  CVector mVel{};
-  CVector mAccel{};
-  CVector mOldPos{};
-  CVector mPostFrigPos{};
-  CVector mShadowPos{};
-
-  MatrixRecord mMatrix{};
-  CVector mForward{};
-  CVector mSide{};
-  CVector mUp{};
-  CVector mSmoothedNormal{};
-  int32_t mGroundTime = 0;
-  MatrixRecord mPrevMatrix{};
-
-  int32_t mPhysicsState = 0;
-  int32_t mPrevPhysicsState = 0;
-  int32_t mBailing = 0;
-  int32_t mAirborne = 0;
-  int32_t mOllieRequested = 0;
-  int32_t mOllieCharge = 0;
-  int32_t mInManual = 0;
-  int32_t mTrickInProgress = 0;
-  int32_t mTrickAdded = 0;
-  int32_t mScriptRunning = 0;
-  void* mGroundTrickScript = nullptr;
-  int32_t mPendingMirror = 0;
-  int32_t mPendingTurnAround = 0;
-  struct ButtonRingEntry {
-    uint8_t code;
-    uint8_t pressed;
-    uint32_t time;
-  };
-  ButtonRingEntry mButtonRing[32]{};
-
-  // Open gaps: the checksum of the trigger that completes each (0: free).
-  struct GapSlot {
-    int32_t endChecksum;
-    int32_t row;
-  };
-  static constexpr int32_t GAP_SLOTS = 20;
-  GapSlot mGapSlots[GAP_SLOTS]{};
-  // A gap row waiting for the grind or the manual to last, and its node.
-  struct PendingGap {
-    int32_t row;
-    int32_t node;
-  };
-  PendingGap mPendingGrindGap{-1, -1};
-  PendingGap mPendingManualGap{-1, -1};
+// Physics states (mPhysicsState).
+enum : int32_t {
+  PHYS_GROUND = 0,
+  PHYS_AIR = 1,
+  PHYS_VERT = 2,
+  PHYS_LIP_AIR = 3,
+  PHYS_RAIL = 4,
+  PHYS_WALLRIDE = 5,
+  PHYS_FOOTPLANT = 6,
+  PHYS_STOPPED = 7,
+  PHYS_LIP = 8,
 };
 
-// The skater whose per-frame operation is running; null otherwise.
-extern CVesk* UpdatingSkater;
+// Face flag half-word bits.
+enum : uint32_t {
+  SURF_LIP = 0x20,
+  SURF_VERT = 0x40,
+  SURF_NO_WALLRIDE = 0x80,
+  SURF_WALL = 0x100,
+};
 
-void Physics_CollectSkaterAnims();
+// Surface flags of the last collision hit.
+extern int32_t SurfaceVert;
+extern int32_t SurfaceNotWall;
+extern int32_t SurfaceWallrideOk;
+extern int32_t SurfaceVertWallride;
+extern int32_t SurfaceTerrain;
+extern const uint8_t* SurfaceFace;
+// The face's flag half-word (the upper half of its fourth word), 0 for none.
+uint32_t Physics_FaceFlags(const uint8_t* face);
+void Physics_ReadSurfaceFlags(const CollisionLine* line);
 
-// Scales a skater model's body: mode 0 by percent, 1 kid scaling, 2 big head.
-void Fatten(CItem* item, int32_t percent, int32_t inverse, int32_t mode);
+extern CVector WorldUp;
+
+void Physics_ProjectOnPlane(CVector& v, const CSVector& n);
+void Physics_ProjectKeepSpeed(const CVector& v, const CSVector& n, CVector& out);
+int32_t Physics_PingPong(int32_t low, int32_t high, int32_t rate);
+
+// Speed limits of the Speed stat s.
+inline int32_t Physics_PushCap(int32_t s) { return (s + 170) * 0x2D000 / 280; }
+inline int32_t Physics_PushButtonCap(int32_t s) { return (s + 220) * 0x2D000 / 280; }
+inline int32_t Physics_TopSpeed(int32_t s) { return (s + 390) * 0x2D000 / 280; }
+// The brake stop speed on ground of normal n.
+int32_t Physics_StopSpeed(const CSVector& n);
+// Autokick of the skater's player (in HORSE the player whose turn it is).
+int32_t Physics_Autokick(const CVesk* skater);
+
+// The gap list's cancel mask of a row (its first 16-bit word).
+uint16_t Physics_GapCancelMask(int32_t row);
+
+// Sounds and effects of the skater's surface.
+void Physics_PlayTerrainSound1(CVesk* skater, int32_t terrain);
+void Physics_PlayTerrainSound2(CVesk* skater, int32_t terrain);
+void Mech_PlaySoundSet(CVesk* skater, int32_t set);
+constexpr int32_t SOUNDSET_BUMP = 0;

@@ -4,13 +4,26 @@
 
 #include "game/engine/item.h"
 
+class CVesk;
+
 // Nonzero while the debug free-look mode is on; the game clock holds then.
 extern uint32_t ClockHold;
 
-// The camera of a skater, kept at the head of CameraList. Until the camera
-// modes exist it only holds the settings the trigger commands write.
+constexpr int32_t CAMERA_MODE_FOLLOW = 1;
+// Until the camera modes exist the camera hangs this many units behind its
+// skater and above it.
+constexpr int32_t CAMERA_BEHIND = 290;
+constexpr int32_t CAMERA_ABOVE = 108;
+
+// The camera of a skater, linked into CameraList. Until the camera modes
+// exist it follows its skater from behind and holds the settings the trigger
+// commands write.
 class CCamera : public CBody {
  public:
+  explicit CCamera(CVesk* target = nullptr);
+  ~CCamera() override;
+  void AI() override;
+
   void Reset();
   void SetMode(int32_t mode);
   void SetSideFeelers(int32_t value);
@@ -19,13 +32,18 @@ class CCamera : public CBody {
   void SetSideValue2(int32_t value);
   void SetParamTransition(int32_t value, int32_t frames);
 
-  int32_t mMode = 1;
+  CVesk* mTarget = nullptr;
+  int32_t mMode = CAMERA_MODE_FOLLOW;
   int16_t mPitchBySpeedY = 0;
   int16_t mHeightBySpeedY = 0;
   CBody* mTripod = nullptr;
   CBody* mLookBody = nullptr;
   int32_t mYawOffset = 0;
 };
+
+void Camera_SetMode(CCamera* camera, int32_t mode);
+// 1 while the first camera of CameraList shows a competition.
+int32_t Camera_CompetitionMode();
 
 // The generator of the competitions, the logos and the save-name letters:
 // the engine's algorithm on a state of its own.

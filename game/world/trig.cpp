@@ -427,7 +427,7 @@ uint8_t PlayerBitOf(const CVesk* skater) {
 SkaterProgress* PlayerProgress(uint8_t player) {
   if (LevelIndex < 0 || LevelIndex >= CAREER_LEVELS) return nullptr;
   const CVesk* s = TriggerSkater;
-  return Career_GetSkaterProgress(s ? s->mRosterIndex : Get_Selected_Skater(player));
+  return Career_GetSkaterProgress(s ? s->mSkaterIndex : Get_Selected_Skater(player));
 }
 
 // The interpreter's nesting, bounded so that a point pulsing itself (or a
@@ -1060,10 +1060,10 @@ void KillVesk(uint16_t owner) {
   s->mPhysicsState = 0;
   RunAnim(s, 0, 0, -1, -1);
   s->mScriptRunning = 0;
-  s->mGroundTrickScript = nullptr;
+  s->mGroundTrickScript = 0;
   s->mPendingMirror = 0;
   s->mPendingTurnAround = 0;
-  for (auto& e : s->mButtonRing) e.code = 0;
+  for (auto& e : s->mButtonRing) e.mCode = 0;
   if (GameMode == GAMEMODE_HORSE) s->mTimeLimitEnd = 0;
 }
 
@@ -1076,10 +1076,10 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
     ZV_ASSERT(0, "Gap command has own checksum");
     return;
   }
-  for (CVesk::GapSlot& slot : s->mGapSlots) {
-    if (slot.endChecksum == 0 || uint32_t(slot.endChecksum) != point->checksum) continue;
-    const int32_t row = slot.row;
-    slot = CVesk::GapSlot{0, 0};
+  for (GapSlot& slot : s->mGapSlots) {
+    if (slot.mEndChecksum == 0 || uint32_t(slot.mEndChecksum) != point->checksum) continue;
+    const int32_t row = slot.mGapRow;
+    slot = GapSlot{0, 0};
     const GapRow* r = GapRowAt(row);
     if (r == nullptr) continue;
     const uint16_t flags = r->mFlags;
@@ -1088,9 +1088,9 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
       continue;
     }
     if (flags & 8) {
-      s->mPendingGrindGap = CVesk::PendingGap{row, owner};
+      s->mPendingGrindGap = PendingGap{row, owner};
     } else if (flags & 64) {
-      s->mPendingManualGap = CVesk::PendingGap{row, owner};
+      s->mPendingManualGap = PendingGap{row, owner};
     } else {
       const bool grounded = s->mPhysicsState == 0 && s->mInManual == 0;
       if (grounded) s->ResetTrickState();
@@ -1115,14 +1115,14 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
     }
   }
   if (found < 0) return;
-  for (CVesk::GapSlot& slot : s->mGapSlots) {
-    if (slot.endChecksum == 0) {
-      slot = CVesk::GapSlot{int32_t(endChecksum), found};
+  for (GapSlot& slot : s->mGapSlots) {
+    if (slot.mEndChecksum == 0) {
+      slot = GapSlot{int32_t(endChecksum), found};
       return;
     }
   }
-  for (CVesk::GapSlot& slot : s->mGapSlots) slot = CVesk::GapSlot{0, 0};
-  s->mGapSlots[0] = CVesk::GapSlot{int32_t(endChecksum), found};
+  for (GapSlot& slot : s->mGapSlots) slot = GapSlot{0, 0};
+  s->mGapSlots[0] = GapSlot{int32_t(endChecksum), found};
 }
 
 void SetRestartCommand(const char* name, bool deleteMessages, bool secondPlayer) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/engine/m3d.h"
+#include "game/engine/mem.h"
 #include "game/engine/pad.h"
 #include "game/skater/physics.h"
 #include "game/world/trickob.h"
@@ -14,19 +15,26 @@ class CheatTest : public CareerTest {
  protected:
   void SetUp() override {
     CareerTest::SetUp();
-    PlayerSkaters[0] = &mSkaters[0];
-    PlayerSkaters[1] = &mSkaters[1];
-    mSkaters[1].mRosterIndex = 19;  // kept from kid mode
+    ASSERT_NE(Mem_SetUpTestArena(), nullptr);
+    MechList = nullptr;
+    LiveSkaterCount = 0;
+    mSkaters[0] = new CVesk();
+    mSkaters[1] = new CVesk();
+    PlayerSkaters[0] = mSkaters[0];
+    PlayerSkaters[1] = mSkaters[1];
+    mSkaters[1]->mSkaterIndex = 19;  // kept from kid mode
     Cheat_ClearSequence();
     PadRecords[0] = PadRecord{};
   }
   void TearDown() override {
+    delete mSkaters[0];
+    delete mSkaters[1];
     PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
     Cheat_ResetSessionFlags();
     CheatSpeedUp = CheatLowGravity = CamNoLagFlag = 0;
     CareerTest::TearDown();
   }
-  int16_t Scale(int p) const { return mSkaters[p].mScale[0]; }
+  int16_t Scale(int p) const { return mSkaters[p]->mScale[0]; }
   // Presses the letters (T S C X L R U D) one frame each; the last result.
   int32_t Enter(const char* letters, int32_t inLevel) {
     static const char* const order = "TSCXLRUD";
@@ -41,7 +49,7 @@ class CheatTest : public CareerTest {
     PadRecords[0] = PadRecord{};
     return r;
   }
-  CVesk mSkaters[2];
+  CVesk* mSkaters[2] = {};
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/engine/mem.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -142,6 +144,8 @@ TEST_F(ClockTest, TheFirstFrameStartsAtOnceAndTheNextIsPaced) {
   EXPECT_EQ(LastFrameTick, 2u);
   EXPECT_GE(g_waits, 2);
   // A level start resets the clock, not the program's start: still paced.
+  // (It also makes the level's 3D icon.)
+  ASSERT_NE(Mem_SetUpTestArena(), nullptr);
   Main_InitLevelObjects();
   g_waits = 0;
   D3D_BeginFrame(0x80000000u, 0);
@@ -280,6 +284,8 @@ TEST_F(ClockTest, LevelStartResetsTheClock) {
   StartManualTimer();
   MMTimer_Fire(30);
   LastFrameTick = 20;
+  // The level start also makes the level's 3D icon.
+  ASSERT_NE(Mem_SetUpTestArena(), nullptr);
   Main_InitLevelObjects();
   EXPECT_EQ(TickCounters.total, 0u);
   EXPECT_EQ(TickCounters.game, 0u);

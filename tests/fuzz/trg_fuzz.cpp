@@ -48,8 +48,7 @@ void Exercise(const std::vector<uint8_t>& bytes) {
   auto* block = static_cast<uint8_t*>(Mem_Alloc(static_cast<uint32_t>(bytes.size()), 0, 1));
   std::memcpy(block, bytes.data(), bytes.size());
   if (Trig_Install(block, static_cast<uint32_t>(bytes.size()), "fuzz")) {
-    auto* skater = new CVesk();
-    Ob_LinkToList(skater, &MechList);
+    auto* skater = new CVesk();  // links itself into MechList
     Trig_RunAutoexec();
     Trig_Parse();
     TriggerSkater = skater;

@@ -5,6 +5,8 @@ namespace {
 
 constexpr int kSoftA = 101, kSoftB = 102, kSoftC = 103, kSoftD = 104;
 constexpr int kCal = 193, kMsg = 195;
+// Codes of the A, S and D keys.
+constexpr int kA = 30, kS = 31, kD = 32;
 
 KeyMap ResetMap() {
   KeyMap saved = LevelKeyMap;
@@ -33,13 +35,13 @@ TEST_F(InputTest, LoadCases) {
       {"two keys for one action", false, {{"JUMP", "Enter,SoftD"}}, {}, false, {{"JUMP", {13, kSoftD}}}},
       {"names compare without case", false, {{"JUMP", "soFTd"}}, {}, false, {{"JUMP", {kSoftD}}}},
       {"hexadecimal form", false, {{"UP", ".C8."}}, {}, false, {{"UP", {200}}}},
-      {"four tokens: the first three count", false, {{"SPINLEFT", "A,S,D,F"}}, {}, false,
-       {{"SPINLEFT", {30, 31, 32}}}},
+      {"four tokens: the first three count", false, {{"SPINLEFT", "F,G,H,J"}}, {}, false,
+       {{"SPINLEFT", {33, 34, 35}}}},
       {"a swap is no duplicate", false, {{"JUMP", "SoftA"}, {"GRAB", "Enter"}}, {}, false,
-       {{"JUMP", {kSoftA}}, {"GRAB", {13}}}},
+       {{"JUMP", {kSoftA}}, {"GRAB", {13, kS}}}},
       // "-?-" (and an empty text, which is one "-?-") leaves its byte as it
       // was; bytes past the last token keep theirs.
-      {"empty text keeps the list", false, {{"KICK", ""}}, {}, false, {{"KICK", {kSoftB}}}},
+      {"empty text keeps the list", false, {{"KICK", ""}}, {}, false, {{"KICK", {kSoftB, kD}}}},
       {"no-key name keeps the key at its place", false, {{"CAMERA", "-?-"}}, {}, false, {{"CAMERA", {kMsg}}}},
       {"no-key names around a key", false, {{"JUMP", "-?-,Enter,-?-"}}, {}, false, {{"JUMP", {13, 13}}}},
       {"a partial list sets the second key only", true, {{"JUMP", "-?-,Enter"}}, {}, false,
@@ -169,26 +171,27 @@ TEST_F(InputTest, EveryCodeRoundTripsThroughTheFile) {
   }
 }
 
-TEST_F(InputTest, FirstRunEndsWithTheResetBindings) {
+TEST_F(InputTest, FirstRunGetsTheInitialBindings) {
   // A new configuration (no version yet): the start-up writes the built-in
-  // bindings, and the input start reads them over the reset ones. The
-  // file's "-?-" for SPINLEFT keeps the reset Calendar there while SPINRIGHT
-  // takes Calendar from the file: a duplicate, so the map is reset and the
-  // file rewritten with the reset bindings.
+  // bindings and the input start reads them over the reset ones; they hold
+  // no key twice, so they stay.
   OpenConfig({{"INSTALL", {{"DATAPATH", "x"}}}});
   Config_ReadVersion();
   ASSERT_TRUE(Config_VersionWasReset());
   Config_WriteVersion();
   ReopenConfig();
   EXPECT_EQ(ConfigValue("KEYBOARD", "JUMP"), "Enter");
-  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "-?-");
-  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINRIGHT"), "Calendar");
+  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "Wireless");
+  EXPECT_EQ(ConfigValue("KEYBOARD", "CAMERA"), "Messaging");
   InitDirectInput(nullptr, nullptr);
-  EXPECT_TRUE(SameMap(LevelKeyMap, ResetMap()));
-  ReopenConfig();
-  EXPECT_EQ(ConfigValue("KEYBOARD", "JUMP"), "SoftD");
-  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "Calendar");
-  EXPECT_EQ(ConfigValue("KEYBOARD", "CAMERA"), "-?-");
+  EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
+  EXPECT_EQ(ListOf("SPINRIGHT"), std::vector<int>{kCal});
+  EXPECT_EQ(ListOf("CAMERA"), std::vector<int>{kMsg});
+  EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{198});
+  EXPECT_EQ(ListOf("NOLLIE"), std::vector<int>{196});
+  EXPECT_EQ(ListOf("GRIND"), (std::vector<int>{kSoftC, kA}));
+  EXPECT_EQ(ListOf("GRAB"), (std::vector<int>{kSoftA, kS}));
+  EXPECT_EQ(ListOf("KICK"), (std::vector<int>{kSoftB, kD}));
 }
 
 TEST_F(InputTest, VersionedFileWithoutBindingsGetsTheResetOnes) {
@@ -208,8 +211,9 @@ TEST_F(InputTest, KeysInTheFileDecideOverTheResetOnes) {
   Config_ReadVersion();
   InitDirectInput(nullptr, nullptr);
   EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
-  EXPECT_EQ(ListOf("GRAB"), std::vector<int>{kSoftA});
-  EXPECT_EQ(ListOf("GRIND"), std::vector<int>{kSoftC});
+  // The file's one key replaces the first; the second stays.
+  EXPECT_EQ(ListOf("GRAB"), (std::vector<int>{kSoftA, kS}));
+  EXPECT_EQ(ListOf("GRIND"), (std::vector<int>{kSoftC, kA}));
   EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{kCal});
 }
 

@@ -212,15 +212,15 @@ namespace input_test {
 namespace {
 
 TEST_F(InputTest, ANameInTheFileBindsThatDesktopKey) {
-  // JUMP=SPACE (and GRAB=A): in a level the Space key jumps and A grabs, and
+  // JUMP=SPACE (and GRAB=F): in a level the Space key jumps and F grabs, and
   // the 9 key (the code after 8 in the table) does nothing.
-  OpenConfig({{"VERSION", {{"VERSION", CONFIG_VERSION}}}, {"KEYBOARD", {{"JUMP", "SPACE"}, {"GRAB", "A"}}}});
+  OpenConfig({{"VERSION", {{"VERSION", CONFIG_VERSION}}}, {"KEYBOARD", {{"JUMP", "SPACE"}, {"GRAB", "F"}}}});
   PCINPUT_Load();
   Input_SetMode(INPUT_MODE_LEVEL);
   struct Case {
     SDL_Scancode sc;
     uint16_t word;
-  } cases[] = {{SDL_SCANCODE_SPACE, PADW_CROSS}, {SDL_SCANCODE_A, PADW_SQUARE}, {SDL_SCANCODE_9, 0}};
+  } cases[] = {{SDL_SCANCODE_SPACE, PADW_CROSS}, {SDL_SCANCODE_F, PADW_SQUARE}, {SDL_SCANCODE_9, 0}};
   for (const Case& c : cases) {
     Keys_ResetForTest();
     SDL_Event down = Key(true, c.sc);

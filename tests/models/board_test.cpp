@@ -87,7 +87,7 @@ class Board : public ModelsOnDevice {
   CVesk* Skater(int32_t region, int32_t row, int32_t board = 3) {
     CVesk* v = new CVesk();
     v->mRegion = uint8_t(region);
-    v->mRosterIndex = row;
+    v->mSkaterIndex = row;
     v->mUseAnimOrder = 1;
     v->mRenderOrder[board] = uint8_t(VESK_BOARD_ORDER);
     skaters.push_back(v);

@@ -165,11 +165,11 @@ class LevelView : public ::testing::Test {
     FrontFrameCount = 0;
   }
   void TearDown() override { Main_SetFrameHook(nullptr); }
-  int Run(int frames, std::vector<uint8_t> trg = ParkTrg()) {
+  int Run(int frames, std::vector<uint8_t> trg = ParkTrg(), bool skater = true) {
     FrontFrameCount = 0;
     // Every presented frame is kept for the hook to write.
     Host_Options().screenshot = program.root + "/last.png";
-    return program.Run(levelrun::Content{false, true, std::move(trg)}, frames);
+    return program.Run(levelrun::Content{false, true, std::move(trg), skater}, frames);
   }
 };
 
@@ -203,7 +203,8 @@ TEST_F(LevelView, DrawsTheParkFromBehindTheStartUnderTheSky) {
 TEST_F(LevelView, TheFirstLevelFrameShowsTheParkAheadOfTheStart) {
   g_script.shotPath = program.root + "/first.png";
   g_script.shotFrame = 1;  // written while frame 1 runs: frame 0 as presented
-  ASSERT_EQ(Run(3, PlainParkTrg()), 0);
+  // Without the skater's models the view stays at the start.
+  ASSERT_EQ(Run(3, PlainParkTrg(), false), 0);
   const Image im = ReadPng(g_script.shotPath);
   ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
   // A point at height y (up negative) and depth d ahead of the eye (800 up)

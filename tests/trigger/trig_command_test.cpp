@@ -396,7 +396,7 @@ TEST_F(TrigTest, KillveskPutsTheSkaterBackAtItsRestart) {
   s->mPos = CVector{9, 9, 9};
   s->mBailing = 1;
   s->mPhysicsState = 3;
-  s->mButtonRing[4].code = 7;
+  s->mButtonRing[4].mCode = 7;
   Trig_TriggerChecksum(kPoint + 1);  // linked to an object node: refused
   EXPECT_EQ(CountReports("KillVesk liked to Non-restart node"), 1);
   EXPECT_EQ(s->mPos.x, 9);
@@ -410,7 +410,7 @@ TEST_F(TrigTest, KillveskPutsTheSkaterBackAtItsRestart) {
   EXPECT_EQ(s->mAngles.y, 1000 + 2048);
   EXPECT_EQ(s->mBailing, 0);
   EXPECT_EQ(s->mPhysicsState, 0);
-  EXPECT_EQ(s->mButtonRing[4].code, 0);
+  EXPECT_EQ(s->mButtonRing[4].mCode, 0);
   (void)toStart;
   (void)toObject;
   TriggerSkater = nullptr;
@@ -441,24 +441,25 @@ TEST_F(TrigTest, GapsOpenAtTheStartAndCompleteAtTheEnd) {
   CVesk* s = NewSkater(0);
   TriggerSkater = s;
   Trig_TriggerChecksum(kGapStart);
-  EXPECT_EQ(s->mGapSlots[0].endChecksum, int32_t(kGapEnd));
-  EXPECT_EQ(s->mGapSlots[0].row, 0);
+  EXPECT_EQ(s->mGapSlots[0].mEndChecksum, int32_t(kGapEnd));
+  EXPECT_EQ(s->mGapSlots[0].mGapRow, 0);
   Trig_TriggerChecksum(kGapEnd);
-  EXPECT_EQ(s->mGapSlots[0].endChecksum, 0);
-  EXPECT_EQ(s->mTrickAdded, 1);
+  EXPECT_EQ(s->mGapSlots[0].mEndChecksum, 0);
+  // Credited on the ground: the trick went on and the combo landed at once.
+  EXPECT_EQ(s->mManualCount, 1);
   EXPECT_EQ(ObjectsOfNode(object), 1);  // the end point's links are pulsed
   // A grind gap waits for the grind: no pulse now.
   Frame(false, kGapEnd);
   Trig_TriggerChecksum(kRailStart);
   Trig_TriggerChecksum(kGapEnd);
-  EXPECT_EQ(s->mPendingGrindGap.row, 1);
-  EXPECT_EQ(s->mPendingGrindGap.node, end);
+  EXPECT_EQ(s->mPendingGrindGap.mRow, 1);
+  EXPECT_EQ(s->mPendingGrindGap.mNode, end);
   EXPECT_EQ(ObjectsOfNode(object), 1);
   // While bailing nothing opens.
   Frame(false, kGapStart);
   s->mBailing = 1;
   Trig_TriggerChecksum(kGapStart);
-  EXPECT_EQ(s->mGapSlots[0].endChecksum, 0);
+  EXPECT_EQ(s->mGapSlots[0].mEndChecksum, 0);
   TriggerSkater = nullptr;
   DeleteSkaters();
 }
@@ -480,10 +481,10 @@ TEST_F(TrigTest, TwentyOpenGapsAreAllFreedForTheNext) {
     Trig_TriggerChecksum(kGapStart);
     Frame(false, kGapStart);
   }
-  for (const CVesk::GapSlot& slot : s->mGapSlots) EXPECT_EQ(slot.endChecksum, int32_t(kGapEnd));
+  for (const GapSlot& slot : s->mGapSlots) EXPECT_EQ(slot.mEndChecksum, int32_t(kGapEnd));
   Trig_TriggerChecksum(kGapStart);
-  EXPECT_EQ(s->mGapSlots[0].endChecksum, int32_t(kGapEnd));
-  for (int i = 1; i < CVesk::GAP_SLOTS; ++i) EXPECT_EQ(s->mGapSlots[i].endChecksum, 0) << i;
+  EXPECT_EQ(s->mGapSlots[0].mEndChecksum, int32_t(kGapEnd));
+  for (int i = 1; i < VESK_GAP_SLOTS; ++i) EXPECT_EQ(s->mGapSlots[i].mEndChecksum, 0) << i;
   Trig_TriggerChecksum(kGapStart + 9);
   EXPECT_EQ(CountReports("Gap command has own checksum"), 1);
   TriggerSkater = nullptr;

@@ -89,9 +89,8 @@ class TrigTest : public ::testing::Test {
   }
   // A skater for the trigger commands, at the head of MechList.
   static CVesk* NewSkater(int32_t player) {
-    auto* s = new CVesk();
+    auto* s = new CVesk();  // links itself at the head of MechList
     s->mPlayerIndex = player;
-    Ob_LinkToList(s, &MechList);
     return s;
   }
   static void DeleteSkaters() {

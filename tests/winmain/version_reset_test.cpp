@@ -82,12 +82,9 @@ TEST_F(VersionReset, WholeFileIsRewrittenByteForByte) {
         "\r\n[VIDEO]\r\nRENDERER=Hardware\r\nRESOLUTION=640x480\r\nGAMMA=0\r\nQUALITY=Normal\r\nFOGSCALE=150\r\n"
         "\r\n[JOYPAD]\r\nJUMP=1\r\nGRIND=4\r\nGRAB=2\r\nKICK=0\r\nSPINLEFT=3\r\nNOLLIE=6\r\nSPINRIGHT=5\r\n"
         "SWITCH=7\r\nPAUSE=-1\r\nCAMERA=-1\r\n"
-        // The initial bindings the reset writes, read over the reset ones by
-        // the input start, give Calendar to SPINLEFT (kept under "-?-") and
-        // SPINRIGHT: a duplicate, so the reset bindings are written instead.
-        "\r\n[KEYBOARD]\r\nJUMP=SoftD\r\nGRIND=SoftC\r\nGRAB=SoftA\r\nKICK=SoftB\r\nSPINLEFT=Calendar\r\n"
-        "NOLLIE=Contacts\r\nSPINRIGHT=Messaging\r\nSWITCH=Home\r\nUP=Up\r\nDOWN=Down\r\nLEFT=Left\r\n"
-        "RIGHT=Right\r\nPAUSE=Record\r\nCAMERA=-?-\r\n";
+        "\r\n[KEYBOARD]\r\nJUMP=Enter\r\nGRIND=SoftC,A\r\nGRAB=SoftA,S\r\nKICK=SoftB,D\r\nSPINLEFT=Wireless\r\n"
+        "NOLLIE=Home\r\nSPINRIGHT=Calendar\r\nSWITCH=Contacts\r\nUP=Up\r\nDOWN=Down\r\nLEFT=Left\r\n"
+        "RIGHT=Right\r\nPAUSE=Record\r\nCAMERA=Messaging\r\n";
     // The file access writes the folders again when the main program starts it.
     const std::string install = "\r\n[INSTALL]\r\nDATAPATH=" + folder + "\r\nMUSPATH=" + folder +
                                 "\\Setup\\Data\\Music\r\nMOVPATH=" + folder + "\\Setup\\Med\\Movies\r\n";
