@@ -73,3 +73,4 @@ void Bit_Init() {}
 void Bit_UpdateAll() {}
 void Bit_PurgeDead() {}
 void Bit_DeleteTransient() {}
+void Bit_RenderAll() {}

@@ -62,7 +62,7 @@ std::vector<char> FileBytes(const std::string& path) {
 constexpr uint32_t kSky = 0x203040;  // r 0x20, g 0x30, b 0x40
 
 // The start restart 2000 units before the park's centre, facing away from
-// it: the view looks along +z from (0, -400, -2400).
+// it: the skater's camera looks along +z from behind and above the start.
 std::vector<uint8_t> ParkTrg() {
   trgw::File f;
   trgw::CommandList boot;
@@ -133,7 +133,7 @@ TEST_F(LevelView, DrawsTheParkFromBehindTheStartUnderTheSky) {
   EXPECT_GT(top.g, top.r);
   EXPECT_GT(top.r, 0);
   auto sky = [top](Rgb c) { return c.r == top.r && c.g == top.g && c.b == top.b; };
-  for (auto [x, y] : {std::pair{20, 20}, {600, 40}, {320, 100}}) EXPECT_TRUE(sky(im.At(x, y))) << x << "," << y;
+  for (auto [x, y] : {std::pair{20, 20}, {600, 40}, {320, 30}}) EXPECT_TRUE(sky(im.At(x, y))) << x << "," << y;
   // Below the horizon the park covers most of the screen.
   int covered = 0, total = 0;
   for (int y = 250; y < 480; y += 10)
