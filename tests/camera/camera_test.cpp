@@ -20,6 +20,7 @@ using sktest::SkaterTest;
 class CameraTest : public SkaterTest {
  protected:
   void SetUp() override {
+    savedMode_ = GameMode;
     SkaterTest::SetUp();
     LoadPark();
     GamePaused = 0;
@@ -34,7 +35,12 @@ class CameraTest : public SkaterTest {
     while (CameraList != nullptr) delete static_cast<CCamera*>(CameraList);
     GamePaused = 0;
     SkaterTest::TearDown();
+    GameMode = savedMode_;
+    PlayerCount = 1;
+    ViewToggle = 0;
+    DarkenLevel = 0;
   }
+  int32_t savedMode_ = 0;
   CCamera* MakeCamera() {
     auto* c = new CCamera(skater_, 0);
     skater_->mCamera = c;
@@ -230,6 +236,104 @@ TEST_F(CameraTest, FixedCameraWithoutTripodStandsOnItsTarget) {
   c->mOrient.ToMatrix(m);
   // Looks along +z.
   EXPECT_GT(m.m[2][2], 4000);
+}
+
+TEST_F(CameraTest, GroundCloseBelowPitchesUpToFiveHundredTwelve) {
+  CamNoProbeFlag = 0;
+  CCamera* c = MakeCamera();
+  c->mSideFeelers = 0;
+  c->mDropSide = 0;
+  // (1 - d / 120) squared of 512 angle units.
+  struct Case {
+    int32_t height, pitch;
+  } cases[] = {{60, 128}, {30, 288}, {120, 0}, {400, 0}};
+  for (const Case& k : cases) {
+    c->mFrames = 20;
+    c->mProbePhase = 1;
+    c->mFeeler[2] = 0;
+    c->mPos = {0, -k.height * 4096, 0};
+    c->FollowPosition();
+    EXPECT_EQ(c->mGroundDist, k.height);
+    EXPECT_EQ(c->mFeeler[2], k.pitch) << k.height;
+    EXPECT_LE(c->GetFeeler(2), 512);
+  }
+}
+
+TEST_F(CameraTest, BigAirDropsTheEyeUpToFortyNineStepsThenSettles) {
+  CCamera* c = MakeCamera();
+  c->mFrames = 5;  // no probes
+  skater_->mPhysicsState = PHYS_AIR;
+  skater_->mOnRail = 1;
+  for (int32_t& e : c->mSpeedHistory) e = 100 * 4096;  // 60 mph: the capped 30 scale the steps by 1
+  c->mRamp = 1;
+  std::vector<int32_t> lift;
+  for (int f = 0; f < 10; f++) {
+    CamOffset = {0, 0, 0};
+    c->FollowLogic(151);
+    lift.push_back(CamOffset.y / 8000);
+  }
+  EXPECT_EQ(lift, (std::vector<int32_t>{0, 1, 4, 9, 16, 25, 36, 49, 49, 49}));
+  EXPECT_EQ(c->mAirSpeed, 30);
+  // Leaving the steep surface eases back from at most 7 squared.
+  c->mRamp = 0;
+  lift.clear();
+  for (int f = 0; f < 9 && (f == 0 || c->mAirFrames > 0); f++) {
+    CamOffset = {0, 0, 0};
+    c->FollowLogic(151);
+    lift.push_back(CamOffset.y / 8000);
+  }
+  EXPECT_EQ(lift, (std::vector<int32_t>{49, 36, 25, 16, 9, 4, 1, 0}));
+  EXPECT_EQ(c->mAirFrames, 0);
+}
+
+TEST_F(CameraTest, AtRestTheViewIsHeldAndChasedFast) {
+  CamNoProbeFlag = 0;
+  CCamera* c = MakeCamera();
+  for (int f = 0; f < 30; f++) c->AI();
+  EXPECT_EQ(c->mHolding, 1);
+  EXPECT_EQ(c->mResetPending, 1);
+  EXPECT_TRUE(SameQuat(c->mDesired, c->mHeldOrient));
+  EXPECT_EQ(c->ChooseRate(), 711);
+  // Held still: another frame leaves the eye where it was.
+  const CVector eye = c->mPos;
+  c->AI();
+  EXPECT_NEAR(c->mPos.x, eye.x, 4096);
+  EXPECT_NEAR(c->mPos.z, eye.z, 4096);
+}
+
+TEST_F(CameraTest, LevelFlipMirrorsOnlyOnePlayerGames) {
+  const uint32_t width = ScreenWidth;
+  ScreenWidth = 640;
+  auto* entries = static_cast<OTEntry*>(Mem_Alloc((4096 + 2) * sizeof(OTEntry), 0, 1));
+  ASSERT_NE(entries, nullptr);
+  DoubleBuffer db{};
+  db.gameTable = entries + 2;
+  DoubleBuffer* saved = pDoubleBuffer;
+  pDoubleBuffer = &db;
+  auto* tile = static_cast<uint8_t*>(Mem_Alloc(PRIMSIZE_TILE, 0, 1));
+  struct Case {
+    int players, mode;
+    int16_t x;
+  } cases[] = {{1, GAMEMODE_SINGLE, 600}, {2, GAMEMODE_HORSE, 40}};
+  LevelFlipFlag = 1;
+  for (const Case& k : cases) {
+    PlayerCount = k.players;
+    GameMode = k.mode;
+    FixedPoly_ClearOT(entries, 4096 + 2);
+    std::memset(tile, 0, PRIMSIZE_TILE);
+    tile[7] = PRIM_TILE;
+    const int16_t x = 40;
+    std::memcpy(tile + 8, &x, 2);
+    FixedPoly_AddPrim(&db.gameTable[100], tile);
+    Main_RenderViewport(&ViewportRects[0], 0);
+    int16_t got;
+    std::memcpy(&got, tile + 8, 2);
+    EXPECT_EQ(got, k.x) << k.mode;
+  }
+  LevelFlipFlag = 0;
+  PlayerCount = 1;
+  pDoubleBuffer = saved;
+  ScreenWidth = width;
 }
 
 // ---- The game view ----
