@@ -3,6 +3,8 @@
 // camera; and the game view's toggle, darkening and level-flip mirror.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -334,6 +336,31 @@ TEST_F(CameraTest, LevelFlipMirrorsOnlyOnePlayerGames) {
   PlayerCount = 1;
   pDoubleBuffer = saved;
   ScreenWidth = width;
+}
+
+TEST_F(CameraTest, SideWallTurnsTheViewByAtMostTheSidePush) {
+  sktest::ModelSpec wall;
+  wall.Quad({200, -300, -3000}, {200, -300, 3000}, {200, -1, -3000}, {200, -1, 3000}, {-4096, 0, 0}, sktest::WALL);
+  coltest::ResetCollisionWorld();
+  LoadPark({wall});
+  CamNoProbeFlag = 0;
+  CCamera* c = MakeCamera();
+  c->mDropSide = 0;
+  c->mTarget = c->mPrevTarget = {0, -30 * 4096, 0};
+  CamDistance = 290;
+  int32_t strongest = 0;
+  for (int f = 0; f < 6; f++) {
+    c->mFrames = 20;
+    c->mDesired = CQuat(0, 0, 0, 4096);
+    c->mPos = {0, -100 * 4096, -290 * 4096};
+    c->FollowPosition();
+    strongest = std::max(strongest, std::abs(c->GetFeeler(1)));
+    EXPECT_EQ(c->GetFeeler(0), 0);
+  }
+  // The wall is to the right: only the right probe turns the view.
+  EXPECT_GT(strongest, 0);
+  EXPECT_LE(strongest, 512);
+  EXPECT_LT(c->GetFeeler(1), 0);
 }
 
 // ---- The game view ----
