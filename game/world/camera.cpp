@@ -275,8 +275,10 @@ int32_t CCamera::GetFeeler(int32_t i) const { return (mPrevFeeler[i] + mFeeler[i
 void CCamera::AI() {
   CurViewport = mViewport;
   CVesk* skater = SkaterOf(mTripod);
+  // While paused the camera changes nothing, its target included.
+  const bool paused = GamePaused || ReplayPaused;
   // Target and look smoothing.
-  if (mTrackTripod && mTripod) {
+  if (!paused && mTrackTripod && mTripod) {
     mPrevTarget = mTarget;
     if (mSnap) {
       mTarget = mTripod->mPos;
@@ -285,7 +287,7 @@ void CCamera::AI() {
       mTarget = {(2 * t.x + mPrevTarget.x) / 3, (2 * t.y + mPrevTarget.y) / 3, (2 * t.z + mPrevTarget.z) / 3};
     }
   }
-  if (mTrackLook && mLookBody) {
+  if (!paused && mTrackLook && mLookBody) {
     mPrevLook = mLook;
     if (mSnap) {
       mLook = mLookBody->mPos;
@@ -297,7 +299,7 @@ void CCamera::AI() {
   CamDistance = CamPresetDistance;
   CamPitch = CamPresetPitch;
   CamOffset = {0, CamPresetHeight << 12, 0};
-  if (GamePaused || ReplayPaused) return;
+  if (paused) return;
 
   mFrames++;
   if (mLensFrames != 0) {

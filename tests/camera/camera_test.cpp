@@ -155,13 +155,14 @@ TEST_F(CameraTest, ShakeDecaysToZeroAtTheSignChange) {
 TEST_F(CameraTest, PausedCameraStandsStill) {
   CCamera* c = MakeCamera();
   for (int f = 0; f < 3; f++) c->AI();
-  const CVector pos = c->mPos;
+  const CVector pos = c->mPos, target = c->mTarget;
   const uint32_t frames = c->mFrames;
   GamePaused = 1;
   skater_->mPos.z -= 50 * 4096;
   for (int f = 0; f < 5; f++) c->AI();
   EXPECT_EQ(c->mFrames, frames);
   EXPECT_EQ(c->mPos.z, pos.z);
+  EXPECT_EQ(c->mTarget.z, target.z);
 }
 
 TEST_F(CameraTest, ViewportFromTheTripodsPad) {
