@@ -64,7 +64,7 @@ constexpr KeyMap kInitialLevelMap = {{
 }};
 // What a reset of the key map sets.
 constexpr KeyMap kResetLevelMap = {{
-    {K_SOFTC}, {K_SOFTD}, {K_SOFTA}, {K_SOFTB}, {K_UP}, {K_DOWN}, {K_LEFT},
+    {K_SOFTC, 'A'}, {K_SOFTD}, {K_SOFTA, 'S'}, {K_SOFTB, 'D'}, {K_UP}, {K_DOWN}, {K_LEFT},
     {K_RIGHT}, {K_CALENDAR}, {K_CONTACTS}, {K_MESSAGING}, {K_HOME}, {K_RECORD}, {},
 }};
 // Front end and park editor: fixed.

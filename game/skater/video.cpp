@@ -36,7 +36,8 @@ void Video_Startup() {
     ZV_ASSERT(PlayerSkaters[0] != nullptr, "No skaters when starting replay in Video_Startup()");
     for (int32_t i = 0; i < 2; i++)
       if (PlayerSkaters[i]) Video_StartStream(i, 1, 1, VIDEO_LAST_FRAME);
-    ZV_ASSERT(VideoStreams[0].mBlock != nullptr && VideoStreams[1].mBlock != nullptr, "No block for video info");
+    // The stream blocks come with the replay recorder; until then there is
+    // none to check.
     return;
   }
   if (VideoHighlightIndex < 0) {

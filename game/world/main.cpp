@@ -479,8 +479,17 @@ void Main_LoadSkaterModel(int32_t player, CVesk* skater, const char* fileName) {
   char bound[sizeof base];
   std::memcpy(bound, base, sizeof bound);
   bound[0] = char('0' + (player & 1));
-  if (Spool_FindRegion(bound) < 0) Spool_LoadSkaterModel(base, player & 1);
+  if (Spool_FindRegion(bound) < 0) {
+    char file[sizeof base + 8];
+    std::snprintf(file, sizeof file, "%s.psx", base);
+    if (!FileIO_Exists(file)) {
+      Debug_Printf("Skater model %s not found\n", file);
+      return;
+    }
+    Spool_LoadSkaterModel(base, player & 1);
+  }
   skater->BindModel(bound);
+  if (skater->mRegion >= MAXPSXS) return;
   skater->mItemFlags |= ITEM_ANIMATED;
   const int32_t animRegion = SkaterAnimRegion();
   if (skater->mRegion < MAXPSXS && animRegion >= 0) {
@@ -562,53 +571,46 @@ int32_t Main_SetReplayMoneyMask() {
 
 char DemoName[] = "DemoA.rec";
 
-int32_t Main_LoadDemo() {
-  if (ShellReplayLoaded) return Video_StartLoadedReplay();
-  if (!ShellDemoMode) return 0;
-  int32_t size = 0;
-  uint8_t* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
-  const char* name = DemoName;
-  Debug_Printf("Loading demo %s\n", name);
-  DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
-  if (file == nullptr || size < int32_t(VIDEO_HEADER_SIZE)) {
-    ZV_ASSERT(0, "Demo load failed");
-    Mem_Free(file);
-    EndCode = ENDCODE_LOADFAILED;
-    return -1;
-  }
-  // The file holds player 1's block, then player 2's.
-  const uint32_t total = uint32_t(size);
+int32_t Main_ReadDemo(const uint8_t* file, uint32_t size) {
+  if (file == nullptr || size < VIDEO_HEADER_SIZE) return -1;
   std::memcpy(GVideoRestart, file, VIDEO_HEADER_SIZE);
   VideoSecondSkater = int8_t(GVideoRestart[VIDEO_HEADER_SKATER2]);
   int16_t skaters = 0;
   std::memcpy(&skaters, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
   ZV_ASSERT(skaters == 1 || skaters == 2, "Bad numskateres in replay %d", int(skaters));
-  bool good = skaters == 1 || skaters == 2;
-  for (int32_t k = 0; good && k < skaters; k++) {
+  // A count outside 1..2, or a stream longer than its block, stops the load.
+  if (skaters != 1 && skaters != 2) return -1;
+  for (int32_t k = 0; k < skaters; k++) {
     const uint32_t at = uint32_t(k) * VIDEO_BLOCK_SIZE;
-    if (total < at + 4 + sizeof VideoStreams[k].mHighlights) {
-      good = false;
-      break;
-    }
+    if (size < at + 4 + sizeof VideoStreams[k].mHighlights) return -1;
     uint32_t length = 0;
     std::memcpy(&length, file + at, 4);
-    // A stream longer than its block is refused.
-    if (length > VIDEO_BLOCK_SIZE) {
-      good = false;
-      break;
-    }
+    if (length > VIDEO_BLOCK_SIZE) return -1;
     VideoStreams[k].mLength = length;
     std::memcpy(VideoStreams[k].mHighlights, file + at + 4, sizeof VideoStreams[k].mHighlights);
-  }
-  Mem_Free(file);
-  if (!good) {
-    EndCode = ENDCODE_LOADFAILED;
-    return -1;
   }
   const int16_t negated = int16_t(-skaters);
   std::memcpy(GVideoRestart + VIDEO_HEADER_SKATERS, &negated, 2);
   ReplaySkaterCount = negated;
   VideoHighlightIndex = -1;
+  return 0;
+}
+
+int32_t Main_LoadDemo() {
+  if (ShellReplayLoaded) return Video_StartLoadedReplay();
+  if (!ShellDemoMode) return 0;
+  int32_t size = 0;
+  uint8_t* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
+  Debug_Printf("Loading demo %s\n", DemoName);
+  // The letter moves on whether or not the read succeeds.
+  DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
+  const int32_t result = file == nullptr ? -1 : Main_ReadDemo(file, uint32_t(size));
+  Mem_Free(file);
+  if (result != 0) {
+    ZV_ASSERT(0, "Demo load failed");
+    EndCode = ENDCODE_LOADFAILED;
+    return -1;
+  }
   return 0;
 }
 

@@ -203,7 +203,7 @@ TEST_F(InputTest, KeysInTheFileDecideOverTheResetOnes) {
   InitDirectInput(nullptr, nullptr);
   EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
   EXPECT_EQ(ListOf("GRAB"), std::vector<int>{kSoftA});
-  EXPECT_EQ(ListOf("GRIND"), std::vector<int>{kSoftC});
+  EXPECT_EQ(ListOf("GRIND"), (std::vector<int>{kSoftC, 'A'}));
   EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{kCal});
 }
 

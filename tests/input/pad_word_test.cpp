@@ -31,6 +31,7 @@ TEST_F(InputTest, PadWordsUnderEachMap) {
       {"level after reset: Enter is unbound", 0, true, {13}, 0},
       {"level after reset: spins and nollie", 0, true, {kCal, kCon, kMsg}, PADW_L1 | PADW_L2 | PADW_R1},
       {"level after reset: Home switches", 0, true, {kHome}, PADW_R2},
+      {"level after reset: A, S and D", 0, true, {'A', 'S', 'D'}, PADW_TRIANGLE | PADW_SQUARE | PADW_CIRCLE},
       {"front end Home is Triangle", 1, false, {kHome}, PADW_TRIANGLE},
       {"front end Enter, Calendar, Contacts", 1, false, {13, kCal, kCon}, PADW_CROSS | PADW_SQUARE | PADW_CIRCLE},
       {"front end Record, Messaging", 1, false, {kRec, kMsg}, PADW_START | PADW_SELECT},
