@@ -146,10 +146,38 @@ TEST_F(CameraTest, ShakeDecaysToZeroAtTheSignChange) {
   EXPECT_EQ(zs[0], 47);
   EXPECT_EQ(zs[15], 2);
   EXPECT_EQ(zs[16], 0);
-  // An unknown type reports and keeps the shake.
+  // An unknown type reports and keeps the shake, and still marks the
+  // scripted objects as shaken.
+  auto* baddy = new CBody();
+  Ob_LinkToList(baddy, &BaddyList);
+  baddy->mFrameFlags = 0;
   c->Shake(nullptr, 7);
   EXPECT_EQ(sktest::CountReports("Unknown EShakeType!"), 1);
   EXPECT_EQ(c->mShakeAmp[0], 0);
+  EXPECT_EQ(baddy->mFrameFlags & 2, 2);
+  Ob_UnlinkFromList(baddy, &BaddyList);
+  delete baddy;
+}
+
+TEST_F(CameraTest, CamPosPlacesTheEyeBehindItsBaseAndInterpolates) {
+  CamPos a(0, 0, 0, 4096, 100, 0, 0, 0);
+  a.mBase = {40 * 4096, -10 * 4096, 0};
+  a.Evaluate();
+  int32_t at[3];
+  a.GetPosition(at);
+  EXPECT_EQ(at[0], 40);
+  EXPECT_EQ(at[1], -10);
+  EXPECT_EQ(at[2], -100);
+  CamPos b(0, 0, 0, 4096, 300, 8, 0, 0);
+  b.mBase = {80 * 4096, -10 * 4096, 0};
+  CamPos out;
+  CamPos::Interpolate(a, b, 1024, out);
+  EXPECT_EQ(out.mBase.x, 50 * 4096);
+  EXPECT_EQ(out.mDistance, 150);
+  EXPECT_EQ(out.mOffset.x, 2 * 4096);
+  EXPECT_EQ(sktest::CountReports("CamPos::Interpolate delta out of bounds!"), 0);
+  CamPos::Interpolate(a, b, 4096, out);
+  EXPECT_EQ(sktest::CountReports("CamPos::Interpolate delta out of bounds!"), 1);
 }
 
 TEST_F(CameraTest, PausedCameraStandsStill) {
