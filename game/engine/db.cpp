@@ -52,7 +52,7 @@ uint32_t HostFogColour() {
 
 void ResetPrimPtr() {
   PrimPtr = pDoubleBuffer->primArea;
-  Main_SetPrimLimit();
+  Main_GetCurrentOT();
 }
 }  // namespace
 

@@ -14,3 +14,4 @@ void Panel_RefreshMessage(Panel*) {}
 void Panel_ClearTrickFlags(Panel*) {}
 int32_t Panel_GetComboScore(const Panel*) { return 0; }
 int32_t Panel_GetGroupSpin(const Panel*) { return 0; }
+void Panel_DrawAll() {}

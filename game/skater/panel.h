@@ -21,3 +21,5 @@ void Panel_RefreshMessage(Panel* panel);
 void Panel_ClearTrickFlags(Panel* panel);
 int32_t Panel_GetComboScore(const Panel* panel);
 int32_t Panel_GetGroupSpin(const Panel* panel);
+// Draws every player skater's panel over the game view.
+void Panel_DrawAll();

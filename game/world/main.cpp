@@ -82,11 +82,6 @@ uint8_t ExtraRegionIndex = 255;
 uint32_t MovieScreenFlag = 0;
 int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 
-// Record 0 starts as a full view so that frames before the first level have one.
-M3dViewport ViewportRects[NUM_VIEWPORT_RECTS] = {{640, 480, 0, 0, 10, 30000, 4096, 3413, 320, 240}};
-M3dCamera MainViewCamera = {};
-int32_t DarkenLevel = 0;
-
 // The run-over record, until the wind-down exists.
 int32_t RunOverState = 0;
 
@@ -100,8 +95,6 @@ bool PadsReady = false;
 
 constexpr int32_t TITLE_BUTTONS[2] = {PAD_CROSS, PAD_START};
 constexpr uint32_t POLY_OVERFLOW_SLACK = 100;
-constexpr int32_t VIEW_BEHIND = 400;
-constexpr int32_t VIEW_ABOVE = 200;
 constexpr char SHUTDOWN_TEXT[] = "Shutting Down ZRVN 2...";
 constexpr char LOADING_TEXT[] = "Loading...";
 constexpr char LOAD_FAILED_TEXT[] = "load failed";
@@ -214,6 +207,7 @@ void LaunchGame(int32_t level) {
         if (GameMode != GAMEMODE_CAREER && LevelIndex >= 0 && LevelIndex < CAREER_LEVELS)
           progress = &Career_GetSkaterProgress(Get_Selected_Skater(0))->mScriptFlags[LevelIndex];
         const uint8_t kept = progress ? *progress : 0;
+        ViewToggle = 0;
         Main_LevelLoop();
         if (progress) *progress = kept;
         if (ReplayPlayback) EndCode = ENDCODE_QUIT;
@@ -287,7 +281,7 @@ void Main_ReadPads() {
 
 void Main_GameLogic() {
   Main_IdleAnims();
-  Main_SetPrimLimit();
+  Main_GetCurrentOT();
   Main_CheckPause();
   if (PlayerCount == 1) {
     const uint8_t held = PadRecords[1].buttons[PAD_SELECT].held;
@@ -792,106 +786,6 @@ void Init_Shutdown() {
   Main_FreeHeapBlock();
 }
 
-// ---- The game view ----
-
-bool Main_PlaceViewCamera() {
-  CVector at{};
-  CSVector angles{};
-  if (Trig_NodeType(CurrentRestartNode) != NODE_RESTART) return false;
-  Trig_GetPosition(at, CurrentRestartNode);
-  Trig_RestartAngles(CurrentRestartNode, angles);
-  const int32_t s = Math_SinFixed(angles.y), c = Math_CosFixed(angles.y);
-  // The heading's direction (-sin, 0, -cos): the camera looks along it.
-  const int32_t dx = -s, dz = -c;
-  MainViewCamera.position[0] = (at.x >> 12) - VIEW_BEHIND * dx / 4096;
-  MainViewCamera.position[1] = (at.y >> 12) - VIEW_ABOVE;
-  MainViewCamera.position[2] = (at.z >> 12) - VIEW_BEHIND * dz / 4096;
-  const int16_t ori[3][3] = {{static_cast<int16_t>(dz), 0, static_cast<int16_t>(dx)},
-                             {0, 4096, 0},
-                             {static_cast<int16_t>(-dx), 0, static_cast<int16_t>(dz)}};
-  std::memcpy(MainViewCamera.orientation, ori, sizeof ori);
-  return true;
-}
-
-bool Main_PlaceSkaterCamera() {
-  const CVesk* s = PlayerSkaters[0];
-  // An undressed skater (its model missing) shows nothing to follow.
-  if (s == nullptr || s->mCamera == nullptr || s->mRegion >= MAXPSXS) return false;
-  // The cameras move in the render step, after the game logic.
-  if (!GamePaused) Ob_ProcessList(&CameraList);
-  const CCamera* cam = s->mCamera;
-  // Looking along the skater's travel (-mForward), flattened.
-  CVector d{-s->mForward.x, 0, -s->mForward.z};
-  if (d.x == 0 && d.z == 0) d = {0, 0, 4096};
-  M3dUtils_NormaliseVector(&d.x);
-  const int32_t dx = d.x, dz = d.z;
-  for (int k = 0; k < 3; k++) MainViewCamera.position[k] = (&cam->mPos.x)[k] >> 12;
-  int16_t ori[3][3] = {{static_cast<int16_t>(dz), 0, static_cast<int16_t>(dx)},
-                       {0, 4096, 0},
-                       {static_cast<int16_t>(-dx), 0, static_cast<int16_t>(dz)}};
-  // Tipped down toward the skater.
-  Matrix_RotateX(4096 - CAMERA_PITCH, ori);
-  std::memcpy(MainViewCamera.orientation, ori, sizeof ori);
-  return true;
-}
-
-void Main_RenderViews() {
-  M3dViewport& view = ViewportRects[0];
-  // Until the cameras exist: the lens of a view as wide as the screen.
-  view.lens = 4096;
-  if ((getenv("ZV2_NOSKCAM") ? false : Main_PlaceSkaterCamera()) || Main_PlaceViewCamera()) {
-    CurrentViewIndex = 0;
-    pDoubleBuffer->viewTable = pDoubleBuffer->gameTable;
-    M3d_BeginViewport(&MainViewCamera, &view, pDoubleBuffer->viewTable);
-    M3d_RenderSuper(EnviroItemList);
-    M3d_RenderSuperList(EnvironmentalObjectList);
-    // The skaters draw with their flips and manual tilt on.
-    for (CItem* p = MechList; p != nullptr; p = p->mNext) static_cast<CVesk*>(p)->ApplyTrickRotation();
-    M3d_RenderSuper(MechList);
-    for (CItem* p = MechList; p != nullptr; p = p->mNext) static_cast<CVesk*>(p)->RestoreTrickRotation();
-    M3d_EndViewport();
-  }
-  Pad_SaveButtonState();
-  Front_Update();
-  Pad_RestoreButtonState();
-  Front_Draw();
-  Mess_Draw();
-  if (GamePaused && GState != GSTATE_STARTHORSE) Main_DrawDarkenOverlay();
-  else DarkenLevel = 0;
-  Flash_Draw();
-}
-
-void Main_DrawDarkenOverlay() {
-  if (DarkenLevel < 40) DarkenLevel += 4;
-}
-
-void Main_SetPrimLimit() {
-  PrimLimit = pDoubleBuffer->primArea ? pDoubleBuffer->primArea + PrimAreaSize : nullptr;
-}
-
 void Main_EmptyHookA() {}
 
 void Main_EmptyHookB() {}
-
-// Offsets of the BMP header fields read here.
-constexpr uint32_t BMP_DEPTH_FIELD = 28;
-
-void Main_LoadBMPTexture(uint32_t checksum, const char* fileName) {
-  TextureRecord* record = Spool_FindTexture(checksum);
-  if (record == nullptr) return;
-  int32_t size = 0;
-  auto* bitmap = static_cast<uint8_t*>(FileIO_OpenLoad(fileName, 1, &size));
-  if (bitmap == nullptr) return;
-  const char* name = fileName ? fileName : "";
-  // A file too short for its depth field has none to check; the texture
-  // builder refuses it by its byte count.
-  uint32_t bits = 0;
-  if (size >= int32_t(BMP_DEPTH_FIELD + 2)) bits = bitmap[BMP_DEPTH_FIELD] | bitmap[BMP_DEPTH_FIELD + 1] << 8;
-  if (const PaletteRecord* palette = GameMem_Ptr<PaletteRecord>(record->palette)) {
-    if (palette->kind == PAL_KIND_256) ZV_ASSERT(bits == 8, "  %s not eight bits!", name);
-    else if (palette->kind == PAL_KIND_16) ZV_ASSERT(bits == 4, "  %s not four bits!", name);
-  }
-  const int32_t grey = (Career_GetCheat(13) && LevelLoadingFlag) ? 1 : 0;
-  Tex_LoadFromImage(Tex_OwnerTexture(record), bitmap, record, name, 1, grey, static_cast<uint32_t>(size));
-  Mem_Free(bitmap);
-}

@@ -123,24 +123,24 @@ void Init_DeleteLevelObjects();
 void Init_DeleteUnprotected(CBody** list);
 void Init_Shutdown();
 
-// ---- The game view (a stand-in until the cameras exist) ----
+// ---- The game view ----
 
 constexpr int32_t NUM_VIEWPORT_RECTS = 9;
 extern M3dViewport ViewportRects[NUM_VIEWPORT_RECTS];
-// The camera the stand-in view draws record 0 with.
-extern M3dCamera MainViewCamera;
+// The view cameras drawn with, one per viewport, from what the cameras publish.
+extern M3dCamera ViewCameras[2];
+// Pause darkening, 0..40.
 extern int32_t DarkenLevel;
+// Which of the two camera distances a one-player game uses; cleared before
+// every level pass. Armed again once the toggle button is released.
+extern int32_t ViewToggle;
+extern uint8_t ViewToggleArmed;
 void Main_RenderViews();
-// Places MainViewCamera 400 units behind and 200 above the current restart,
-// looking along its heading; false (camera unchanged) when there is none.
-bool Main_PlaceViewCamera();
-// Places MainViewCamera at player 1's skater camera, looking along the
-// skater's travel; false when there is no skater camera.
-bool Main_PlaceSkaterCamera();
-constexpr int32_t CAMERA_PITCH = 160;
+void Main_RenderViewport(M3dViewport* record, int32_t viewport);
+void Main_MirrorOrderingTable();
 void Main_DrawDarkenOverlay();
-
-void Main_SetPrimLimit();
+// Refreshes the primitive limit from the current buffer.
+void Main_GetCurrentOT();
 void Main_EmptyHookA();
 void Main_EmptyHookB();
 void Main_LoadBMPTexture(uint32_t checksum, const char* fileName);

@@ -88,8 +88,11 @@ TEST_F(BmpTexture, DepthIsCheckedAgainstThePalette) {
       EXPECT_FALSE(Saw("not four bits")) << what;
     }
   }
-  // The report does not stop the load: an 8-bit file still builds its texture.
-  EXPECT_NE(Tex_OwnerTexture(Spool_FindTexture(0x7004)), nullptr);
+  // A file of the right depth builds its texture; after the report a file of
+  // the wrong depth is refused and the texture keeps its image.
+  EXPECT_NE(Tex_OwnerTexture(Spool_FindTexture(0x7001)), nullptr);
+  EXPECT_EQ(Tex_OwnerTexture(Spool_FindTexture(0x7002)), nullptr);
+  EXPECT_EQ(Tex_OwnerTexture(Spool_FindTexture(0x7004)), nullptr);
 }
 
 TEST_F(BmpTexture, UnknownTextureReadsNoFileAndMissingFileChangesNothing) {
