@@ -60,7 +60,8 @@ void DB_Alloc(int32_t, int32_t, int32_t largeMode) {
   int32_t players = PlayerCount < 1 ? 1 : (PlayerCount > 4 ? 4 : PlayerCount);
   OTLength = players * 4096 + (largeMode ? 202 : 2);
   int32_t adjust = 0;
-  if (LevelIndex >= 0 && LevelIndex < NUM_LEVELS) adjust = LevelTable[LevelIndex].mPrimAreaAdjust[players - 1];
+  // The level table has changes for one and for two players.
+  if (LevelIndex >= 0 && LevelIndex < NUM_LEVELS) adjust = LevelTable[LevelIndex].mPrimAreaAdjust[players > 1 ? 1 : 0];
   PrimAreaSize = static_cast<uint32_t>(static_cast<int32_t>(PRIM_AREA_BASE_SIZE) + adjust);
   // Blocks sized by an earlier call are kept only while the new layout fits.
   if (g_primBlock && PrimAreaSize <= g_heldPrimAreaSize && OTLength <= g_heldOTLength) return;

@@ -9,7 +9,7 @@
 #include "game/engine/mem.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/skater/video.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"

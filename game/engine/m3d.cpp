@@ -13,7 +13,7 @@
 #include "game/engine/wibble.h"
 #include "game/screens/video.h"
 #include "game/skater/career.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
 #include "pc/d3dmodel.h"
@@ -30,6 +30,7 @@ M3dRenderStateRecord M3dRenderState = {640, 480, 4096, 4096, &M3dDefaultViewport
                                        6000, 1, 1, 0x80000000u};
 
 uint32_t M3dEffectWord = 0xFFFF;
+uint32_t M3dWireframeFlag = 0;
 
 namespace {
 
@@ -573,7 +574,7 @@ void M3d_BuildObjectMatrix(CSuper* item) {
     Matrix_FromAnglesB(angles, m.m);
   } else if (item->mSkaterMarker) {
     // Only skaters carry the physics orientation.
-    Matrix_Copy(static_cast<const CVesk*>(item)->mPhysicsMatrix.m, m.m);
+    Matrix_Copy(static_cast<const CVesk*>(item)->mMatrix.m, m.m);
     NegateColumn(m.m, 1);
   }
   if (item->mItemFlags & ITEM_SCALED) Matrix_ScaleColumns(item->mScale, m.m);

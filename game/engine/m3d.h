@@ -116,6 +116,8 @@ extern M3dViewport M3dDefaultViewport;
 
 // The global effect word (0xFFFF normally, 0 during a second dark pass).
 extern uint32_t M3dEffectWord;
+// Non-zero draws models as wireframe (the wireframe cheat).
+extern uint32_t M3dWireframeFlag;
 
 // Views.
 void M3d_BeginViewport(M3dCamera* camera, M3dViewport* viewport, OTEntry* entry);

@@ -7,7 +7,7 @@
 
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"

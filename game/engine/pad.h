@@ -47,6 +47,9 @@ struct PadRecord {
   PadButton buttons[PAD_BUTTONS];
   int8_t axes[4];  // -127..127
   uint32_t type;
+  // Which button record performs each of the four actions; set from the
+  // player's button map.
+  PadButton* actions[4];
 };
 
 extern PadRecord PadRecords[NUMPADS];

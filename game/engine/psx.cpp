@@ -18,7 +18,7 @@
 #include "game/world/main.h"
 #include "game/frontend/front.h"
 #include "game/skater/career.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/skater/video.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
@@ -935,7 +935,7 @@ uint32_t Spool_GetBoardTexture(uint32_t checksum) {
 
 uint32_t Spool_SetupSkaterBoard(CVesk* skater) {
   if (skater == nullptr) return 0;
-  const int32_t row = skater->mRosterIndex;
+  const int32_t row = skater->mSkaterIndex;
   const bool custom = row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM) != 0;
   if (custom) {
     int32_t player = -1;

@@ -6,7 +6,7 @@
 #include "game/engine/music.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
 
@@ -128,9 +128,9 @@ void SFX_CloseShellBank() { CloseBank(SfxCommonBank); }
 void SFX_CloseLevelBank() { CloseBank(SfxLevelBank); }
 
 SoundHandle SFX_Play(int32_t id, int32_t volume, int32_t pitch) {
-  if (PlayerCount == 2 && UpdatingSkater && UpdatingSkater->mRosterIndex >= 0 &&
-      UpdatingSkater->mRosterIndex < NUM_ROSTER_ROWS &&
-      (g_rowFlags(UpdatingSkater->mRosterIndex) & ROSTER_ALT_VOICE)) {
+  if (PlayerCount == 2 && UpdatingSkater && UpdatingSkater->mSkaterIndex >= 0 &&
+      UpdatingSkater->mSkaterIndex < NUM_ROSTER_ROWS &&
+      (g_rowFlags(UpdatingSkater->mSkaterIndex) & ROSTER_ALT_VOICE)) {
     id = SFX_AltVoiceId(id);
     if (id == SFX_NO_SOUND) return 0;
   }

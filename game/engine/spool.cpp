@@ -12,7 +12,7 @@
 #include "game/engine/psx.h"
 #include "game/engine/zone.h"
 #include "game/skater/career.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/video.h"
 #include "pc/debug.h"

@@ -9,6 +9,7 @@
 #include "pc/wingl.h"
 
 uint32_t GamePaused = 0;
+int32_t CustomParkActive = 0;
 uint32_t HostScreenId = 0;
 uint8_t LevelLoadingFlag = 0;
 char D3DLevelName[D3D_LEVEL_NAME_SIZE] = "";

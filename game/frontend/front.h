@@ -7,6 +7,8 @@
 
 // Nonzero while an in-level menu pauses the game.
 extern uint32_t GamePaused;
+// Nonzero while a generated custom park is the level.
+extern int32_t CustomParkActive;
 // Id (1..17) of the out-of-level screen whose own frame loop runs, else 0.
 extern uint32_t HostScreenId;
 constexpr uint32_t HOSTSCREEN_CHECKLIST = 7;

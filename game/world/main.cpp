@@ -30,6 +30,12 @@ int32_t LevelIndex = 0;
 CVesk* PlayerSkaters[2] = {nullptr, nullptr};
 int32_t FrameTimeStep = 256;
 int32_t GameTimeTicks = 0;
+int32_t FrameStepWhole = 0;
+int32_t FrameStepSquared = 256;
+int32_t ElapsedTicksScaled = 4096;
+int32_t GameFrameCount = 0;
+int32_t RunOverState = 0;
+int32_t EndCode = 0;
 int32_t CurrentViewIndex = 0;
 int32_t LevelHeights[2] = {0x7FFFFFFF, 0x7FFFFFFF};
 uint8_t ExtraRegionIndex = 255;
@@ -39,6 +45,7 @@ int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 // Until the shell exists: the heap, the pads and sound, the double buffer
 // and the demo frames.
 int32_t Main_Run() {
+  Career_InitSettings();
   Init_Startup();
   Demo_SoundBegin();
   DB_Init(0, 0, 1, 0);
@@ -97,6 +104,8 @@ void Init_Startup() {
   if (GameHeapBlock == nullptr) return;
   std::memset(GameHeapBlock, 0, GAME_HEAP_SIZE);
   Init_Heap(MEM_HEAP0_SIZE);
+  Roster_BackupFlags();
+  Career_Reset();
 }
 
 void Init_Cleanup() {
@@ -109,6 +118,8 @@ void Init_Cleanup() {
 void Main_InitLevelObjects() { D3DTimer_ResetCounters(); }
 
 void Main_GameLogic() {}
+
+void Main_UpdateScoreCounters() { RunOverState = 1; }
 
 uint32_t Main_RequestPause() {
   if (GamePaused != 0) return GamePaused;

@@ -62,6 +62,18 @@ extern CVesk* PlayerSkaters[2];
 extern int32_t FrameTimeStep;
 // Game time in 60 Hz units, zeroed at level start.
 extern int32_t GameTimeTicks;
+// The game clock (two units a nominal frame), FrameTimeStep squared >> 8, the
+// last frame's game ticks << 11, and the count of game-logic passes.
+extern int32_t FrameStepWhole;
+extern int32_t FrameStepSquared;
+extern int32_t ElapsedTicksScaled;
+extern int32_t GameFrameCount;
+// 1 once the run's time is up and the run winds down.
+extern int32_t RunOverState;
+// The level loop's end code: 0 while the level runs.
+extern int32_t EndCode;
+// Ends the run when its time is up.
+void Main_UpdateScoreCounters();
 
 extern int32_t CurrentViewIndex;
 // 20.12 heights: [0] the player skater's, [1] everything else's.

@@ -12,3 +12,10 @@ void Trig_RunCommandList(const uint16_t* commands);
 
 // The skater the running trigger commands act for; null when none.
 extern CVesk* TriggerSkater;
+
+// Touched marks of the command points of a player (1 or 2): cleared before a
+// skater's trigger line runs, re-armed after it.
+void Trig_ClearTouched(int32_t player);
+void Trig_Rearm(int32_t player);
+// Sends a pulse to the links of a trigger node.
+void Trig_PulseLinks(int32_t node);

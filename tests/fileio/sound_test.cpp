@@ -8,7 +8,7 @@
 #include "game/engine/sfx.h"
 #include "game/frontend/front.h"
 #include "game/skater/career.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
 
@@ -127,8 +127,8 @@ TEST_F(SoundCallsTest, TwoPlayerVoiceSubstitutions) {
   rec.loadedIds = {28, 29, 183, 384, 393, 394, 395, 385, 186, 100};
   CVesk* alt = new CVesk;
   CVesk* plain = new CVesk;
-  alt->mRosterIndex = 3;
-  plain->mRosterIndex = 4;
+  alt->mSkaterIndex = 3;
+  plain->mSkaterIndex = 4;
   struct Case {
     int32_t players;
     CVesk* skater;

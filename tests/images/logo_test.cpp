@@ -30,8 +30,8 @@ class LogoTest : public ImageTest {
     Loads().clear();
     DynamicLogo_SetLoadHook(RecordLoad);
     FileIO_SetSubDir("shell\\");
-    SelectedSkaters[0] = 0;
-    SelectedSkaters[1] = 1;
+    TheSkaterManager.mSlots[0].mSkaterId = 0;
+    TheSkaterManager.mSlots[1].mSkaterId = 1;
   }
   void TearDown() override {
     DynamicLogo_SetLoadHook(nullptr);
@@ -103,8 +103,13 @@ TEST_F(LogoTest, TwoPlayerListsMergeAlternately) {
 TEST_F(LogoTest, ListChoiceFollowsPlayersAndRosterFlags) {
   static const char* const own[] = {"own1.bmp", nullptr};
   static const char* const other[] = {"oth1.bmp", "oth2.bmp", nullptr};
-  const SkaterRosterRow roster[4] = {
-      {"zero", 0, own}, {"one", 0, other}, {"two", ROSTER_OWN_LOGOS, own}, {"three", 0, nullptr}};
+  auto row = [](uint32_t flags, const char* const* logos) {
+    SkaterRosterRow r{};
+    r.mFlags = flags;
+    r.mLogos = logos;
+    return r;
+  };
+  const SkaterRosterRow roster[4] = {row(0, own), row(0, other), row(ROSTER_OWN_LOGOS, own), row(0, nullptr)};
   const char* merged[LOGO_MERGED_MAX + 1];
   PlayerCount = 1;
   struct Case {
@@ -113,16 +118,16 @@ TEST_F(LogoTest, ListChoiceFollowsPlayersAndRosterFlags) {
   };
   const Case cases[] = {{0, LogoBuiltInLists[0]}, {1, LogoBuiltInLists[1]}, {2, own}, {3, LogoBuiltInLists[1]}};
   for (const Case& c : cases) {
-    SelectedSkaters[0] = c.skater;
+    TheSkaterManager.mSlots[0].mSkaterId = c.skater;
     EXPECT_EQ(DynamicLogo_ChooseList(roster, 4, merged), c.list) << c.skater;
   }
-  SelectedSkaters[0] = 9;
+  TheSkaterManager.mSlots[0].mSkaterId = 9;
   EXPECT_EQ(DynamicLogo_ChooseList(roster, 4, merged), LogoBuiltInLists[1]);
   EXPECT_TRUE(Saw("Illegal skater id 9 for logos"));
 
   PlayerCount = 2;
-  SelectedSkaters[0] = 0;
-  SelectedSkaters[1] = 1;
+  TheSkaterManager.mSlots[0].mSkaterId = 0;
+  TheSkaterManager.mSlots[1].mSkaterId = 1;
   LogoList m = DynamicLogo_ChooseList(roster, 4, merged);
   ASSERT_EQ(m, merged);
   EXPECT_STREQ(m[0], "own1.bmp");
@@ -203,7 +208,7 @@ TEST_F(LogoTest, LevelWithoutPlaceholdersLoadsNothing) {
 TEST_F(LogoTest, ReplaceAllUsesTheHouseListForARosterWithoutLogos) {
   Placeholder(0x477B70C5, 128);
   PlayerCount = 1;
-  SelectedSkaters[0] = 3;
+  TheSkaterManager.mSlots[0].mSkaterId = 3;
   DynamicLogo_ReplaceAll();
   ASSERT_EQ(Loads().size(), 1u);
   EXPECT_EQ(DynamicLogo_HasType(Loads()[0].name.c_str(), 3), 1);

@@ -1,4 +1,5 @@
 #include "game/engine/pad.h"
+#include "game/frontend/settings.h"
 #include "pc/D3dTimer.h"
 #include "tests/input/input_fixture.h"
 
@@ -254,8 +255,7 @@ TEST_F(InputTest, TypedWordMatches) {
 }
 
 TEST_F(InputTest, OpenAndClose) {
-  PlayerControls[0] = PlayerControlSettings{{0, 0}, {9, 9, 9, 9}};
-  PlayerControls[1] = PlayerControlSettings{{0, 0}, {9, 9, 9, 9}};
+  for (PlayerSettings& p : Settings.mPlayers) p = PlayerSettings{0, 0, 0, {9, 9, 9, 9}};
   int marker = 0;
   HWND window = reinterpret_cast<HWND>(&marker);
   InitDirectInput(window, nullptr);
@@ -263,8 +263,8 @@ TEST_F(InputTest, OpenAndClose) {
   EXPECT_TRUE(Printed("PCINPUT_Load \n"));
   EXPECT_EQ(Keys_GXOpenCalls(), 1);
   EXPECT_EQ(Keys_CaptureWindow(), window);
-  for (const PlayerControlSettings& p : PlayerControls) {
-    EXPECT_EQ(p.mFlags[0], 1);
+  for (const PlayerSettings& p : Settings.mPlayers) {
+    EXPECT_EQ(p.mAutokick, 1);
     EXPECT_EQ(p.mButtonMap[3], 3);
   }
   EXPECT_EQ(ListOf("JUMP"), std::vector<int>{kSoftD});

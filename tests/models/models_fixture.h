@@ -32,7 +32,7 @@ class ModelsFixture : public FileIOFixture {
     TextureMemory = 0;
     PaletteMemory = 0;
     LevelLoadingFlag = 0;
-    std::memset(CheatValues, 0, sizeof(CheatValues));
+    for (CheatEntry& e : Career.mCheats) e.mValue = 0;
   }
   void TearDown() override {
     Tex_FreeAll();

@@ -120,7 +120,7 @@ TEST_F(Psx, FreeUnusedKeepsUsedPalettes) {
 TEST_F(Psx, GreyingReplacesPaletteColoursExceptInBits) {
   WriteModel("greyed", Small(0x91, 0x7091));
   WriteModel("bits", Small(0x92, 0x7092));
-  CheatValues[13] = 1;
+  Career.mCheats[13].mValue = 1;
   LevelLoadingFlag = 1;
   if (Career_GetCheat(13) == 0) GTEST_SKIP() << "cheat 13 is not on by its value byte";
   Spool_PSX("greyed", 0, 0, 1);

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "game/engine/item.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "obtest.h"
 
 namespace obtest {
@@ -60,21 +60,22 @@ class Counted : public Base {
 using ObBody = Counted<CBody>;
 using ObSuper = Counted<CSuper>;
 
+// A skater that stays where the test puts it: no physics runs.
+class PassiveSkater : public CVesk {
+ public:
+  void AI() override {}
+};
+
 // Makes a player skater at the position, linked into MechList.
 inline CVesk* MakeSkater(int index, const CVector& pos) {
-  CVesk* s = new CVesk();
+  CVesk* s = new PassiveSkater();  // links itself into MechList
   s->mPos = pos;
-  Ob_LinkToList(s, &MechList);
   PlayerSkaters[index] = s;
   return s;
 }
 
 inline void DeleteSkater(CVesk* s) {
-  Ob_UnlinkFromList(s, &MechList);
-  for (CVesk*& p : PlayerSkaters) {
-    if (p == s) p = nullptr;
-  }
-  delete s;
+  delete s;  // unlinks itself and leaves PlayerSkaters
 }
 
 inline int ListLength(CBody* head) {

@@ -17,7 +17,7 @@ class BmpTexture : public ImageTest {
     FileIO_AllocSectorBuffer();
   }
   void TearDown() override {
-    CheatValues[13] = 0;
+    Career.mCheats[13].mValue = 0;
     LevelLoadingFlag = 0;
     GameMode = GAMEMODE_NONE;
     ImageTest::TearDown();
@@ -141,7 +141,7 @@ TEST_F(BmpTexture, GreyWhileALevelLoadsWithTheCheat) {
     bool grey;
   } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
   for (const Case& c : cases) {
-    CheatValues[13] = c.cheat;
+    Career.mCheats[13].mValue = c.cheat;
     LevelLoadingFlag = c.loading;
     t->flags &= ~uint32_t(TEXF_GREY);
     Main_LoadBMPTexture(0x6E40u, "grey.bmp");

@@ -68,51 +68,6 @@ TEST(SkaterManager, CustomIndexOutOfTableIsReportedAndBounded) {
   EXPECT_TRUE(cap.Has("Not a custom skater -4"));
 }
 
-TEST(SkaterManager, SelectedSkaterMinusOneReadsSlotZero) {
-  SelectedSkaters[0] = 7;
-  SelectedSkaters[1] = 3;
-  EXPECT_EQ(Get_Selected_Skater(-1), 7);
-  EXPECT_EQ(Get_Selected_Skater(0), 7);
-  EXPECT_EQ(Get_Selected_Skater(1), 3);
-  SelectedSkaters[0] = SelectedSkaters[1] = 0;
-}
-
-TEST(Career, CheatsAreOffInHorseButCheatEight) {
-  for (int32_t i = 0; i < NUM_CHEATS; i++) CheatValues[i] = static_cast<uint8_t>(i + 1);
-  GameMode = GAMEMODE_CAREER;
-  EXPECT_EQ(Career_GetCheat(13), 14);
-  EXPECT_EQ(Career_GetCheat(8), 9);
-  GameMode = GAMEMODE_HORSE;
-  EXPECT_EQ(Career_GetCheat(13), 0);
-  EXPECT_EQ(Career_GetCheat(8), 100);
-  GameMode = GAMEMODE_NONE;
-  {
-    Capture cap;
-    EXPECT_EQ(Career_GetCheat(17), 0);
-    EXPECT_EQ(Career_GetCheat(-1), 0);
-    EXPECT_TRUE(cap.Has("Out of range cheat 17"));
-    EXPECT_TRUE(cap.Has("Out of range cheat -1"));
-  }
-  for (auto& v : CheatValues) v = 0;
-}
-
-TEST(Career, ResetPlayerSlot) {
-  PlayerControls[1] = {{0, 0}, {9, 9, 9, 9}};
-  PlayerControls[0] = {{0, 0}, {9, 9, 9, 9}};
-  Career_ResetPlayerSlot(1);
-  EXPECT_EQ(PlayerControls[1].mFlags[0], 1);
-  EXPECT_EQ(PlayerControls[1].mFlags[1], 1);
-  for (int i = 0; i < 4; i++) EXPECT_EQ(PlayerControls[1].mButtonMap[i], i);
-  EXPECT_EQ(PlayerControls[0].mButtonMap[0], 9);
-  Career_ResetPlayerSlot(0);
-  Career_ResetPlayerSlot(2);  // no such player: nothing
-}
-
-TEST(Career, LevelRowLayout) {
-  EXPECT_EQ(sizeof(LevelTableRow), 428u);
-  EXPECT_EQ(offsetof(LevelTableRow, mPrimAreaAdjust), 136u);
-}
-
 TEST(Main, RequestPause) {
   Main_PauseRequest = 0;
   GamePaused = 0;

@@ -9,7 +9,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/Menu.h"
 #include "game/frontend/front.h"
-#include "game/skater/physics.h"
+#include "game/skater/mech.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
 #include "pc/debug.h"

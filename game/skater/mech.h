@@ -1,0 +1,367 @@
+// The player skater: the world object a player steers through a level, with
+// every field the physics, the trick code, the panel and the replay share.
+#pragma once
+#include <cstdint>
+
+#include "game/engine/item.h"
+#include "game/engine/pad.h"
+#include "game/skater/panel.h"
+#include "game/skater/roster.h"
+#include "game/world/dust.h"
+#include "pc/matrix.h"
+
+class CCamera;
+struct CollisionLine;
+
+constexpr int32_t VESK_MAX_PARTS = 32;
+// Render order of the board.
+constexpr int32_t VESK_BOARD_ORDER = 16;
+// Super-flag bits: bit 0 draws from mMatrix, bit 1 mirrors the model.
+constexpr uint32_t VESK_SUPER_MATRIX = 1;
+constexpr uint32_t VESK_MIRRORED = 2;
+
+constexpr int32_t VESK_GAP_SLOTS = 20;
+constexpr int32_t VESK_BUTTON_RING = 32;
+constexpr int32_t VESK_TRICK_ITEMS = 40;
+constexpr int32_t HISTORY_SIZE = 100;
+
+// Stats, in tenths of a stat point.
+enum : int32_t {
+  STAT_AIR = 0,
+  STAT_HANG_TIME = 1,
+  STAT_OLLIE = 2,
+  STAT_SPEED = 3,
+  STAT_SPIN = 4,
+  STAT_LANDING = 5,
+  STAT_SWITCH = 6,
+  STAT_RAIL_BAL = 7,
+  STAT_LIP_BAL = 8,
+  STAT_MANUALS = 9,
+};
+
+struct GapSlot {
+  int32_t mEndChecksum;  // 0: the slot is free
+  int32_t mGapRow;
+};
+
+struct ButtonRingEntry {
+  int32_t mCode;
+  int32_t mTime;
+};
+
+struct HistoryEntry {
+  uint32_t mHash;
+  int16_t mCount;
+};
+
+class CVesk : public CSuper {
+ public:
+  CVesk();
+  ~CVesk() override;
+
+  void OnSuspend() override;
+  int32_t Kill() override;
+  void AI() override;
+  int32_t Hit(int32_t damage, const CVector* direction, CBody* source) override;
+  void OnTouchBaddy();
+
+  void BindModel(const char* fileName);
+  void ReadAnalogAxes();
+  void SetPanelPlayer(int32_t player);
+
+  // Orientation helpers.
+  void ResetOrientation();
+  void SaveMatrix();
+  void LoadMatrix();
+  void MatrixToAngles();
+  int32_t FlipDirection();
+  void StopSpin();
+  void ApplyTrickRotation();
+  void RestoreTrickRotation();
+
+  int32_t GetStat(int32_t stat);
+  void InitDeckStats();
+  // Render id (0..18) whose render-order entry is `order`; 0 when none.
+  int32_t GetPartIndex(int32_t order);
+
+  // Physics main loop and state machine.
+  void MainPhysicsLoop();
+  void SetPhysicsState(int32_t state);
+  void DoPhysicsByState();
+  void UberFrig(int32_t x, int32_t y, int32_t z, const char* message);
+  void CheckTriggerZones();
+  void CheckTimeLimit();
+  void StepFlipRotation();
+  void DoBailDrag();
+  void CheckUpright();
+  void StraightenUp();
+  void ChooseVertAir(CollisionLine* hit);
+  void LeaveRail();
+  void TickGrindPoints();
+  void EmitGrindSparks();
+  int32_t GetPadDirection();
+
+  // Ground.
+  void DoPhysicsOnGround();
+  void DoPushing();
+  void DoBraking();
+  void StepAirTurn();
+  void SlopeSteer(int32_t strength);
+  void MoveTo(int32_t x, int32_t y, int32_t z);
+  void CheckSideWalls();
+  int32_t Bounce(int32_t side, int32_t distance, int32_t bump);
+  void BounceOffWall(const CSVector& n, int32_t bumpAngle);
+  void CheckStepOff();
+  void ToggleNollie();
+  void TerrainEffects();
+  void OnVertLaunch();
+
+  // Manuals.
+  void StartPendingManual(int32_t resetSpin);
+  void DoManualBalance();
+  void EndManual();
+
+  // Steering, jumps and drops.
+  void Ollie();
+  void ResetUpright();
+  void IntegrateRotation();
+  void RotateAboutUp(int32_t angle, int32_t carryVelocity, int32_t velocityOffset = 0);
+  void UpdateTurnAnim();
+  void PlaySlideSound();
+  void LimitSpeed();
+  void CollidePlayers();
+  void RollOffEdge();
+
+  // Air, landing and bails.
+  void DoPhysicsInAir();
+  void AlignToSurface();
+  void ResolvePendingFlips();
+  void Bail(int32_t type, int32_t nextType);
+  void CheckBigDrop(const CSVector& n);
+
+  // Trick bookkeeping and the animation calls.
+  void ResetTrickState();
+  void AddTrick(const char* name, int32_t points, int32_t type, int32_t flags);
+  void TweakTrick(int32_t rate);
+  void LandCombo();
+  void DropCombo();
+  void CancelCombo();
+  int32_t CountHalfTurns();
+  int32_t GetBalanceTolerance();
+  void AddTrickItem(CItem* item);
+  void Vibrate(int32_t strength, int32_t on, int32_t frames);
+  void PlayAnim(int32_t anim);
+  void PlayAnimFrom(int32_t anim, int32_t first);
+  void PlayAnimRange(int32_t anim, int32_t first, int32_t last);
+  void PlayAnimEx(int32_t anim, int32_t first, int32_t last, int32_t then);
+
+  // Trick scripts, pad tricks, rails, lips.
+  void StartTrickScript(uint32_t script);
+  void DoPadTricks();
+  void StepRailType();
+  void TryGrind();
+  void DoPhysicsOnRail();
+  void DoPhysicsOnWall();
+  void DoFootplant();
+  void DoPhysicsOnLip();
+
+  // Effects.
+  void CheckWaterSplash();
+  void FindGround();
+  void UpdateGroundLight(const CollisionLine* line);
+  void ApplyLightTint() override;
+
+  // Engine-facing parts of the model (drawn through the renderer).
+  int32_t mSpecialParts[2] = {-1, -1};  // parts drawn with part flag 0x100; -1 none
+  uint8_t mPartRemap[VESK_MAX_PARTS] = {};
+
+  // ---- Base-class fields as the skater uses them ----
+  CVector mVel{};
+  CVector mAccel{};
+  CVector mOldPos{};
+  CVector mShadowPos{};
+  CSVector mShadowNormal{};
+  uint8_t mNaturalStance = 0;
+
+  // ---- Identity and links ----
+  Panel mPanel{};
+  Dust mDust{};
+  CCamera* mCamera = nullptr;
+  CVesk* mOtherSkater = nullptr;
+  CBody* mLastCar = nullptr;
+  int32_t mSkaterIndex = 0;
+  int32_t mPlayerIndex = 0;
+  PadRecord* mPad = nullptr;
+  int32_t mTimeLimitEnd = 0;
+
+  // ---- Motion and frame history ----
+  CVector mOldVel{};
+  CVector mPrevPos{};
+  CVector mPostFrigPos{};
+  CVector mStepStartPos{};
+  CVector mGravity{};
+  int16_t mGravityPercent = 100;
+  int32_t mSpeedCap = 0;
+  int32_t mOverSpeed = 0;
+  int32_t mBoostFrames = 0;
+  CVector mSlopeForce{};
+  int32_t mSlopeTurn = 0;
+  int32_t mTeleported = 0;
+  int32_t mJumpLocked = 0;
+  int32_t mGrindLock = 0;
+
+  // ---- Orientation ----
+  MatrixRecord mMatrix{};
+  MatrixRecord mPrevMatrix{};
+  CVector mForward{}, mSide{}, mUp{};
+  CVector mSmoothedNormal{};
+  CSVector mGroundHitNormal{};
+  int32_t mGroundTime = 0;
+  MatrixRecord mSavedMatrix{};
+  CVector mSavedPos{};
+  int32_t mFlipTurns = 0, mFlipAngle = 0, mFlipRate = 0;
+
+  // ---- Physics state ----
+  int32_t mPhysicsState = 0;
+  int32_t mPrevPhysicsState = 0;
+  int32_t mVertFlag = 0;
+  int32_t mAirCount = 0;
+  int32_t mState3Time = 0;
+  int32_t mLandTime = 0;
+  int32_t mVertTilt = 0;
+  int32_t mSnapAllowance = 0;
+  int32_t mTerrain = 0;
+  int32_t mPushHoldTime = 0;
+  int32_t mPushCooldown = 0;
+  int32_t mPushSoundDue = 0;
+  int32_t mBrakeMode = 0;
+  int32_t mStepOff = 0;
+  int32_t mWallBumpTimer = 0;
+  int32_t mLandTolerance = 0;
+  int32_t mDropHeight = 0;
+  int32_t mClimb = 0;
+  int32_t mUprightTime = 0, mUprightY = 0;
+  int32_t mGroundY = 0;
+  GapSlot mGapSlots[VESK_GAP_SLOTS] = {};
+  int32_t mSpecialMeter = 0, mSpecialActive = 0;
+  int32_t mSlopeLock = 0;      // slope-steer direction lock: 0 none, 1 or 2
+  int32_t mSlopeLockTime = 0;  // and its clock stamp
+  int32_t mPushSoundWord = 0;  // the sound of the last push
+
+  // ---- Manuals ----
+  int32_t mInManual = 0;
+  int32_t mManualTilt = 0, mManualTiltRate = 0, mManualTime = 0, mManualBonus = 0;
+  int32_t mManualReleased = 0;
+  CVector mManualStartPos{};
+  void* mHeldTrick = nullptr;
+  int32_t mManualFriction = 0;
+  int32_t mManualStartArg = 0;
+  int32_t mPendingManualGap = 0;
+  int32_t mPendingManualNode = 0;
+  int32_t mManualCount = 0;
+
+  // ---- Rails ----
+  int32_t mOnRail = 0, mGrindFound = 0, mDontStickTimer = 0, mRegrabDelay = 0;
+  int32_t mLastGrindRail = 0;
+  int32_t mGrindTime = 0, mGrindBalance = 0, mGrindBalanceRate = 0, mGrindCount = 0, mGrindClock = 0;
+  int32_t mPendingGrindGap = 0;
+  int32_t mPendingGrindNode = 0;
+  int32_t mRegrabRail = 0;
+  CVector mGrindDir{};
+
+  // ---- Bails ----
+  int32_t mBailing = 0, mBailType = 0, mBailCount = 0;
+
+  // ---- Jumps, turns and spins ----
+  int32_t mOllieCharge = 0, mOllieChargeAtTakeOff = 0;
+  int32_t mCrouching = 0, mOllieRequested = 0, mAirborne = 0, mAirStartFrame = 0;
+  int32_t mTakeOffSpeed = 0, mTakeOffFrame = 0;
+  int32_t mOllieCount = 0, mShortOllieCount = 0;
+  int32_t mNollie = 0, mNolliePose = 0, mNollieTakeOff = 0, mFakieTakeOff = 0, mWallieTakeOff = 0;
+  int32_t mTurnRate = 0, mAppliedTurn = 0, mTurning = 0, mBrakeTurn = 0;
+  int32_t mLastNoSteerFrame = 0, mSlideSoundPlayed = 0;
+  int32_t mSpinSteps = 0, mSpinAngle = 0, mHalfTurns = 0, mSpinLocked = 0, mNoSpinCount = 0;
+  int32_t mPitchStep = 0;
+  int32_t mAxisRate[3] = {}, mAxisLeft[3] = {}, mAxisDone[3] = {};
+  int32_t mVertLipFlag = 0, mVertLipAtTakeOff = 0;
+  int32_t mSlopeSteerTime = 0;
+  int32_t mStraightenInAir = 0;
+
+  // ---- Trick scripts and combos ----
+  int32_t mScriptRunning = 0, mTrickInProgress = 0, mScriptEnded = 0, mTrickAdded = 0, mComboFlag = 0;
+  int32_t mTricksAllowed = 0;
+  uint32_t mDropScript = 0, mTakeOffScript = 0, mGrindTrickScript = 0, mGroundTrickScript = 0;
+  int32_t mAirTrickCount = 0;
+  int32_t mLandBailType = 0, mGrindBailType = 0;
+  int32_t mBalanceTime = 0, mBalanceLimit = 0;
+  int32_t mBailSlideDivisor = 0;
+  int32_t mPendingFlipMark = 0, mPendingMirror = 0, mPendingTurnAround = 0;
+  ButtonRingEntry mButtonRing[VESK_BUTTON_RING] = {};
+  int32_t mButtonRingNext = 0;
+  int16_t mScriptHold = 0;
+  int32_t mScriptByte = 0;
+  int32_t mSpinButtonUsed = 0, mPerfect = 0, mSloppy = 0;
+  CItem* mTrickItems[VESK_TRICK_ITEMS] = {};
+  int32_t mTrickItemCount = 0;
+  int32_t mTrickParts[3] = {};
+  int32_t mHistoryCount = 0;
+
+  // ---- Statistics read by the trick tips ----
+  int32_t mRailBailCount = 0, mRampEntryCount = 0;
+  int32_t mTipStats[2] = {};
+
+  // ---- Stats ----
+  int16_t mBaseStats[NUM_STATS] = {};
+  int8_t mDeckWeight = 0, mDeckSpeed = 0, mDeckDurability = 0, mDeckTurning = 0;
+
+  // ---- Appearance and effects ----
+  int32_t mLight[3] = {}, mLightTarget[3] = {}, mTint[3] = {};
+  int32_t mAmbientTint = 0;
+  LightRecord mLightRecord{};
+  const LightRecord* mLightSource = nullptr;
+  uint8_t mFadeColour[8] = {};
+  int32_t mBloodPending = 0, mBloodPart = 0, mBloodAmount = 0;
+  int32_t mOwnShadow = 0;
+  int16_t* mOwnShadowRecord = nullptr;
+  uint8_t* mOwnShadowColour = nullptr;
+  int32_t mShadowProbeY = 0;
+  int16_t mGroundFrames = 0;
+  int32_t mWallVoice = -1;
+  int32_t mLoopVoices[2] = {-1, -1};
+  int32_t mWindVoice = -1;
+  int32_t mLandSound1Played = 0, mLandSound2Played = 0;
+
+  // ---- Input ----
+  int8_t mAnalogX = 0, mAnalogY = 0;
+};
+
+// The skater whose per-frame operation is running (the sound-effect calls
+// play its voice); null otherwise.
+extern CVesk* UpdatingSkater;
+// Live skaters.
+extern int32_t LiveSkaterCount;
+
+// The trick-name history of the run.
+void Mech_ClearHistory();
+int32_t Mech_AddToHistory(const char* name, int32_t seed);
+void Mech_RemoveFromHistory(const char* name, int32_t seed);
+int32_t Mech_FindInHistory(const char* name, int32_t seed);
+int32_t Mech_GetHistoryCount(const char* name, int32_t seed);
+uint32_t Mech_HashName(const char* text, int32_t seed);
+extern HistoryEntry TotalTrickStore[HISTORY_SIZE];
+
+void Mech_SetPartFlags(CVesk* skater);
+void Mech_ClearPartFlags(CVesk* skater);
+
+// Scales a skater model's body: mode 0 by percent, 1 kid scaling, 2 big head.
+void Fatten(CItem* item, int32_t percent, int32_t inverse, int32_t mode);
+
+// Stat tables (per stat 0..9).
+extern const int16_t StatSwitchPenalty[NUM_STATS];
+extern const int16_t StatSpecialBonus[NUM_STATS];
+extern const int16_t StatCap[NUM_STATS];
+extern const int16_t StatKidBonus[NUM_STATS];
+extern const int16_t StatKidCap[NUM_STATS];
+
+// Gathers the skater animations of the loaded skater models.
+void Physics_CollectSkaterAnims();

@@ -1,0 +1,57 @@
+#include "game/skater/skaterdata.h"
+
+#include "game/frontend/settings.h"
+#include "game/skater/career.h"
+#include "game/world/main.h"
+
+int32_t Level_IsCompetition(int32_t level) {
+  if (level < 0 || level >= NUM_LEVELS) return 0;
+  return (LevelTable[level].mCompetition & 0xFF) != 0 ? 1 : 0;
+}
+int32_t Settings_RunLength() { return Settings.mRunLength; }
+int32_t Settings_Autokick(int32_t player) {
+  return (player >= 0 && player < SETTINGS_PLAYERS) ? Settings.mPlayers[player].mAutokick : 0;
+}
+int32_t Settings_Turning(int32_t player) {
+  return (player >= 0 && player < SETTINGS_PLAYERS) ? Settings.mPlayers[player].mTurning : 0;
+}
+int32_t Settings_Handicap(int32_t player) { return (player >= 0 && player < 2) ? Career.mHandicap[player] : 0; }
+int32_t Settings_Vibration(int32_t player) {
+  return (player >= 0 && player < SETTINGS_PLAYERS) ? Settings.mPlayers[player].mVibration : 0;
+}
+int32_t Skater_ProgressStat(int32_t row, int32_t stat) {
+  const SkaterProgress* p = Career_GetSkaterProgress(row);
+  return (p != nullptr && stat >= 0 && stat < NUM_STATS) ? p->mStats[stat] : 0;
+}
+uint32_t Skater_DecksOwned(int32_t row) {
+  const SkaterProgress* p = Career_GetSkaterProgress(row);
+  return p != nullptr ? p->mDecksOwned : 0;
+}
+int32_t Roster_StatByte(int32_t row, int32_t stat) {
+  if (row < 0 || row >= NUM_ROSTER_ROWS || stat < 0 || stat >= NUM_STATS) return 0;
+  return SkaterRoster[row].mStats[stat];
+}
+uint32_t Roster_Flags(int32_t row) {
+  if (row < 0 || row >= NUM_ROSTER_ROWS) return 0;
+  return SkaterRoster[row].mFlags;
+}
+int32_t Tag_StatMod(CVesk*, int32_t, int32_t value) { return value; }
+void PowerUp_TryCollect(CBody*, CVesk*) {}
+int32_t Tag_State() { return 0; }
+CVesk* Tag_It() { return nullptr; }
+
+// The level's gap list: the career list, the second list for the levels
+// past it.
+static const GapRow* GapRowAt(int32_t row) {
+  if (row < 0 || row >= CAREER_GAP_ROWS) return nullptr;
+  return &CareerGapList[row];
+}
+const char* Gap_RowName(int32_t row) {
+  const GapRow* g = GapRowAt(row);
+  return g ? g->mName : "";
+}
+int32_t Gap_RowScore(int32_t row) {
+  const GapRow* g = GapRowAt(row);
+  return g ? g->mScore : 0;
+}
+void Career_GotGap(int32_t) {}
