@@ -9,6 +9,7 @@ extern uint8_t HostShuttingDown;
 // Set when the window is asked to close while the game runs; the teardown
 // waits for the main program to return.
 extern uint8_t HostCloseRequested;
+inline bool WinMain_CloseRequested() { return HostCloseRequested != 0; }
 
 constexpr int32_t WIN_KEEP_RUNNING = 117;
 

@@ -6,6 +6,7 @@
 #include "game/engine/spool.h"
 #include "game/skater/career.h"
 #include "game/skater/skaterman.h"
+#include "game/world/camera.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
 

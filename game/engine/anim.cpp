@@ -115,7 +115,7 @@ void Ob_StepAnim(CSuper* super) {
 
   int32_t delta = 0;
   if (mode != ANIM_HELD && mode != ANIM_PINGPONG) {
-    delta = int32_t(uint32_t((int64_t(super->mAnimRate) * FrameTimeStep) >> 8));
+    delta = int32_t(uint32_t((int64_t(super->mAnimRate) * FrameStep) >> 8));
   }
   uint32_t p = uint32_t(uint16_t(super->mFrame)) << 16 | super->mFrameFraction;
   if (super->mAnimDir == 1) p += uint32_t(delta);
@@ -153,7 +153,7 @@ void Ob_StepAnim(CSuper* super) {
       if (span == 0 || super->mAnimRate <= 0) break;
       int32_t ticksPerFrame = ANIM_RATE_NORMAL / super->mAnimRate;
       if (ticksPerFrame == 0) ticksPerFrame = 1;  // faster than the tick clock can show
-      int32_t t = (GameTimeTicks - super->mPingPongStart) / ticksPerFrame;
+      int32_t t = (FrameStepWhole - super->mPingPongStart) / ticksPerFrame;
       int32_t absSpan = span < 0 ? -span : span;
       int32_t period = 2 * absSpan;
       int32_t q = t % period;

@@ -38,7 +38,7 @@ constexpr GeoCopRegisterFile& R = GeoCopRegisters;
 
 alignas(8) uint8_t WorkAreas[2][COLIJ_WORK_AREA_BYTES];
 
-void RunTrigger(uint32_t checksum) { Trig_TriggerChecksum(checksum, 1); }
+void RunTrigger(uint32_t checksum) { Trig_TriggerChecksum(checksum); }
 
 uint16_t Half(const uint8_t* p, uint32_t off) {
   uint16_t v;

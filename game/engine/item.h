@@ -139,6 +139,7 @@ class CBody : public CSimpleBody {
   uint32_t mSkaterDistance = 0;  // approximate, to the nearest player skater
   CVector mVectorD{};        // derived
   uint16_t mCollisionRadius = 0;  // whole units
+  uint16_t mNode = 0xFFFF;        // trigger node the object was made from
 };
 
 class CSimpleSuper : public CBody {

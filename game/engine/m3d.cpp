@@ -24,6 +24,7 @@
 #include "pc/matrix.h"
 #include "pc/zvstub.h"
 
+int16_t M3dShadeVector[3] = {0, 0, 0};
 M3dViewport M3dDefaultViewport = {640, 480, 0, 0, 50, 8048, 4096, 320, 320, 240};
 
 M3dRenderStateRecord M3dRenderState = {640, 480, 4096, 4096, &M3dDefaultViewport, 8048, 6000,

@@ -110,6 +110,8 @@ struct M3dRenderStateRecord {
 };
 
 extern M3dRenderStateRecord M3dRenderState;
+// The shading vector of the skaters' light.
+extern int16_t M3dShadeVector[3];
 // A full 640 x 480 view reaching the default far clip.
 extern M3dViewport M3dDefaultViewport;
 

@@ -1,15 +1,34 @@
 #include "game/frontend/front.h"
 
 #include <cstdio>
+#include <iterator>
 
+#include "game/engine/db.h"
+#include "game/engine/fileio.h"
+#include "game/engine/item.h"
 #include "game/engine/mem.h"
+#include "game/engine/pad.h"
+#include "game/engine/sfx.h"
+#include "game/engine/spool.h"
 #include "game/engine/utils.h"
+#include "game/skater/career.h"
+#include "game/skater/physics.h"
+#include "game/skater/skaterman.h"
+#include "game/world/bit.h"
+#include "game/world/main.h"
+#include "game/world/trig.h"
 #include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/d3dsprite.h"
+#include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
+#include "pc/platform/hostopts.h"
 #include "pc/wingl.h"
 
+// The particles' textures (the particle system's own module).
+void Bit_Init();
+
 uint32_t GamePaused = 0;
-int32_t CustomParkActive = 0;
 uint32_t HostScreenId = 0;
 uint8_t LevelLoadingFlag = 0;
 char D3DLevelName[D3D_LEVEL_NAME_SIZE] = "";
@@ -60,4 +79,194 @@ void MenuPc_ShowMousePos(int32_t x, int32_t y, int32_t down) {
   Stylus.mX = vx;
   Stylus.mY = vy;
   Stylus.mDown = isDown;
+}
+
+// ---- The shell loop and the game launch ----
+
+uint8_t ShellQuitFlag = 0;
+int32_t ShellResumeWord = 0;
+uint8_t ShellDemoMode = 0;
+int32_t FrontVolumes[2] = {0, 0};
+uint8_t CustomParkActive = 0;
+const char* LevelTrigName = nullptr;
+int32_t GState = GSTATE_NORMAL;
+int32_t FrontFrameCount = 0;
+
+namespace {
+
+// Until the level table carries them: the names, short names and trigger
+// base names of the levels.
+struct LevelNames {
+  const char* name;
+  const char* shortName;
+  const char* trigName;
+};
+const LevelNames LevelNameRows[] = {{"The Depot", "depot", "park"}};
+
+const LevelNames* LevelRow(int32_t level) {
+  return level >= 0 && level < int32_t(std::size(LevelNameRows)) ? &LevelNameRows[level] : nullptr;
+}
+
+bool QuitHeld = false;
+uint32_t QuitHoldStart = 0;
+
+void PauseGame() {
+  GamePaused = 1;
+  SFX_PauseAll();
+}
+
+// Control goes back to the game.
+void ResumeGame() {
+  GamePaused = 0;
+  if (EndCode != ENDCODE_GOALS && EndCode != ENDCODE_NOSAVE && EndCode != ENDCODE_QUIT) SFX_ResumeAll();
+  for (CVesk* s : PlayerSkaters) {
+    if (s == nullptr) continue;
+    s->mJumpLocked = FrameStepWhole + 1;
+    s->mGrindLock = FrameStepWhole + 1;
+  }
+}
+
+void QuitGame() {
+  EndCode = ENDCODE_QUIT;
+  ShellQuitFlag = 1;
+}
+
+}  // namespace
+
+void FrontEnd2_Main() {
+  ShellQuitFlag = 0;
+  InFrontEnd = 1;
+  while (!ShellQuitFlag && !WinMain_CloseRequested()) {
+    LevelIndex = 0;
+    GameMode = GAMEMODE_SINGLE;
+    PlayerCount = 1;
+    InFrontEnd = 0;
+    LaunchGame(LevelIndex);
+    InFrontEnd = 1;
+    // Nothing to play: going round again would only spin.
+    if (EndCode == ENDCODE_LOADFAILED) break;
+  }
+}
+
+void FrontEnd2_PlayVolumeSample() {}
+
+int32_t FrontEnd2_IsReplayActive() { return 0; }
+
+void Front_ShowBitmapScreen(const char* file) {
+  int32_t size = 0;
+  auto* bitmap = static_cast<uint8_t*>(FileIO_OpenLoad(file, 1, &size));
+  D3DSprite* sprite = nullptr;
+  if (bitmap && D3DDevice) sprite = new D3DSprite(bitmap, file, 1, static_cast<uint32_t>(size));
+  else if (bitmap) Mem_Free(bitmap);
+  for (int frame = 0; frame < 2; frame++) {
+    Win_Poll();
+    Frame_PollTicks();
+    D3DTimer_UpdateFrameRate();
+    DB_Swap();
+    if (sprite) sprite->Draw(pDoubleBuffer->orderingTable, 0, 0);
+    DB_Draw();
+  }
+  delete sprite;
+}
+
+// ---- The in-level front end ----
+
+void Front_LoadGame() {
+  LevelLoadingFlag = 1;
+  ScreenFlashLoadingTicks = 0;
+  ScreenFlashIdleTicks = 0;
+  PadRecords[0].buttons[PAD_TRIANGLE].pressed = 0;
+  DB_Init(0, 0, 1, 0);
+  if (Main_LoadDemo() != 0) return;
+  const LevelNames* row = LevelRow(LevelIndex);
+  LevelTrigName = row ? row->trigName : nullptr;
+  Debug_Printf("\tLoading Level: %s\r\n", row ? row->name : "");
+  Utils_SeedRand(UTILS_LEVEL_SEED);
+  FileIO_SetOption(2000);
+  SFX_OpenShellBank(Front_GetSoundBankName());
+  SFX_OpenLevelBank(row ? row->shortName : nullptr);
+  FileIO_SetOption(4);
+  // The skaters' models come with the skaters.
+  LevelLoadingFlag = 0;
+  LevelLoadingFlag = 1;
+  Spool_PSX("items", SPOOL_MODE_MODEL, 0, 1);
+  Spool_PSX("bits", SPOOL_MODE_MODEL, 0, 1);
+  UseModelRegion = 255;
+  Spool_Sync();
+  if (LevelTrigName && Trig_Load(LevelTrigName)) {
+    Trig_RunAutoexec();
+    Trig_Parse();
+  }
+  Bit_Init();
+  LevelLoadingFlag = 0;
+  if (LoadAborted) return;
+  Main_CreateSkaters();
+  if (MechList != nullptr) Trig_ExecuteRestart();
+  Pad_ResetAll();
+  Pad_ReadAll();
+  Front_CheckQuit(0);
+}
+
+int32_t Front_CheckQuit(int32_t) { return LoadAborted; }
+
+const char* Front_GetSoundBankName() {
+  if (PlayerCount == 2) return "vrelo7p.vab";
+  const int32_t row = PlayerSkaters[0] ? PlayerSkaters[0]->mSkaterIndex : Get_Selected_Skater(0);
+  const bool alternative = row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_ALT_VOICE);
+  return alternative ? "vrelo7g.vab" : "vrelo7.vab";
+}
+
+void Front_Update() {
+  FrontFrameCount++;
+  if (Main_PauseRequest && GState == GSTATE_NORMAL) {
+    Main_PauseRequest = 0;
+    if (!GamePaused) PauseGame();
+  }
+  bool bothHeld = false;
+  for (const PadRecord& pad : PadRecords)
+    bothHeld = bothHeld || (pad.buttons[PAD_START].held && pad.buttons[PAD_SELECT].held);
+  const uint32_t now = TickCounters.total.load(std::memory_order_relaxed);
+  if (!bothHeld) {
+    QuitHeld = false;
+  } else if (!QuitHeld) {
+    QuitHeld = true;
+    QuitHoldStart = now;
+  } else if (now - QuitHoldStart > FRONT_QUIT_HOLD_TICKS) {
+    QuitHeld = false;
+    QuitGame();
+  }
+  const int32_t limit = Host_Options().frames;
+  if (limit >= 0 && FrontFrameCount >= limit) QuitGame();
+  if (EndCode != ENDCODE_NONE) return;
+  bool toggle = false;
+  for (PadRecord& pad : PadRecords) {
+    if (pad.buttons[PAD_START].pressed) {
+      pad.buttons[PAD_START].pressed = 0;
+      toggle = true;
+    }
+  }
+  if (toggle) {
+    if (GamePaused) ResumeGame();
+    else PauseGame();
+    return;
+  }
+  // The pause and end-of-run menus: Cross retries the run.
+  if (GamePaused && PadRecords[0].buttons[PAD_CROSS].pressed) {
+    PadRecords[0].buttons[PAD_CROSS].pressed = 0;
+    EndCode = ENDCODE_TWEAKJUMP;
+    ResumeGame();
+  }
+}
+
+void Front_Draw() {}
+void Front_CreateMenus() {}
+void Front_DeleteMenus() {}
+void Front_SwitchOnEndLevelMenu() {
+  if (!GamePaused) PauseGame();
+}
+void LoadScreen_StopProgress() { LoadScreenProgress.active = 0; }
+
+void Front_SetGState(int32_t state, int32_t line) {
+  Debug_Printf("GState %d -> %d (%d)\n", GState, state, line);
+  GState = state;
 }

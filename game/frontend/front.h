@@ -7,8 +7,6 @@
 
 // Nonzero while an in-level menu pauses the game.
 extern uint32_t GamePaused;
-// Nonzero while a generated custom park is the level.
-extern int32_t CustomParkActive;
 // Id (1..17) of the out-of-level screen whose own frame loop runs, else 0.
 extern uint32_t HostScreenId;
 constexpr uint32_t HOSTSCREEN_CHECKLIST = 7;
@@ -41,6 +39,58 @@ void LoadScreen_UpdateProgress();
 extern SongPosition FrontSongPosition;
 
 void Front_ClearUnplugTimer();
+
+// ---- The shell loop and the game launch ----
+
+// Runs games until the player quits: until the shell screens exist, level 0
+// in SINGLE for one player, again and again.
+void FrontEnd2_Main();
+void FrontEnd2_PlayVolumeSample();
+int32_t FrontEnd2_IsReplayActive();
+// The shell's quit flag: the program ends when the shell loop sees it.
+extern uint8_t ShellQuitFlag;
+// The shell resume word (1 level select, 4 after a demo) and demo byte.
+extern int32_t ShellResumeWord;
+extern uint8_t ShellDemoMode;
+// The front end's two volume words.
+extern int32_t FrontVolumes[2];
+// 1 while the level being played is a generated custom park.
+extern uint8_t CustomParkActive;
+// Shows a full-screen bitmap for two frames.
+void Front_ShowBitmapScreen(const char* file);
+
+// ---- The in-level front end ----
+
+// Loads the level and its players for LaunchGame.
+void Front_LoadGame();
+// Base name of the level's trigger file, taken from the level table.
+extern const char* LevelTrigName;
+int32_t Front_CheckQuit(int32_t backIgnored);
+// The common sound bank of the level: by player count and voice.
+const char* Front_GetSoundBankName();
+void Front_Update();
+void Front_Draw();
+void Front_CreateMenus();
+void Front_DeleteMenus();
+void Front_SwitchOnEndLevelMenu();
+void LoadScreen_StopProgress();
+
+// The in-level front end's state word and its setter.
+enum : int32_t {
+  GSTATE_NORMAL = 0,
+  GSTATE_ENDLEVELFADESCREEN = 7,
+  GSTATE_ENDHEATLADDER = 22,
+  GSTATE_STARTHORSE = 42,
+  GSTATE_CHANGEHORSEWORD = 43,
+  GSTATE_DUMMY = 48,
+};
+extern int32_t GState;
+void Front_SetGState(int32_t state, int32_t line);
+// Ticks for which pad buttons 14 and 15 held together quit the game.
+constexpr uint32_t FRONT_QUIT_HOLD_TICKS = 120;
+// Level frames the front end has run this program (the host's frame limit
+// counts them).
+extern int32_t FrontFrameCount;
 
 // The stylus layer, on the 512 x 240 virtual screen.
 class CClass;

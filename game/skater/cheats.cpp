@@ -397,13 +397,13 @@ void Cheat_ApplyLaunchEffects() {
 void Cheat_ApplyLoadedEffects() {
   // The stored value is cleared first: switching on needs a change.
   if (Career_GetCheat(CHEAT_BIG_HEAD)) {
-    Debug_Printf("%d:  Setting initial big head\n", GameTimeTicks);
+    Debug_Printf("%d:  Setting initial big head\n", FrameStepWhole);
     Career.mCheats[CHEAT_BIG_HEAD].mValue = 0;
     Career.mCheats[CHEAT_KID].mValue = 0;
     Career_SetCheat(CHEAT_BIG_HEAD, 1, 1);
   }
   if (Career_GetCheat(CHEAT_KID)) {
-    Debug_Printf("%d:  Setting initial kids\n", GameTimeTicks);
+    Debug_Printf("%d:  Setting initial kids\n", FrameStepWhole);
     Career.mCheats[CHEAT_KID].mValue = 0;
     Career_SetCheat(CHEAT_KID, 1, 1);
   }

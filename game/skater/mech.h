@@ -44,6 +44,13 @@ struct GapSlot {
   int32_t mGapRow;
 };
 
+// A gap waiting for the grind or the manual to last: its row and the trigger
+// node whose links it pulses; row -1 for none.
+struct PendingGap {
+  int32_t mRow;
+  int32_t mNode;
+};
+
 struct ButtonRingEntry {
   int32_t mCode;
   int32_t mTime;
@@ -256,16 +263,14 @@ class CVesk : public CSuper {
   void* mHeldTrick = nullptr;
   int32_t mManualFriction = 0;
   int32_t mManualStartArg = 0;
-  int32_t mPendingManualGap = 0;
-  int32_t mPendingManualNode = 0;
+  PendingGap mPendingManualGap{-1, -1};
   int32_t mManualCount = 0;
 
   // ---- Rails ----
   int32_t mOnRail = 0, mGrindFound = 0, mDontStickTimer = 0, mRegrabDelay = 0;
   int32_t mLastGrindRail = 0;
   int32_t mGrindTime = 0, mGrindBalance = 0, mGrindBalanceRate = 0, mGrindCount = 0, mGrindClock = 0;
-  int32_t mPendingGrindGap = 0;
-  int32_t mPendingGrindNode = 0;
+  PendingGap mPendingGrindGap{-1, -1};
   int32_t mRegrabRail = 0;
   CVector mGrindDir{};
 

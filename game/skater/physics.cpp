@@ -74,7 +74,7 @@ void Gap_Credit(CVesk* s, int32_t row, int32_t node) {
   if (s->mTricksAllowed == 0) s->ResetTrickState();
   s->AddTrick(Gap_RowName(row), -Gap_RowScore(row), 2, -1);
   Career_GotGap(row);
-  Trig_PulseLinks(node);
+  if (node >= 0) Trig_SendPulseToLinks(Trig_GetLinksPointer(uint32_t(node)));
   PlaySound(161);
 }
 
@@ -141,8 +141,9 @@ int32_t Physics_Autokick(const CVesk* skater) {
 }
 
 uint16_t Physics_GapCancelMask(int32_t row) {
-  if (row < 0 || row >= CAREER_GAP_ROWS) return 0;
-  return CareerGapList[row].mFlags;
+  if (TrigGapList == nullptr || row < 0) return 0;
+  const uint8_t* r = TrigGapList + uint32_t(row) * GAP_ROW_SIZE;
+  return uint16_t(r[0] | r[1] << 8);
 }
 
 void Physics_PlayTerrainSound1(CVesk*, int32_t) {}
@@ -389,12 +390,12 @@ void CVesk::DoPhysicsByState() {
   }
   // 3: pending gaps.
   if (mPhysicsState == PHYS_GROUND) {
-    if (mInManual && mPendingManualGap) Gap_Credit(this, mPendingManualGap, mPendingManualNode);
-    mPendingManualGap = 0;
-    mPendingGrindGap = 0;
-  } else if (mPhysicsState == PHYS_RAIL && mPendingGrindGap) {
-    Gap_Credit(this, mPendingGrindGap, mPendingGrindNode);
-    mPendingGrindGap = 0;
+    if (mInManual && mPendingManualGap.mRow >= 0) Gap_Credit(this, mPendingManualGap.mRow, mPendingManualGap.mNode);
+    mPendingManualGap = {-1, -1};
+    mPendingGrindGap = {-1, -1};
+  } else if (mPhysicsState == PHYS_RAIL && mPendingGrindGap.mRow >= 0) {
+    Gap_Credit(this, mPendingGrindGap.mRow, mPendingGrindGap.mNode);
+    mPendingGrindGap = {-1, -1};
   }
   if (mAnim != 130) mStepOff = 0;
   switch (mPhysicsState) {
@@ -504,11 +505,12 @@ void CVesk::CheckTriggerZones() {
   l.start = Sub(mOldPos, Along(u, 16));
   l.end = mPos;
   M3dColij_SetupLine(&l);
-  Trig_ClearTouched(mPlayerIndex + 1);
+  const uint8_t bit = uint8_t(mPlayerIndex + 1);
+  Trig_ClearTouchedBits(bit);
   TriggerSkater = this;
   l.reportTriggers = 1;
   M3dZone_CollideLine(&l, 0);
-  Trig_Rearm(mPlayerIndex + 1);
+  Trig_RearmCommandPoints(bit);
   TriggerSkater = nullptr;
 }
 
@@ -657,7 +659,7 @@ void CVesk::DoPhysicsOnGround() {
   ZV_ASSERT(Same(mPos, mOldPos), "mOldPos incorrect?");
   for (int32_t i = 0; i < 3; i++) {
     const int64_t v = (&mVel.x)[i], a = (&mAccel.x)[i];
-    (&mPos.x)[i] += int32_t(v * FrameTimeStep / 256 + (a * FrameStepSquared / 256) / 2);
+    (&mPos.x)[i] += int32_t(v * FrameStep / 256 + (a * FrameStepSquared / 256) / 2);
   }
   // 6, 7
   if (!vert && !mBailing && FlipDirection()) {
@@ -1444,7 +1446,7 @@ void CVesk::IntegrateRotation() {
     left = Held(this, PAD_LEFT);
     right = Held(this, PAD_RIGHT);
     // The ground step counts in the turn rate's 20.12 units a frame.
-    step = (mDeckTurning == 0 ? 60 : (mDeckTurning == 1 ? 120 : 180)) * FrameTimeStep;
+    step = (mDeckTurning == 0 ? 60 : (mDeckTurning == 1 ? 120 : 180)) * FrameStep;
     limit = 0x2D000;
     if (mAnalogY > 30 || Held(this, PAD_DOWN)) {
       mBrakeTurn = 1;
@@ -1654,7 +1656,7 @@ void CVesk::RollOffEdge() {
 void CVesk::DoPhysicsInAir() {
   for (int32_t i = 0; i < 3; i++) {
     const int64_t v = (&mVel.x)[i], a = (&mAccel.x)[i];
-    (&mPos.x)[i] += int32_t(((v * FrameTimeStep) >> 8) + ((a * FrameStepSquared) >> 8) / 2);
+    (&mPos.x)[i] += int32_t(((v * FrameStep) >> 8) + ((a * FrameStepSquared) >> 8) / 2);
   }
   CollisionLine l;
   if (!TestLine(l, mOldPos, mPos)) {

@@ -26,7 +26,7 @@ inline CVector Phys_Cross(const CVector& a, const CVector& b) {
 // To 4096 long; zero stays zero.
 inline void Phys_Normalise(CVector& v) { M3dUtils_NormaliseVector(&v.x); }
 // x x step: scaled by the frame length.
-inline int32_t Phys_Step(int32_t x) { return int32_t(int64_t(x) * FrameTimeStep / 256); }
+inline int32_t Phys_Step(int32_t x) { return int32_t(int64_t(x) * FrameStep / 256); }
 inline void Phys_MatrixApply(const int16_t (*m)[3], const int32_t* v, int32_t* out) {
   for (int i = 0; i < 3; i++) {
     int64_t s = 0;

@@ -3,6 +3,9 @@
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/world/main.h"
+#include "game/world/trig.h"
+
+#include <cstring>
 
 int32_t Level_IsCompetition(int32_t level) {
   if (level < 0 || level >= NUM_LEVELS) return 0;
@@ -40,15 +43,20 @@ void PowerUp_TryCollect(CBody*, CVesk*) {}
 int32_t Tag_State() { return 0; }
 CVesk* Tag_It() { return nullptr; }
 
-// The level's gap list: the career list, the second list for the levels
-// past it.
+// The gap list the game launch chose.
 static const GapRow* GapRowAt(int32_t row) {
-  if (row < 0 || row >= CAREER_GAP_ROWS) return nullptr;
-  return &CareerGapList[row];
+  static GapRow copy;
+  if (TrigGapList == nullptr || row < 0) return nullptr;
+  std::memcpy(&copy, TrigGapList + uint32_t(row) * GAP_ROW_SIZE, sizeof copy);
+  return &copy;
 }
 const char* Gap_RowName(int32_t row) {
+  static char name[GAP_NAME_SIZE + 1];
   const GapRow* g = GapRowAt(row);
-  return g ? g->mName : "";
+  if (g == nullptr) return "";
+  std::memcpy(name, g->mName, GAP_NAME_SIZE);
+  name[GAP_NAME_SIZE] = 0;
+  return name;
 }
 int32_t Gap_RowScore(int32_t row) {
   const GapRow* g = GapRowAt(row);

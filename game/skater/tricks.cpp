@@ -58,7 +58,7 @@ void CVesk::LandCombo() {
 void CVesk::DropCombo() {
   if (GameMode == GAMEMODE_HORSE) mTimeLimitEnd = 0;
   mTrickItemCount = mTricksAllowed = mHalfTurns = mSpinAngle = 0;
-  mPendingGrindGap = mPendingManualGap = 0;
+  mPendingGrindGap = mPendingManualGap = PendingGap{-1, -1};
   mFlipTurns = mNoSpinCount = mSpecialMeter = mSpecialActive = mSpinLocked = 0;
   Panel_BailCombo(&mPanel);
   mTrickAdded = 0;

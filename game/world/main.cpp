@@ -5,20 +5,41 @@
 #include "game/engine/collide.h"
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
+#include "game/engine/flash.h"
+#include "game/engine/icon3d.h"
 #include "game/engine/item.h"
 #include "game/engine/m3d.h"
+#include "game/engine/m3dinit.h"
+#include "game/engine/m3dsetup.h"
 #include "game/engine/mem.h"
 #include "game/engine/music.h"
+#include "game/engine/pad.h"
 #include "game/engine/palette.h"
+#include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/frontend/mess.h"
 #include "game/skater/career.h"
-#include "game/world/demo.h"
+#include "game/skater/physics.h"
+#include "game/world/bit.h"
+#include "game/world/camera.h"
+#include "game/world/trig.h"
 #include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/d3dmodel.h"
 #include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
+#include "pc/fixmath.h"
+#include "pc/pcinput.h"
 #include "pc/platform/gamemem.h"
+#include "pc/platform/wince.h"
+
+// The particle passes (the particle system's own module).
+void Bit_Init();
+void Bit_UpdateAll();
+void Bit_PurgeDead();
+void Bit_DeleteTransient();
 
 uint8_t* GameHeapBlock = nullptr;
 uint8_t Main_PauseRequest = 0;
@@ -27,45 +48,387 @@ int32_t GameMode = GAMEMODE_NONE;
 int32_t HorseTurnPlayer = 0;
 int32_t PlayerCount = 1;
 int32_t LevelIndex = 0;
+int32_t EndCode = ENDCODE_NONE;
 CVesk* PlayerSkaters[2] = {nullptr, nullptr};
-int32_t FrameTimeStep = 256;
-int32_t GameTimeTicks = 0;
-int32_t FrameStepWhole = 0;
+uint32_t GameFrameCount = 0;
+uint32_t ReplayPlayback = 0;
+uint32_t ReplayPlaybackAtLaunch = 0;
+uint32_t ReplayPaused = 0;
+int32_t MovieRequest = 0;
+int32_t NextGState = GSTATE_DUMMY;
+uint8_t TimeSelectShown = 0, HorseStartShown = 0, HorseWordAsked = 0;
+uint8_t PadLockout[2] = {0, 0};
+int32_t SplitScreen = 0;
+CIcon3d* LevelIcon = nullptr;
+
+int32_t FrameTickHistory[3] = {2, 2, 2};
+int32_t FrameTickIndex = 0;
+uint32_t LastLogicTick = 0;
+int32_t FrameRate = 30;
+int32_t FrameStep = 256;
 int32_t FrameStepSquared = 256;
-int32_t ElapsedTicksScaled = 4096;
-int32_t GameFrameCount = 0;
-int32_t RunOverState = 0;
-int32_t EndCode = 0;
+int32_t FrameStepTotal = 0;
+int32_t FrameStepWhole = 0;
+int32_t ElapsedTicksScaled = 0;
+int32_t ElapsedFrames = 0;
+
 int32_t CurrentViewIndex = 0;
 int32_t LevelHeights[2] = {0x7FFFFFFF, 0x7FFFFFFF};
 uint8_t ExtraRegionIndex = 255;
 uint32_t MovieScreenFlag = 0;
 int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 
-// Until the shell exists: the heap, the pads and sound, the double buffer
-// and the demo frames.
+// Record 0 starts as a full view so that frames before the first level have one.
+M3dViewport ViewportRects[NUM_VIEWPORT_RECTS] = {{640, 480, 0, 0, 10, 30000, 4096, 3413, 320, 240}};
+M3dCamera MainViewCamera = {};
+int32_t DarkenLevel = 0;
+
+// The run-over record, until the wind-down exists.
+int32_t RunOverState = 0;
+
+namespace {
+
+// The odd tick that the next frame step carries.
+int32_t TickCarry = 0;
+void (*FrameHook)(int32_t frame) = nullptr;
+// The pads are set up once a program; a later start only clears them.
+bool PadsReady = false;
+
+constexpr int32_t TITLE_BUTTONS[2] = {PAD_CROSS, PAD_START};
+constexpr uint32_t POLY_OVERFLOW_SLACK = 100;
+constexpr int32_t VIEW_BEHIND = 400;
+constexpr int32_t VIEW_ABOVE = 200;
+constexpr char SHUTDOWN_TEXT[] = "Shutting Down ZRVN 2...";
+constexpr char LOADING_TEXT[] = "Loading...";
+constexpr char LOAD_FAILED_TEXT[] = "load failed";
+
+void ClearTitleButtons() {
+  for (PadRecord& pad : PadRecords)
+    for (int32_t b : TITLE_BUTTONS) pad.buttons[b].pressed = 0;
+}
+
+bool TitleButtonPressed() {
+  for (const PadRecord& pad : PadRecords)
+    for (int32_t b : TITLE_BUTTONS)
+      if (pad.buttons[b].pressed) return true;
+  return false;
+}
+
+}  // namespace
+
+void Main_SetFrameHook(void (*hook)(int32_t frame)) { FrameHook = hook; }
+
+// ---- The main program ----
+
 int32_t Main_Run() {
   Career_InitSettings();
   Init_Startup();
-  Demo_SoundBegin();
+  if (GameHeapBlock == nullptr) return 0;
+  Init_ResetGame();
   DB_Init(0, 0, 1, 0);
-  Demo_RunFrameLoop();
-  Demo_SoundEnd();
-  DB_Free();
-  Main_FreeHeapBlock();
+  Main_TitleWait();
+  SFX_OpenShellBank("shell.vab");
+  FrontVolumes[0] = 8191;
+  FrontVolumes[1] = 16383;
+  FrontEnd2_PlayVolumeSample();
+  FrontEnd2_Main();
+  // The message font comes with the fonts.
+  Main_MessageScreen(nullptr, SHUTDOWN_TEXT);
+  Init_Shutdown();
   return 0;
 }
 
-// Counters of the start-up's own, zeroed with the heaps.
-static uint32_t HeapInitCount = 0;
+void Main_TitleWait() {
+  Front_ShowBitmapScreen("q7bgd0.bmp");
+  HostScreenId = 0;
+  Pad_ReadAll();
+  ClearTitleButtons();
+  for (int32_t i = 0; i < 2 && !TitleButtonPressed(); i++) Pad_ReadAll();
+  ClearTitleButtons();
+}
+
+void Main_MessageScreen(Font* font, const char* text) {
+  (void)font;
+  BackgroundColour = 0x80000000u;
+  DB_ApplyBackColour();
+  for (int32_t frame = 0; frame < 2; frame++) {
+    Win_Poll();
+    Frame_PollTicks();
+    D3DTimer_UpdateFrameRate();
+    DB_Swap();
+    if (frame == 0) Debug_Printf("%s\n", text ? text : "");
+    DB_Draw();
+  }
+}
+
+uint32_t Main_RequestQuit() {
+  if (GamePaused != 0) return GamePaused;
+  Main_PauseRequest = 1;
+  return 1;
+}
+
+void LaunchGame(int32_t level) {
+  LevelIndex = level;
+  Init_ResetGame();
+  Init_LevelMenus();
+  uint32_t w = 0, h = 0;
+  Win_GetScreenSize(&w, &h);
+  M3dViewport& full = ViewportRects[0];
+  full.right = static_cast<uint16_t>(w);
+  full.bottom = static_cast<uint16_t>(h);
+  full.left = 0;
+  full.top = 0;
+  const uint16_t hw = static_cast<uint16_t>(w / 2), hh = static_cast<uint16_t>(h / 2);
+  ViewportRects[1] = M3dViewport{hw, static_cast<uint16_t>(h), 0, 0};
+  ViewportRects[2] = M3dViewport{static_cast<uint16_t>(w), static_cast<uint16_t>(h), hw, 0};
+  ViewportRects[3] = M3dViewport{static_cast<uint16_t>(w), hh, 0, 0};
+  ViewportRects[4] = M3dViewport{static_cast<uint16_t>(w), static_cast<uint16_t>(h), 0, hh};
+  ReplayPlaybackAtLaunch = ReplayPlayback;
+  EndCode = ENDCODE_TWEAKJUMP;
+  Front_LoadGame();
+  if (EndCode == ENDCODE_LOADFAILED) {
+    Main_MessageScreen(nullptr, LOAD_FAILED_TEXT);
+    LoadScreen_StopProgress();
+  } else {
+    if (LoadAborted) {
+      ShellResumeWord = ShellDemoMode ? 4 : 1;
+      LoadAborted = 0;
+    } else {
+      TimeSelectShown = 0;
+      EndCode = ENDCODE_TWEAKJUMP;
+      while (EndCode == ENDCODE_TWEAKJUMP) {
+        PadRecords[0].buttons[PAD_CROSS].held = 1;
+        PadRecords[0].buttons[PAD_CROSS].pressed = 0;
+        PadRecords[1].buttons[PAD_CROSS].held = 1;
+        PadRecords[1].buttons[PAD_CROSS].pressed = 0;
+        SplitScreen = (PlayerCount == 2 && GameMode != GAMEMODE_HORSE && GameMode != GAMEMODE_CONTEST) ? 1 : 0;
+        Main_LevelLoop();
+        if (ReplayPlayback) EndCode = ENDCODE_QUIT;
+        PadLockout[0] = PadLockout[1] = 0;
+        HorseStartShown = 0;
+        if (EndCode != ENDCODE_TWEAKJUMP) break;
+        Init_Cleanup(CustomParkActive ? CLEANUP_PARK_RESTART : CLEANUP_RESTART);
+        FileIO_AllocSectorBuffer();
+        Main_CreateSkaters();
+        Trig_Parse();
+        Trig_ExecuteRestart();
+      }
+    }
+    Main_MessageScreen(nullptr, LOADING_TEXT);
+  }
+  Init_ResetGame();
+  FileIO_AllocSectorBuffer();
+  PlayerCount = 1;
+}
+
+void Main_LevelLoop() {
+  Main_StartLevel();
+  FileIO_FreeSectorBuffer();
+  LastFrameTick = TickCounters.total.load(std::memory_order_relaxed);
+  for (CVesk* s : PlayerSkaters)
+    if (s) s->mJumpLocked = FrameStepWhole + 1;
+  Input_SetMode(INPUT_MODE_LEVEL);
+  MenuPc_ResetStylus();
+  if ((GameMode >= 0 && GameMode <= 4) || GameMode == GAMEMODE_CONTEST) Redbook_NextTrack(1);
+  else Redbook_Stop();
+  for (int32_t frame = 0; EndCode == ENDCODE_NONE; frame++) {
+    // A close of the window ends the level and then the program, as a quit.
+    if (WinMain_CloseRequested()) {
+      EndCode = ENDCODE_QUIT;
+      ShellQuitFlag = 1;
+      break;
+    }
+    Win_Poll();
+    Frame_PollTicks();
+    D3DTimer_UpdateFrameRate();
+    Main_ReadPads();
+    Main_GameLogic();
+    if (FrameHook) FrameHook(frame);
+    if (EndCode != ENDCODE_NONE) break;
+    DB_DrawSync();
+    Main_GameRender();
+    Main_EndFrame();
+    Main_ServiceLevelChange();
+  }
+  MENUPC_Close();
+  Input_SetMode(INPUT_MODE_FRONTEND);
+  if (LevelIcon) {
+    delete LevelIcon;
+    LevelIcon = nullptr;
+  }
+  Spool_Sync();
+  M3dShadeVector[0] = 1;
+  DB_DrawSync();
+  if (GState != GSTATE_ENDHEATLADDER) DB_Init(0, 0, 1, 0);
+}
+
+void Main_ReadPads() {
+  Pad_SaveButtonState();
+  Pad_ReadAll();
+  Pad_RestoreButtonState();
+  for (int32_t p = 0; p < NUMPADS; p++)
+    if (PadLockout[p]) Pad_Reset(p);
+}
+
+void Main_GameLogic() {
+  Main_IdleAnims();
+  Main_SetPrimLimit();
+  Main_CheckPause();
+  if (PlayerCount == 1) {
+    const uint8_t held = PadRecords[1].buttons[PAD_SELECT].held;
+    Pad_Reset(1);
+    PadRecords[1].buttons[PAD_SELECT].held = held;
+  }
+  GameFrameCount++;
+  if (!GamePaused && !ReplayPaused) {
+    Flash_Update();
+    Utils_ResetFrameWord();
+    Ob_ClearFrameFlags(BaddyList);
+    Ob_ClearFrameFlags(EnvironmentalObjectList);
+    Ob_ProcessList(&MechList);
+    if (!GamePaused) {
+      Bit_UpdateAll();
+      Ob_ProcessList(&PowerUpList);
+      Ob_ProcessSimpleList(&EnvironmentalObjectList);
+      Ob_ProcessSimpleList(&BackgroundList);
+      Ob_WakeSuspended();
+      Ob_ProcessList(&BaddyList);
+      Bit_PurgeDead();
+    }
+  } else if (RunOverState == 1) {
+    Ob_ProcessList(&CameraList);
+  }
+  Mess_Update();
+  Spool_ProcessQueue();
+  FileIO_Continue();
+  if (MechList != nullptr && Ob_IsKilled(MechList)) EndCode = ENDCODE_KILLED;
+}
+
+void Main_GameRender() {
+  Main_FrameTimeStep();
+  Main_RenderViews();
+  if ((GameMode >= 0 && GameMode <= 4) || GameMode == GAMEMODE_CONTEST) Redbook_Update();
+}
+
+void Main_EndFrame() {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(PrimPtr) & 0x7FFFFFFF;
+  const uintptr_t limit = reinterpret_cast<uintptr_t>(PrimLimit) & 0x7FFFFFFF;
+  if (PrimLimit && at > limit + POLY_OVERFLOW_SLACK) ZV_ASSERT(0, "Undetected Poly Buffer Overflow");
+  DB_SubmitFrame();
+  LastFrameTick = TickCounters.total.load(std::memory_order_relaxed);
+}
+
+void Main_ServiceLevelChange() {
+  if (MovieRequest == 0) return;
+  DB_DrawSync();
+  DB_Free();
+  Front_ClearUnplugTimer();
+  GameFmv_PlayMovie(MovieRequest);
+  Flash_Reset();
+  DB_Init(0, 0, 1, 0);
+  MovieRequest = 0;
+  if (NextGState != GSTATE_DUMMY) {
+    Front_SetGState(NextGState, __LINE__);
+    NextGState = GSTATE_DUMMY;
+  }
+}
+
+void Main_FrameTimeStep() {
+  const uint32_t now = TickCounters.game.load(std::memory_order_relaxed);
+  const int32_t ticks = static_cast<int32_t>(now - LastLogicTick);
+  if (!GamePaused) {
+    FrameTickHistory[FrameTickIndex] = ticks;
+    FrameTickIndex = (FrameTickIndex + 1) % 3;
+  }
+  ElapsedTicksScaled = ticks << 11;
+  TickCarry += ticks;
+  ElapsedFrames = TickCarry / 2;
+  TickCarry &= 1;
+  LastLogicTick = now;
+  int32_t sum = FrameTickHistory[0] + FrameTickHistory[1] + FrameTickHistory[2];
+  if (sum == 0) sum = 1;
+  FrameRate = 180 / sum;
+  if (sum > 15) sum = 15;
+  if (!GamePaused) {
+    FrameStep = sum * 256 / 6;
+    const CVesk* player = PlayerSkaters[0];
+    if (Career_GetCheat(10) && player && (player->mPhysicsState != 0 || player->mInManual != 0)) {
+      FrameStep /= 4;
+      ElapsedTicksScaled /= 4;
+    }
+    FrameStepSquared = (FrameStep * FrameStep) >> 8;
+    FrameStepTotal += 2 * FrameStep;
+    FrameStepWhole = FrameStepTotal >> 8;
+  }
+}
+
+void Main_ResetFrameTiming() {
+  for (int32_t& t : FrameTickHistory) t = 2;
+  LastLogicTick = TickCounters.game.load(std::memory_order_relaxed) - 2;
+}
+
+// The run-over wind-down comes with the end of runs.
+void Main_IdleAnims() {}
+void Main_CheckPause() {}
+
+void Main_UpdateScoreCounters() {
+  RunOverState = 1;
+  Front_SwitchOnEndLevelMenu();
+}
+
+// ---- Level start-up ----
+
+void Main_StartLevel() {
+  Main_InitLevelObjects();
+  Main_ResetFrameTiming();
+  EndCode = ENDCODE_NONE;
+  Front_ClearUnplugTimer();
+}
+
+void Main_InitLevelObjects() {
+  ZV_ASSERT(PlayerCount == 1 || PlayerCount == 2, "Wrong number of players");
+  PadLockout[0] = PadLockout[1] = 0;
+  RunOverState = 0;
+  for (int32_t i = 0; i < NUM_VIEWPORT_RECTS; i++) {
+    M3dViewport& v = ViewportRects[i];
+    v.near = 10;
+    v.far = 30000;
+    v.projDistance = (i == 0 || i == 3 || i == 4) ? 3413 : 2275;
+  }
+  FrameStepTotal = 0;
+  FrameStepWhole = 0;
+  D3DTimer_ResetCounters();
+  PollTime = 0;
+  LastLogicTick = TickCounters.game.load(std::memory_order_relaxed);
+  GameFrameCount = 0;
+  Pad_ResetAll();
+  EndCode = ENDCODE_NONE;
+  Utils_SeedRand(UTILS_LEVEL_SEED);
+}
+
+// The skaters are made once the skater rides; until then a level runs
+// without one.
+void Main_CreateSkaters() { PlayerSkaters[0] = PlayerSkaters[1] = nullptr; }
+
+int32_t Main_SetReplayMoneyMask() { return 0; }
+
+int32_t Main_LoadDemo() { return 0; }
+
+// ---- The game heap, start-up and clean-up ----
+
+namespace {
 
 // The block is carved from the game memory space once and handed out again
 // by every later start-up while it is still carved there.
-static uint8_t* HeapBlockSpace = nullptr;
-static uint8_t* HeapBlockCarved = nullptr;
+uint8_t* HeapBlockSpace = nullptr;
+uint8_t* HeapBlockCarved = nullptr;
 
-static uint8_t* Main_AllocHeapBlock() {
+uint8_t* Main_AllocHeapBlock() {
   if (!GameMem_Init()) return nullptr;
+  // The device's free memory decides first, as the allocator's would.
+  MEMORYSTATUS status;
+  GlobalMemoryStatus(&status);
+  if (status.dwAvailPhys < GAME_HEAP_SIZE) return nullptr;
   auto* top = static_cast<uint8_t*>(GameMem_Carve(0, 4));
   bool reuse = HeapBlockCarved && HeapBlockSpace == GameMem_Base() && top >= HeapBlockCarved + GAME_HEAP_SIZE;
   if (!reuse) {
@@ -75,20 +438,22 @@ static uint8_t* Main_AllocHeapBlock() {
   return HeapBlockCarved;
 }
 
+}  // namespace
+
 void Main_FreeHeapBlock() { GameHeapBlock = nullptr; }
 
-void Init_Heap(uint32_t heap0Size) {
+void Init_Heap(uint32_t reserved) {
   ZV_ASSERT(GameHeapBlock != nullptr, "No heap block");
   if (GameHeapBlock == nullptr) return;
-  if (heap0Size > GAME_HEAP_SIZE) heap0Size = GAME_HEAP_SIZE;
-  uint32_t start = GameMem_Offset(GameHeapBlock);
+  if (reserved > GAME_HEAP_SIZE) reserved = GAME_HEAP_SIZE;
+  const uint32_t start = GameMem_Offset(GameHeapBlock);
   HEAPBOT[0] = start;
-  HEAPTOP[0] = start + heap0Size;
-  HEAPBOT[1] = start + heap0Size;
+  HEAPTOP[0] = start + reserved;
+  HEAPBOT[1] = start + reserved;
   HEAPTOP[1] = start + GAME_HEAP_SIZE;
   Mem_Init();
   ClassLiveBytes = 0;
-  HeapInitCount = 0;
+  BitBytesTotal = 0;
 }
 
 void Init_Startup() {
@@ -96,35 +461,169 @@ void Init_Startup() {
   M3dColij_StaticInit();
   Utils_StaticInit();
   GameFmv_StaticInit();
-  // A frame may begin before any view is opened: the fog tables read the
-  // current viewport's far distance.
-  M3dRenderState.viewport = &M3dDefaultViewport;
   GameHeapBlock = Main_AllocHeapBlock();
-  ZV_ASSERT(GameHeapBlock != nullptr, "Could not allocate the game heap");
-  if (GameHeapBlock == nullptr) return;
+  if (GameHeapBlock == nullptr) {
+    if (!SHCloseApps(GAME_HEAP_SIZE)) {
+      WinCE_Exit(1);
+      return;
+    }
+    GameHeapBlock = Main_AllocHeapBlock();
+    if (GameHeapBlock == nullptr) {
+      MessageBoxW(nullptr, u"Unable to allocate enough memory to run ZV2. ", u"ZRVN2 PC Error", MB_ICONERROR);
+      Win_ResetDisplayMode();
+      WinCE_Exit(1);
+      return;
+    }
+  }
   std::memset(GameHeapBlock, 0, GAME_HEAP_SIZE);
+  M3dRenderState.viewport = &ViewportRects[0];
   Init_Heap(MEM_HEAP0_SIZE);
+  if (PadsReady) {
+    Pad_ResetAll();
+  } else {
+    Pad_Init();
+    PadsReady = true;
+  }
+  Rand_Seed(RAND_STARTUP_SEED);
+  FileIO_Init();
+  M3d_Init();
+  D3DModel_InitTables();
+  Redbook_Init();
   Roster_BackupFlags();
   Career_Reset();
 }
 
-void Init_Cleanup() {
-  M3dRenderState.viewport = &M3dDefaultViewport;
-  SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
-  // Every level begins the same random sequence.
-  Utils_SeedRand(UTILS_LEVEL_SEED);
+void Init_ResetGame() {
+  Init_Cleanup(CLEANUP_HARD);
+  DB_Free();
+  Spool_Init();
+  Flash_Reset();
+  SFX_Init();
+  Pal_Init(256, 80);
 }
 
-void Main_InitLevelObjects() { D3DTimer_ResetCounters(); }
+void Init_LevelMenus() {
+  M3dRenderState.viewport = &ViewportRects[0];
+  Front_CreateMenus();
+}
 
-void Main_GameLogic() {}
+void Init_Cleanup(int32_t mode) {
+  M3dRenderState.viewport = &ViewportRects[0];
+  ViewportRects[0].lens = 256;
+  SfxFlag = 0;
+  SFX_StopAll();
+  GameFmv_Stop();
+  Redbook_Stop();
+  Init_DeleteLevelObjects();
+  Trig_FreeCommandPoints();
+  if (mode == CLEANUP_HARD) {
+    Debug_Printf("\nDOING A HARD CLEANUP in Init_Cleanup\n");
+    Spool_ClearAll();
+    Trig_Free();
+    SFX_StopAllAndCloseBank();
+    Front_DeleteMenus();
+    Pal_Shutdown();
+  } else if (mode == CLEANUP_RESTART) {
+    Spool_ClearEnviros();
+  }
+  Utils_SeedRand(UTILS_LEVEL_SEED);
+  Trig_ClearRestarts();
+  Flash_Reset();
+  GameFrameCount = 0;
+  Pad_ResetAll();
+  SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
+}
 
-void Main_UpdateScoreCounters() { RunOverState = 1; }
+void Init_DeleteUnprotected(CBody** list) {
+  CBody* o = *list;
+  while (o) {
+    CBody* next = static_cast<CBody*>(o->mNext);
+    if (!(o->mFlags & BODY_PROTECTED)) {
+      if (o->mNext) o->mNext->mPrev = o->mPrev;
+      if (o->mPrev) o->mPrev->mNext = o->mNext;
+      if (*list == o) *list = next;
+      o->mNext = o->mPrev = nullptr;
+      o->mFlags &= uint16_t(~BODY_SUSPENDED);
+      delete o;
+    }
+    o = next;
+  }
+}
 
-uint32_t Main_RequestPause() {
-  if (GamePaused != 0) return GamePaused;
-  Main_PauseRequest = 1;
-  return 1;
+void Init_DeleteLevelObjects() {
+  struct Named {
+    CBody** list;
+    const char* report;
+  };
+  const Named lists[] = {{&MechList, "Leftover protected members of MechList"},
+                         {&CameraList, "Leftover protected members of CameraList"},
+                         {&BaddyList, "Leftover protected members of BaddyList"},
+                         {&EnvironmentalObjectList, "Leftover protected members of EnvironmentalObjectList"},
+                         {&BackgroundList, "Leftover protected members of BackgroundList"},
+                         {&PowerUpList, "Leftover protected members of PowerUpList"},
+                         {&SuspendedList, "Leftover protected members of SuspendedList"}};
+  for (const Named& n : lists) Init_DeleteUnprotected(n.list);
+  const Named order[] = {lists[0], lists[1], lists[2], lists[4], lists[3], lists[5], lists[6]};
+  for (const Named& n : order)
+    if (*n.list != nullptr) ZV_ASSERT(0, "%s", n.report);
+  PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
+  Bit_DeleteTransient();
+  Mess_DeleteAll();
+}
+
+void Init_Shutdown() {
+  Spool_Sync();
+  Init_Cleanup(CLEANUP_HARD);
+  DB_Free();
+  FileIO_Close();
+  Main_FreeHeapBlock();
+}
+
+// ---- The game view ----
+
+bool Main_PlaceViewCamera() {
+  CVector at{};
+  CSVector angles{};
+  if (Trig_NodeType(CurrentRestartNode) != NODE_RESTART) return false;
+  Trig_GetPosition(at, CurrentRestartNode);
+  Trig_RestartAngles(CurrentRestartNode, angles);
+  const int32_t s = Math_SinFixed(angles.y), c = Math_CosFixed(angles.y);
+  // The heading's direction (-sin, 0, -cos): the camera looks along it.
+  const int32_t dx = -s, dz = -c;
+  MainViewCamera.position[0] = (at.x >> 12) - VIEW_BEHIND * dx / 4096;
+  MainViewCamera.position[1] = (at.y >> 12) - VIEW_ABOVE;
+  MainViewCamera.position[2] = (at.z >> 12) - VIEW_BEHIND * dz / 4096;
+  const int16_t ori[3][3] = {{static_cast<int16_t>(dz), 0, static_cast<int16_t>(dx)},
+                             {0, 4096, 0},
+                             {static_cast<int16_t>(-dx), 0, static_cast<int16_t>(dz)}};
+  std::memcpy(MainViewCamera.orientation, ori, sizeof ori);
+  return true;
+}
+
+void Main_RenderViews() {
+  M3dViewport& view = ViewportRects[0];
+  // Until the cameras exist: the lens of a view as wide as the screen.
+  view.lens = 4096;
+  if (Main_PlaceViewCamera()) {
+    CurrentViewIndex = 0;
+    pDoubleBuffer->viewTable = pDoubleBuffer->gameTable;
+    M3d_BeginViewport(&MainViewCamera, &view, pDoubleBuffer->viewTable);
+    M3d_RenderSuper(EnviroItemList);
+    M3d_RenderSuperList(EnvironmentalObjectList);
+    M3d_EndViewport();
+  }
+  Pad_SaveButtonState();
+  Front_Update();
+  Pad_RestoreButtonState();
+  Front_Draw();
+  Mess_Draw();
+  if (GamePaused && GState != GSTATE_STARTHORSE) Main_DrawDarkenOverlay();
+  else DarkenLevel = 0;
+  Flash_Draw();
+}
+
+void Main_DrawDarkenOverlay() {
+  if (DarkenLevel < 40) DarkenLevel += 4;
 }
 
 void Main_SetPrimLimit() {
@@ -157,6 +656,3 @@ void Main_LoadBMPTexture(uint32_t checksum, const char* fileName) {
   Tex_LoadFromImage(Tex_OwnerTexture(record), bitmap, record, name, 1, grey, static_cast<uint32_t>(size));
   Mem_Free(bitmap);
 }
-
-// The same generator and state as Utils_Rand.
-int32_t Rand_Range(int32_t n) { return Utils_Rand(n); }

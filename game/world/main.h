@@ -1,9 +1,14 @@
-// The game's main program, its start-up and clean-up, and the level-wide state
-// that the engine reads.
+// The game's main program: start-up, the title, the shell, each game's level
+// passes frame by frame, the level clean-up in three depths and the
+// shutdown; and the game words that every subsystem reads.
 #pragma once
 #include <cstdint>
 
+#include "game/engine/m3d.h"
+
 class CVesk;
+class CBody;
+class CIcon3d;
 
 constexpr uint32_t GAME_HEAP_SIZE = 6144000;
 
@@ -22,58 +27,129 @@ enum : int32_t {
   GAMEMODE_CONTEST = 10,
 };
 
-// The heap arena; allocated by Init_Startup, released by the shutdown.
+// Values of EndCode (0 while the level loop runs).
+enum : int32_t {
+  ENDCODE_NONE = 0,
+  ENDCODE_KILLED = 2,
+  ENDCODE_GOALS = 3,
+  ENDCODE_NOSAVE = 4,
+  ENDCODE_TWEAKJUMP = 7,
+  ENDCODE_QUIT = 8,
+  ENDCODE_LOADFAILED = 9,
+};
+
+// Clean-up depths.
+enum : int32_t { CLEANUP_HARD = 0, CLEANUP_RESTART = 1, CLEANUP_PARK_RESTART = 2 };
+
+// Object flag value that keeps an object through the clean-up.
+constexpr uint16_t BODY_PROTECTED = 0x0020;
+
+// The heap arena; allocated by Init_Startup, released by Init_Shutdown.
 // It lives in the game memory space, so it must be released with
 // Main_FreeHeapBlock, never with free().
 extern uint8_t* GameHeapBlock;
 void Main_FreeHeapBlock();
 
+// ---- The main program and the level loop ----
+
 int32_t Main_Run();
-
-void Init_Heap(uint32_t heap0Size);
-void Init_Startup();
-void Init_Cleanup();
-
-void Main_InitLevelObjects();
+void LaunchGame(int32_t level);
+void Main_LevelLoop();
+void Main_ReadPads();
 void Main_GameLogic();
-
-// Asks the in-level front end for the pause menu; returns GamePaused when
-// already paused, else 1.
-uint32_t Main_RequestPause();
+void Main_GameRender();
+void Main_EndFrame();
+void Main_ServiceLevelChange();
+void Main_FrameTimeStep();
+void Main_ResetFrameTiming();
+void Main_IdleAnims();
+void Main_CheckPause();
+void Main_UpdateScoreCounters();
+// 1 once the run's time is up and the run winds down.
+extern int32_t RunOverState;
+void Main_TitleWait();
+// Two frames of a centred message (the font may be null until fonts exist).
+class Font;
+void Main_MessageScreen(Font* font, const char* text);
+// The host's pause request: sets the front end's pause-request byte unless
+// the game is paused already. Returns GamePaused when paused, else 1.
+uint32_t Main_RequestQuit();
 extern uint8_t Main_PauseRequest;
 
-void Main_SetPrimLimit();
+// Test seam: called once a frame of the level loop, right after the game
+// logic of that frame (the frame number counts from 0 each pass; null: none).
+void Main_SetFrameHook(void (*hook)(int32_t frame));
 
+// ---- Level start-up (the skater parts come with the skater) ----
+
+void Main_StartLevel();
+void Main_InitLevelObjects();
+void Main_CreateSkaters();
+int32_t Main_SetReplayMoneyMask();
+int32_t Main_LoadDemo();
+
+// ---- Clean-up and the game heap ----
+
+void Init_Startup();
+void Init_Heap(uint32_t reserved);
+void Init_ResetGame();
+void Init_LevelMenus();
+void Init_Cleanup(int32_t mode);
+void Init_DeleteLevelObjects();
+void Init_DeleteUnprotected(CBody** list);
+void Init_Shutdown();
+
+// ---- The game view (a stand-in until the cameras exist) ----
+
+constexpr int32_t NUM_VIEWPORT_RECTS = 9;
+extern M3dViewport ViewportRects[NUM_VIEWPORT_RECTS];
+// The camera the stand-in view draws record 0 with.
+extern M3dCamera MainViewCamera;
+extern int32_t DarkenLevel;
+void Main_RenderViews();
+// Places MainViewCamera 400 units behind and 200 above the current restart,
+// looking along its heading; false (camera unchanged) when there is none.
+bool Main_PlaceViewCamera();
+void Main_DrawDarkenOverlay();
+
+void Main_SetPrimLimit();
 void Main_EmptyHookA();
 void Main_EmptyHookB();
-
 void Main_LoadBMPTexture(uint32_t checksum, const char* fileName);
 
-// Next value of the game's seeded generator, in 0..n-1.
-int32_t Rand_Range(int32_t n);
+// ---- Game words ----
 
 extern int32_t GameMode;
 extern int32_t HorseTurnPlayer;
 extern int32_t PlayerCount;
 extern int32_t LevelIndex;
-extern CVesk* PlayerSkaters[2];
-
-// 256 for one nominal 30 Hz frame.
-extern int32_t FrameTimeStep;
-// Game time in 60 Hz units, zeroed at level start.
-extern int32_t GameTimeTicks;
-// The game clock (two units a nominal frame), FrameTimeStep squared >> 8, the
-// last frame's game ticks << 11, and the count of game-logic passes.
-extern int32_t FrameStepWhole;
-extern int32_t FrameStepSquared;
-extern int32_t ElapsedTicksScaled;
-extern int32_t GameFrameCount;
-// 1 once the run's time is up and the run winds down.
-extern int32_t RunOverState;
-// The level loop's end code: 0 while the level runs.
 extern int32_t EndCode;
-// Ends the run when its time is up.
-void Main_UpdateScoreCounters();
+extern CVesk* PlayerSkaters[2];
+extern uint32_t GameFrameCount;
+extern uint32_t ReplayPlayback;
+extern uint32_t ReplayPlaybackAtLaunch;
+extern uint32_t ReplayPaused;
+extern int32_t MovieRequest;
+extern int32_t NextGState;
+extern uint8_t TimeSelectShown, HorseStartShown, HorseWordAsked;
+extern uint8_t PadLockout[2];
+extern int32_t SplitScreen;
+extern CIcon3d* LevelIcon;
+
+// ---- Frame timing ----
+
+extern int32_t FrameTickHistory[3];
+extern int32_t FrameTickIndex;
+extern uint32_t LastLogicTick;
+extern int32_t FrameRate;
+// Length of the last frame: 256 for two 60 Hz ticks.
+extern int32_t FrameStep;
+extern int32_t FrameStepSquared;
+extern int32_t FrameStepTotal;
+// The game clock: FrameStepTotal >> 8, zeroed at level start.
+extern int32_t FrameStepWhole;
+extern int32_t ElapsedTicksScaled;
+extern int32_t ElapsedFrames;
 
 extern int32_t CurrentViewIndex;
 // 20.12 heights: [0] the player skater's, [1] everything else's.

@@ -292,3 +292,17 @@ int WideCharToMultiByte(uint32_t, uint32_t, const char16_t* src, int srcLen, cha
   std::memcpy(dst, s.data(), s.size());
   return static_cast<int>(s.size());
 }
+
+namespace {
+void (*g_exitHook)(int code) = nullptr;
+}
+
+void WinCE_Exit(int code) {
+  if (g_exitHook) {
+    g_exitHook(code);
+    return;
+  }
+  std::exit(code);
+}
+
+void WinCE_SetExitHook(void (*hook)(int code)) { g_exitHook = hook; }

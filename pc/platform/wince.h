@@ -55,6 +55,13 @@ void WinCE_ResetMemory();  // back to /proc/meminfo, no pending change
 int WinCE_CloseAppsCalls();
 uint32_t WinCE_LastCloseAppsRequest();
 
+// ---- Program end ---------------------------------------------------------
+
+// Ends the program with that exit code. A test's hook is called instead (and
+// the caller goes on as after a failed call).
+void WinCE_Exit(int code);
+void WinCE_SetExitHook(void (*hook)(int code));
+
 // ---- Program file --------------------------------------------------------
 
 // The executable's full path in game form (backslashes, absolute): the

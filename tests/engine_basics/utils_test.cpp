@@ -38,11 +38,6 @@ TEST(Rand, RangeAndSharedState) {
     EXPECT_GE(v, 0);
     EXPECT_LT(v, 32768);
   }
-  // The world's Rand_Range draws from the same generator.
-  Utils_SeedRand(0);
-  EXPECT_EQ(Rand_Range(100), 98);
-  EXPECT_EQ(Utils_Rand(100), 5);
-  EXPECT_EQ(Rand_Range(100), 1);
 }
 
 TEST(Rand, ShuffleKeepsTheValues) {

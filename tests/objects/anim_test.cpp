@@ -204,10 +204,10 @@ TEST_F(AnimTest, LoopAdvancesAtTheDefaultRateAndWrapsExactly) {
 TEST_F(AnimTest, StepScalesByTheFrameTimeStep) {
   SetUniformTable(4, 100);
   CycleAnim(super_, 0, 1);
-  FrameTimeStep = 512;  // a frame twice as long
+  FrameStep = 512;  // a frame twice as long
   Step(2);
   EXPECT_EQ(super_->mFrame, 5);
-  FrameTimeStep = 128;
+  FrameStep = 128;
   super_->SetAnimRate(0x10000);
   Step(2);
   EXPECT_EQ(super_->mFrame, 6);
@@ -289,21 +289,21 @@ TEST_F(AnimTest, PingPongFollowsGameTicks) {
     int32_t ticks, frame;
   } up[] = {{100, 2}, {101, 3}, {104, 6}, {105, 5}, {108, 2}, {109, 3}, {112, 6}, {99, 3}, {96, 6}};
   for (const Case& c : up) {
-    GameTimeTicks = c.ticks;
+    FrameStepWhole = c.ticks;
     Step();
     EXPECT_EQ(super_->mFrame, c.frame) << "ticks " << c.ticks;
   }
   // Downward span.
   super_->mPingPongFrom = 6;
   super_->mPingPongTo = 2;
-  GameTimeTicks = 101;
+  FrameStepWhole = 101;
   Step();
   EXPECT_EQ(super_->mFrame, 5);
   // Half the rate: one frame per two ticks.
   super_->mPingPongFrom = 2;
   super_->mPingPongTo = 6;
   super_->SetAnimRate(0xA000);
-  GameTimeTicks = 106;
+  FrameStepWhole = 106;
   Step();
   EXPECT_EQ(super_->mFrame, 5);
   EXPECT_EQ(CountReports("Pingpong"), 0);
@@ -316,7 +316,7 @@ TEST_F(AnimTest, PingPongRatesThatCannotDivide) {
   super_->mPingPongTo = 6;
   super_->mPingPongStart = 0;
   super_->mFrame = 4;
-  GameTimeTicks = 3;
+  FrameStepWhole = 3;
   super_->SetAnimRate(0);  // no speed: the frame stays
   Step();
   EXPECT_EQ(super_->mFrame, 4);
@@ -335,7 +335,7 @@ TEST_F(AnimTest, PingPongOnOneFrameIsReported) {
   super_->mPingPongFrom = 4;
   super_->mPingPongTo = 4;
   super_->mFrame = 4;
-  GameTimeTicks = 50;
+  FrameStepWhole = 50;
   Step();
   EXPECT_EQ(super_->mFrame, 4);
   EXPECT_EQ(CountReports("Pingpong on same frame in anim 1, frame 4"), 1);

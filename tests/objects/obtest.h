@@ -44,8 +44,8 @@ inline void ResetWorld() {
   GameMode = GAMEMODE_NONE;
   TriggerSkater = nullptr;
   SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
-  FrameTimeStep = 256;
-  GameTimeTicks = 0;
+  FrameStep = 256;
+  FrameStepWhole = 0;
   std::memset(SpoolRegions, 0, sizeof(SpoolRegions));
   EnviroItemList = nullptr;
   for (CBit*& head : BitList) head = nullptr;

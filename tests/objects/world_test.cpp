@@ -63,7 +63,7 @@ class WorldTest : public obtest::ObjectTest {
         s->mAnimMode = ANIM_PINGPONG;
         s->mPingPongFrom = int16_t(Utils_Rand(10));
         s->mPingPongTo = int16_t(Utils_Rand(10) + 11);
-        s->mPingPongStart = int16_t(GameTimeTicks);
+        s->mPingPongStart = int16_t(FrameStepWhole);
       }
       b = s;
     } else {
@@ -97,8 +97,8 @@ class WorldTest : public obtest::ObjectTest {
   }
 
   void RunFrame() {
-    FrameTimeStep = 256;
-    GameTimeTicks += 2;
+    FrameStep = 256;
+    FrameStepWhole += 2;
     Ob_ClearFrameFlags(BaddyList);
     Ob_ClearFrameFlags(EnvironmentalObjectList);
     Ob_ProcessList(&MechList);

@@ -68,14 +68,14 @@ TEST(SkaterManager, CustomIndexOutOfTableIsReportedAndBounded) {
   EXPECT_TRUE(cap.Has("Not a custom skater -4"));
 }
 
-TEST(Main, RequestPause) {
+TEST(Main, RequestQuit) {
   Main_PauseRequest = 0;
   GamePaused = 0;
-  EXPECT_EQ(Main_RequestPause(), 1u);
+  EXPECT_EQ(Main_RequestQuit(), 1u);
   EXPECT_EQ(Main_PauseRequest, 1);
   Main_PauseRequest = 0;
   GamePaused = 5;
-  EXPECT_EQ(Main_RequestPause(), 5u);
+  EXPECT_EQ(Main_RequestQuit(), 5u);
   EXPECT_EQ(Main_PauseRequest, 0);
   GamePaused = 0;
 }

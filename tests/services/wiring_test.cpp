@@ -52,7 +52,7 @@ TEST(StartupWiring, StartupSetsTheViewportAndTheStartOfProgramState) {
   AreaEventTable.events[1].pos = CVector{5, 6, 7};
   MovieChannels[0][0] = 9;
   Init_Startup();
-  EXPECT_EQ(M3dRenderState.viewport, &M3dDefaultViewport);
+  EXPECT_EQ(M3dRenderState.viewport, &ViewportRects[0]);
   EXPECT_EQ(ColijHitNormal.x, 0);
   EXPECT_EQ(ColijHitNormal.y, 0);
   EXPECT_EQ(ColijHitNormal.z, 0);
@@ -64,17 +64,18 @@ TEST(StartupWiring, StartupSetsTheViewportAndTheStartOfProgramState) {
 TEST(StartupWiring, CleanupRestoresViewportSuspendDistanceAndSeed) {
   Utils_SeedRand(UTILS_LEVEL_SEED);
   int32_t expected[6];
-  for (int32_t& v : expected) v = Rand_Range(1000);
+  for (int32_t& v : expected) v = Utils_Rand(1000);
 
   static M3dViewport other{};
   M3dRenderState.viewport = &other;
   SuspendDistance = 77;
   Utils_SeedRand(4);
-  (void)Rand_Range(10);
-  Init_Cleanup();
-  EXPECT_EQ(M3dRenderState.viewport, &M3dDefaultViewport);
+  (void)Utils_Rand(10);
+  Init_Cleanup(CLEANUP_RESTART);
+  EXPECT_EQ(M3dRenderState.viewport, &ViewportRects[0]);
+  EXPECT_EQ(ViewportRects[0].lens, 256);
   EXPECT_EQ(SuspendDistance, 13000u);
-  for (int32_t v : expected) EXPECT_EQ(Rand_Range(1000), v);
+  for (int32_t v : expected) EXPECT_EQ(Utils_Rand(1000), v);
 }
 
 TEST(FogWiring, SetFogKeepsTheCameraCopy) {

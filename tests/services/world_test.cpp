@@ -11,6 +11,7 @@
 #include "game/frontend/front.h"
 #include "game/skater/mech.h"
 #include "game/world/bit.h"
+#include "game/world/camera.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
 #include "pc/wingl.h"
@@ -44,13 +45,17 @@ TEST(RandRange, FollowsTheGameSequence) {
     int32_t values[5];
   } cases[] = {{0, {98, 5, 1, 79, 74}}, {12345, {49, 16, 41, 99, 27}}};
   for (const Case& c : cases) {
-    Utils_SeedRand(c.seed);
+    Rand_Seed(c.seed);
     for (int32_t v : c.values) EXPECT_EQ(Rand_Range(100), v) << c.seed;
   }
-  // One state with Utils_Rand: the calls interleave in one sequence.
+  // A state of its own: draws of the engine's generator between two of its
+  // own do not move it.
+  Rand_Seed(0);
   Utils_SeedRand(0);
   EXPECT_EQ(Rand_Range(100), 98);
+  EXPECT_EQ(Utils_Rand(100), 98);
   EXPECT_EQ(Utils_Rand(100), 5);
+  EXPECT_EQ(Rand_Range(100), 5);
   EXPECT_EQ(Rand_Range(100), 1);
   for (int i = 0; i < 20; i++) EXPECT_EQ(Rand_Range(1), 0);
 }
@@ -164,7 +169,7 @@ TEST(Menu, PadDirection) {
 
 TEST(Main, CleanupRestoresTheSuspendDistance) {
   SuspendDistance = 5;
-  Init_Cleanup();
+  Init_Cleanup(CLEANUP_RESTART);
   EXPECT_EQ(SuspendDistance, 13000u);
 }
 

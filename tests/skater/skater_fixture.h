@@ -67,7 +67,7 @@ class SkaterTest : public ::testing::Test {
     GameMode = GAMEMODE_SINGLE;
     LevelIndex = 0;
     CustomParkActive = 0;
-    FrameTimeStep = 256;
+    FrameStep = 256;
     FrameStepSquared = 256;
     FrameStepWhole = 0;
     ElapsedTicksScaled = 4096;

@@ -31,10 +31,11 @@ inline void StartHeadlessHost(int32_t inputMode) {
   InputMode = inputMode;
   LevelIndex = 0;
   PlayerCount = 1;
-  M3dRenderState.viewport = &M3dDefaultViewport;
-  M3dRenderState.fogStartSetting = 0x7FFF;
   Init_Startup();
   ASSERT_NE(GameHeapBlock, nullptr);
+  // The tests' views are the default one, not the game's, without fog.
+  M3dRenderState.viewport = &M3dDefaultViewport;
+  M3dRenderState.fogStartSetting = 0x7FFF;
   Win_SetupDisplay();
   ASSERT_NE(D3DDevice, nullptr);
   FixedPoly_Init();

@@ -171,13 +171,17 @@ TEST_F(WinMainTest, OldVersionRewritesTheFile) {
   EXPECT_TRUE(std::equal(head.begin(), head.end(), got.begin()));
   CIniFile back;
   ASSERT_TRUE(back.Load(Cfg().c_str()));
-  // The reset dropped the install folders (written again on the next start).
-  EXPECT_EQ(back.GetSection(u"INSTALL"), nullptr);
+  // The reset dropped the install folders: the game's file start-up, which
+  // reads the folders again, finds none and writes the defaults.
   std::u16string v;
+  EXPECT_FALSE(back.GetValue(u"INSTALL", u"DATAPATH", v) && v == WinCE_Utf8ToWide(root + "/data"));
   EXPECT_FALSE(back.GetValue(u"KEYBOARD", u"JUMP", v) && v == u"Up");
   back.Clear();
-  // The folder was read before the reset.
-  EXPECT_EQ(std::string(DataPath), root + "/data");
+  // The folder was read before the reset: the host's first report of it.
+  std::string first;
+  for (const std::string& l : g_lines)
+    if (first.empty() && l.rfind("PKRPATH: ", 0) == 0) first = l;
+  EXPECT_EQ(first, "PKRPATH: " + root + "/data\r\n");
   bool shutDown = false;
   for (const std::string& l : g_lines) shutDown = shutDown || l == "WINMAIN_ShutDown \n";
   EXPECT_TRUE(shutDown);

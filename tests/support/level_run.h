@@ -1,0 +1,91 @@
+// Runs the whole program headless on the demo content with a trigger file of
+// the test's own, on the manual clock (one timer tick on every turn of the
+// pacing wait, so every frame lasts two ticks).
+#pragma once
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/config/config.h"
+#include "pc/platform/hostopts.h"
+#include "pc/platform/mmtimer.h"
+#include "pc/platform/wince.h"
+#include "pc/platform/window.h"
+#include "tools/content/bmp_writer.h"
+#include "tools/content/config_writer.h"
+#include "tools/content/demo.h"
+#include "tools/content/pkr_writer.h"
+#include "tools/content/psx_writer.h"
+#include "tools/content/sound_writer.h"
+
+namespace levelrun {
+
+inline void FireOneTick() { MMTimer_Fire(1); }
+
+struct Content {
+  bool sound = false;
+  bool level = true;
+  std::vector<uint8_t> trg;  // data/park.trg; empty: none
+};
+
+class Program {
+ public:
+  std::string root;
+  Program() {
+    char tmpl[] = "/tmp/zv2levelXXXXXX";
+    root = mkdtemp(tmpl);
+    WinCE_ResetMemory();
+    WinCE_SetFreeMemory(256ull << 20);
+    WinCE_ClearMessageBoxes();
+    WinCE_SetMessageBoxDisplay(false);
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+  }
+  ~Program() {
+    D3DTimer_SetWaitHook(nullptr);
+    MMTimer_SetManual(false);
+    Host_Options().root.clear();
+    Host_Options().screenshot.clear();
+    Host_Options().headless = false;
+    Host_Options().frames = -1;
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    WinCE_ResetMemory();
+    WinCE_ClearMessageBoxes();
+    std::error_code ec;
+    if (!getenv("ZV2_KEEP_RUN")) std::filesystem::remove_all(root, ec);
+  }
+  // Writes the content (once) and runs the program for `frames` level
+  // frames; returns WinMain's result.
+  int Run(const Content& c, int frames) {
+    if (!written_) {
+      DemoContext ctx{root, root + "/stage"};
+      bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx);
+      if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
+      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx);
+      if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
+      ok = ok && Content_PackArchive(ctx);
+      if (!ok) return -100;
+      written_ = true;
+    }
+    ConfigFile.Clear();
+    ConfigVersionReset = 0;
+    Host_Options().root = root;
+    Host_Options().headless = true;
+    Host_Options().frames = frames;
+    MMTimer_SetManual(true);
+    D3DTimer_SetWaitHook(FireOneTick);
+    // A finished run leaves its own close message queued.
+    Window_ResetForTest();
+    return WinMain(nullptr, nullptr, u"", 1);
+  }
+
+ private:
+  bool written_ = false;
+};
+
+}  // namespace levelrun
