@@ -277,7 +277,7 @@ void CFT4Bit::RandomFrame() {
 }
 
 void CFT4Bit::StepFrame() {
-  const int32_t a = mFrameIndex * 256 + mFrameFrac + ((FrameTimeStep * mAnimSpeed) >> 8);
+  const int32_t a = mFrameIndex * 256 + mFrameFrac + ((FrameStep * mAnimSpeed) >> 8);
   mFrameFrac = static_cast<uint8_t>(a & 0xFF);
   mFrameIndex = static_cast<int8_t>(a >> 8);
   Follow();
@@ -292,7 +292,7 @@ void CFT4Bit::StepFrameLoop() {
 }
 
 void CFT4Bit::StepFrameBack() {
-  const int32_t a = mFrameIndex * 256 + mFrameFrac - ((FrameTimeStep * mAnimSpeed) >> 8);
+  const int32_t a = mFrameIndex * 256 + mFrameFrac - ((FrameStep * mAnimSpeed) >> 8);
   mFrameFrac = static_cast<uint8_t>(a & 0xFF);
   mFrameIndex = static_cast<int8_t>(a >> 8);
   if (mFrameIndex < 0) mFrameIndex = static_cast<int8_t>(mFrameCount - 1);

@@ -22,6 +22,8 @@
 #include "game/frontend/mess.h"
 #include "game/skater/career.h"
 #include "game/skater/physics.h"
+#include "game/skater/trickdb.h"
+#include "game/skater/tricktable.h"
 #include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/trig.h"
@@ -256,6 +258,7 @@ void Main_LevelLoop() {
     delete LevelIcon;
     LevelIcon = nullptr;
   }
+  Physics_UnloadGTricks();
   Spool_Sync();
   M3dShadeVector[0] = 1;
   DB_DrawSync();
@@ -404,6 +407,8 @@ void Main_InitLevelObjects() {
   Pad_ResetAll();
   EndCode = ENDCODE_NONE;
   Utils_SeedRand(UTILS_LEVEL_SEED);
+  Physics_LoadGTricks();
+  TrickDB_Build();
 }
 
 // The skaters are made once the skater rides; until then a level runs
@@ -453,7 +458,7 @@ void Init_Heap(uint32_t reserved) {
   HEAPTOP[1] = start + GAME_HEAP_SIZE;
   Mem_Init();
   ClassLiveBytes = 0;
-  BitBytesTotal = 0;
+  BitBytesInUse = 0;
 }
 
 void Init_Startup() {

@@ -26,7 +26,7 @@ TEST_F(Classes, FrameStepsFollowTheFrameLength) {
     std::vector<int> frames;  // after each step
   } cases[] = {{256, {0, 1, 1, 2, 2, 3}}, {512, {1, 2, 3, 4}}};
   for (const Case& c : cases) {
-    FrameTimeStep = c.frameStep;
+    FrameStep = c.frameStep;
     auto* b = new CFlatBit;
     b->SetTexture("anim");
     ASSERT_EQ(b->mFrameCount, 5);
@@ -80,7 +80,7 @@ TEST_F(Classes, StepFrameLoopAndBackWrap) {
 
 TEST_F(Classes, SimpleAnimEndsAtItsLastFrameOrHoldsIt) {
   FiveFrames();
-  FrameTimeStep = 512;  // one frame per update
+  FrameStep = 512;  // one frame per update
   auto* dies = new CSimpleAnim(Units(0, 0, 0), "anim", 400, 0, 1, -1);
   EXPECT_EQ(dies->mEndFrame, 4);
   auto* holds = new CSimpleAnim(Units(0, 0, 0), "anim", 400, 1, 0, -2);

@@ -50,7 +50,7 @@ class ParticleTest : public ::testing::Test {
     SparkColour[0] = SparkColour[1] = SparkColour[2] = 128;
     SparkFade[0] = SparkFade[1] = SparkFade[2] = 4;
     SparkSemiTrans = 1;
-    FrameTimeStep = 256;
+    FrameStep = 256;
     Utils_SeedRand(UTILS_LEVEL_SEED);
     ScreenWidth = 640;
     ScreenHeight = 480;

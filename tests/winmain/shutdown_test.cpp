@@ -114,11 +114,13 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
   ExpectAllGone();
   EXPECT_EQ(Window_OrientationLog().size(), turns);
   // The folder has no game data: the reads of the title, the level's models
-  // and its trigger file report their missing files, nothing else reports.
+  // its trigger file and the trick table report their missing files (the
+  // trick database then finds no tricks), nothing else reports.
   for (const std::string& l : g_report) {
     const bool missingFile = l.find("PClseek failed") != std::string::npos ||
                              l.find("Bad Size returned") != std::string::npos ||
-                             l.find("not found") != std::string::npos;
+                             l.find("not found") != std::string::npos ||
+                             l.find("GAllTricks doesn't exist") != std::string::npos;
     if (!missingFile) {
       EXPECT_EQ(l.find("ASSERT"), std::string::npos) << l;
     }
