@@ -365,6 +365,7 @@ class CVesk : public CSuper {
   int32_t mGrindTrickLip = 0;
   uint32_t mGrindRequestFrame = 0;
   uint32_t mGroundTrickFrame = 0;
+  int32_t mSwitchStance = 0;  // the stance the panel shows: 1 switch, 2 nollie switch
 
   void RecordPad();
   void RecordButton(int32_t code, int32_t pressed);

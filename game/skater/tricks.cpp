@@ -5,6 +5,7 @@
 
 #include "game/engine/anim.h"
 #include "game/engine/pad.h"
+#include "game/engine/sfx.h"
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
@@ -53,9 +54,41 @@ void CVesk::LandCombo() {
   mManualCount += 1;
   mHalfTurns = CountHalfTurns();
   Panel_RefreshMessage(&mPanel);
+  // A rating only counts for a combo with a spin.
+  const int32_t turns = mPanel.mStackCount == 0 ? mHalfTurns : Panel_SumSpins(&mPanel);
+  if (turns == 0 || (mPrevPhysicsState == PHYS_VERT && turns == 1)) {
+    mPerfect = mSloppy = 0;
+    Panel_RefreshMessage(&mPanel);
+  }
+  if (mPerfect) SFX_Play(188, 0x2000, 0);
+  if (mSloppy) SFX_Play(189, 0x2000, 0);
+  const bool named = mPanel.mStackCount != 0 && mPanel.mStack[mPanel.mStackCount - 1].mKind == PANEL_AIR;
+  if (!named && mHalfTurns > 0 && !(mPrevPhysicsState == PHYS_VERT && mHalfTurns == 1)) {
+    AddTrick("OLLIE", 50 * mHalfTurns, 0, -1);
+    mTrickAdded = 1;
+    mFakieTakeOff = 0;
+  }
   Panel_LandCombo(&mPanel);
   mNoSpinCount = mSpinLocked = 0;
-  mTrickItemCount = 0;
+  // The trick objects touched are credited by the trick-object code.
+  if (mTrickAdded && mTrickItemCount != 0) mTrickItemCount = 0;
+  if (GameMode == GAMEMODE_HORSE && mTrickAdded) mTimeLimitEnd = 0;
+  if (mTrickAdded) {
+    // In 64 bits: a big combo would overflow the 20.12 sum.
+    const int64_t p = mPanel.mLandedTotal;
+    if ((mSpecialActive >> 12) == 0) {
+      const int64_t m = mSpecialMeter + p * 4096;
+      if ((m >> 12) >= 3000) {
+        mSpecialActive = 3000 * 1024;
+        mSpecialMeter = 0;
+      } else {
+        mSpecialMeter = int32_t(m);
+      }
+    } else {
+      const int64_t a = mSpecialActive + (p / 5) * 4096;
+      mSpecialActive = (a >> 12) > 750 ? 3000 * 1024 : int32_t(a);
+    }
+  }
   mTrickAdded = mHalfTurns = mSpinAngle = mTricksAllowed = 0;
 }
 

@@ -21,6 +21,7 @@
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
 #include "game/skater/career.h"
+#include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/trickdb.h"
 #include "game/skater/tricktable.h"
@@ -310,6 +311,7 @@ void Main_GameLogic() {
 void Main_GameRender() {
   Main_FrameTimeStep();
   Main_RenderViews();
+  Panel_DrawAll();
   if ((GameMode >= 0 && GameMode <= 4) || GameMode == GAMEMODE_CONTEST) Redbook_Update();
 }
 
