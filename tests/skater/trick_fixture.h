@@ -26,6 +26,9 @@ class TrickTest : public SkaterTest {
   // Loads a set; false when the table refuses it.
   bool Load(const tricksw::TrickSet& set) {
     image_ = tricksw::Write(set);
+    // The code ends the image: its labels, assembled at the writer's base.
+    const uint32_t base = uint32_t(image_.size() - trickasm::Assemble(set.code, 0).bytes.size());
+    labels_ = trickasm::Assemble(set.code, base).labels;
     return LoadBytes(image_);
   }
   bool LoadBytes(const std::vector<uint8_t>& bytes) {
@@ -46,13 +49,7 @@ class TrickTest : public SkaterTest {
   int32_t Id(const std::string& label) const { return int32_t(labels_.at(label)); }
   uint32_t Addr(const std::string& label) const { return GTricks_ScriptAddress(Id(label)); }
   bool LoadScripts(const std::string& code, const std::string& first) {
-    tricksw::TrickSet set = Scripts(code, first);
-    if (!Load(set)) return false;
-    // The code follows the last roster table: find the labels by assembling
-    // at the same base the writer used.
-    const uint32_t base = uint32_t(image_.size() - trickasm::Assemble(code, 0).bytes.size());
-    labels_ = trickasm::Assemble(code, base).labels;
-    return true;
+    return Load(Scripts(code, first));
   }
   uint32_t Offset(const uint8_t* p) const { return GameMem_Offset(p); }
 
