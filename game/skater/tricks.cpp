@@ -46,6 +46,14 @@ void CVesk::AddTrick(const char* name, int32_t points, int32_t type, int32_t fla
 
 void CVesk::TweakTrick(int32_t rate) {
   mBalanceTime += ElapsedTicksScaled;
+  if (mBalanceLimit != 0) {
+    const int32_t L = GetStat(STAT_LIP_BAL);
+    if ((L * 113 + 2000) * mBalanceLimit / 10000 < (mBalanceTime >> 12)) {
+      mVel.y = 0;
+      Bail(mLandBailType, 0);
+      return;
+    }
+  }
   Panel_TweakTrick(&mPanel, (ElapsedTicksScaled * rate) >> 12);
 }
 
