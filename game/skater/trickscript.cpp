@@ -35,6 +35,9 @@ constexpr uint8_t kLength[90] = {
 
 int16_t Word(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
+// Long balance times would overflow the 32-bit products.
+int32_t Cut32(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v)); }
+
 }  // namespace
 
 bool TrickScript_IsDefined(uint8_t op) {
@@ -164,8 +167,29 @@ bool Reached(CVesk* s, int32_t f) { return s->mFrame * s->mAnimDir >= f * s->mAn
 
 }  // namespace
 
+namespace {
+// A bail runs its script at once, so a bail script that bails again would
+// nest without end: past this depth the script ends.
+constexpr int32_t RUN_DEPTH = 4;
+int32_t RunDepth = 0;
+void RunScript(CVesk* s);
+}  // namespace
+
 void TrickScript_Run(CVesk* s) {
   if (s == nullptr || !s->mScriptRunning) return;
+  if (RunDepth >= RUN_DEPTH) {
+    ZV_ASSERT(false, "Trick scripts nest %d deep", int(RunDepth));
+    EndScript(s);
+    return;
+  }
+  RunDepth++;
+  RunScript(s);
+  RunDepth--;
+}
+
+namespace {
+
+void RunScript(CVesk* s) {
   const uint8_t* image = GTricks.mImage;
   if (image == nullptr) {
     EndScript(s);
@@ -319,9 +343,9 @@ void TrickScript_Run(CVesk* s) {
       case TRICK_WAIT:
         return;
       case TRICK_BALANCETWEAK: {
-        const int32_t a = Script_ReadShort(&p), b = Script_ReadShort(&p);
-        const int32_t t = s->mBalanceTime >> 12;
-        s->TweakTrick((b * t * t) / 1000 + ((a * FrameStep) >> 8));
+        const int64_t a = Script_ReadShort(&p), b = Script_ReadShort(&p);
+        const int64_t t = s->mBalanceTime >> 12;
+        s->TweakTrick(Cut32((b * t * t) / 1000 + ((a * FrameStep) >> 8)));
         break;
       }
       case TRICK_PINGPONG:
@@ -351,7 +375,7 @@ void TrickScript_Run(CVesk* s) {
         s->mAnimMode = ANIM_BOUNCE;
         break;
       case TRICK_ANIMRATE:
-        s->mAnimRate = (Script_ReadShort(&p) * 131072) / 60;
+        s->mAnimRate = int32_t(int64_t(Script_ReadShort(&p)) * 131072 / 60);
         break;
       case TRICK_BAIL:
         // The bail starts its own script in place of this one.
@@ -523,9 +547,7 @@ void TrickScript_Run(CVesk* s) {
         M3dUtils_NormaliseVector(&side.x);
         CVector step{};
         Vec_Scale(step, side, d);
-        s->mPos.x += step.x;
-        s->mPos.y += step.y;
-        s->mPos.z += step.z;
+        Vec_AddTo(s->mPos, step);
         break;
       }
       case TRICK_IFMIRRORED: {
@@ -585,7 +607,7 @@ void TrickScript_Run(CVesk* s) {
           s->mTrickAdded = 1;
           s->SetPhysicsState(PHYS_AIR);
         }
-        s->mVel.y = ((3 * (s->mBalanceTime >> 12)) / 2 + 40) * 4096;
+        s->mVel.y = Cut32((3 * int64_t(s->mBalanceTime >> 12) / 2 + 40) * 4096);
         break;
       case TRICK_IFBACKWARDS: {
         const int16_t off = Script_ReadShort(&p);
@@ -655,3 +677,5 @@ void TrickScript_Run(CVesk* s) {
     if (!s->mScriptRunning) return;  // a command ended or replaced the script
   }
 }
+
+}  // namespace

@@ -33,7 +33,7 @@ class TrickTest : public SkaterTest {
   }
   bool LoadBytes(const std::vector<uint8_t>& bytes) {
     Physics_UnloadGTricks();
-    auto* block = static_cast<uint8_t*>(Mem_New(uint32_t(bytes.size()), 1, 1, nullptr));
+    auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(bytes.size()), 1, 1));
     std::memcpy(block, bytes.data(), bytes.size());
     return GTricks_Adopt(block, int32_t(bytes.size()));
   }
