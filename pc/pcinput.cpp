@@ -45,6 +45,7 @@ enum : uint8_t {
   K_MESSAGING = 195,
   K_HOME = 196,
   K_RECORD = 197,
+  K_WIRELESS = 198,
 };
 constexpr int32_t kStylusCode = 1;
 constexpr int32_t kReturnCode = 28;      // also counts as Cross
@@ -55,13 +56,15 @@ constexpr size_t kTypedMax = 16;
 // Slot order: Triangle, Cross, Square, Circle, Up, Down, Left, Right, L1, L2,
 // R1, R2, Start, Select.
 // The level lists before any configuration is read.
+// Grind, push and grab: the soft keys (a controller's stick presses and
+// right shoulder) and A, S and D; spin left on Wireless, nollie on Home.
 constexpr KeyMap kInitialLevelMap = {{
-    {K_SOFTC}, {K_ENTER}, {K_SOFTA}, {K_SOFTB}, {K_UP}, {K_DOWN}, {K_LEFT},
-    {K_RIGHT}, {}, {}, {K_CALENDAR}, {K_CONTACTS}, {K_RECORD}, {K_MESSAGING},
+    {K_SOFTC, 'A'}, {K_ENTER}, {K_SOFTA, 'S'}, {K_SOFTB, 'D'}, {K_UP}, {K_DOWN}, {K_LEFT},
+    {K_RIGHT}, {K_WIRELESS}, {K_HOME}, {K_CALENDAR}, {K_CONTACTS}, {K_RECORD}, {K_MESSAGING},
 }};
 // What a reset of the key map sets.
 constexpr KeyMap kResetLevelMap = {{
-    {K_SOFTC}, {K_SOFTD}, {K_SOFTA}, {K_SOFTB}, {K_UP}, {K_DOWN}, {K_LEFT},
+    {K_SOFTC, 'A'}, {K_SOFTD}, {K_SOFTA, 'S'}, {K_SOFTB, 'D'}, {K_UP}, {K_DOWN}, {K_LEFT},
     {K_RIGHT}, {K_CALENDAR}, {K_CONTACTS}, {K_MESSAGING}, {K_HOME}, {K_RECORD}, {},
 }};
 // Front end and park editor: fixed.

@@ -9,6 +9,7 @@
 #include "tools/content/logo_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
+#include "tools/content/skater_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/trg_writer.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},
+      {"skater models, data/qz7anim.psx and deck bitmaps", SkaterWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},
       {"particle textures data/bits.psx", BitsWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},

@@ -162,8 +162,16 @@ const CompactTransform* Compressed(CSuper* super, SpoolRegion& r, const uint8_t*
 
 uint32_t Decomp_AnimChunkBytes(const SpoolRegion& r) {
   const uint8_t* p = r.animations;
-  if (p == nullptr || r.data == nullptr || p < r.data + 8 || p > r.data + r.size) return 0;
-  const uint32_t room = static_cast<uint32_t>(r.data + r.size - p);
+  if (p == nullptr) return 0;
+  // A skater's region shares the animations of another region's image.
+  const SpoolRegion* owner = nullptr;
+  if (r.data != nullptr && p >= r.data + 8 && p <= r.data + r.size) owner = &r;
+  for (int32_t i = 0; owner == nullptr && i < MAXPSXS; i++) {
+    const SpoolRegion& o = SpoolRegions[i];
+    if (o.data != nullptr && p >= o.data + 8 && p <= o.data + o.size) owner = &o;
+  }
+  if (owner == nullptr) return 0;
+  const uint32_t room = static_cast<uint32_t>(owner->data + owner->size - p);
   return std::min(U32(p - 4), room);
 }
 

@@ -1351,6 +1351,26 @@ void CVesk::EndManual() {
 
 void CVesk::Ollie() {
   if (mBailing) return;
+  // Landing bookkeeping: back on the ground after a jump or a drop.
+  const bool ground = mPhysicsState == PHYS_GROUND || mPhysicsState == PHYS_STOPPED;
+  if (mAirborne && mPrevPhysicsState != PHYS_GROUND && ground) {
+    if (!mInManual) mScriptRunning = 0;
+    mAirborne = mVertLipAtTakeOff = 0;
+    Physics_PlayTerrainSound2(this, mTerrain);
+    Vibrate(2, 1, 255);
+    if (!mInManual) {
+      if (mCrouching) PlayAnimEx(25, 3, -1, -1);
+      else PlayAnimEx(5, 0, -1, -1);
+    }
+    int32_t boost = Panel_GetComboScore(&mPanel) / 100;
+    if (boost > 20) boost = 20;
+    mBoostFrames += boost;
+    if (!mInManual) {
+      LandCombo();
+      mDust.Start(mTerrain, 0);
+    }
+    mTrickInProgress = 0;
+  }
   // The crouch.
   if (!mCrouching) {
     if (mAnim == 8) {
@@ -1671,7 +1691,6 @@ void CVesk::DoPhysicsInAir() {
   mTerrain = SurfaceTerrain;
   SetPhysicsState(PHYS_GROUND);
   mLandTime = Clock();
-  mAirborne = 0;
   Physics_ProjectOnPlane(mVel, h);
   mGroundNormal = h;
   mSmoothedNormal = Phys_Long(h);

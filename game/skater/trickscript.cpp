@@ -10,6 +10,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/skater/physmath.h"
+#include "game/skater/trickdb.h"
 #include "game/skater/tricktable.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
@@ -137,6 +138,11 @@ int16_t TrickScript_ClampFrame(CVesk* s, int32_t v) {
     r = end - v < count - 1 ? end - v : count - 1;
   }
   return int16_t(r);
+}
+
+void TrickScript_LoadTable() {
+  Physics_LoadGTricks();
+  TrickDB_Build();
 }
 
 void CVesk::StartTrickScript(uint32_t script) {

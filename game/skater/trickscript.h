@@ -99,6 +99,10 @@ constexpr int32_t TRICKSCRIPT_RUN_LIMIT = 1000;
 
 // Runs the skater's script until a command ends the frame's run.
 void TrickScript_Run(CVesk* skater);
+
+// Loads the trick table and builds the trick database and the players' key
+// tables for the level.
+void TrickScript_LoadTable();
 // Address of the command after the one at p (reports an undefined opcode and
 // returns p + 1).
 const uint8_t* TrickScript_SkipCommand(const uint8_t* p);

@@ -21,10 +21,17 @@
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
 #include "game/skater/career.h"
+#include "game/frontend/settings.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
-#include "game/skater/trickdb.h"
+#include "game/skater/skaterman.h"
 #include "game/skater/tricktable.h"
+#include "game/skater/trickscript.h"
+#include "game/skater/video.h"
+#include "game/engine/anim.h"
+#include "game/engine/m3dutils.h"
+#include "pc/matrix.h"
+#include "game/engine/psx.h"
 #include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/trig.h"
@@ -387,10 +394,20 @@ void Main_StartLevel() {
   Main_InitLevelObjects();
   Main_ResetFrameTiming();
   EndCode = ENDCODE_NONE;
+  Video_Startup();
+  // Camera settling: the cameras start in their resting place behind a
+  // moving skater.
+  if (CVesk* s = PlayerSkaters[0]) {
+    s->mVel = {s->mForward.x * 20, s->mForward.y * 20, s->mForward.z * 20};
+    for (int32_t i = 0; i < 10; i++) Ob_ProcessList(&CameraList);
+    s->mVel = {0, 0, 0};
+  }
   Front_ClearUnplugTimer();
 }
 
 void Main_InitLevelObjects() {
+  delete LevelIcon;
+  LevelIcon = new CIcon3d(0, 0);
   ZV_ASSERT(PlayerCount == 1 || PlayerCount == 2, "Wrong number of players");
   PadLockout[0] = PadLockout[1] = 0;
   RunOverState = 0;
@@ -409,17 +426,203 @@ void Main_InitLevelObjects() {
   Pad_ResetAll();
   EndCode = ENDCODE_NONE;
   Utils_SeedRand(UTILS_LEVEL_SEED);
-  Physics_LoadGTricks();
-  TrickDB_Build();
+  TrickScript_LoadTable();
 }
 
-// The skaters are made once the skater rides; until then a level runs
-// without one.
-void Main_CreateSkaters() { PlayerSkaters[0] = PlayerSkaters[1] = nullptr; }
+void Main_CreateSkaters() {
+  PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
+  const int32_t count =
+      (PlayerCount == 2 && GameMode != GAMEMODE_HORSE && GameMode != GAMEMODE_CONTEST) ? 2 : 1;
+  for (int32_t i = 0; i < count; i++) {
+    CVesk* s = new CVesk();
+    PlayerSkaters[i] = s;
+    s->mPlayerIndex = i;
+    const bool second = i == 1 || (GameMode == GAMEMODE_HORSE && HorseTurnPlayer != 0);
+    s->mSkaterIndex = TheSkaterManager.GetSkaterId(second ? 1 : 0);
+    CCamera* camera = new CCamera(s);
+    camera->SetMode(CAMERA_MODE_FOLLOW);
+    s->mCamera = camera;
+    const int32_t p = GameMode == GAMEMODE_HORSE ? HorseTurnPlayer : i;
+    const int32_t costume = TheSkaterManager.GetCostume(p);
+    Main_LoadSkaterModel(p, s, SkaterManager_GetCostumeFile(TheSkaterManager.GetSkaterId(p), costume));
+    s->mNaturalStance = TheSkaterManager.IsStanceFlagged(p) ? 1 : 0;
+    if (s->mNaturalStance) s->mMirrorFlags |= VESK_MIRRORED;
+    s->InitDeckStats();
+  }
+  if (count == 2) {
+    PlayerSkaters[0]->mOtherSkater = PlayerSkaters[1];
+    PlayerSkaters[1]->mOtherSkater = PlayerSkaters[0];
+  }
+}
 
-int32_t Main_SetReplayMoneyMask() { return 0; }
+namespace {
 
-int32_t Main_LoadDemo() { return 0; }
+// The region of the shared skater animations, loaded on first use.
+int32_t SkaterAnimRegion() {
+  int32_t r = Spool_FindRegion(SKATER_ANIM_FILE);
+  if (r < 0) r = Spool_LoadModelPSX(SKATER_ANIM_FILE, 1);
+  return r;
+}
+
+// A file name without its extension, at most a region name long.
+void BaseName(const char* fileName, char* out, size_t size) {
+  std::snprintf(out, size, "%s", fileName);
+  if (char* dot = std::strchr(out, '.')) *dot = 0;
+}
+
+}  // namespace
+
+void Main_LoadSkaterModel(int32_t player, CVesk* skater, const char* fileName) {
+  ZV_ASSERT(skater != nullptr, "No vesk");
+  ZV_ASSERT(fileName != nullptr, "No filename");
+  if (skater == nullptr || fileName == nullptr) return;
+  const int32_t row = skater->mSkaterIndex;
+  const bool custom = TheSkaterManager.IsLoadedCustom(player) ||
+                      (row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM));
+  if (custom) {
+    // Custom skaters are built by the skater creator.
+    ZV_ASSERT(0, "No custom skater");
+    return;
+  }
+  char base[SPOOL_NAME_SIZE + 8];
+  BaseName(fileName, base, sizeof base);
+  char bound[sizeof base];
+  std::memcpy(bound, base, sizeof bound);
+  bound[0] = char('0' + (player & 1));
+  if (Spool_FindRegion(bound) < 0) {
+    char file[sizeof base + 8];
+    std::snprintf(file, sizeof file, "%s.psx", base);
+    if (!FileIO_Exists(file)) {
+      Debug_Printf("Skater model %s not found\n", file);
+      return;
+    }
+    Spool_LoadSkaterModel(base, player & 1);
+  }
+  skater->BindModel(bound);
+  if (skater->mRegion >= MAXPSXS) return;
+  skater->mItemFlags |= ITEM_ANIMATED;
+  const int32_t animRegion = SkaterAnimRegion();
+  if (skater->mRegion < MAXPSXS && animRegion >= 0) {
+    SpoolRegions[skater->mRegion].animations = SpoolRegions[animRegion].animations;
+    SpoolRegions[skater->mRegion].hierarchy = SpoolRegions[animRegion].hierarchy;
+  }
+  char* animNames[SKATER_PART_LIST_MAX] = {};
+  char* modelNames[SKATER_PART_LIST_MAX] = {};
+  int32_t animCount = 0, modelCount = 0;
+  char* animList = Spool_LoadPartList(SKATER_ANIM_FILE, animNames, nullptr, &animCount, SKATER_PART_LIST_MAX);
+  char* modelList = Spool_LoadPartList(base, modelNames, nullptr, &modelCount, SKATER_PART_LIST_MAX);
+  if (animList && modelList) Ob_MatchAnimParts(skater, animNames, animCount, modelNames, modelCount);
+  Mem_Free(animList);
+  Mem_Free(modelList);
+  // Each model part draws with the pose of its animation part.
+  for (int32_t i = 0; i < RENDER_ORDER_COUNT; i++) skater->mPartRemap[i] = skater->mRenderOrder[i];
+  for (int32_t k = 0; k < 3; k++) skater->mTrickParts[k] = skater->GetPartIndex(16 + k);
+
+  const uint32_t board = Spool_SetupSkaterBoard(skater);
+  ZV_ASSERT(board != 0, "%s", "");
+  const SkaterChoice& choice = Settings.mPlayerChoice[player & 1];
+  const DeckRecord* deck = Physics_GetDeck(choice.mDeckOwner, choice.mDeck);
+  if (board != 0 && deck != nullptr && deck->mBitmap != nullptr && std::strlen(deck->mBitmap) > 2) {
+    char bmp[FILEIO_NAME_SIZE];
+    std::snprintf(bmp, sizeof bmp, "%s", deck->mBitmap);
+    bmp[2] = 'g';
+    Main_LoadBMPTexture(board, bmp);
+  }
+}
+
+MoneyMaskRecord MoneyMask{};
+
+namespace {
+
+// 1 when the level's goal of that kind is done in the current skater's career.
+int32_t Career_GoalDone(int32_t level, uint32_t kind) {
+  const SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0));
+  if (p == nullptr || level < 0 || level >= CAREER_LEVELS) return 0;
+  for (int32_t g = 0; g < LEVEL_GOALS; g++) {
+    if (LevelTable[level].mGoals[g].mKind == kind && (p->mGoals[level] & (1u << g))) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Main_ChooseMoneyMask() {
+  if (VideoHighlightIndex == 0) {
+    if (GameMode == GAMEMODE_CAREER) {
+      MoneyMask.mGoalBits = int8_t(Career_GoalDone(LevelIndex, GOAL_TAPE) | Career_GoalDone(LevelIndex, GOAL_LETTERS) << 1 |
+                                   Career_GoalDone(LevelIndex, GOAL_ITEMS) << 2);
+    } else {
+      MoneyMask.mGoalBits = 7;
+    }
+    ZV_ASSERT(LevelIndex < CAREER_LEVELS, "bad moneymask");
+    const int32_t level = LevelIndex >= 0 && LevelIndex < CAREER_LEVELS ? LevelIndex : 0;
+    const SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0));
+    if (p != nullptr) {
+      MoneyMask.mProgress = int8_t(p->mScriptFlags[level]);
+      std::memcpy(MoneyMask.mMoney, p->mCashIcons[level], sizeof MoneyMask.mMoney);
+    }
+    uint32_t w[2];
+    std::memcpy(w, MoneyMask.mMoney, sizeof w);
+    Debug_Printf("Getting video MM from career %lx,%lx\n", static_cast<unsigned long>(w[0]),
+                 static_cast<unsigned long>(w[1]));
+    return;
+  }
+  uint32_t w[2];
+  std::memcpy(w, MoneyMask.mMoney, sizeof w);
+  // Replays keep no stream header yet: the masks stay as they were.
+  Debug_Printf("Leaving MM as it was for the start of the game, as not loaded replay%lx,%lx\n",
+               static_cast<unsigned long>(w[0]), static_cast<unsigned long>(w[1]));
+}
+
+int32_t Main_SetReplayMoneyMask() {
+  Main_ChooseMoneyMask();
+  return 0;
+}
+
+char DemoName[] = "DemoA.rec";
+
+int32_t Main_ReadDemo(const uint8_t* file, uint32_t size) {
+  if (file == nullptr || size < VIDEO_HEADER_SIZE) return -1;
+  std::memcpy(GVideoRestart, file, VIDEO_HEADER_SIZE);
+  VideoSecondSkater = int8_t(GVideoRestart[VIDEO_HEADER_SKATER2]);
+  int16_t skaters = 0;
+  std::memcpy(&skaters, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
+  ZV_ASSERT(skaters == 1 || skaters == 2, "Bad numskateres in replay %d", int(skaters));
+  // A count outside 1..2, or a stream longer than its block, stops the load.
+  if (skaters != 1 && skaters != 2) return -1;
+  for (int32_t k = 0; k < skaters; k++) {
+    const uint32_t at = uint32_t(k) * VIDEO_BLOCK_SIZE;
+    if (size < at + 4 + sizeof VideoStreams[k].mHighlights) return -1;
+    uint32_t length = 0;
+    std::memcpy(&length, file + at, 4);
+    if (length > VIDEO_BLOCK_SIZE) return -1;
+    VideoStreams[k].mLength = length;
+    std::memcpy(VideoStreams[k].mHighlights, file + at + 4, sizeof VideoStreams[k].mHighlights);
+  }
+  const int16_t negated = int16_t(-skaters);
+  std::memcpy(GVideoRestart + VIDEO_HEADER_SKATERS, &negated, 2);
+  ReplaySkaterCount = negated;
+  VideoHighlightIndex = -1;
+  return 0;
+}
+
+int32_t Main_LoadDemo() {
+  if (ShellReplayLoaded) return Video_StartLoadedReplay();
+  if (!ShellDemoMode) return 0;
+  int32_t size = 0;
+  uint8_t* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
+  Debug_Printf("Loading demo %s\n", DemoName);
+  // The letter moves on whether or not the read succeeds.
+  DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
+  const int32_t result = file == nullptr ? -1 : Main_ReadDemo(file, uint32_t(size));
+  Mem_Free(file);
+  if (result != 0) {
+    ZV_ASSERT(0, "Demo load failed");
+    EndCode = ENDCODE_LOADFAILED;
+    return -1;
+  }
+  return 0;
+}
 
 // ---- The game heap, start-up and clean-up ----
 
@@ -607,16 +810,41 @@ bool Main_PlaceViewCamera() {
   return true;
 }
 
+bool Main_PlaceSkaterCamera() {
+  const CVesk* s = PlayerSkaters[0];
+  if (s == nullptr || s->mCamera == nullptr) return false;
+  // The cameras move in the render step, after the game logic.
+  if (!GamePaused) Ob_ProcessList(&CameraList);
+  const CCamera* cam = s->mCamera;
+  // Looking along the skater's travel (-mForward), flattened.
+  CVector d{-s->mForward.x, 0, -s->mForward.z};
+  if (d.x == 0 && d.z == 0) d = {0, 0, 4096};
+  M3dUtils_NormaliseVector(&d.x);
+  const int32_t dx = d.x, dz = d.z;
+  for (int k = 0; k < 3; k++) MainViewCamera.position[k] = (&cam->mPos.x)[k] >> 12;
+  int16_t ori[3][3] = {{static_cast<int16_t>(dz), 0, static_cast<int16_t>(dx)},
+                       {0, 4096, 0},
+                       {static_cast<int16_t>(-dx), 0, static_cast<int16_t>(dz)}};
+  // Tipped down toward the skater.
+  Matrix_RotateX(4096 - CAMERA_PITCH, ori);
+  std::memcpy(MainViewCamera.orientation, ori, sizeof ori);
+  return true;
+}
+
 void Main_RenderViews() {
   M3dViewport& view = ViewportRects[0];
   // Until the cameras exist: the lens of a view as wide as the screen.
   view.lens = 4096;
-  if (Main_PlaceViewCamera()) {
+  if ((getenv("ZV2_NOSKCAM") ? false : Main_PlaceSkaterCamera()) || Main_PlaceViewCamera()) {
     CurrentViewIndex = 0;
     pDoubleBuffer->viewTable = pDoubleBuffer->gameTable;
     M3d_BeginViewport(&MainViewCamera, &view, pDoubleBuffer->viewTable);
     M3d_RenderSuper(EnviroItemList);
     M3d_RenderSuperList(EnvironmentalObjectList);
+    // The skaters draw with their flips and manual tilt on.
+    for (CItem* p = MechList; p != nullptr; p = p->mNext) static_cast<CVesk*>(p)->ApplyTrickRotation();
+    M3d_RenderSuper(MechList);
+    for (CItem* p = MechList; p != nullptr; p = p->mNext) static_cast<CVesk*>(p)->RestoreTrickRotation();
     M3d_EndViewport();
   }
   Pad_SaveButtonState();

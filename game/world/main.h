@@ -85,8 +85,32 @@ void Main_SetFrameHook(void (*hook)(int32_t frame));
 void Main_StartLevel();
 void Main_InitLevelObjects();
 void Main_CreateSkaters();
+// Dresses a skater with player p's model, the shared animations and its board.
+void Main_LoadSkaterModel(int32_t player, CVesk* skater, const char* fileName);
 int32_t Main_SetReplayMoneyMask();
+void Main_ChooseMoneyMask();
+// Loads the next attract-mode demo (or plays the shell's loaded replay);
+// 0 on success or when there is nothing to load, -1 when it failed.
 int32_t Main_LoadDemo();
+// Takes a demo file's bytes into the replay header and the stream records;
+// 0 when taken, -1 (nothing kept beyond the header) when refused.
+int32_t Main_ReadDemo(const uint8_t* file, uint32_t size);
+// "DemoA.rec": the fifth character is the next demo's letter, A to J.
+extern char DemoName[];
+// The file of the skater animations every skater model shares, and the most
+// names a part list holds.
+constexpr char SKATER_ANIM_FILE[] = "qz7anim";
+constexpr int32_t SKATER_PART_LIST_MAX = 32;
+
+// Which money pickups appear: the level's collected-money bits, the goal
+// bits (bit 0 the tape, 1 the letters, 2 the items; 7 outside CAREER) and the
+// level's progress byte.
+struct MoneyMaskRecord {
+  uint8_t mMoney[8];
+  int8_t mGoalBits;
+  int8_t mProgress;
+};
+extern MoneyMaskRecord MoneyMask;
 
 // ---- Clean-up and the game heap ----
 
@@ -110,6 +134,10 @@ void Main_RenderViews();
 // Places MainViewCamera 400 units behind and 200 above the current restart,
 // looking along its heading; false (camera unchanged) when there is none.
 bool Main_PlaceViewCamera();
+// Places MainViewCamera at player 1's skater camera, looking along the
+// skater's travel; false when there is no skater camera.
+bool Main_PlaceSkaterCamera();
+constexpr int32_t CAMERA_PITCH = 160;
 void Main_DrawDarkenOverlay();
 
 void Main_SetPrimLimit();

@@ -137,6 +137,10 @@ int32_t Keys_CodeForControllerButton(int32_t button) {
     case SDL_CONTROLLER_BUTTON_BACK: return VK_APP3;
     case SDL_CONTROLLER_BUTTON_START: return VK_APP5;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return VK_APP6;
+    // The handheld's soft keys A to C: push, grab and grind in a level.
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return VK_SOFTA;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return VK_SOFTB;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return VK_SOFTC;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return VK_UP;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return VK_DOWN;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return VK_LEFT;

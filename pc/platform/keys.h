@@ -19,6 +19,9 @@ enum : int32_t {
   VK_UP = 0x26,
   VK_RIGHT = 0x27,
   VK_DOWN = 0x28,
+  VK_SOFTA = 0x65,  // the handheld's soft keys
+  VK_SOFTB = 0x66,
+  VK_SOFTC = 0x67,
   VK_APP1 = 0xC1,  // Calendar
   VK_APP2 = 0xC2,  // Contacts
   VK_APP3 = 0xC3,  // Messaging

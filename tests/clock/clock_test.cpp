@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/engine/mem.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -227,6 +229,8 @@ TEST_F(ClockTest, LevelStartResetsTheClock) {
   StartManualTimer();
   MMTimer_Fire(30);
   LastFrameTick = 20;
+  // The level start also makes the level's 3D icon.
+  ASSERT_NE(Mem_SetUpTestArena(), nullptr);
   Main_InitLevelObjects();
   EXPECT_EQ(TickCounters.total, 0u);
   EXPECT_EQ(TickCounters.game, 0u);

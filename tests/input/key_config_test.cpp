@@ -175,12 +175,14 @@ TEST_F(InputTest, FirstRunGetsTheInitialBindings) {
   InitDirectInput(nullptr, nullptr);
   ReopenConfig();
   EXPECT_EQ(ConfigValue("KEYBOARD", "JUMP"), "Enter");
-  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "-?-");
+  EXPECT_EQ(ConfigValue("KEYBOARD", "SPINLEFT"), "Wireless");
   EXPECT_EQ(ConfigValue("KEYBOARD", "CAMERA"), "Messaging");
   EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
   EXPECT_EQ(ListOf("SPINRIGHT"), std::vector<int>{kCal});
   EXPECT_EQ(ListOf("CAMERA"), std::vector<int>{kMsg});
-  EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{});
+  EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{198});
+  EXPECT_EQ(ListOf("NOLLIE"), std::vector<int>{196});
+  EXPECT_EQ(ListOf("GRAB"), (std::vector<int>{101, 'S'}));
 }
 
 TEST_F(InputTest, VersionedFileWithoutBindingsGetsTheResetOnes) {
@@ -201,7 +203,7 @@ TEST_F(InputTest, KeysInTheFileDecideOverTheResetOnes) {
   InitDirectInput(nullptr, nullptr);
   EXPECT_EQ(ListOf("JUMP"), std::vector<int>{13});
   EXPECT_EQ(ListOf("GRAB"), std::vector<int>{kSoftA});
-  EXPECT_EQ(ListOf("GRIND"), std::vector<int>{kSoftC});
+  EXPECT_EQ(ListOf("GRIND"), (std::vector<int>{kSoftC, 'A'}));
   EXPECT_EQ(ListOf("SPINLEFT"), std::vector<int>{kCal});
 }
 

@@ -31,6 +31,7 @@ TEST_F(InputTest, PadWordsUnderEachMap) {
       {"level after reset: Enter is unbound", 0, true, {13}, 0},
       {"level after reset: spins and nollie", 0, true, {kCal, kCon, kMsg}, PADW_L1 | PADW_L2 | PADW_R1},
       {"level after reset: Home switches", 0, true, {kHome}, PADW_R2},
+      {"level after reset: A, S and D", 0, true, {'A', 'S', 'D'}, PADW_TRIANGLE | PADW_SQUARE | PADW_CIRCLE},
       {"front end Home is Triangle", 1, false, {kHome}, PADW_TRIANGLE},
       {"front end Enter, Calendar, Contacts", 1, false, {13, kCal, kCon}, PADW_CROSS | PADW_SQUARE | PADW_CIRCLE},
       {"front end Record, Messaging", 1, false, {kRec, kMsg}, PADW_START | PADW_SELECT},
@@ -38,7 +39,9 @@ TEST_F(InputTest, PadWordsUnderEachMap) {
       {"front end Wireless gives nothing", 1, false, {kWireless}, 0},
       {"editor equals the front end", 2, false, {kHome, 13, 38}, PADW_TRIANGLE | PADW_CROSS | PADW_UP},
       {"code 28 is always Cross", 1, false, {28}, PADW_CROSS},
-      {"unmapped key", 0, false, {65}, 0},
+      {"level A grinds, S pushes, D grabs", 0, false, {'A', 'S', 'D'}, PADW_TRIANGLE | PADW_SQUARE | PADW_CIRCLE},
+      {"level Wireless spins left, Home is the nollie", 0, false, {kWireless, kHome}, PADW_L1 | PADW_L2},
+      {"unmapped key", 0, false, {66}, 0},
   };
   for (const PadCase& c : cases) {
     SCOPED_TRACE(c.name);

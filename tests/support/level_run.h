@@ -20,6 +20,7 @@
 #include "tools/content/demo.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/psx_writer.h"
+#include "tools/content/skater_writer.h"
 #include "tools/content/sound_writer.h"
 
 namespace levelrun {
@@ -66,7 +67,7 @@ class Program {
       DemoContext ctx{root, root + "/stage"};
       bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx);
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
-      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx);
+      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx) && SkaterWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

@@ -82,8 +82,8 @@ TEST_F(VersionReset, WholeFileIsRewrittenByteForByte) {
         "\r\n[VIDEO]\r\nRENDERER=Hardware\r\nRESOLUTION=640x480\r\nGAMMA=0\r\nQUALITY=Normal\r\nFOGSCALE=150\r\n"
         "\r\n[JOYPAD]\r\nJUMP=1\r\nGRIND=4\r\nGRAB=2\r\nKICK=0\r\nSPINLEFT=3\r\nNOLLIE=6\r\nSPINRIGHT=5\r\n"
         "SWITCH=7\r\nPAUSE=-1\r\nCAMERA=-1\r\n"
-        "\r\n[KEYBOARD]\r\nJUMP=Enter\r\nGRIND=SoftC\r\nGRAB=SoftA\r\nKICK=SoftB\r\nSPINLEFT=-?-\r\n"
-        "NOLLIE=-?-\r\nSPINRIGHT=Calendar\r\nSWITCH=Contacts\r\nUP=Up\r\nDOWN=Down\r\nLEFT=Left\r\n"
+        "\r\n[KEYBOARD]\r\nJUMP=Enter\r\nGRIND=SoftC,F7\r\nGRAB=SoftA,PadDel\r\nKICK=SoftB,F10\r\nSPINLEFT=Wireless\r\n"
+        "NOLLIE=Home\r\nSPINRIGHT=Calendar\r\nSWITCH=Contacts\r\nUP=Up\r\nDOWN=Down\r\nLEFT=Left\r\n"
         "RIGHT=Right\r\nPAUSE=Record\r\nCAMERA=Messaging\r\n";
     // The file access writes the folders again when the main program starts it.
     const std::string install = "\r\n[INSTALL]\r\nDATAPATH=" + folder + "\r\nMUSPATH=" + folder +

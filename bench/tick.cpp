@@ -1,0 +1,197 @@
+// The skater's game tick on the demo park along the first golden run
+// (Autokick from the start, 44 frames), beside the collision line tests of
+// the same frames run alone: what the physics adds to its line tests.
+// Goal: at most 0.3 ms a frame (1% of a 33.3 ms frame).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "game/engine/anim.h"
+#include "game/engine/collide.h"
+#include "game/engine/item.h"
+#include "game/engine/mem.h"
+#include "game/engine/spool.h"
+#include "game/engine/zone.h"
+#include "game/frontend/settings.h"
+#include "game/skater/career.h"
+#include "game/skater/mech.h"
+#include "game/world/main.h"
+#include "pc/fixmath.h"
+#include "pc/platform/gamemem.h"
+#include "tools/content/park.h"
+#include "tools/content/psx_writer.h"
+#include "tools/content/skater_writer.h"
+
+namespace {
+
+constexpr int kFrames = 44;
+constexpr int kParkRegion = 2;
+constexpr int kSkaterRegion = 6;
+
+std::vector<uint8_t> g_animTable;
+
+// The demo park's environment in a region, with its zone grid.
+bool BuildPark() {
+  static bool built = false;
+  if (built) return true;
+  Mem_SetUpTestArena();
+  Math_InitAtanTable();
+  Career_Reset();
+  const psxw::File f = psxw::DemoPark();
+  std::vector<uint8_t> bytes(4 + 4 * f.models.size(), 0);
+  std::vector<size_t> at;
+  for (const psxw::Model& m : f.models) {
+    at.push_back(bytes.size());
+    const std::vector<uint8_t> b = psxw::ModelBytes(m);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  const psxw::Chunk* zone = nullptr;
+  for (const psxw::Chunk& c : f.chunks)
+    if (c.tag == psxw::TAG_ZONE) zone = &c;
+  if (zone == nullptr) return false;
+  const size_t zoneAt = bytes.size();
+  bytes.insert(bytes.end(), zone->payload.begin(), zone->payload.end());
+  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(uint32_t(bytes.size()), 1, 1));
+  std::memcpy(image, bytes.data(), bytes.size());
+  const uint32_t count = uint32_t(f.models.size());
+  std::memcpy(image, &count, 4);
+  for (uint32_t i = 0; i < count; i++) {
+    const uint32_t off = GameMem_Offset(image + at[i]);
+    std::memcpy(image + 4 + 4 * i, &off, 4);
+  }
+  CItem* items = new CItem[f.items.size()];
+  for (size_t i = 0; i < f.items.size(); i++) {
+    const psxw::Item& it = f.items[i];
+    items[i].mPos = CVector{it.pos[0], it.pos[1], it.pos[2]};
+    items[i].mAngles = CSVector{it.angles[0], it.angles[1], it.angles[2]};
+    items[i].mModelIndex = it.model;
+    items[i].mItemFlags = it.flags;
+    items[i].mRegion = kParkRegion;
+    items[i].mNext = i + 1 < f.items.size() ? &items[i + 1] : nullptr;
+  }
+  SpoolRegion& r = SpoolRegions[kParkRegion];
+  std::strcpy(r.name, "park");
+  r.state = SPOOL_STATE_PROCESSED;
+  r.data = image;
+  r.size = uint32_t(bytes.size());
+  r.modelTable = reinterpret_cast<uint32_t*>(image + 4);
+  r.items = items;
+  r.itemCount = uint32_t(f.items.size());
+  EnviroSlots[0] = kParkRegion;
+  EnviroSlots[1] = -1;
+  EnviroItemList = items;
+  if (!M3dZone_Build(0, image + zoneAt, uint32_t(zone->payload.size()))) return false;
+  // The skater's animation table: the frame counts of our animation file.
+  g_animTable.assign(4 + 8 * skaterw::ANIM_SLOTS, 0);
+  const uint32_t slots = skaterw::ANIM_SLOTS;
+  std::memcpy(g_animTable.data(), &slots, 4);
+  for (uint32_t a = 0; a < slots; a++) {
+    const uint32_t off = 4 + 8 * slots, frames = skaterw::AnimFrames(a);
+    std::memcpy(&g_animTable[4 + 8 * a], &off, 4);
+    std::memcpy(&g_animTable[8 + 8 * a], &frames, 4);
+  }
+  SpoolRegions[kSkaterRegion].animations = g_animTable.data();
+  std::strcpy(SpoolRegions[kSkaterRegion].name, "0sk00a");
+  built = true;
+  return true;
+}
+
+CVesk* NewSkater() {
+  Settings.mPlayers[0].mAutokick = 1;
+  FrameStep = 256;
+  FrameStepSquared = 256;
+  FrameStepWhole = 0;
+  ElapsedTicksScaled = 4096;
+  CVesk* s = new CVesk();
+  PlayerSkaters[0] = s;
+  s->mRegion = kSkaterRegion;
+  s->mPos = CVector{park::START_X * 4096, -30 * 4096, park::START_Z * 4096};
+  s->mOldPos = s->mPostFrigPos = s->mPos;
+  s->PlayAnimEx(0, 0, -1, -1);
+  return s;
+}
+
+void Frame(CVesk* s) {
+  FrameStepWhole += 2;
+  Ob_StepAnim(s);
+  s->AI();
+}
+
+struct Line {
+  CVector a, b;
+};
+
+// The lines the physics tests along the run: the fall-back probe down, the
+// step probe, the ground probe, both side-wall probes, the wall-limited move
+// and the trigger line, from each frame's start and end positions.
+const std::vector<Line>& RunLines() {
+  static std::vector<Line> lines;
+  if (!lines.empty()) return lines;
+  CVesk* s = NewSkater();
+  for (int f = 0; f < kFrames; f++) {
+    const CVector from = s->mPos;
+    Frame(s);
+    const CVector to = s->mPos;
+    const CVector up{0, -4096, 0};
+    auto add = [](const CVector& p, const CVector& d, int32_t units) {
+      return CVector{p.x + d.x * units, p.y + d.y * units, p.z + d.z * units};
+    };
+    lines.push_back({from, CVector{from.x, from.y + 8000 * 4096, from.z}});
+    lines.push_back({from, add(from, CVector{0, 0, 4096}, 30)});
+    lines.push_back({add(to, up, 70), add(to, up, -186)});
+    lines.push_back({add(to, up, 30), add(add(to, up, 30), s->mSide, -10)});
+    lines.push_back({add(to, up, 30), add(add(to, up, 30), s->mSide, 10)});
+    lines.push_back({from, to});
+    lines.push_back({add(from, CVector{0, 0, 4096}, -16), to});
+  }
+  delete s;
+  PlayerSkaters[0] = nullptr;
+  return lines;
+}
+
+void BM_SkaterTick(benchmark::State& state) {
+  if (!BuildPark()) {
+    state.SkipWithError("no park");
+    return;
+  }
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CVesk* s = NewSkater();
+    state.ResumeTiming();
+    for (int f = 0; f < kFrames; f++) Frame(s);
+    frames += kFrames;
+    state.PauseTiming();
+    delete s;
+    PlayerSkaters[0] = nullptr;
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SkaterTick)->Unit(benchmark::kMicrosecond);
+
+void BM_SameFramesLinesAlone(benchmark::State& state) {
+  if (!BuildPark()) {
+    state.SkipWithError("no park");
+    return;
+  }
+  const std::vector<Line>& lines = RunLines();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (const Line& l : lines) {
+      CollisionLine c{};
+      c.start = l.a;
+      c.end = l.b;
+      M3dColij_SetupLine(&c);
+      M3dZone_Collide(&c, 1);
+      benchmark::DoNotOptimize(c.hitItem);
+    }
+    frames += kFrames;
+  }
+  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SameFramesLinesAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Golden runs: the whole program on the demo park and our skater, on the
+// manual clock, keys pressed from the level loop's frame hook. Every frame's
+// position, axes, physics state, animation, frame and score is compared
+// with the recorded run in tests/skater/golden/, exactly. ZV2_RECORD_GOLDEN=1
+// writes the files afresh (after their key frames were checked by hand).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/frontend/front.h"
+#include "game/frontend/settings.h"
+#include "game/skater/physics.h"
+#include "game/world/main.h"
+#include "pc/fixmath.h"
+#include "pc/platform/keys.h"
+#include "pc/platform/png.h"
+#include "tests/support/level_run.h"
+#include "tools/content/trg_writer.h"
+
+namespace {
+
+struct Step {
+  int32_t x, y, z, fx, fy, fz, ux, uy, uz, state, anim, frame, score, speed;
+  bool operator==(const Step& o) const {
+    return x == o.x && y == o.y && z == o.z && fx == o.fx && fy == o.fy && fz == o.fz && ux == o.ux &&
+           uy == o.uy && uz == o.uz && state == o.state && anim == o.anim && frame == o.frame && score == o.score;
+  }
+};
+
+std::string Line(const Step& s) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d", s.x, s.y, s.z, s.fx, s.fy, s.fz, s.ux, s.uy,
+                s.uz, s.state, s.anim, s.frame, s.score);
+  return b;
+}
+
+// The script of a run: what keys are down from each frame on.
+struct Script {
+  std::function<void(int32_t frame, CVesk* s)> keys;
+  bool autokick = true;
+  std::vector<Step> steps;
+  std::string shot;
+  int shotFrame = -1;
+} g_run;
+
+void Hook(int32_t frame) {
+  CVesk* s = PlayerSkaters[0];
+  if (s == nullptr) return;
+  if (frame == 0) Settings.mPlayers[0].mAutokick = g_run.autokick ? 1 : 0;
+  g_run.steps.push_back(Step{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z, s->mUp.x,
+                             s->mUp.y, s->mUp.z, s->mPhysicsState, s->mAnim, s->mFrame, s->mPanel.mShownScore,
+                             64 * Math_SqrtInt(Vector_Dot12(&s->mVel.x, &s->mVel.x))});
+  if (g_run.keys) g_run.keys(frame, s);
+  if (frame == g_run.shotFrame && !g_run.shot.empty()) Png_WriteCapturedFrame(g_run.shot);
+}
+
+void SetKey(int32_t code, bool down) {
+  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
+}
+
+class GoldenRun : public ::testing::Test {
+ protected:
+  levelrun::Program program;
+  void SetUp() override {
+    g_run = Script{};
+    Main_SetFrameHook(Hook);
+  }
+  void TearDown() override {
+    Main_SetFrameHook(nullptr);
+    Keys_ResetForTest();
+  }
+  std::vector<Step> Run(int frames) {
+    g_run.steps.clear();
+    Keys_ResetForTest();
+    // The frame limit counts the front end's frames from here.
+    FrontFrameCount = 0;
+    EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, frames), 0);
+    return g_run.steps;
+  }
+  // Compares with the recorded file (or records it).
+  void Check(const std::string& name, const std::vector<Step>& steps) {
+    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
+    if (getenv("ZV2_RECORD_GOLDEN")) {
+      std::ofstream out(path);
+      for (const Step& s : steps) out << Line(s) << "\n";
+      return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
+    std::string line;
+    size_t i = 0;
+    while (std::getline(in, line)) {
+      ASSERT_LT(i, steps.size()) << "the run is shorter than " << path;
+      ASSERT_EQ(Line(steps[i]), line) << "frame " << i << " of " << name;
+      i++;
+    }
+    EXPECT_EQ(i, steps.size());
+  }
+  static int32_t Cap(int32_t s, int32_t extra) { return (s + extra) * 0x2D000 / 280; }
+};
+
+int PitSteerFrames() { return 14; }
+
+// The Speed stat of the demo skater (roster skater 0 with its first deck).
+int32_t SpeedStat() { return PlayerSkaters[0] ? PlayerSkaters[0]->GetStat(STAT_SPEED) : 0; }
+
+TEST_F(GoldenRun, AutokickPushesFromTheStartTowardItsCap) {
+  int32_t stat = -1;
+  g_run.keys = [&](int32_t, CVesk*) { stat = SpeedStat(); };
+  // 44 frames: up to the foot of the kicker.
+  const std::vector<Step> steps = Run(44);
+  ASSERT_EQ(steps.size(), 44u);
+  const int32_t cap = Cap(stat, 170);
+  // The first frame starts a push from the start, along +z.
+  EXPECT_EQ(steps[0].anim, 1);
+  int32_t best = 0;
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.state, PHYS_GROUND);
+    best = std::max(best, s.speed);
+  }
+  EXPECT_GT(steps.back().z, steps.front().z);
+  EXPECT_GT(best, cap * 3 / 4);
+  EXPECT_LE(best, cap + 4096);
+  Check("autokick", steps);
+}
+
+TEST_F(GoldenRun, PushButtonWithoutAutokickReachesTheHigherCap) {
+  g_run.autokick = false;
+  int32_t stat = -1;
+  g_run.keys = [&](int32_t, CVesk*) {
+    stat = SpeedStat();
+    SetKey('S', true);
+  };
+  const std::vector<Step> steps = Run(44);
+  int32_t best = 0;
+  for (const Step& s : steps) best = std::max(best, s.speed);
+  EXPECT_GT(best, Cap(stat, 170));
+  // The last push of 8 units a frame may start just under the cap.
+  EXPECT_LE(best, Cap(stat, 220) + 8 * 4096);
+  Check("push_button", steps);
+}
+
+TEST_F(GoldenRun, TurnsBothWays) {
+  g_run.keys = [&](int32_t f, CVesk*) {
+    SetKey(VK_LEFT, f >= 10 && f < 20);
+    SetKey(VK_RIGHT, f >= 24 && f < 40);
+  };
+  const std::vector<Step> steps = Run(44);
+  // Left turns the travel (-mForward) toward -x, then right past it to +x.
+  ASSERT_EQ(steps.size(), 44u);
+  EXPECT_EQ(steps[10].fx, 0);
+  EXPECT_NE(steps[20].fx, 0);
+  EXPECT_TRUE((steps[20].fx > 0) != (steps[40].fx > 0)) << steps[20].fx << " " << steps[40].fx;
+  Check("turns", steps);
+}
+
+TEST_F(GoldenRun, BrakesToAStopOnTheFlat) {
+  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_DOWN, f >= 20); };
+  const std::vector<Step> steps = Run(70);
+  bool stopped = false;
+  for (size_t i = 21; i < steps.size(); i++) {
+    if (steps[i].state == PHYS_STOPPED) {
+      stopped = true;
+      EXPECT_EQ(steps[i].speed, 0);
+    }
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(steps.back().state, PHYS_STOPPED);
+  Check("brake", steps);
+}
+
+TEST_F(GoldenRun, RidesUpTheQuarterPipeAndComesBackReversed) {
+  const std::vector<Step> steps = Run(420);
+  // The skater reaches the quarter pipe at z 2500, leaves the ground there,
+  // and rolls back toward -z riding fakie.
+  int32_t highestZ = INT32_MIN;
+  bool air = false;
+  for (const Step& s : steps) {
+    highestZ = std::max(highestZ, s.z);
+    air = air || s.state == PHYS_AIR || s.state == PHYS_VERT;
+  }
+  EXPECT_GT(highestZ, 2500 * 4096);
+  EXPECT_TRUE(air);
+  EXPECT_LT(steps.back().z, highestZ - 500 * 4096);
+  EXPECT_EQ(steps.back().state, PHYS_GROUND);
+  Check("quarter_pipe", steps);
+}
+
+TEST_F(GoldenRun, BumpsTheBackWallHeadOn) {
+  // Turned round at the start, the skater rolls into the wall behind it.
+  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < 60); };
+  g_run.shot = program.root + "/bump.png";
+  const std::vector<Step> steps = Run(150);
+  bool bumped = false;
+  for (const Step& s : steps) bumped = bumped || s.anim == 12;
+  EXPECT_TRUE(bumped);
+  for (const Step& s : steps) EXPECT_GT(s.z, -2900 * 4096);
+  Check("wall_bump", steps);
+}
+
+TEST_F(GoldenRun, ThePitsEdgeSendsTheSkaterBackToTheStart) {
+  // Steered left of the kicker toward the pit, the skater drops into it and
+  // crosses the trigger at its edge.
+  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < PitSteerFrames()); };
+  const std::vector<Step> steps = Run(110);
+  int back = -1;
+  for (size_t i = 1; i < steps.size() && back < 0; i++)
+    if (steps[i - 1].z > -1100 * 4096 && steps[i].z < -2300 * 4096) back = int(i);
+  ASSERT_GE(back, 0);
+  EXPECT_NEAR(steps[size_t(back)].x, 0, 4096);
+  Check("pit", steps);
+}
+
+}  // namespace
