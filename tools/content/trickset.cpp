@@ -145,10 +145,12 @@ std::string LipScript(const Trick& t) {
          "  ANIMHOLD\n  HOLDTWEAK 30\n  ANIMONCE\n  LIPEND\n  END\n";
 }
 
+// The trick goes on the panel before the manual starts: a trick added in a
+// manual gives the balance its bonus lean.
 std::string ManualScript(const Trick& t, int type) {
-  return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) + "\n  MANUAL " +
-         N(type) + "\n  MANUALTRICK 10\n  MANUALFRICTION 20\n  SETBYTE 1\n  ANIM " + N(t.anim) +
-         "\n  PLAYANIM\n  ANIMHOLD\n  ADDTRICK\n  END\n";
+  return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) +
+         "\n  ADDTRICK\n  MANUAL " + N(type) + "\n  MANUALTRICK 10\n  MANUALFRICTION 20\n  SETBYTE 1\n  ANIM " +
+         N(t.anim) + "\n  PLAYANIM\n  ANIMHOLD\n  END\n";
 }
 
 std::string SpecialScript(const Trick& t) {
