@@ -136,3 +136,47 @@ TEST(TricksWriter, FaultsAreRefused) {
 }
 
 }  // namespace
+
+#include "tools/content/skater_writer.h"
+#include "tools/content/trickset.h"
+
+namespace {
+
+TEST(DemoTrickSet, AnimsExistAndBailsGetUp) {
+  for (uint16_t a : trickset::DemoAnims()) EXPECT_LT(a, skaterw::ANIM_SLOTS) << a;
+  const tricksw::TrickSet set = trickset::Demo();
+  const trickasm::Program p = trickasm::Assemble(set.code, 0);
+  ASSERT_EQ(set.bails.size(), size_t(trickset::BAIL_TYPES));
+  // Every bail script ends GETUP, END.
+  for (const std::string& b : set.bails) {
+    size_t i = p.labels.at(b);
+    uint8_t last = 0;
+    while (p.bytes[i] != 7) {
+      last = p.bytes[i];
+      bool found = false;
+      for (const trickasm::Command& c : trickasm::Commands()) {
+        if (c.code != p.bytes[i]) continue;
+        found = true;
+        size_t len = 1;
+        for (const char* k = c.operands; *k; k++) {
+          if (*k == 't') {
+            while (p.bytes[i + len]) len++;
+            len++;
+          } else {
+            len += *k == 'b' ? 1 : 2;
+          }
+        }
+        i += len;
+        break;
+      }
+      ASSERT_TRUE(found);
+    }
+    EXPECT_EQ(last, 49) << b;
+  }
+  for (const auto& table : set.roster) EXPECT_FALSE(table.empty());
+  EXPECT_FALSE(set.alternate.empty());
+  const std::vector<uint8_t> image = tricksw::Write(set);
+  EXPECT_LT(image.size(), 32767u);
+}
+
+}  // namespace
