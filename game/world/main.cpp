@@ -335,7 +335,10 @@ void Main_ServiceLevelChange() {
   DB_DrawSync();
   DB_Free();
   Front_ClearUnplugTimer();
+  // The movie needs the memory: the career's trick table goes and comes back.
+  if (GameMode == GAMEMODE_CAREER) Physics_UnloadGTricks();
   GameFmv_PlayMovie(MovieRequest);
+  if (GameMode == GAMEMODE_CAREER) TrickScript_LoadTable();
   Flash_Reset();
   DB_Init(0, 0, 1, 0);
   MovieRequest = 0;
