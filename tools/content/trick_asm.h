@@ -32,7 +32,7 @@ struct Command {
   const char* operands;
 };
 
-// The 89 defined commands, by code.
+// The defined commands (codes 1 to 89 but 4, 5, 6 and 8), by code.
 const std::vector<Command>& Commands();
 // Null for an undefined mnemonic.
 const Command* FindCommand(const std::string& mnemonic);
