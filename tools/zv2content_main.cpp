@@ -14,6 +14,7 @@
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/trg_writer.h"
+#include "tools/content/trickset.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},
       {"particle textures data/bits.psx", BitsWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
+      {"trick table data/tricks.bin", TricksWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

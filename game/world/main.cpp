@@ -24,8 +24,10 @@
 #include "game/skater/career.h"
 #include "game/frontend/settings.h"
 #include "game/skater/cheats.h"
+#include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/skaterman.h"
+#include "game/skater/tricktable.h"
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
 #include "game/engine/anim.h"
@@ -265,6 +267,7 @@ void Main_LevelLoop() {
     delete LevelIcon;
     LevelIcon = nullptr;
   }
+  Physics_UnloadGTricks();
   Spool_Sync();
   M3dShadeVector[0] = 1;
   DB_DrawSync();
@@ -316,6 +319,7 @@ void Main_GameLogic() {
 void Main_GameRender() {
   Main_FrameTimeStep();
   Main_RenderViews();
+  Panel_DrawAll();
   if ((GameMode >= 0 && GameMode <= 4) || GameMode == GAMEMODE_CONTEST) Redbook_Update();
 }
 
@@ -332,7 +336,10 @@ void Main_ServiceLevelChange() {
   DB_DrawSync();
   DB_Free();
   Front_ClearUnplugTimer();
+  // The movie needs the memory: the career's trick table goes and comes back.
+  if (GameMode == GAMEMODE_CAREER) Physics_UnloadGTricks();
   GameFmv_PlayMovie(MovieRequest);
+  if (GameMode == GAMEMODE_CAREER) TrickScript_LoadTable();
   Flash_Reset();
   DB_Init(0, 0, 1, 0);
   MovieRequest = 0;

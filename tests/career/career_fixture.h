@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/mem.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/skaterman.h"
@@ -23,6 +24,8 @@ class CareerTest : public ::testing::Test {
     Lines().clear();
     Debug_SetSink([](const char* t) { Lines().push_back(t); });
     GameMode = GAMEMODE_NONE;
+    // The reset builds the skaters' trick lists in the game heap.
+    ASSERT_NE(Mem_SetUpTestArena(), nullptr);
     std::memset(static_cast<void*>(&Career), 0, sizeof Career);
     SkaterManager_StaticInit();
     Career_InitSettings();

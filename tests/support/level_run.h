@@ -22,6 +22,7 @@
 #include "tools/content/psx_writer.h"
 #include "tools/content/skater_writer.h"
 #include "tools/content/sound_writer.h"
+#include "tools/content/trickset.h"
 
 namespace levelrun {
 
@@ -32,6 +33,7 @@ struct Content {
   bool level = true;
   std::vector<uint8_t> trg;  // data/park.trg; empty: none
   bool skater = true;        // our skater's models and animations
+  bool tricks = false;       // data/tricks.bin, the demo trick set
 };
 
 class Program {
@@ -70,6 +72,7 @@ class Program {
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
       if (c.level) ok = ok && PsxWriter_WriteDemo(ctx);
       if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);
+      if (c.tricks) ok = ok && TricksWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;
