@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "game/engine/m3dutils.h"
 #include "game/engine/utils.h"
 #include "game/skater/mech.h"
 #include "game/skater/roster.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
+#include "pc/matrix.h"
 
 int16_t ReplaySkaterCount = 0;
 uint8_t GVideoRestart[VIDEO_HEADER_SIZE] = {};
@@ -571,4 +573,17 @@ int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first
   if (first) *first = h;
   if (second) *second = h2;
   return 0;
+}
+
+void Video_MatrixToAngles(const int16_t (*m)[3], int16_t* out) {
+  int16_t flipped[3][3];
+  for (int32_t r = 0; r < 3; r++)
+    for (int32_t c = 0; c < 3; c++) flipped[r][c] = int16_t(c == 1 ? -m[r][c] : m[r][c]);
+  M3dUtils_MatrixToAngles(out, flipped);
+  for (int32_t i = 0; i < 3; i++) out[i] = int16_t(out[i] & 0xFFF);
+}
+
+void Video_AnglesToMatrix(const int16_t* angles, int16_t (*m)[3]) {
+  Matrix_FromAnglesYXZ(angles, m);
+  for (int32_t r = 0; r < 3; r++) m[r][1] = int16_t(-m[r][1]);
 }

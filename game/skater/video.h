@@ -189,3 +189,9 @@ void Video_ReadHeader(const uint8_t* buffer, VideoHeader* h);
 // Checks a replay file: 0 and its header (player 1's, with player 2's frame
 // count and highlights in `second`) when every field is in range, else -1.
 int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first, VideoHeader* second);
+
+// The skater's orientation as the stream's three 12-bit angles: its matrix
+// with the second column negated, decomposed for the Y, X, Z angle-to-matrix
+// conversion; and back, negating the column again.
+void Video_MatrixToAngles(const int16_t (*m)[3], int16_t* out);
+void Video_AnglesToMatrix(const int16_t* angles, int16_t (*m)[3]);

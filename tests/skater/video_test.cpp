@@ -545,3 +545,37 @@ TEST_F(VideoTest, TwoSkaterReplaysCheckTheSecondBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t AngleGap(int32_t a, int32_t b) {
+  const int32_t d = (a - b) & 0xFFF;
+  return d > 2048 ? 4096 - d : d;
+}
+
+TEST(VideoAngles, MatrixAndAnglesRoundTripWithTheColumnNegated) {
+  int16_t m[3][3];
+  const int16_t zero[3] = {0, 0, 0};
+  Video_AnglesToMatrix(zero, m);
+  const int16_t want[3][3] = {{4096, 0, 0}, {0, -4096, 0}, {0, 0, 4096}};
+  for (int32_t r = 0; r < 3; r++)
+    for (int32_t c = 0; c < 3; c++) EXPECT_NEAR(m[r][c], want[r][c], 2) << r << c;
+  int16_t back[3];
+  Video_MatrixToAngles(want, back);
+  EXPECT_EQ(back[0], 0);
+  EXPECT_EQ(back[1], 0);
+  EXPECT_EQ(back[2], 0);
+  // Pitch stays off the poles; 4.12 rounding moves an angle a few units.
+  const int16_t cases[][3] = {{0, 1024, 0}, {300, 2048, 100}, {-500 & 0xFFF, 3000, 4000}, {900, 17, 2047}};
+  for (const auto& a : cases) {
+    Video_AnglesToMatrix(a, m);
+    Video_MatrixToAngles(m, back);
+    for (int32_t i = 0; i < 3; i++) {
+      EXPECT_GE(back[i], 0);
+      EXPECT_LT(back[i], 4096);
+      EXPECT_LE(AngleGap(back[i], a[i]), 8) << a[0] << " " << a[1] << " " << a[2] << " axis " << i;
+    }
+  }
+}
+
+}  // namespace
