@@ -1,5 +1,7 @@
 #include "game/skater/video.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/engine/m3dutils.h"
@@ -586,4 +588,48 @@ void Video_MatrixToAngles(const int16_t (*m)[3], int16_t* out) {
 void Video_AnglesToMatrix(const int16_t* angles, int16_t (*m)[3]) {
   Matrix_FromAnglesYXZ(angles, m);
   for (int32_t r = 0; r < 3; r++) m[r][1] = int16_t(-m[r][1]);
+}
+
+void Video_AddHighlight(VideoHighlight* list, int32_t eventStart, int32_t eventScore, int32_t frames,
+                        int32_t score, int32_t value) {
+  const int64_t change = std::abs(int64_t(score) - eventScore);
+  const int64_t points = value != 0 ? std::abs(int64_t(value)) + (change >> 13) : (change * 2) >> 12;
+  const int32_t candidate = int32_t(std::min<int64_t>(points, INT32_MAX));
+  uint32_t at = 0;
+  while (at < VIDEO_HIGHLIGHTS && list[at].mScore >= candidate) at++;
+  if (at == VIDEO_HIGHLIGHTS) return;
+  for (uint32_t i = VIDEO_HIGHLIGHTS - 1; i > at; i--) list[i] = list[i - 1];
+  const int32_t start = std::max(eventStart - 15, 0);
+  const int32_t end = std::min(frames + (value < 0 ? 30 : 8), VIDEO_HIGHLIGHT_LAST_FRAME);
+  list[at] = VideoHighlight{int16_t(start), int16_t(end), candidate};
+}
+
+void Video_MergeHighlights(VideoHighlight* list, uint32_t frames) {
+  const int32_t last = int32_t(std::min<uint32_t>(frames, 0x8000)) - 1;
+  for (uint32_t i = 0; i < VIDEO_HIGHLIGHTS; i++)
+    if (list[i].mEnd > last) list[i].mEnd = int16_t(std::max(last, 0));
+  VideoHighlight sorted[VIDEO_HIGHLIGHTS] = {};
+  bool taken[VIDEO_HIGHLIGHTS] = {};
+  for (uint32_t n = 0; n < VIDEO_HIGHLIGHTS; n++) {
+    int32_t best = -1;
+    for (uint32_t i = 0; i < VIDEO_HIGHLIGHTS; i++)
+      if (!taken[i] && list[i].mScore != 0 && (best < 0 || list[i].mStart < list[best].mStart)) best = int32_t(i);
+    if (best < 0) break;
+    taken[best] = true;
+    sorted[n] = list[best];
+  }
+  for (int32_t i = int32_t(VIDEO_HIGHLIGHTS) - 2; i >= 0; i--) {
+    VideoHighlight& a = sorted[i];
+    VideoHighlight& b = sorted[i + 1];
+    if (a.mScore == 0 || b.mScore == 0) continue;
+    if (b.mStart > a.mStart && b.mStart <= a.mEnd + 15) {
+      a.mEnd = std::max(a.mEnd, b.mEnd);
+      a.mScore += b.mScore;
+      b = VideoHighlight{};
+    }
+  }
+  uint32_t n = 0;
+  for (const VideoHighlight& h : sorted)
+    if (h.mScore != 0) list[n++] = h;
+  while (n < VIDEO_HIGHLIGHTS) list[n++] = VideoHighlight{};
 }

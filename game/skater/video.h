@@ -195,3 +195,16 @@ int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first
 // conversion; and back, negating the column again.
 void Video_MatrixToAngles(const int16_t (*m)[3], int16_t* out);
 void Video_AnglesToMatrix(const int16_t* angles, int16_t (*m)[3]);
+
+// ---- Highlights ----
+
+constexpr int32_t VIDEO_HIGHLIGHT_LAST_FRAME = 3599;
+// A combo seen from its start (frame and score there) to now (`frames`
+// recorded, the skater's `score`); value: the combo's points, negative for a
+// bail, 0 for none. Inserts the candidate before the first with a lower
+// score, dropping the fifth; one that beats none is dropped.
+void Video_AddHighlight(VideoHighlight* list, int32_t eventStart, int32_t eventScore, int32_t frames,
+                        int32_t score, int32_t value);
+// Orders the candidates by start, merges an entry into the one before it when
+// it starts within 15 frames after that one's end, and packs them to the front.
+void Video_MergeHighlights(VideoHighlight* list, uint32_t frames);

@@ -579,3 +579,67 @@ TEST(VideoAngles, MatrixAndAnglesRoundTripWithTheColumnNegated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoHighlights, CandidatesFromCombosAndBails) {
+  const struct {
+    int32_t eventStart, eventScore, frames, score, value;
+    int16_t start, end;
+    int32_t points;
+  } cases[] = {
+      {10, 0, 100, 16384, 500, 0, 108, 500 + 2},  // 16384 >> 13 = 2
+      {3000, 0, 3590, 0, -1, 2985, 3599, 1},      // a bail: 30 frames more, capped
+      {40, 1000, 60, 3048, 0, 25, 68, 1},         // no points: 2048 * 2 >> 12
+      {40, 5000, 60, 1000, 7, 25, 68, 7},         // a falling score counts by its size: 4000 >> 13 = 0
+  };
+  for (const auto& c : cases) {
+    VideoHighlight list[VIDEO_HIGHLIGHTS] = {};
+    Video_AddHighlight(list, c.eventStart, c.eventScore, c.frames, c.score, c.value);
+    EXPECT_EQ(list[0].mStart, c.start) << c.eventStart;
+    EXPECT_EQ(list[0].mEnd, c.end) << c.eventStart;
+    EXPECT_EQ(list[0].mScore, c.points) << c.eventStart;
+  }
+}
+
+TEST(VideoHighlights, BestFirstAndTheWeakestDropped) {
+  VideoHighlight list[VIDEO_HIGHLIGHTS] = {};
+  const int32_t values[] = {50, 70, 10, 90, 30, 20, 5};
+  for (int32_t i = 0; i < 7; i++) Video_AddHighlight(list, 100 * i + 20, 0, 100 * i + 50, 0, values[i]);
+  const int32_t want[] = {90, 70, 50, 30, 20};
+  for (uint32_t i = 0; i < VIDEO_HIGHLIGHTS; i++) EXPECT_EQ(list[i].mScore, want[i]) << i;
+  EXPECT_EQ(list[4].mStart, 505);  // the 20 of combo 5
+  // A candidate of no points beats none.
+  VideoHighlight empty[VIDEO_HIGHLIGHTS] = {};
+  Video_AddHighlight(empty, 10, 0, 20, 0, 0);
+  EXPECT_EQ(empty[0].mScore, 0);
+  EXPECT_EQ(empty[0].mEnd, 0);
+}
+
+TEST(VideoHighlights, PickingOrdersByStartAndMergesNearNeighbours) {
+  const struct {
+    int16_t secondStart;
+    int16_t end0;
+    int32_t score0;
+    int32_t count;
+  } cases[] = {{210, 300, 30, 1}, {216, 200, 10, 2}};
+  for (const auto& c : cases) {
+    // Best first as recorded: the later one scored more.
+    VideoHighlight list[VIDEO_HIGHLIGHTS] = {{c.secondStart, 300, 20}, {100, 200, 10}};
+    Video_MergeHighlights(list, 1000);
+    EXPECT_EQ(list[0].mStart, 100) << c.secondStart;
+    EXPECT_EQ(list[0].mEnd, c.end0) << c.secondStart;
+    EXPECT_EQ(list[0].mScore, c.score0) << c.secondStart;
+    EXPECT_EQ(list[1].mScore, c.count == 2 ? 20 : 0) << c.secondStart;
+    EXPECT_EQ(list[2].mScore, 0);
+  }
+  // Ends clamp to the last recorded frame; three in a row fold into one.
+  VideoHighlight list[VIDEO_HIGHLIGHTS] = {{400, 900, 3}, {10, 100, 1}, {110, 395, 2}};
+  Video_MergeHighlights(list, 500);
+  EXPECT_EQ(list[0].mStart, 10);
+  EXPECT_EQ(list[0].mEnd, 499);
+  EXPECT_EQ(list[0].mScore, 6);
+  EXPECT_EQ(list[1].mScore, 0);
+}
+
+}  // namespace
