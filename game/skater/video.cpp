@@ -416,9 +416,12 @@ VideoFrameResult Video_DecodeFrame(VideoBits* s, VideoCoder* c, VideoFrame* f) {
   if (!Video_ReadBit(s)) {
     next.mFlipAngle = next.mFlipDelta = 0;
   } else {
-    int32_t k = Video_ReadClass(s);
-    // Classes 5 and 6 have no flip width; the recorder never writes them.
-    if (k > 4) k = 4;
+    const int32_t k = Video_ReadClass(s);
+    // Classes 5 and 6 have no flip width: the stream is not a recording.
+    if (k > 4) {
+      if (!s->mOverrun) ZV_ASSERT(0, "Bad flip class %d in replay", int(k));
+      return s->mOverrun ? VIDEO_FRAME_PAST_END : VIDEO_FRAME_BAD;
+    }
     const int32_t width = CLASS_WIDTHS[VIDEO_FLIP_WIDTHS][k];
     const int32_t d = width == 0 ? 0 : Video_ReadSignedBits(s, width);
     out.mFlipTurns = FLIP_TURNS_PLAYING;

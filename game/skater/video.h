@@ -159,6 +159,7 @@ enum VideoFrameResult {
   VIDEO_FRAME_FULL,       // a widest frame would no longer fit the stream
   VIDEO_FRAME_TOO_WIDE,   // a value does not fit its field; nothing written
   VIDEO_FRAME_PAST_END,   // decoding would pass the end of the stream
+  VIDEO_FRAME_BAD,        // a code the recorder never writes
 };
 // Appends one frame record; writes nothing unless the whole frame fits and
 // every value fits its field.

@@ -643,3 +643,32 @@ TEST(VideoHighlights, PickingOrdersByStartAndMergesNearNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flip class without a width (5 or 6) is no recording: decoding stops there.
+TEST(VideoDecode, AFlipClassWithoutWidthEndsTheStream) {
+  coltest::Reports().clear();
+  Debug_SetSink(&coltest::Capture);
+  std::vector<uint8_t> buf(512, 0);
+  VideoBits out;
+  Video_BeginWrite(&out, buf.data(), 128);
+  for (int32_t i = 0; i < 8 * 6; i++) Video_WriteBits(&out, 0, i % 6 < 3 ? 20 : 16);  // cars
+  Video_WriteBits(&out, 0, 10);          // position class 0, zero deltas
+  Video_WriteBits(&out, 0, 7);           // angle class 0, zero deltas
+  Video_WriteBits(&out, 0, 2 + 3 + 1);   // state, animation, frame, mirrored
+  Video_WriteBits(&out, 1, 1);           // flipping
+  Video_WriteClass(&out, 5);
+  Video_WriteBits(&out, 0, 32);
+  Video_FlushBits(&out);
+  VideoBits in;
+  Video_BeginRead(&in, buf.data(), out.mAt);
+  VideoCoder play;
+  Video_ResetCoder(&play, 0);
+  VideoFrame f;
+  EXPECT_EQ(Video_DecodeFrame(&in, &play, &f), VIDEO_FRAME_BAD);
+  EXPECT_EQ(coltest::CountReports("Bad flip class 5"), 1);
+  Debug_SetSink(nullptr);
+}
+
+}  // namespace
