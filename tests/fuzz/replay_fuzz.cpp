@@ -30,11 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Video_CheckReplay(data, uint32_t(size), nullptr, nullptr);
   // Then as a file of two saved buffers: the input's first 640 bytes are the
   // header, the rest the start of both streams.
-  std::vector<uint8_t> file(2 * size_t(VIDEO_SAVE_SIZE), 0);
+  // One file for all runs; only what the last run wrote is cleared.
+  static std::vector<uint8_t> file(2 * size_t(VIDEO_SAVE_SIZE), 0);
+  static size_t written = 0;
+  for (size_t at : {size_t(0), size_t(VIDEO_SAVE_SIZE)}) {
+    std::memset(file.data() + at, 0, VIDEO_HEADER_SIZE);
+    std::memset(file.data() + at + VIDEO_STREAM_AT, 0, written);
+  }
   const size_t head = std::min<size_t>(size, VIDEO_HEADER_SIZE);
   std::memcpy(file.data(), data, head);
   std::memcpy(file.data() + VIDEO_SAVE_SIZE, data, head);
   const size_t rest = std::min<size_t>(size - head, VIDEO_SAVE_SIZE - VIDEO_STREAM_AT);
+  written = rest;
   if (rest) {
     std::memcpy(file.data() + VIDEO_STREAM_AT, data + head, rest);
     std::memcpy(file.data() + VIDEO_SAVE_SIZE + VIDEO_STREAM_AT, data + head, rest);
