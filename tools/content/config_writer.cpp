@@ -63,6 +63,23 @@ std::vector<ContentConfigSection> Content_DemoConfigSections(const std::string& 
         {"GAMMA", "0"},
         {"QUALITY", "Normal"},
         {"FOGSCALE", "150"}}},
+      // The keyboard plays as a fresh install binds it (the handheld's keys
+      // and A, S, D), with the stylus jump button kept on jump.
+      {"KEYBOARD",
+       {{"JUMP", "Enter,SoftD"},
+        {"GRIND", "SoftC,A"},
+        {"GRAB", "SoftA,S"},
+        {"KICK", "SoftB,D"},
+        {"SPINLEFT", "Wireless"},
+        {"NOLLIE", "Home"},
+        {"SPINRIGHT", "Calendar"},
+        {"SWITCH", "Contacts"},
+        {"UP", "Up"},
+        {"DOWN", "Down"},
+        {"LEFT", "Left"},
+        {"RIGHT", "Right"},
+        {"PAUSE", "Record"},
+        {"CAMERA", "Messaging"}}},
   };
 }
 
