@@ -138,6 +138,16 @@ class CVesk : public CSuper {
   void LimitSpeed();
   void CollidePlayers();
   void RollOffEdge();
+  int32_t ChargeLimit();
+  // Upward (negative) speed of a take-off with the given charge; the ollie
+  // stat's form when ollieForm is set, whatever the ground.
+  int32_t JumpSpeed(int32_t charge, int32_t ollieForm);
+  void TakeOff();
+  void StepAxisRotation();
+  // Spin steps of the spin buttons; true while some remain (no steering).
+  bool StepSpinSteps();
+  void StepFlipInput();
+  void TrackGrindButton();
 
   // Air, landing and bails.
   void DoPhysicsInAir();
@@ -145,6 +155,8 @@ class CVesk : public CSuper {
   void ResolvePendingFlips();
   void Bail(int32_t type, int32_t nextType);
   void CheckBigDrop(const CSVector& n);
+  void CheckLandUpsideDown(const CSVector& n);
+  void BailIfTrickUnfinished();
 
   // Trick bookkeeping and the animation calls.
   void ResetTrickState();
@@ -276,6 +288,10 @@ class CVesk : public CSuper {
 
   // ---- Bails ----
   int32_t mBailing = 0, mBailType = 0, mBailCount = 0;
+  int32_t mTrickBailCount = 0, mSidewaysLandCount = 0;
+  int32_t mWallrideTime = 0;
+  int32_t mGrindReleaseTime = 0;  // clock of the last frame the grind button was held
+  int32_t mHoverFrames = 0;       // fly mode: frames the hover button has been held
 
   // ---- Jumps, turns and spins ----
   int32_t mOllieCharge = 0, mOllieChargeAtTakeOff = 0;
