@@ -21,11 +21,13 @@ namespace {
 constexpr int32_t RING_UP = 1;
 
 // The newest press of Up in the button ring, walking back from index `from`
-// (inclusive) while entries are at most `window` ticks old; -1 when none.
-int32_t FindUpPress(const CVesk* s, int32_t from, int32_t window) {
+// (inclusive) while entries are at most `window` ticks old, never reaching
+// index `stop`; -1 when none.
+int32_t FindUpPress(const CVesk* s, int32_t from, int32_t window, int32_t stop) {
   int32_t i = from;
   for (int32_t k = 0; k < VESK_BUTTON_RING; k++) {
     if (i < 0) i += VESK_BUTTON_RING;
+    if (i == stop) return -1;
     const ButtonRingEntry& e = s->mButtonRing[i];
     if (e.mCode != 0) {
       if (Clock() - e.mTime > window) return -1;
@@ -128,8 +130,8 @@ void CVesk::TakeOff() {
       mNollieTakeOff = 0;
       if (!mScriptRunning) {
         const int32_t newest = mButtonRingNext - 1;
-        const int32_t first = FindUpPress(this, newest, 20);
-        const int32_t second = first >= 0 ? FindUpPress(this, first - 1, 35) : -1;
+        const int32_t first = FindUpPress(this, newest, 20, -1);
+        const int32_t second = first >= 0 ? FindUpPress(this, first - 1, 35, first) : -1;
         const bool switchStance = ((mMirrorFlags & VESK_MIRRORED) != 0) != (mNaturalStance != 0);
         if (!mNollie && (mInManual || first < 0 || state == PHYS_WALLRIDE)) {
           ResetTrickState();
