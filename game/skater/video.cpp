@@ -58,3 +58,9 @@ void Video_Startup() {
   for (CVesk* s : PlayerSkaters)
     if (s) s->mTimeLimitEnd = FrameStepWhole + 216030;
 }
+
+// Until the replay records frames there is nothing to flush: the streams go
+// idle.
+void Video_CloseStreams() {
+  for (VideoStream& v : VideoStreams) v.mMode = 0;
+}

@@ -54,3 +54,5 @@ void Video_RestartAtHighlight(int32_t highlight);
 int32_t Video_StartLoadedReplay();
 // Level start: starts recording or playback of the skaters' streams.
 void Video_Startup();
+// The run's end: both skaters' streams stop.
+void Video_CloseStreams();
