@@ -21,7 +21,6 @@ DoubleBuffer* pOtherBuffer = &DoubleBuffers[0];
 uint8_t* PrimPtr = nullptr;
 uint8_t* PrimLimit = nullptr;
 uint32_t BackgroundColour = 0;
-uint32_t DrawDistance = 0x80000000u;
 uint32_t PrimAreaSize = 0;
 int32_t OTLength = 0;
 

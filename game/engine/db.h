@@ -27,8 +27,6 @@ extern uint8_t* PrimPtr;
 extern uint8_t* PrimLimit;
 // 0x00RRGGBB; 0xFFFFFFFF: no background.
 extern uint32_t BackgroundColour;
-// The draw distance word; only its top bit is set at start-up.
-extern uint32_t DrawDistance;
 extern uint32_t PrimAreaSize;
 extern int32_t OTLength;
 

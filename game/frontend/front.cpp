@@ -13,6 +13,7 @@
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
 #include "game/skater/physics.h"
+#include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
@@ -94,18 +95,6 @@ int32_t FrontFrameCount = 0;
 
 namespace {
 
-// Until the level table carries them: the names, short names and trigger
-// base names of the levels.
-struct LevelNames {
-  const char* name;
-  const char* shortName;
-  const char* trigName;
-};
-const LevelNames LevelNameRows[] = {{"The Depot", "depot", "park"}};
-
-const LevelNames* LevelRow(int32_t level) {
-  return level >= 0 && level < int32_t(std::size(LevelNameRows)) ? &LevelNameRows[level] : nullptr;
-}
 
 bool QuitHeld = false;
 uint32_t QuitHoldStart = 0;
@@ -178,13 +167,15 @@ void Front_LoadGame() {
   PadRecords[0].buttons[PAD_TRIANGLE].pressed = 0;
   DB_Init(0, 0, 1, 0);
   if (Main_LoadDemo() != 0) return;
-  const LevelNames* row = LevelRow(LevelIndex);
-  LevelTrigName = row ? row->trigName : nullptr;
-  Debug_Printf("\tLoading Level: %s\r\n", row ? row->name : "");
+  const LevelTableRow* row = (LevelIndex >= 0 && LevelIndex < NUM_LEVELS) ? &LevelTable[LevelIndex] : nullptr;
+  LevelTrigName = row ? row->mTrigName : nullptr;
+  Debug_Printf("\tLoading Level: %s\r\n", row ? row->mName : "");
+  // The generated park brings its own gap list.
+  TrigGapList = (LevelIndex >= 10 && LevelIndex <= 12) ? SecondGapList : CareerGapList;
   Utils_SeedRand(UTILS_LEVEL_SEED);
   FileIO_SetOption(2000);
   SFX_OpenShellBank(Front_GetSoundBankName());
-  SFX_OpenLevelBank(row ? row->shortName : nullptr);
+  SFX_OpenLevelBank(row ? row->mShortName : nullptr);
   FileIO_SetOption(4);
   // The skaters' models come with the skaters.
   LevelLoadingFlag = 0;

@@ -156,6 +156,10 @@ void CheckFields() {
   for (int32_t i = 1; i < NUM_CUSTOM_SKATERS; i++) {
     if (c.mCustom[i].mInUse != 0 && c.mCustom[i].mInUse != 1) Mend<int8_t>(c.mCustom[i].mInUse, 0, "custom skater");
   }
+  // Custom names are handed out as text: each must end inside its field.
+  for (CustomSkaterRecord& r : c.mCustom) {
+    if (!Terminated(r.mName, sizeof r.mName)) Mend<char>(r.mName[CUSTOM_NAME_SIZE - 1], 0, "custom skater name");
+  }
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ void Perform(const SequenceEntry& e, int32_t inLevel) {
     case ACT_NO_LAG: Toggle(CamNoLagFlag); break;
     case ACT_COMPLETE_ALL: Career_CompleteAllSkaters(); break;
     case ACT_CASH: {
-      SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0));
+      SkaterProgress* p = Career_GetSkaterProgress(TheSkaterManager.GetCurrentSkaterId());
       p->mTotalCash += 5000;
       p->mCash += 5000;
       break;
@@ -277,17 +277,29 @@ void Perform(const SequenceEntry& e, int32_t inLevel) {
 
 int32_t Career_GetCheat(int32_t cheat) {
   const CheatEntry& e = Entry(cheat);
+  if (!InRange(cheat)) return 0;
   // HORSE is played without cheats, but for the one that it needs at 100.
   if (GameMode == GAMEMODE_HORSE) return cheat == CHEAT_WEIGHT ? CHEAT_WEIGHT_DEFAULT : 0;
   return e.mValue;
 }
 
-int32_t Career_IsCheatOpen(int32_t cheat) { return Entry(cheat).mUnlocked; }
-int32_t Career_GetCheatValue(int32_t cheat) { return Entry(cheat).mValue; }
-int32_t Career_GetCheatSkater(int32_t cheat) { return Entry(cheat).mEarnedBy; }
+// Out of range: reported, and no cheat reads as open or on.
+int32_t Career_IsCheatOpen(int32_t cheat) {
+  const CheatEntry& e = Entry(cheat);
+  return InRange(cheat) ? e.mUnlocked : 0;
+}
+int32_t Career_GetCheatValue(int32_t cheat) {
+  const CheatEntry& e = Entry(cheat);
+  return InRange(cheat) ? e.mValue : 0;
+}
+int32_t Career_GetCheatSkater(int32_t cheat) {
+  const CheatEntry& e = Entry(cheat);
+  return InRange(cheat) ? e.mEarnedBy : 0;
+}
 
 void Career_UnlockCheat(int32_t cheat, int32_t roster) {
   CheatEntry& e = Entry(cheat);
+  if (!InRange(cheat)) return;
   e.mUnlocked = 1;
   // A custom skater is recorded as the first row of its run of custom rows.
   if (roster >= 0 && roster < NUM_ROSTER_ROWS) {

@@ -39,6 +39,7 @@ static const LightRecord* LevelLightFor(int32_t level) {
 
 CVesk::CVesk() {
   mSkaterMarker = 1;
+  mRegion = 255;  // no model until one is bound
   for (int32_t i = 0; i < VESK_MAX_PARTS; i++) mPartRemap[i] = static_cast<uint8_t>(i);
   Panel_Init(&mPanel, this);
   mWallVoice = -1;

@@ -142,8 +142,7 @@ int32_t Physics_Autokick(const CVesk* skater) {
 
 uint16_t Physics_GapCancelMask(int32_t row) {
   if (TrigGapList == nullptr || row < 0) return 0;
-  const uint8_t* r = TrigGapList + uint32_t(row) * GAP_ROW_SIZE;
-  return uint16_t(r[0] | r[1] << 8);
+  return TrigGapList[row].mFlags;
 }
 
 void Physics_PlayTerrainSound1(CVesk*, int32_t) {}

@@ -45,10 +45,8 @@ CVesk* Tag_It() { return nullptr; }
 
 // The gap list the game launch chose.
 static const GapRow* GapRowAt(int32_t row) {
-  static GapRow copy;
   if (TrigGapList == nullptr || row < 0) return nullptr;
-  std::memcpy(&copy, TrigGapList + uint32_t(row) * GAP_ROW_SIZE, sizeof copy);
-  return &copy;
+  return &TrigGapList[row];
 }
 const char* Gap_RowName(int32_t row) {
   static char name[GAP_NAME_SIZE + 1];

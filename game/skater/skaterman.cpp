@@ -205,7 +205,10 @@ void SkaterManager::SwapLoadedSkater(int32_t slot) {
   LoadedSkater& l = mLoaded[slot];
   ZV_ASSERT(l.mInUse != 0, "Unused loaded skater!");
   // The career block has four custom records; slots past them have none.
-  if (slot >= NUM_CUSTOM_SKATERS) return;
+  if (slot >= NUM_CUSTOM_SKATERS) {
+    ZV_ASSERT(0, "Out of range custom skater");
+    return;
+  }
   CustomSkaterRecord t = Career.mCustom[slot];
   Career.mCustom[slot] = l.mRecord;
   l.mRecord = t;

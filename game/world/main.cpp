@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/engine/anim.h"
 #include "game/engine/collide.h"
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
@@ -22,6 +23,7 @@
 #include "game/frontend/mess.h"
 #include "game/skater/career.h"
 #include "game/frontend/settings.h"
+#include "game/skater/cheats.h"
 #include "game/skater/physics.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/trickscript.h"
@@ -156,7 +158,9 @@ void Main_TitleWait() {
 }
 
 void Main_MessageScreen(Font* font, const char* text) {
-  (void)font;
+  Debug_Printf("%s\n", text ? text : "");
+  // Without a font there is nothing to show: the last frame stays up.
+  if (font == nullptr) return;
   BackgroundColour = 0x80000000u;
   DB_ApplyBackColour();
   for (int32_t frame = 0; frame < 2; frame++) {
@@ -164,7 +168,6 @@ void Main_MessageScreen(Font* font, const char* text) {
     Frame_PollTicks();
     D3DTimer_UpdateFrameRate();
     DB_Swap();
-    if (frame == 0) Debug_Printf("%s\n", text ? text : "");
     DB_Draw();
   }
 }
@@ -177,6 +180,7 @@ uint32_t Main_RequestQuit() {
 
 void LaunchGame(int32_t level) {
   LevelIndex = level;
+  Cheat_ApplyLaunchEffects();
   Init_ResetGame();
   Init_LevelMenus();
   uint32_t w = 0, h = 0;
@@ -198,6 +202,7 @@ void LaunchGame(int32_t level) {
     Main_MessageScreen(nullptr, LOAD_FAILED_TEXT);
     LoadScreen_StopProgress();
   } else {
+    Cheat_ApplyLoadedEffects();
     if (LoadAborted) {
       ShellResumeWord = ShellDemoMode ? 4 : 1;
       LoadAborted = 0;
@@ -210,7 +215,13 @@ void LaunchGame(int32_t level) {
         PadRecords[1].buttons[PAD_CROSS].held = 1;
         PadRecords[1].buttons[PAD_CROSS].pressed = 0;
         SplitScreen = (PlayerCount == 2 && GameMode != GAMEMODE_HORSE && GameMode != GAMEMODE_CONTEST) ? 1 : 0;
+        // Only career games change the level's progress byte.
+        uint8_t* progress = nullptr;
+        if (GameMode != GAMEMODE_CAREER && LevelIndex >= 0 && LevelIndex < CAREER_LEVELS)
+          progress = &Career_GetSkaterProgress(Get_Selected_Skater(0))->mScriptFlags[LevelIndex];
+        const uint8_t kept = progress ? *progress : 0;
         Main_LevelLoop();
+        if (progress) *progress = kept;
         if (ReplayPlayback) EndCode = ENDCODE_QUIT;
         PadLockout[0] = PadLockout[1] = 0;
         HorseStartShown = 0;
@@ -231,6 +242,8 @@ void LaunchGame(int32_t level) {
 
 void Main_LevelLoop() {
   Main_StartLevel();
+  for (CVesk* s : PlayerSkaters)
+    if (s) RunAnim(s, 94, 0, -1, -1);
   FileIO_FreeSectorBuffer();
   LastFrameTick = TickCounters.total.load(std::memory_order_relaxed);
   for (CVesk* s : PlayerSkaters)
@@ -569,53 +582,46 @@ int32_t Main_SetReplayMoneyMask() {
 
 char DemoName[] = "DemoA.rec";
 
-int32_t Main_LoadDemo() {
-  if (ShellReplayLoaded) return Video_StartLoadedReplay();
-  if (!ShellDemoMode) return 0;
-  int32_t size = 0;
-  uint8_t* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
-  const char* name = DemoName;
-  Debug_Printf("Loading demo %s\n", name);
-  DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
-  if (file == nullptr || size < int32_t(VIDEO_HEADER_SIZE)) {
-    ZV_ASSERT(0, "Demo load failed");
-    Mem_Free(file);
-    EndCode = ENDCODE_LOADFAILED;
-    return -1;
-  }
-  // The file holds player 1's block, then player 2's.
-  const uint32_t total = uint32_t(size);
+int32_t Main_ReadDemo(const uint8_t* file, uint32_t size) {
+  if (file == nullptr || size < VIDEO_HEADER_SIZE) return -1;
   std::memcpy(GVideoRestart, file, VIDEO_HEADER_SIZE);
   VideoSecondSkater = int8_t(GVideoRestart[VIDEO_HEADER_SKATER2]);
   int16_t skaters = 0;
   std::memcpy(&skaters, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
   ZV_ASSERT(skaters == 1 || skaters == 2, "Bad numskateres in replay %d", int(skaters));
-  bool good = skaters == 1 || skaters == 2;
-  for (int32_t k = 0; good && k < skaters; k++) {
+  // A count outside 1..2, or a stream longer than its block, stops the load.
+  if (skaters != 1 && skaters != 2) return -1;
+  for (int32_t k = 0; k < skaters; k++) {
     const uint32_t at = uint32_t(k) * VIDEO_BLOCK_SIZE;
-    if (total < at + 4 + sizeof VideoStreams[k].mHighlights) {
-      good = false;
-      break;
-    }
+    if (size < at + 4 + sizeof VideoStreams[k].mHighlights) return -1;
     uint32_t length = 0;
     std::memcpy(&length, file + at, 4);
-    // A stream longer than its block is refused.
-    if (length > VIDEO_BLOCK_SIZE) {
-      good = false;
-      break;
-    }
+    if (length > VIDEO_BLOCK_SIZE) return -1;
     VideoStreams[k].mLength = length;
     std::memcpy(VideoStreams[k].mHighlights, file + at + 4, sizeof VideoStreams[k].mHighlights);
-  }
-  Mem_Free(file);
-  if (!good) {
-    EndCode = ENDCODE_LOADFAILED;
-    return -1;
   }
   const int16_t negated = int16_t(-skaters);
   std::memcpy(GVideoRestart + VIDEO_HEADER_SKATERS, &negated, 2);
   ReplaySkaterCount = negated;
   VideoHighlightIndex = -1;
+  return 0;
+}
+
+int32_t Main_LoadDemo() {
+  if (ShellReplayLoaded) return Video_StartLoadedReplay();
+  if (!ShellDemoMode) return 0;
+  int32_t size = 0;
+  uint8_t* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
+  Debug_Printf("Loading demo %s\n", DemoName);
+  // The letter moves on whether or not the read succeeds.
+  DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
+  const int32_t result = file == nullptr ? -1 : Main_ReadDemo(file, uint32_t(size));
+  Mem_Free(file);
+  if (result != 0) {
+    ZV_ASSERT(0, "Demo load failed");
+    EndCode = ENDCODE_LOADFAILED;
+    return -1;
+  }
   return 0;
 }
 
@@ -807,7 +813,8 @@ bool Main_PlaceViewCamera() {
 
 bool Main_PlaceSkaterCamera() {
   const CVesk* s = PlayerSkaters[0];
-  if (s == nullptr || s->mCamera == nullptr) return false;
+  // An undressed skater (its model missing) shows nothing to follow.
+  if (s == nullptr || s->mCamera == nullptr || s->mRegion >= MAXPSXS) return false;
   // The cameras move in the render step, after the game logic.
   if (!GamePaused) Ob_ProcessList(&CameraList);
   const CCamera* cam = s->mCamera;

@@ -161,9 +161,9 @@ uint32_t SkipCommandIn(const uint8_t* base, uint32_t command, uint32_t end);
 constexpr int32_t TRIG_MODEL_NAME_SIZE = 9;
 extern char UseModelName[TRIG_MODEL_NAME_SIZE];
 extern int32_t UseModelRegion;  // 255 when none
-// The gap list the game launch chose: rows of 44 bytes ended by id 65535
-// (null until the career tables are in).
-extern const uint8_t* TrigGapList;
+// The gap list the game launch chose, ended by a row of id 65535.
+struct GapRow;
+extern const GapRow* TrigGapList;
 
 // ---- Restarts and AUTOEXEC ----
 

@@ -77,7 +77,6 @@ TEST_F(DemoFolder, StartsAndReadsEveryKindAndTheDataFolder) {
     // The level load queues the common item and particle models, which
     // come with the content of those objects.
     if (l.find("items.psx") != std::string::npos || l.find("bits.psx") != std::string::npos) continue;
-    if (l.find("park.trg") != std::string::npos) continue;
     EXPECT_EQ(l.find("PCopen of"), std::string::npos) << l;
     EXPECT_EQ(l.find("Corrupt"), std::string::npos) << l;
   }

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "game/engine/db.h"
+#include "game/engine/spool.h"
 #include "game/frontend/front.h"
+#include "game/skater/career.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/platform/png.h"
@@ -63,14 +66,50 @@ constexpr uint32_t kSky = 0x203040;  // r 0x20, g 0x30, b 0x40
 
 // The start restart 2000 units before the park's centre, facing away from
 // it: the view looks along +z from (0, -400, -2400).
+constexpr uint32_t kFlagPoint = 0x464C4147u;
+
+// The restart's own list spools the environment again after a restart in
+// place has cleared it; a command point sets career flag 1.
 std::vector<uint8_t> ParkTrg() {
   trgw::File f;
+  f.Add(trgw::CommandPointNode({}, kFlagPoint, trgw::CommandList().SetCareerFlag(1)));
   trgw::CommandList boot;
-  boot.SpoolEnvironment("park").SetRestart("start").SetSkyColour(kSky).SetDrawDistance(20000).SetFog(6000, 9000,
-                                                                                                     4096);
+  boot.SpoolEnvironment("park").SpoolModel("skater").SetRestart("start").SetSkyColour(kSky).SetDrawDistance(20000)
+      .SetFog(6000, 9000, 4096);
   f.Add(trgw::AutoexecNode(boot));
-  f.Add(trgw::RestartNode({}, trgw::Vec{0, -200, -2000}, trgw::Angles{0, 2048, 0}, "start", {}));
+  trgw::CommandList placed;
+  placed.SpoolEnvironment("park");
+  f.Add(trgw::RestartNode({}, trgw::Vec{0, -200, -2000}, trgw::Angles{0, 2048, 0}, "start", placed));
   return f.Write();
+}
+
+// A start that puts the view at (0, -800, -3000) looking along +z, with
+// the renderer's own sky (black) and fog.
+std::vector<uint8_t> PlainParkTrg() {
+  trgw::File f;
+  trgw::CommandList boot;
+  boot.SpoolEnvironment("park").SetRestart("start");
+  f.Add(trgw::AutoexecNode(boot));
+  f.Add(trgw::RestartNode({}, trgw::Vec{0, -600, -2600}, trgw::Angles{0, 2048, 0}, "start", {}));
+  return f.Write();
+}
+
+bool Black(Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+// The concrete floor: grey under a white face colour.
+bool Grey(Rgb c) { return std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 12 && std::max({c.r, c.g, c.b}) >= 60; }
+// Brick: more red than green and blue.
+bool Reddish(Rgb c) { return c.r >= 40 && c.r * 10 >= c.g * 13 && c.r * 10 >= c.b * 13; }
+// Wood: orange-brown.
+bool Wooden(Rgb c) { return c.r > c.b + 40 && c.r >= c.g && c.g > c.b; }
+// The painted quarter pipe under a blue face colour.
+bool Bluish(Rgb c) { return c.b > c.r + 10 && c.b >= c.g; }
+// Hazard stripes: yellow or near black.
+bool Hazard(Rgb c) { return (c.r > 150 && c.g > 120 && c.b < 100) || std::max({c.r, c.g, c.b}) < 80; }
+
+std::string Show(Rgb c) {
+  char b[32];
+  std::snprintf(b, sizeof b, "(%d,%d,%d)", c.r, c.g, c.b);
+  return b;
 }
 
 // What the frame hook does and saw.
@@ -83,7 +122,14 @@ struct Script {
   int holdFrom = -1;     // Start and Select held from here on
   int frames = 0;
   std::vector<uint32_t> paused, clock;
-  int endCodeSeen = -1;
+  int setEndCodeAt = -1;  // the logic of this frame ends the pass
+  int32_t endCode = 0;
+  int32_t frontFramesAtEnd = -1;
+  int passes = 0;
+  int fireFrame = -1;  // runs the command point of kFlagPoint
+  bool flagSeen = false;
+  std::vector<uint8_t*> skaterModel;  // the "skater" file image at each pass
+  std::vector<uint8_t*> parkModel;
 } g_script;
 
 void Hook(int32_t frame) {
@@ -91,6 +137,19 @@ void Hook(int32_t frame) {
   s.frames = frame + 1;
   s.paused.push_back(GamePaused);
   s.clock.push_back(static_cast<uint32_t>(FrameStepWhole));
+  if (frame == 0) {
+    s.passes++;
+    const int32_t skater = Spool_FindRegion("skater"), park = Spool_FindRegion("park");
+    s.skaterModel.push_back(skater >= 0 ? SpoolRegions[skater].data : nullptr);
+    s.parkModel.push_back(park >= 0 ? SpoolRegions[park].data : nullptr);
+  }
+  if (frame == s.setEndCodeAt && s.passes == 1) {
+    EndCode = s.endCode;
+    if (s.endCode == ENDCODE_QUIT) ShellQuitFlag = 1;
+    s.frontFramesAtEnd = FrontFrameCount;
+  }
+  if (frame == s.fireFrame) Trig_TriggerChecksum(kFlagPoint);
+  if (frame == s.fireFrame + 1) s.flagSeen = (Career_GetSkaterProgress(0)->mScriptFlags[0] & 2) != 0;
   if (frame == s.shotFrame) Png_WriteCapturedFrame(s.shotPath);
   if (frame == s.closeFrame) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
   if (frame == s.pauseFrame || frame == s.resumeFrame) Input_InjectPadButton(PADW_START);
@@ -106,11 +165,11 @@ class LevelView : public ::testing::Test {
     FrontFrameCount = 0;
   }
   void TearDown() override { Main_SetFrameHook(nullptr); }
-  int Run(int frames) {
+  int Run(int frames, std::vector<uint8_t> trg = ParkTrg(), bool skater = true) {
     FrontFrameCount = 0;
     // Every presented frame is kept for the hook to write.
     Host_Options().screenshot = program.root + "/last.png";
-    return program.Run(levelrun::Content{false, true, ParkTrg()}, frames);
+    return program.Run(levelrun::Content{false, true, std::move(trg), skater}, frames);
   }
 };
 
@@ -139,6 +198,68 @@ TEST_F(LevelView, DrawsTheParkFromBehindTheStartUnderTheSky) {
   for (int y = 250; y < 480; y += 10)
     for (int x = 0; x < 640; x += 10, ++total) covered += sky(im.At(x, y)) ? 0 : 1;
   EXPECT_GT(covered * 2, total);
+}
+
+TEST_F(LevelView, TheFirstLevelFrameShowsTheParkAheadOfTheStart) {
+  g_script.shotPath = program.root + "/first.png";
+  g_script.shotFrame = 1;  // written while frame 1 runs: frame 0 as presented
+  // Without the skater's models the view stays at the start.
+  ASSERT_EQ(Run(3, PlainParkTrg(), false), 0);
+  const Image im = ReadPng(g_script.shotPath);
+  ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
+  // A point at height y (up negative) and depth d ahead of the eye (800 up)
+  // lands on screen row 240 + 320 (y + 800) / d; x on column 320 + 320 x / d.
+  // Above the horizon and the far quarter pipe's top (row 262) nothing, and
+  // the title is gone.
+  for (auto [x, y] : {std::pair{320, 100}, {20, 20}, {600, 200}, {320, 230}}) {
+    EXPECT_TRUE(Black(im.At(x, y))) << x << "," << y << " " << Show(im.At(x, y));
+  }
+  auto all = [&](int x, int y, bool (*test)(Rgb)) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!test(im.At(x + dx, y + dy))) return false;
+    return true;
+  };
+  struct Want {
+    const char* what;
+    int x, y;
+    bool (*test)(Rgb);
+  };
+  const Want wants[] = {
+      // The far quarter pipe's curve: from its top (row 262) to its foot (row 284).
+      {"far quarter pipe", 320, 272, Bluish},
+      // The kicker's slope: rows 348 (top edge, 1900 ahead) to 410 (foot, 1500 ahead).
+      {"kicker", 320, 380, Wooden},
+      {"kicker", 300, 400, Wooden},
+      // The tower's front, 4600 ahead and 2000 to the left: columns 146 to 216.
+      {"tower", 185, 250, Reddish},
+      // The pit's far wall seen through the hole: rows 342 to 368 around column 142.
+      {"pit", 142, 356, Hazard},
+      // Concrete before the kicker and beside it, and between the kicker and the decks.
+      {"floor", 320, 450, Grey},
+      {"floor", 100, 450, Grey},
+      {"floor", 540, 450, Grey},
+      {"floor", 320, 300, Grey},
+  };
+  for (const Want& w : wants)
+    EXPECT_TRUE(all(w.x, w.y, w.test)) << w.what << " " << w.x << "," << w.y << " " << Show(im.At(w.x, w.y));
+}
+
+TEST_F(LevelView, TheDemoParkRunsUnderItsOwnSky) {
+  g_script.shotPath = program.root + "/demo.png";
+  g_script.shotFrame = 4;
+  ASSERT_EQ(Run(6, trgw::DemoParkTrg()), 0);
+  EXPECT_EQ(g_script.frames, 6);
+  const Image im = ReadPng(g_script.shotPath);
+  ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
+  // The AUTOEXEC's sky (0x6A9AD2 through the display's brightness) at the top.
+  const Rgb top = im.At(320, 8);
+  EXPECT_GT(top.b, top.g) << Show(top);
+  EXPECT_GT(top.g, top.r) << Show(top);
+  EXPECT_FALSE(Black(top));
+  // The park below it.
+  const Rgb low = im.At(320, 460);
+  EXPECT_FALSE(low.r == top.r && low.g == top.g && low.b == top.b) << Show(low);
 }
 
 TEST_F(LevelView, TwoRunsDrawTheSameFrames) {
@@ -176,6 +297,49 @@ TEST_F(LevelView, HoldingStartAndSelectQuits) {
   // Held from the read of frame 4: more than 120 ticks (61 frames) later.
   EXPECT_GE(g_script.frames, 4 + 61);
   EXPECT_LE(g_script.frames, 4 + 63);
+}
+
+TEST_F(LevelView, APassThatSetsTheEndCodeDrawsNothingMore) {
+  g_script.setEndCodeAt = 4;
+  g_script.endCode = ENDCODE_QUIT;
+  ASSERT_EQ(Run(-1), 0);
+  EXPECT_EQ(g_script.frames, 5);
+  // Frames 0..3 were drawn (each runs the front end once); frame 4 was not.
+  EXPECT_EQ(g_script.frontFramesAtEnd, 4);
+  EXPECT_EQ(FrontFrameCount, 4);
+}
+
+TEST_F(LevelView, ARetryRunsThePassAgainWithoutReloadingTheModels) {
+  g_script.setEndCodeAt = 3;
+  g_script.endCode = ENDCODE_TWEAKJUMP;
+  ASSERT_EQ(Run(8), 0);
+  ASSERT_EQ(g_script.passes, 2);
+  // The models stay as loaded; the environment is cleared and spooled again
+  // by the restart's list.
+  ASSERT_NE(g_script.skaterModel[0], nullptr);
+  EXPECT_EQ(g_script.skaterModel[1], g_script.skaterModel[0]);
+  EXPECT_NE(g_script.parkModel[0], nullptr);
+  EXPECT_NE(g_script.parkModel[1], nullptr);
+  // Three frames of the first pass were drawn (its fourth ended it); the
+  // second counts from 0 again and draws the other five of the limit.
+  EXPECT_EQ(g_script.frames, 5);
+  EXPECT_EQ(FrontFrameCount, 8);
+}
+
+TEST_F(LevelView, ALevelWithoutItsTriggerFileStillRuns) {
+  std::vector<uint8_t> hostile = ParkTrg();
+  hostile[0] = 'X';  // refused at load, as a missing file would be
+  ASSERT_EQ(Run(5, hostile), 0);
+  EXPECT_EQ(g_script.frames, 5);
+  EXPECT_EQ(TrigFileData, nullptr);
+  EXPECT_EQ(CurrentRestartNode, TRIG_NO_NODE);
+}
+
+TEST_F(LevelView, OutsideTheCareerTheProgressByteIsKept) {
+  g_script.fireFrame = 2;
+  ASSERT_EQ(Run(6), 0);
+  EXPECT_TRUE(g_script.flagSeen);
+  EXPECT_EQ(Career_GetSkaterProgress(0)->mScriptFlags[0] & 2, 0);
 }
 
 TEST_F(LevelView, ClosingTheWindowEndsTheLevelAndTheProgram) {

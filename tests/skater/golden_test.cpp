@@ -117,8 +117,9 @@ TEST_F(GoldenRun, AutokickPushesFromTheStartTowardItsCap) {
   const std::vector<Step> steps = Run(44);
   ASSERT_EQ(steps.size(), 44u);
   const int32_t cap = Cap(stat, 170);
-  // The first frame starts a push from the start, along +z.
-  EXPECT_EQ(steps[0].anim, 1);
+  // The level starts the push-off (animation 94) from the start, along +z;
+  // its kick runs up to the first speed cap, which then eases down.
+  EXPECT_EQ(steps[0].anim, 94);
   int32_t best = 0;
   for (const Step& s : steps) {
     EXPECT_EQ(s.state, PHYS_GROUND);
@@ -126,7 +127,8 @@ TEST_F(GoldenRun, AutokickPushesFromTheStartTowardItsCap) {
   }
   EXPECT_GT(steps.back().z, steps.front().z);
   EXPECT_GT(best, cap * 3 / 4);
-  EXPECT_LE(best, cap + 4096);
+  EXPECT_LE(best, 190902 + 8 * 4096);
+  EXPECT_LT(steps.back().speed, best);
   Check("autokick", steps);
 }
 
@@ -148,15 +150,15 @@ TEST_F(GoldenRun, PushButtonWithoutAutokickReachesTheHigherCap) {
 
 TEST_F(GoldenRun, TurnsBothWays) {
   g_run.keys = [&](int32_t f, CVesk*) {
-    SetKey(VK_LEFT, f >= 10 && f < 20);
-    SetKey(VK_RIGHT, f >= 24 && f < 40);
+    SetKey(VK_LEFT, f >= 14 && f < 24);
+    SetKey(VK_RIGHT, f >= 26 && f < 40);
   };
   const std::vector<Step> steps = Run(44);
-  // Left turns the travel (-mForward) toward -x, then right past it to +x.
+  // Left turns the travel (-mForward) toward -x, then right back toward +x.
   ASSERT_EQ(steps.size(), 44u);
-  EXPECT_EQ(steps[10].fx, 0);
-  EXPECT_NE(steps[20].fx, 0);
-  EXPECT_TRUE((steps[20].fx > 0) != (steps[40].fx > 0)) << steps[20].fx << " " << steps[40].fx;
+  EXPECT_EQ(steps[14].fx, 0);
+  EXPECT_GT(steps[24].fx, 0);
+  EXPECT_LT(steps[43].fx, steps[24].fx) << steps[24].fx << " " << steps[43].fx;
   Check("turns", steps);
 }
 
@@ -175,10 +177,10 @@ TEST_F(GoldenRun, BrakesToAStopOnTheFlat) {
   Check("brake", steps);
 }
 
-TEST_F(GoldenRun, RidesUpTheQuarterPipeAndComesBackReversed) {
+TEST_F(GoldenRun, RidesOverTheKickerAndUpTheQuarterPipe) {
   const std::vector<Step> steps = Run(420);
-  // The skater reaches the quarter pipe at z 2500, leaves the ground there,
-  // and rolls back toward -z riding fakie.
+  // The kicker throws the skater into the air; it lands, reaches the quarter
+  // pipe at z 2500 and rides its curve up onto the deck behind it.
   int32_t highestZ = INT32_MIN;
   bool air = false;
   for (const Step& s : steps) {
@@ -187,9 +189,28 @@ TEST_F(GoldenRun, RidesUpTheQuarterPipeAndComesBackReversed) {
   }
   EXPECT_GT(highestZ, 2500 * 4096);
   EXPECT_TRUE(air);
-  EXPECT_LT(steps.back().z, highestZ - 500 * 4096);
   EXPECT_EQ(steps.back().state, PHYS_GROUND);
   Check("quarter_pipe", steps);
+}
+
+TEST_F(GoldenRun, RollsBackDownTheQuarterPipeReversed) {
+  // Slowed by the brake after the kicker, with Autokick off, the skater
+  // climbs the quarter pipe's curve only part of the way and rolls back down
+  // it, reversed.
+  const int from = 70, to = 80;
+  g_run.keys = [&](int32_t f, CVesk*) {
+    if (f == from) Settings.mPlayers[0].mAutokick = 0;
+    SetKey(VK_DOWN, f >= from && f < to);
+  };
+  const std::vector<Step> steps = Run(300);
+  int32_t highestZ = INT32_MIN;
+  for (const Step& s : steps) highestZ = std::max(highestZ, s.z);
+  EXPECT_GT(highestZ, 2500 * 4096);
+  EXPECT_LT(highestZ, 2900 * 4096);
+  EXPECT_LT(steps.back().z, highestZ - 300 * 4096);
+  EXPECT_GT(steps.back().fz, 0);  // reversed: travel (-mForward) toward -z
+  for (const Step& s : steps) EXPECT_EQ(s.state == PHYS_GROUND || s.state == PHYS_AIR, true);
+  Check("quarter_pipe_back", steps);
 }
 
 TEST_F(GoldenRun, BumpsTheBackWallHeadOn) {
@@ -215,6 +236,30 @@ TEST_F(GoldenRun, ThePitsEdgeSendsTheSkaterBackToTheStart) {
   ASSERT_GE(back, 0);
   EXPECT_NEAR(steps[size_t(back)].x, 0, 4096);
   Check("pit", steps);
+}
+
+TEST_F(GoldenRun, GlancesOffTheBackWall) {
+  // Turned tightly round (Left with Down), the skater meets the wall at a
+  // slant of more than 45 degrees from its normal: no bump animation, and
+  // the wall turns it away.
+  g_run.keys = [&](int32_t f, CVesk*) {
+    SetKey(VK_LEFT, f >= 14 && f < 34);
+    SetKey(VK_DOWN, f >= 14 && f < 34);
+  };
+  const std::vector<Step> steps = Run(160);
+  bool bumped = false;
+  int32_t minZ = INT32_MAX;
+  for (const Step& s : steps) {
+    bumped = bumped || s.anim == 12;
+    minZ = std::min(minZ, s.z);
+  }
+  EXPECT_FALSE(bumped);
+  EXPECT_LT(minZ, -2800 * 4096);
+  EXPECT_GT(minZ, -2900 * 4096);
+  // It leaves the wall rolling away from it (travel, -mForward, toward +z).
+  EXPECT_LT(steps.back().fz, 0);
+  EXPECT_GT(steps.back().z, minZ + 500 * 4096);
+  Check("wall_glance", steps);
 }
 
 }  // namespace

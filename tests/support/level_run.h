@@ -31,6 +31,7 @@ struct Content {
   bool sound = false;
   bool level = true;
   std::vector<uint8_t> trg;  // data/park.trg; empty: none
+  bool skater = true;        // our skater's models and animations
 };
 
 class Program {
@@ -67,7 +68,8 @@ class Program {
       DemoContext ctx{root, root + "/stage"};
       bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx);
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
-      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx) && SkaterWriter_WriteDemo(ctx);
+      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx);
+      if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

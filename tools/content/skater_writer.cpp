@@ -226,8 +226,8 @@ Pose PoseOf(uint32_t anim, uint32_t frame, uint32_t frames) {
 psxw::Palette BoardPalette(uint32_t checksum) {
   psxw::Palette p;
   p.checksum = checksum;
-  for (int i = 0; i < 16; i++) {
-    const uint16_t r = uint16_t(8 + i), g = uint16_t(4 + i), b = uint16_t(i);
+  for (int i = 0; i < 256; i++) {
+    const uint16_t r = uint16_t(8 + (i & 15)), g = uint16_t(4 + (i >> 4)), b = uint16_t(i & 7);
     p.colours.push_back(uint16_t(r | g << 5 | b << 10));
   }
   return p;
@@ -257,14 +257,14 @@ constexpr uint32_t BOARD_PALETTE = 0x9C0B0A01u;
 psxw::File CostumeModel(uint32_t colour, bool lowDetail, uint32_t checksumBase) {
   psxw::File f;
   f.textureChecksums = {BOARD_TEXTURE};
-  f.palettes16.push_back(BoardPalette(BOARD_PALETTE));
+  f.palettes256.push_back(BoardPalette(BOARD_PALETTE));
   psxw::Texture t;
-  t.colours = 16;
+  t.colours = 256;
   t.palette = BOARD_PALETTE;
   t.index = 0;
   t.width = t.height = 32;
   for (uint32_t y = 0; y < 32; y++)
-    for (uint32_t x = 0; x < 32; x++) t.texels.push_back(uint8_t((x / 4 + y / 8) & 15));
+    for (uint32_t x = 0; x < 32; x++) t.texels.push_back(uint8_t(((x / 4 + y / 8) & 15) | (y / 2) << 4));
   f.textures.push_back(t);
   for (int i = 0; i < PARTS; i++) {
     const PartSpec& s = Specs[i];
@@ -320,8 +320,8 @@ std::string PartList(const std::string& model) {
 std::vector<uint8_t> DeckBitmap(uint32_t seed) {
   BmpImage img;
   img.width = img.height = 32;
-  img.bits = 4;
-  for (int i = 0; i < 16; i++) {
+  img.bits = 8;
+  for (int i = 0; i < 256; i++) {
     const uint32_t r = (40 + 13 * i + seed * 37) & 0xFF, g = (20 + 9 * i + seed * 53) & 0xFF, b = (10 * i + seed * 71) & 0xFF;
     img.palette.push_back(r << 16 | g << 8 | b);
   }

@@ -21,13 +21,13 @@ constexpr uint32_t ANIM_SLOTS = 217;
 uint32_t AnimFrames(uint32_t anim);
 
 // One costume model: the parts as boxes, one item per part, the board's
-// 16-colour texture (checksum boardTexture, palette boardPalette).
+// 256-colour texture.
 psxw::File CostumeModel(uint32_t colour, bool lowDetail, uint32_t checksumBase);
 // The shared animation file: one raw animation per slot.
 psxw::File AnimationFile();
 // "<model>part_<piece>_<part>" lines for the 19 parts.
 std::string PartList(const std::string& model);
-// A deck bitmap in the board texture's depth (4 bits).
+// A deck bitmap in the board texture's depth (8 bits).
 std::vector<uint8_t> DeckBitmap(uint32_t seed);
 
 }  // namespace skaterw
