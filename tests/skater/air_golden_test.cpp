@@ -135,15 +135,15 @@ int FirstFrame(const std::vector<Step>& steps, size_t from, const std::function<
 
 TEST_F(AirRun, OlliesOffTheKickerAndLandsPerfect) {
   // The jump key held over the kicker's slope and released near its top.
-  g_run.keys = [&](int32_t f, CVesk*) { SetKey(kJumpKey, f >= 40 && f < 52); };
+  g_run.keys = [&](int32_t f, CVesk*) { SetKey(kJumpKey, f >= 30 && f < 42); };
   g_run.shot = ShotPath(program.root, "ollie.png");
-  g_run.shotFrame = 62;
+  g_run.shotFrame = 52;
   const std::vector<Step> steps = Run(100);
   ASSERT_EQ(steps.size(), 100u);
   // Held: the crouch; released: the ollie animation in the air.
-  EXPECT_EQ(steps[45].anim, 8);
+  EXPECT_EQ(steps[35].anim, 8);
   const int up = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_AIR; });
-  ASSERT_GT(up, 50);
+  ASSERT_GT(up, 40);
   EXPECT_EQ(steps[size_t(up)].anim, 4);
   EXPECT_LT(steps[size_t(up)].vy, 0);
   // Higher than the kicker's top (160 units) by far.
@@ -167,15 +167,15 @@ TEST_F(AirRun, RidesTheWallAndJumpsOffItWithAWallie) {
   // it; a second jump leaves it.
   g_run.keys = [&](int32_t f, CVesk*) {
     SetKey(VK_RIGHT, f >= 10 && f < 30);
-    SetKey(VK_LEFT, f >= 70 && f < 76);
-    SetKey(kJumpKey, (f >= 92 && f < 102) || (f >= 119 && f < 122));
-    SetKey('A', f >= 102);
+    SetKey(VK_LEFT, f >= 74 && f < 80);
+    SetKey(kJumpKey, (f >= 82 && f < 90) || (f >= 100 && f < 103));
+    SetKey('A', f >= 90);
   };
   g_run.shot = ShotPath(program.root, "wallride.png");
-  g_run.shotFrame = 121;
+  g_run.shotFrame = 101;
   const std::vector<Step> steps = Run(150);
   const int ride = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_WALLRIDE; });
-  ASSERT_GT(ride, 100);
+  ASSERT_GT(ride, 90);
   // On the wall at x 2900 its up axis is the wall's normal, toward -x.
   const Step& r = steps[size_t(ride)];
   EXPECT_NEAR(r.x, 2870 * 4096, 10 * 4096);
