@@ -384,5 +384,14 @@ extern const int16_t StatCap[NUM_STATS];
 extern const int16_t StatKidBonus[NUM_STATS];
 extern const int16_t StatKidCap[NUM_STATS];
 
+// The level light table: the record of a level index, the default in
+// custom parks and for unknown indexes.
+const LightRecord* Mech_LevelLight(int32_t level);
+int32_t Mech_StepToward(int32_t value, int32_t target, int32_t step);
+// Signed distance of P from the line A to B; 0 when A and B coincide.
+int32_t Mech_PointLineDistance(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, int32_t by);
+void Mech_IntersectLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                         int32_t* x, int32_t* y, int32_t* num, int32_t* den);
+
 // Gathers the skater animations of the loaded skater models.
 void Physics_CollectSkaterAnims();

@@ -145,9 +145,6 @@ uint16_t Physics_GapCancelMask(int32_t row) {
   return TrigGapList[row].mFlags;
 }
 
-void Physics_PlayTerrainSound1(CVesk*, int32_t) {}
-void Physics_PlayTerrainSound2(CVesk*, int32_t) {}
-void Mech_PlaySoundSet(CVesk*, int32_t) {}
 void Physics_CollectSkaterAnims() {}
 
 // ---- the main loop ----
