@@ -1,6 +1,7 @@
 // The skater's game tick on the demo park along the first golden run
-// (Autokick from the start, 44 frames), beside the collision line tests of
-// the same frames run alone: what the physics adds to its line tests.
+// (Autokick from the start, 44 frames), and along an ollie and a wallride,
+// beside the collision line tests of the first run's frames alone: what the
+// physics adds to its line tests.
 // Goal: at most 0.3 ms a frame (1% of a 33.3 ms frame). The combo path runs
 // the same frames with the demo trick table loaded and a manual from the pad:
 // the button ring, the key-table scan and the script every frame.
@@ -178,6 +179,59 @@ void BM_SkaterTick(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SkaterTick)->Unit(benchmark::kMicrosecond);
+
+// The jump runs: an ollie off the kicker (the jump button held from frame 30
+// to 41), and the wallride run's keys (a turn toward the wall, an ollie with
+// the grind button held, a second jump); without the level's start the
+// second run misses the wall and lands on the flat.
+struct Keys {
+  int frames;
+  bool (*held)(int button, int frame);
+};
+const Keys kJumpRuns[] = {
+    {100, [](int b, int f) { return b == PAD_CROSS && f >= 30 && f < 42; }},
+    {150,
+     [](int b, int f) {
+       switch (b) {
+         case PAD_RIGHT: return f >= 10 && f < 30;
+         case PAD_LEFT: return f >= 74 && f < 80;
+         case PAD_CROSS: return (f >= 82 && f < 90) || (f >= 100 && f < 103);
+         case PAD_TRIANGLE: return f >= 90;
+         default: return false;
+       }
+     }},
+};
+
+void BM_SkaterTickJumps(benchmark::State& state) {
+  if (!BuildPark()) {
+    state.SkipWithError("no park");
+    return;
+  }
+  int64_t frames = 0, air = 0;
+  for (auto _ : state) {
+    for (const Keys& k : kJumpRuns) {
+      state.PauseTiming();
+      Pad_ResetAll();
+      CVesk* s = NewSkater();
+      s->mPad = &PadRecords[0];
+      state.ResumeTiming();
+      for (int f = 0; f < k.frames; f++) {
+        for (int b : {PAD_CROSS, PAD_TRIANGLE, PAD_LEFT, PAD_RIGHT})
+          Pad_UpdateButton(&PadRecords[0].buttons[b], k.held(b, f) ? 1 : 0);
+        Frame(s);
+        air += s->mPhysicsState == 1;
+      }
+      frames += k.frames;
+      state.PauseTiming();
+      delete s;
+      PlayerSkaters[0] = nullptr;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["air_share"] = double(air) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_SkaterTickJumps)->Unit(benchmark::kMicrosecond);
 
 void BM_SameFramesLinesAlone(benchmark::State& state) {
   if (!BuildPark()) {

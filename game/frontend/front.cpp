@@ -251,9 +251,8 @@ void Front_Update() {
 void Front_Draw() {}
 void Front_CreateMenus() {}
 void Front_DeleteMenus() {}
-void Front_SwitchOnEndLevelMenu() {
-  if (!GamePaused) PauseGame();
-}
+// Until the end-of-level menu exists its only choice is the retry.
+void Front_SwitchOnEndLevelMenu() { EndCode = ENDCODE_TWEAKJUMP; }
 void LoadScreen_StopProgress() { LoadScreenProgress.active = 0; }
 
 void Front_SetGState(int32_t state, int32_t line) {

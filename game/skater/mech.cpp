@@ -32,10 +32,7 @@ const int16_t StatKidBonus[NUM_STATS] = {100, 30, 0, 0, 0, 60, 100, 120, 100, 15
 const int16_t StatKidCap[NUM_STATS] = {100, 100, 130, 110, 100, 160, 100, 200, 130, 200};
 
 // Skaters keep a copy of their level light.
-static const LightRecord* LevelLightFor(int32_t level) {
-  (void)level;
-  return &DefaultLightRecord;
-}
+static const LightRecord* LevelLightFor(int32_t level) { return Mech_LevelLight(level); }
 
 CVesk::CVesk() {
   mSkaterMarker = 1;
@@ -78,6 +75,8 @@ CVesk::CVesk() {
 
   mLightSource = CustomParkActive ? &DefaultLightRecord : LevelLightFor(LevelIndex);
   mLightRecord = *mLightSource;
+  mLight[0] = mLightTarget[0] = mAmbientTint = 256;
+  for (int32_t& t : mTint) t = 256;
   mLightMatrix = &mLightRecord;
 
   if (PlayerCount == 1 && !CamNoProbeFlag) {

@@ -139,6 +139,16 @@ class CVesk : public CSuper {
   void LimitSpeed();
   void CollidePlayers();
   void RollOffEdge();
+  int32_t ChargeLimit();
+  // Upward (negative) speed of a take-off with the given charge; the ollie
+  // stat's form when ollieForm is set, whatever the ground.
+  int32_t JumpSpeed(int32_t charge, int32_t ollieForm);
+  void TakeOff();
+  void StepAxisRotation();
+  // Spin steps of the spin buttons; true while some remain (no steering).
+  bool StepSpinSteps();
+  void StepFlipInput();
+  void TrackGrindButton();
 
   // Air, landing and bails.
   void DoPhysicsInAir();
@@ -146,6 +156,8 @@ class CVesk : public CSuper {
   void ResolvePendingFlips();
   void Bail(int32_t type, int32_t nextType);
   void CheckBigDrop(const CSVector& n);
+  void CheckLandUpsideDown(const CSVector& n);
+  void BailIfTrickUnfinished();
 
   // Trick bookkeeping and the animation calls.
   void ResetTrickState();
@@ -277,6 +289,10 @@ class CVesk : public CSuper {
 
   // ---- Bails ----
   int32_t mBailing = 0, mBailType = 0, mBailCount = 0;
+  int32_t mTrickBailCount = 0, mSidewaysLandCount = 0;
+  int32_t mWallrideTime = 0;
+  int32_t mGrindReleaseTime = 0;  // clock of the last frame the grind button was held
+  int32_t mHoverFrames = 0;       // fly mode: frames the hover button has been held
 
   // ---- Jumps, turns and spins ----
   int32_t mOllieCharge = 0, mOllieChargeAtTakeOff = 0;
@@ -408,6 +424,15 @@ extern const int16_t StatSpecialBonus[NUM_STATS];
 extern const int16_t StatCap[NUM_STATS];
 extern const int16_t StatKidBonus[NUM_STATS];
 extern const int16_t StatKidCap[NUM_STATS];
+
+// The level light table: the record of a level index, the default in
+// custom parks and for unknown indexes.
+const LightRecord* Mech_LevelLight(int32_t level);
+int32_t Mech_StepToward(int32_t value, int32_t target, int32_t step);
+// Signed distance of P from the line A to B; 0 when A and B coincide.
+int32_t Mech_PointLineDistance(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, int32_t by);
+void Mech_IntersectLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                         int32_t* x, int32_t* y, int32_t* num, int32_t* den);
 
 // Gathers the skater animations of the loaded skater models.
 void Physics_CollectSkaterAnims();

@@ -146,9 +146,6 @@ uint16_t Physics_GapCancelMask(int32_t row) {
   return TrigGapList[row].mFlags;
 }
 
-void Physics_PlayTerrainSound1(CVesk*, int32_t) {}
-void Physics_PlayTerrainSound2(CVesk*, int32_t) {}
-void Mech_PlaySoundSet(CVesk*, int32_t) {}
 
 // ---- the main loop ----
 
@@ -1360,6 +1357,7 @@ void CVesk::Ollie() {
     if (!mInManual) {
       if (mCrouching) PlayAnimEx(25, 3, -1, -1);
       else PlayAnimEx(5, 0, -1, -1);
+      BailIfTrickUnfinished();
     }
     int32_t boost = Panel_GetComboScore(&mPanel) / 100;
     if (boost > 20) boost = 20;
@@ -1421,8 +1419,8 @@ void CVesk::Ollie() {
         break;
     }
   }
-  // The jump button: the charge and the crouch; the take-off is the air code's.
-  const int32_t limit = 15 - (GetStat(STAT_OLLIE) + GetStat(STAT_AIR)) / 20;
+  // The jump button: the charge and the crouch; its release takes off.
+  const int32_t limit = ChargeLimit();
   if (Held(this, PAD_CROSS)) {
     mOllieCharge += 1;
     if (mOllieCharge > limit || KidModeFlag()) mOllieCharge = limit;
@@ -1438,10 +1436,7 @@ void CVesk::Ollie() {
     }
     if (!mJumpLocked) mCrouching = 1;
   } else {
-    mJumpLocked = 0;
-    mCrouching = 0;
-    mOllieRequested = 0;
-    mOllieCharge = 0;
+    TakeOff();
   }
 }
 
@@ -1454,8 +1449,9 @@ void CVesk::ResetUpright() {
 }
 
 void CVesk::IntegrateRotation() {
-  const bool air = mPhysicsState == PHYS_AIR || mPhysicsState == PHYS_VERT;
-  if (!air) mSpinSteps = 0;
+  TrackGrindButton();
+  StepAxisRotation();
+  if (StepSpinSteps()) return;
   mTurning = 0;
   const bool ground = mPhysicsState == PHYS_GROUND || mPhysicsState == PHYS_STOPPED;
   bool left, right;
@@ -1521,7 +1517,7 @@ void CVesk::IntegrateRotation() {
   }
   mAppliedTurn = mTurnRate;
   UpdateTurnAnim();
-  mPitchStep = 0;
+  StepFlipInput();
 }
 
 void CVesk::RotateAboutUp(int32_t angle, int32_t carryVelocity, int32_t velocityOffset) {
@@ -1670,33 +1666,6 @@ void CVesk::RollOffEdge() {
 
 // ---- air, landing and bails ----
 
-// Until the air code exists the skater falls under gravity and lands on
-// whatever it meets first, into state 0.
-void CVesk::DoPhysicsInAir() {
-  for (int32_t i = 0; i < 3; i++) {
-    const int64_t v = (&mVel.x)[i], a = (&mAccel.x)[i];
-    (&mPos.x)[i] += int32_t(((v * FrameStep) >> 8) + ((a * FrameStepSquared) >> 8) / 2);
-  }
-  CollisionLine l;
-  if (!TestLine(l, mOldPos, mPos)) {
-    mAccel = Add(mAccel, mGravity);
-    return;
-  }
-  Physics_ReadSurfaceFlags(&l);
-  const CSVector h = l.hitNormal;
-  const CVector to = Add(l.hitPoint, AlongS(h, 30));
-  MoveTo(to.x, to.y, to.z);
-  mTurnRate = 0;
-  mTerrain = SurfaceTerrain;
-  SetPhysicsState(PHYS_GROUND);
-  mLandTime = Clock();
-  Physics_ProjectOnPlane(mVel, h);
-  mGroundNormal = h;
-  mSmoothedNormal = Phys_Long(h);
-  mGroundTime = 0;
-  AlignToSurface();
-}
-
 void CVesk::AlignToSurface() {
   if (mGroundTime > 0x18000) return;
   CVector target = Phys_Long(mGroundNormal);
@@ -1764,12 +1733,8 @@ void CVesk::Bail(int32_t type, int32_t nextType) {
   mTrickInProgress = 0;
 }
 
-void CVesk::CheckBigDrop(const CSVector&) { mPerfect = mSloppy = 0; }
-
 // ---- rails, walls and lips: not yet ridden ----
 
 void CVesk::StepRailType() {}
 void CVesk::TryGrind() {}
 void CVesk::DoPhysicsOnRail() { SetPhysicsState(PHYS_AIR); }
-void CVesk::DoPhysicsOnWall() { SetPhysicsState(PHYS_AIR); }
-void CVesk::DoFootplant() {}

@@ -636,3 +636,9 @@ void Video_MergeHighlights(VideoHighlight* list, uint32_t frames) {
     if (h.mScore != 0) list[n++] = h;
   while (n < VIDEO_HIGHLIGHTS) list[n++] = VideoHighlight{};
 }
+
+// Until the replay records frames there is nothing to flush: the streams go
+// idle.
+void Video_CloseStreams() {
+  for (VideoStream& v : VideoStreams) v.mMode = 0;
+}

@@ -209,3 +209,6 @@ void Video_AddHighlight(VideoHighlight* list, int32_t eventStart, int32_t eventS
 // Orders the candidates by start, merges an entry into the one before it when
 // it starts within 15 frames after that one's end, and packs them to the front.
 void Video_MergeHighlights(VideoHighlight* list, uint32_t frames);
+
+// The run's end: both skaters' streams stop.
+void Video_CloseStreams();

@@ -298,6 +298,7 @@ void Main_GameLogic() {
     Ob_ClearFrameFlags(BaddyList);
     Ob_ClearFrameFlags(EnvironmentalObjectList);
     Ob_ProcessList(&MechList);
+    Main_SpinCameras();
     if (!GamePaused) {
       Bit_UpdateAll();
       Ob_ProcessList(&PowerUpList);
@@ -381,15 +382,6 @@ void Main_FrameTimeStep() {
 void Main_ResetFrameTiming() {
   for (int32_t& t : FrameTickHistory) t = 2;
   LastLogicTick = TickCounters.game.load(std::memory_order_relaxed) - 2;
-}
-
-// The run-over wind-down comes with the end of runs.
-void Main_IdleAnims() {}
-void Main_CheckPause() {}
-
-void Main_UpdateScoreCounters() {
-  RunOverState = 1;
-  Front_SwitchOnEndLevelMenu();
 }
 
 // ---- Level start-up ----

@@ -65,6 +65,13 @@ void Main_ResetFrameTiming();
 void Main_IdleAnims();
 void Main_CheckPause();
 void Main_UpdateScoreCounters();
+// The cameras circle the skaters at rest in the last frames of a run.
+void Main_SpinCameras();
+extern int32_t RunOverCountdown;
+extern int32_t RunOverSpin;
+// Two-player results per player: wins, losses, streak (negative: losses in
+// a row) and best score.
+extern int32_t ResultWins[2], ResultLosses[2], ResultStreak[2], ResultBest[2];
 // 1 once the run's time is up and the run winds down.
 extern int32_t RunOverState;
 void Main_TitleWait();

@@ -1,0 +1,171 @@
+// The end of a run: the countdown that runs only while the skaters rest, the
+// step-off and bored animations, the wait for unbanked points, the camera
+// spin of the last frames, HORSE's cut, the quiet pads and the two-player
+// result counters.
+#include "game/world/camera.h"
+#include "tests/skater/skater_fixture.h"
+
+namespace sktest {
+namespace {
+
+class RunDownTest : public SkaterTest {
+ protected:
+  void SetUp() override {
+    SkaterTest::SetUp();
+    LoadPark();
+    s = MakeSkater();
+    s->mPhysicsState = PHYS_STOPPED;
+    EndCode = ENDCODE_NONE;
+    GamePaused = 0;
+    for (int32_t p = 0; p < 2; p++) ResultWins[p] = ResultLosses[p] = ResultStreak[p] = ResultBest[p] = 0;
+  }
+  void TearDown() override {
+    RunOverState = 0;
+    GameMode = GAMEMODE_SINGLE;
+    SkaterTest::TearDown();
+  }
+  // Frames of the wind-down until the menu opens (the stand-in retries).
+  int FramesToMenu(int most) {
+    for (int f = 1; f <= most; f++) {
+      Main_IdleAnims();
+      if (EndCode == ENDCODE_TWEAKJUMP) return f;
+    }
+    return -1;
+  }
+  CVesk* s = nullptr;
+};
+
+TEST_F(RunDownTest, TheMenuOpensEightyRestingFramesAfterTheEnd) {
+  Main_UpdateScoreCounters();
+  EXPECT_EQ(RunOverState, 1);
+  EXPECT_EQ(RunOverCountdown, 80);
+  EXPECT_EQ(RunOverSpin, 64);
+  EXPECT_EQ(FramesToMenu(100), 80);
+  EXPECT_EQ(RunOverState, 0);
+}
+
+TEST_F(RunDownTest, ARollingSkaterHoldsTheCountdown) {
+  Main_UpdateScoreCounters();
+  s->mPhysicsState = PHYS_AIR;
+  for (int f = 0; f < 10; f++) Main_IdleAnims();
+  EXPECT_EQ(RunOverCountdown, 80);
+  s->mPhysicsState = PHYS_GROUND;
+  s->mInManual = 1;
+  Main_IdleAnims();
+  EXPECT_EQ(RunOverCountdown, 80);
+  s->mInManual = 0;
+  Main_IdleAnims();
+  EXPECT_EQ(RunOverCountdown, 79);
+}
+
+TEST_F(RunDownTest, AStoppedSkaterStepsOffThenLooksBored) {
+  Main_UpdateScoreCounters();
+  Main_IdleAnims();
+  EXPECT_EQ(s->mAnim, 93);
+  s->mAnimDone = 1;
+  Main_IdleAnims();
+  EXPECT_EQ(s->mAnim, 95);
+}
+
+TEST_F(RunDownTest, ASecondEndDoesNotRestartTheCountdown) {
+  Main_UpdateScoreCounters();
+  for (int f = 0; f < 30; f++) Main_IdleAnims();
+  Main_UpdateScoreCounters();
+  EXPECT_EQ(RunOverCountdown, 50);
+}
+
+TEST_F(RunDownTest, UnbankedPointsWaitForAButtonWithoutTheSpin) {
+  s->mPanel.mLandedTotal = 500;
+  s->mPanel.mShownScore = 200;
+  Main_UpdateScoreCounters();
+  EXPECT_EQ(FramesToMenu(120), -1);
+  EXPECT_EQ(RunOverCountdown, 1);
+  EXPECT_EQ(RunOverSpin, 0);
+  PadRecords[0].buttons[PAD_SQUARE].held = 1;
+  Main_IdleAnims();  // banks the points; the countdown runs out again next frame
+  EXPECT_EQ(s->mPanel.mShownScore, 500);
+  EXPECT_NE(EndCode, ENDCODE_TWEAKJUMP);
+  EXPECT_EQ(FramesToMenu(2), 1);
+}
+
+TEST_F(RunDownTest, HorseCutsTheCountdownBelowSixtyAndWaitsForNoPoints) {
+  GameMode = GAMEMODE_HORSE;
+  s->mPanel.mLandedTotal = 500;
+  Main_UpdateScoreCounters();
+  PadRecords[0].buttons[PAD_CROSS].held = 1;
+  for (int f = 0; f < 20; f++) Main_IdleAnims();
+  EXPECT_EQ(RunOverCountdown, 60);
+  EXPECT_EQ(FramesToMenu(2), 2);
+}
+
+TEST_F(RunDownTest, CamerasCircleOnlyInTheLastFortyFrames) {
+  CCamera cam(s);
+  s->mCamera = &cam;
+  Main_UpdateScoreCounters();
+  const int32_t yaw = cam.mYawOffset;
+  for (int f = 0; f < 40; f++) {
+    Main_IdleAnims();
+    Main_SpinCameras();
+  }
+  EXPECT_EQ(RunOverCountdown, 40);
+  EXPECT_EQ(cam.mYawOffset, yaw);
+  Main_IdleAnims();
+  Main_SpinCameras();
+  EXPECT_EQ(cam.mYawOffset, yaw + 64);
+  s->mCamera = nullptr;
+}
+
+TEST_F(RunDownTest, RestingPadsAreResetAndBrakeKeepingTheGrab) {
+  Main_UpdateScoreCounters();
+  PadRecords[0].buttons[PAD_CROSS].held = 1;
+  PadRecords[0].buttons[PAD_CIRCLE].held = 1;
+  Main_CheckPause();
+  EXPECT_EQ(PadRecords[0].buttons[PAD_CROSS].held, 0);
+  EXPECT_EQ(PadRecords[0].buttons[PAD_CIRCLE].held, 1);
+  EXPECT_EQ(PadRecords[0].buttons[PAD_DOWN].held, 1);
+  // A skater still in the air keeps its pad.
+  s->mPhysicsState = PHYS_AIR;
+  PadRecords[0].buttons[PAD_CROSS].held = 1;
+  Main_CheckPause();
+  EXPECT_EQ(PadRecords[0].buttons[PAD_CROSS].held, 1);
+}
+
+TEST_F(RunDownTest, GraffitiWinsCountAndStreaksFlip) {
+  CVesk* o = MakeSkater(100, 0);
+  GameMode = GAMEMODE_GRAFFITI;
+  struct Case {
+    int32_t score0, score1;
+    int32_t wins0, losses1, streak0, streak1, best1;
+  };
+  // Counters carry from case to case.
+  const Case cases[] = {
+      {300, 100, 1, 1, 1, -1, 100},
+      {400, 200, 2, 2, 2, -2, 200},
+      {400, 400, 2, 2, 2, -2, 400},  // a tie changes nothing but the best scores
+  };
+  for (const Case& c : cases) {
+    s->mPanel.mShownScore = c.score0;
+    o->mPanel.mShownScore = c.score1;
+    RunOverState = 0;
+    Main_UpdateScoreCounters();
+    EXPECT_EQ(ResultWins[0], c.wins0);
+    EXPECT_EQ(ResultLosses[1], c.losses1);
+    EXPECT_EQ(ResultStreak[0], c.streak0);
+    EXPECT_EQ(ResultStreak[1], c.streak1);
+  }
+  // Then player 1 wins: its streak restarts at 1.
+  s->mPanel.mShownScore = 0;
+  o->mPanel.mShownScore = 900;
+  Main_UpdateScoreCounters();
+  EXPECT_EQ(ResultStreak[1], 1);
+  EXPECT_EQ(ResultStreak[0], -1);
+  EXPECT_EQ(ResultBest[1], 900);
+  EXPECT_EQ(ResultBest[0], 400);
+  // Outside graffiti no counter moves.
+  GameMode = GAMEMODE_SINGLE;
+  Main_UpdateScoreCounters();
+  EXPECT_EQ(ResultWins[1], 1);
+}
+
+}  // namespace
+}  // namespace sktest
