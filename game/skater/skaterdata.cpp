@@ -41,10 +41,8 @@ uint32_t Roster_Flags(int32_t row) {
   if (row < 0 || row >= NUM_ROSTER_ROWS) return 0;
   return SkaterRoster[row].mFlags;
 }
-int32_t Tag_StatMod(CVesk*, int32_t, int32_t value) { return value; }
 void PowerUp_TryCollect(CBody*, CVesk*) {}
 int32_t Tag_State() { return 0; }
-CVesk* Tag_It() { return nullptr; }
 
 // The gap list the game launch chose.
 static const GapRow* GapRowAt(int32_t row) {
