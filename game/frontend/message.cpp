@@ -23,6 +23,8 @@ void Unlink(MessRecord* r) {
 }  // namespace
 
 MessRecord* Mess_Add(const char* text, const MessStep* program, int32_t stacked, int32_t x, int32_t y) {
+  // What the player is told, also in the diagnostic log.
+  Debug_Printf("Mess_Add \"%s\" (%d, %d, %d)\n", text ? text : "", stacked, x, y);
   auto* r = new MessRecord{};
   r->text = text;
   r->x = static_cast<int16_t>(x);
@@ -128,6 +130,7 @@ void Mess_SetJustify(int32_t justify) {
 }
 
 void Mess_DrawString(int32_t x, int32_t y, const char* text, int32_t) {
+  Debug_Printf("Mess_DrawString (%d, %d) %s\n", x, y, text ? text : "");
   if (MessFontLoaded) MessFont.Print(x, y, text, 0);
 }
 

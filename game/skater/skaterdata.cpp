@@ -2,10 +2,13 @@
 
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
+#include "game/skater/skaterman.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 
 #include <cstring>
+
+#include "pc/debug.h"
 
 int32_t Level_IsCompetition(int32_t level) {
   if (level < 0 || level >= NUM_LEVELS) return 0;
@@ -38,10 +41,8 @@ uint32_t Roster_Flags(int32_t row) {
   if (row < 0 || row >= NUM_ROSTER_ROWS) return 0;
   return SkaterRoster[row].mFlags;
 }
-int32_t Tag_StatMod(CVesk*, int32_t, int32_t value) { return value; }
 void PowerUp_TryCollect(CBody*, CVesk*) {}
 int32_t Tag_State() { return 0; }
-CVesk* Tag_It() { return nullptr; }
 
 // The gap list the game launch chose.
 static const GapRow* GapRowAt(int32_t row) {
@@ -61,3 +62,14 @@ int32_t Gap_RowScore(int32_t row) {
   return g ? g->mScore : 0;
 }
 void Career_GotGap(int32_t) {}
+void Career_AwardMedal(int32_t level, int32_t medalBit) {
+  ZV_ASSERT(GameMode == GAMEMODE_CAREER, "Awarding medal when not in career mode");
+  ZV_ASSERT(level >= 0 && level < CAREER_LEVELS, "Invalid Level Number");
+  SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0));
+  if (!p || level < 0 || level >= CAREER_LEVELS || medalBit < 0 || medalBit > 15) return;
+  p->mGoals[level] |= uint16_t(1u << medalBit);
+  uint8_t golds = 0;
+  for (int32_t l = 0; l < CAREER_LEVELS; l++)
+    if (Level_IsCompetition(l) && (p->mGoals[l] & GOALBIT_GOLD)) golds++;
+  p->mGolds = golds;
+}

@@ -40,3 +40,5 @@ CVesk* Tag_It();
 const char* Gap_RowName(int32_t row);
 int32_t Gap_RowScore(int32_t row);
 void Career_GotGap(int32_t row);
+// Sets a medal bit (10..12) in the level's goal word and recounts the golds.
+void Career_AwardMedal(int32_t level, int32_t medalBit);

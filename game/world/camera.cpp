@@ -774,7 +774,7 @@ void CCamera::UpdateViewport() {
 void CCamera::SetCompetitionMode() {
   mShowFrame = 0;
   mMode = CAMERA_MODE_COMPETITION;
-  Competition_StartHeatTitle();
+  Competition_StartHeatTitle(&TheCompetition);
 }
 
 void CCamera::CompetitionCam() {
@@ -796,7 +796,7 @@ void CCamera::CompetitionCam() {
       CQuat::FromRotY(level.mShowAngles[1]) * CQuat::FromRotX(level.mShowAngles[0]) * CQuat::FromRotZ(level.mShowAngles[2]);
   mOrient = Slerp(ql, mDesired, (mShowFrame << 12) / CAMERA_SHOW_FRAMES);
   if (mShowFrame <= CAMERA_SHOW_FRAMES) {
-    Competition_DrawTitle();
+    Competition_DrawTitle(&TheCompetition);
     const int32_t* show = level.mShowPos;
     const CVector step{static_cast<int32_t>(((int64_t(show[0]) << 12) - mShowEnd.x) / CAMERA_SHOW_FRAMES),
                        static_cast<int32_t>(((int64_t(show[1]) << 12) - mShowEnd.y) / CAMERA_SHOW_FRAMES),

@@ -22,12 +22,15 @@
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
 #include "game/skater/career.h"
+#include "game/skater/crowd.h"
 #include "game/frontend/settings.h"
 #include "game/skater/cheats.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/tricktable.h"
+#include "game/skater/tag.h"
+#include "game/skater/tricktips.h"
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
 #include "game/engine/anim.h"
@@ -261,6 +264,7 @@ void Main_LevelLoop() {
     Main_EndFrame();
     Main_ServiceLevelChange();
   }
+  CrowdSfx_Stop();
   MENUPC_Close();
   Input_SetMode(INPUT_MODE_FRONTEND);
   if (LevelIcon) {
@@ -308,6 +312,8 @@ void Main_GameLogic() {
       Ob_ProcessList(&BaddyList);
       Bit_PurgeDead();
     }
+    TrickTips_Update();
+    CrowdSfx_Update();
   } else if (RunOverState == 1) {
     Ob_ProcessList(&CameraList);
   }
@@ -391,6 +397,8 @@ void Main_StartLevel() {
   Main_ResetFrameTiming();
   EndCode = ENDCODE_NONE;
   Video_Startup();
+  CrowdSfx_Null();
+  CrowdSfx_Start();
   // Camera settling: the cameras start in their resting place behind a
   // moving skater.
   if (CVesk* s = PlayerSkaters[0]) {
@@ -449,6 +457,8 @@ void Main_CreateSkaters() {
     PlayerSkaters[0]->mOtherSkater = PlayerSkaters[1];
     PlayerSkaters[1]->mOtherSkater = PlayerSkaters[0];
   }
+  TrickTips_Reset();
+  Tag_Reset();
 }
 
 namespace {
