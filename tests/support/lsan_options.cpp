@@ -9,9 +9,10 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
          // SDL's own start-up only: our mixer runs on SDL's audio thread, whose
          // leaks must show.
          "leak:SDL_InitSubSystem\nleak:SDL_VideoInit\nleak:SDL_AudioInit\nleak:SDL_OpenAudioDevice\n"
-         // The loader's list of global objects, reachable only from its own
-         // thread data once that data goes unscanned (below).
-         "leak:add_to_global_resize\n";
+         // Blocks reachable only from thread data once that data goes
+         // unscanned (below): the loader's own lists, SDL's per-thread error
+         // text set while the audio device opens, X's display cookie.
+         "leak:add_to_global_resize\nleak:_dl_map_object_deps\nleak:Sound_Init\nleak:libXdmcp\n";
 }
 
 // The checker's guess at where a dynamically loaded library's thread data
