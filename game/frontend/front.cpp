@@ -16,6 +16,7 @@
 #include "game/skater/skaterman.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
+#include "game/world/rail.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -196,6 +197,7 @@ void Front_LoadGame() {
   if (LevelTrigName && Trig_Load(LevelTrigName)) {
     Trig_RunAutoexec();
     Trig_Parse();
+    Rail_Init();
   }
   Bit_Init();
   LevelLoadingFlag = 0;

@@ -32,6 +32,7 @@
 #include "game/engine/psx.h"
 #include "game/world/bit.h"
 #include "game/world/camera.h"
+#include "game/world/rail.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -219,6 +220,7 @@ void LaunchGame(int32_t level) {
         FileIO_AllocSectorBuffer();
         Main_CreateSkaters();
         Trig_Parse();
+        Rail_Init();
         Trig_ExecuteRestart();
       }
     }
@@ -721,6 +723,7 @@ void Init_Cleanup(int32_t mode) {
   GameFmv_Stop();
   Redbook_Stop();
   Init_DeleteLevelObjects();
+  Rail_DeleteAll();
   Trig_FreeCommandPoints();
   if (mode == CLEANUP_HARD) {
     Debug_Printf("\nDOING A HARD CLEANUP in Init_Cleanup\n");

@@ -20,6 +20,7 @@
 #include "game/skater/physics.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
+#include "game/world/rail.h"
 #include "pc/debug.h"
 
 uint8_t* TrigFileData = nullptr;
@@ -747,7 +748,9 @@ void Trig_SendPulseToNode(uint32_t node) {
       Trig_RunCommandList(p->list, static_cast<uint16_t>(node), 0);
       break;
     }
-    // Lights, rails and trick objects answer pulses once they exist.
+    case NODE_RAIL:
+    case NODE_RAIL2: Rail_SetLinkFlag(static_cast<int32_t>(node)); break;
+    // Lights and trick objects answer pulses once they exist.
     default: break;
   }
 }
@@ -832,6 +835,8 @@ void SendKillFromNode(uint32_t node, int32_t mode) {
         if (item && mode == 0) item->mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
         break;
       }
+      case NODE_RAIL:
+      case NODE_RAIL2: Rail_ClearLinkFlag(to); break;
       default: break;
     }
   }
