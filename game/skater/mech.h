@@ -280,6 +280,11 @@ class CVesk : public CSuper {
   CVector mGrindPoint{};
   int32_t mGrindDirSign = 0, mGrindTerrain = 0, mGrindLedge = 0;
 
+  // ---- Career progress of the run ----
+  int32_t mGoalCounter = 0;
+  // Gap-list rows waiting for the combo to land; -1 when none.
+  int32_t mPendingGoalGap = -1, mPendingTrickGap = -1;
+
   // ---- Bails ----
   int32_t mBailing = 0, mBailType = 0, mBailCount = 0;
 

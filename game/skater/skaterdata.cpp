@@ -62,4 +62,3 @@ int32_t Gap_RowScore(int32_t row) {
   const GapRow* g = GapRowAt(row);
   return g ? g->mScore : 0;
 }
-void Career_GotGap(int32_t) {}

@@ -17,6 +17,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
+#include "game/skater/goals.h"
 #include "game/skater/physics.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
@@ -920,6 +921,7 @@ void Trig_Parse() {
     }
     RestartTable[RestartCount++] = Trig_RestartName(i);
   }
+  Career_StartLevel();
 }
 
 // ---- SkipCommand ----
