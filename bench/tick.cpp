@@ -1,7 +1,9 @@
 // The skater's game tick on the demo park along the first golden run
 // (Autokick from the start, 44 frames), beside the collision line tests of
 // the same frames run alone: what the physics adds to its line tests.
-// Goal: at most 0.3 ms a frame (1% of a 33.3 ms frame).
+// Goal: at most 0.3 ms a frame (1% of a 33.3 ms frame). The combo path runs
+// the same frames with the demo trick table loaded and a manual from the pad:
+// the button ring, the key-table scan and the script every frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,17 +14,22 @@
 #include "game/engine/collide.h"
 #include "game/engine/item.h"
 #include "game/engine/mem.h"
+#include "game/engine/pad.h"
 #include "game/engine/spool.h"
 #include "game/engine/zone.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/mech.h"
+#include "game/skater/trickdb.h"
+#include "game/skater/tricktable.h"
 #include "game/world/main.h"
 #include "pc/fixmath.h"
 #include "pc/platform/gamemem.h"
 #include "tools/content/park.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/skater_writer.h"
+#include "tools/content/trickset.h"
+#include "tools/content/tricks_writer.h"
 
 namespace {
 
@@ -193,5 +200,56 @@ void BM_SameFramesLinesAlone(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SameFramesLinesAlone)->Unit(benchmark::kMicrosecond);
+
+bool LoadTricks() {
+  if (GTricks.mImage != nullptr) return true;
+  const std::vector<uint8_t> image = tricksw::Write(trickset::Demo());
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(image.size()), 1, 1));
+  std::memcpy(block, image.data(), image.size());
+  if (!GTricks_Adopt(block, int32_t(image.size()))) return false;
+  TrickDB_Build();
+  return true;
+}
+
+// Up then Down from frame 10 (the demo manual), then grab and flip taps
+// that the key-table scan tries against every entry.
+void ComboPad(CVesk* s, int f) {
+  PadRecord& pad = PadRecords[0];
+  s->mPad = &pad;
+  pad.buttons[PAD_UP].held = f >= 10 && f < 12;
+  pad.buttons[PAD_DOWN].held = f >= 13 && f < 15;
+  pad.buttons[2].held = f > 20 && f % 6 == 0;
+  pad.buttons[1].held = f > 20 && f % 6 == 3;
+}
+
+void BM_SkaterComboTick(benchmark::State& state) {
+  if (!BuildPark() || !LoadTricks()) {
+    state.SkipWithError("no park or tricks");
+    return;
+  }
+  int64_t frames = 0;
+  int32_t manual = 0, tricks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CVesk* s = NewSkater();
+    manual = tricks = 0;
+    state.ResumeTiming();
+    for (int f = 0; f < kFrames; f++) {
+      ComboPad(s, f);
+      Frame(s);
+      manual += s->mInManual != 0;
+      tricks = s->mPanel.mStackCount > tricks ? s->mPanel.mStackCount : tricks;
+    }
+    frames += kFrames;
+    state.PauseTiming();
+    delete s;
+    PlayerSkaters[0] = nullptr;
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["manual"] = manual;
+  state.counters["stack"] = tricks;
+}
+BENCHMARK(BM_SkaterComboTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/content/anim_writer.h"
+#include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
@@ -12,6 +13,7 @@
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/trg_writer.h"
+#include "tools/content/trickset.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
       {"trigger file data/park.trg", TrgWriter_WriteDemo},
       {"skater models, data/qz7anim.psx and deck bitmaps", SkaterWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},
+      {"particle textures data/bits.psx", BitsWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
+      {"trick table data/tricks.bin", TricksWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

@@ -235,7 +235,7 @@ void Ob_UpdateShadow(CBody* body) {
     quad->mKeep = 1;  // survives the clean-up of transient particles
   }
   if (body->mGroundNormal.y < -128) {
-    body->mShadow->OrientUsing(&body->mGroundPos, &body->mGroundNormal, body->mShadowSize, body->mShadowSize, 0);
+    body->mShadow->OrientUsing(body->mGroundPos, body->mGroundNormal, body->mShadowSize, body->mShadowSize);
   }
   int32_t fade = body->mShadowFadeHeight;
   int32_t level = 0;

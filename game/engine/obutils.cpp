@@ -97,7 +97,9 @@ void Utils_HideItemsInBox(const CVector& minimum, const CVector& maximum, int32_
   HideInList(SuspendedList, rule, bits, show);
   HideInList(EnvironmentalObjectList, rule, bits, show);
 
-  for (CNonRenderedBit* bit = NonRenderedBitList; bit != nullptr; bit = bit->mNext) {
+  // Every bit of the not-drawn list is a CNonRenderedBit.
+  for (CBit* b = NonRenderedBitList; b != nullptr; b = b->mNext) {
+    auto* bit = static_cast<CNonRenderedBit*>(b);
     if (bit->mKind != 2 || !rule.Affects(bit->mPos)) continue;
     if (show) bit->mVisible = 1;
     else if (PlayerCount == 1) bit->mVisible = 0;

@@ -180,7 +180,7 @@ void Career_CheckScoreGoals() {
   if (s == nullptr) return;
   for (int32_t n = 0; n < LEVEL_GOALS; n++) {
     const GoalRecord* g = Goal(n);
-    if (g != nullptr && g->mKind == GOAL_SCORE && g->mValue <= s->mPanel.mScore && !Career_HasGoal(n))
+    if (g != nullptr && g->mKind == GOAL_SCORE && g->mValue <= static_cast<int64_t>(s->mPanel.mLandedTotal) && !Career_HasGoal(n))
       Career_AwardGoal(n);
   }
 }

@@ -146,7 +146,7 @@ void CVesk::ReadAnalogAxes() {
 
 void CVesk::SetPanelPlayer(int32_t player) {
   ZV_ASSERT(player < 2, "player num out of bounds");
-  mPanel.mPlayer = (MechList == this) ? 0 : 1;
+  mPanel.mPlayerNum = (MechList == this) ? 0 : 1;
 }
 
 void CVesk::ResetOrientation() {

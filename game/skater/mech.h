@@ -52,8 +52,9 @@ struct PendingGap {
 };
 
 struct ButtonRingEntry {
-  int32_t mCode;
+  int32_t mCode;  // 0: empty or consumed
   int32_t mTime;
+  int32_t mPressed;  // 1 a press, 0 a release
 };
 
 struct HistoryEntry {
@@ -260,7 +261,7 @@ class CVesk : public CSuper {
   int32_t mManualTilt = 0, mManualTiltRate = 0, mManualTime = 0, mManualBonus = 0;
   int32_t mManualReleased = 0;
   CVector mManualStartPos{};
-  void* mHeldTrick = nullptr;
+  int32_t mHeldTrick = 0;  // points per frame of the held trick (TweakTrick)
   int32_t mManualFriction = 0;
   int32_t mManualStartArg = 0;
   PendingGap mPendingManualGap{-1, -1};
@@ -274,11 +275,11 @@ class CVesk : public CSuper {
   int32_t mRegrabRail = 0;
   CVector mGrindDir{};
   // The grind search's result: best score, rail (its start node), segment
-  // start node, closest point, direction sign, terrain and ledge side
+  // start node, closest point, direction sign and ledge side
   // (0 none, 1 left, 2 right).
   int32_t mGrindScore = 0, mGrindRail = 0, mGrindNode = 0;
   CVector mGrindPoint{};
-  int32_t mGrindDirSign = 0, mGrindTerrain = 0, mGrindLedge = 0;
+  int32_t mGrindDirSign = 0, mGrindLedge = 0;
 
   // ---- Career progress of the run ----
   int32_t mGoalCounter = 0;
@@ -349,6 +350,46 @@ class CVesk : public CSuper {
 
   // ---- Input ----
   int8_t mAnalogX = 0, mAnalogY = 0;
+
+  // ---- Trick scripts and pad detection ----
+  uint32_t mScriptPtr = 0;    // game-memory address of the next command
+  uint32_t mGosubReturn = 0;  // 0: no call pending
+  const char* mTrickName = "Trick";
+  int16_t mTrickPoints = 123;
+  int32_t mTrickButton = 0;
+  uint32_t mTrickPressFrame = 0;
+  int32_t mGrindGraceFrames = 0;
+  int32_t mGrindEntry[8] = {};
+  int32_t mGrindSoundAlt = 0;
+  int32_t mGrindTerrain = 0;  // rail type of the last grind search
+  CVector mLipPos{};          // where the rail code last met a lip
+  int32_t mLipSoundTrace = 0;
+  int32_t mRailFlip = 1;
+  uint8_t mButtonState[17] = {};
+  struct QueuedTrick {
+    uint32_t mScript;
+    uint32_t mQueued;
+    int32_t mButton;
+    uint32_t mPressed;
+  } mAirTrickQueue[10] = {};
+  int32_t mAirTrickHead = 0;
+  int32_t mGrindTrickLip = 0;
+  uint32_t mGrindRequestFrame = 0;
+  uint32_t mGroundTrickFrame = 0;
+  int32_t mSwitchStance = 0;  // the stance the panel shows: 1 switch, 2 nollie switch
+
+  void RecordPad();
+  void RecordButton(int32_t code, int32_t pressed);
+  int32_t FindPress(int32_t from, int32_t skip, uint32_t window, int32_t stop, int32_t noDiagonals);
+  void ConsumePress(int32_t code, int32_t pressed);
+  uint32_t LastPressFrame(int32_t code, int32_t skip);
+  int32_t PressedTogether(int32_t code1, int32_t code2, uint32_t n);
+  int32_t PressedWithin(int32_t code1, int32_t code2, uint32_t n);
+  int32_t ButtonPressedSince();
+  void DetectButtonTrick();
+  void StartOrQueueTrick(uint32_t script, int32_t last, uint32_t pressTime, int32_t lip, int32_t ground,
+                         int32_t special);
+  void RunQueuedTrick();
 };
 
 // The skater whose per-frame operation is running (the sound-effect calls

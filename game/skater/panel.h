@@ -1,16 +1,60 @@
-// The score panel of a player skater: shown score, banked total, trick stack.
+// The score panel of a player skater: the shown score, the banked total, the
+// 200-entry trick stack of the combo in progress with its spin groups and
+// scoring, the message lines, the run's statistics, letters and collect
+// counter. Fonts and text effects draw with the in-game display.
 #pragma once
 #include <cstdint>
 
 class CVesk;
 
+constexpr int32_t PANEL_STACK = 200;
+constexpr int32_t PANEL_LINE = 100;
+constexpr int32_t PANEL_LINES = 3;
+constexpr int32_t PANEL_LINE_WIDTH = 480;
+
+// Entry kinds.
+enum : int32_t { PANEL_AIR = 0, PANEL_HELD = 1, PANEL_NO_SPIN = 2 };
+
+struct PanelTrick {
+  const char* mName;
+  int32_t mPoints;
+  int32_t mSpin;
+  int32_t mKind;
+  int32_t mCounted;
+  int32_t mOccurrences;
+  int32_t mSwitch;
+  int32_t mFlags;
+};
+
 struct Panel {
   CVesk* mOwner;
-  int32_t mPlayer;      // 0 for the head of MechList, else 1
-  int32_t mScore;       // the shown score
-  int32_t mTotal;       // the banked run total
-  int32_t mStackCount;  // entries on the trick stack
+  int32_t mShownScore;
+  uint16_t mPlayerNum;  // 0 for the head of MechList, else 1
+  uint16_t mTricksLanded;
+  uint16_t mBails;
+  uint16_t mBestComboTricks;
+  uint32_t mBestComboScore;
+  char mBestComboText[PANEL_LINES][PANEL_LINE];
+  uint32_t mLandedTotal;
+  uint32_t mLastComboScore;
+  uint32_t mComboShown;
+  int32_t mRefreshPending;
+  int32_t mMessageNext;
+  int32_t mRandomMessage;
+  int32_t mTrickFontScale;
+  PanelTrick mStack[PANEL_STACK];
+  int32_t mStackCount;
+  char mLines[PANEL_LINES][PANEL_LINE];
+  int32_t mSpinShown;
+  uint8_t mLetters[5];
+  int32_t mCollectCount;
+  int32_t mFlashTime;
 };
+
+// Per-half-turn and per-repeat tables.
+int32_t Panel_SpinFactor(int32_t halfTurns);
+extern const int32_t RepeatPercent[5];
+int32_t Panel_ComboMultiplier(int32_t count);  // in halves
 
 void Panel_Init(Panel* panel, CVesk* owner);
 void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t type, int32_t sign, int32_t flags);
@@ -18,6 +62,24 @@ void Panel_TweakTrick(Panel* panel, int32_t points);
 void Panel_LandCombo(Panel* panel);
 void Panel_BailCombo(Panel* panel);
 void Panel_RefreshMessage(Panel* panel);
+void Panel_StartTrickEffect(Panel* panel);
 void Panel_ClearTrickFlags(Panel* panel);
+int32_t Panel_GetTrickPoints(const Panel* panel);
 int32_t Panel_GetComboScore(const Panel* panel);
-int32_t Panel_GetGroupSpin(const Panel* panel);
+// Half turns of the group of entry i (the top entry when i is left out).
+int32_t Panel_GetGroupSpin(const Panel* panel, int32_t i = -1);
+int32_t Panel_GetEntrySpin(const Panel* panel, int32_t i);
+int32_t Panel_SumSpins(const Panel* panel);
+// Width of a text in the trick font at the panel's scale.
+int32_t Panel_TextWidth(const Panel* panel, const char* text);
+int32_t Panel_GotSkateLetter(int32_t n);
+int32_t Panel_HasSecondSkater();
+void Panel_PickRandomMessage(Panel* panel, int32_t messages);
+
+// The game logic the panel drawing holds, run once per rendered frame: the
+// landed total counted into the shown score, the shown stance.
+void Panel_DrawAll();
+void Panel_CountScore(CVesk* skater);
+void Panel_UpdateSwitchStance(CVesk* skater);
+
+extern int32_t LetterDisplayTime;

@@ -13,6 +13,7 @@
 #include "game/skater/career.h"
 #include "game/skater/physmath.h"
 #include "game/skater/skaterdata.h"
+#include "game/skater/tricktable.h"
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
 #include "game/world/camera.h"
@@ -149,7 +150,6 @@ uint16_t Physics_GapCancelMask(int32_t row) {
 void Physics_PlayTerrainSound1(CVesk*, int32_t) {}
 void Physics_PlayTerrainSound2(CVesk*, int32_t) {}
 void Mech_PlaySoundSet(CVesk*, int32_t) {}
-void Physics_CollectSkaterAnims() {}
 
 // ---- the main loop ----
 
@@ -1297,7 +1297,7 @@ void CVesk::DoManualBalance() {
     mManualBonus -= 200;
     if (mManualBonus < 0) mManualBonus = 0;
   }
-  TweakTrick(0);
+  TweakTrick(mHeldTrick);
   mManualTime += ElapsedTicksScaled;
   const int32_t t = mManualTime >> 12;
   const int32_t grow = (6000 * M + 200000) / 10000;
@@ -1735,9 +1735,9 @@ void CVesk::ResolvePendingFlips() {
   }
 }
 
-// Until the bail scripts exist a bail clears the trick state and ends the
-// manual; the skater rides on.
-void CVesk::Bail(int32_t, int32_t nextType) {
+// Without a trick table there is no bail script to end the bail: the combo
+// drops and the skater rides on.
+void CVesk::Bail(int32_t type, int32_t nextType) {
   mBailType = nextType;
   mGrindTrickScript = mGroundTrickScript = mDropScript = 0;
   mLandBailType = 0;
@@ -1752,6 +1752,17 @@ void CVesk::Bail(int32_t, int32_t nextType) {
   mBailCount += 1;
   mGravityPercent = 100;
   DropCombo();
+  if (GTricks.mImage == nullptr) return;
+  mBailing = 1;
+  mOllieRequested = mOllieCharge = 0;
+  StopSpin();
+  mTrickInProgress = 0;
+  mGrindFound = 0;
+  SetPhysicsState(PHYS_AIR);
+  if (type == 0 && Phys_Speed(mVel) < 0x2d000) type = 1;
+  StartTrickScript(GTricks_ScriptAddress(GTricks_BailScript(type)));
+  TrickScript_Run(this);
+  mTrickInProgress = 0;
 }
 
 void CVesk::CheckBigDrop(const CSVector&) { mPerfect = mSloppy = 0; }
@@ -1763,4 +1774,3 @@ void CVesk::TryGrind() {}
 void CVesk::DoPhysicsOnRail() { SetPhysicsState(PHYS_AIR); }
 void CVesk::DoPhysicsOnWall() { SetPhysicsState(PHYS_AIR); }
 void CVesk::DoFootplant() {}
-void CVesk::DoPhysicsOnLip() {}

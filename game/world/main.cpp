@@ -22,8 +22,10 @@
 #include "game/frontend/mess.h"
 #include "game/skater/career.h"
 #include "game/frontend/settings.h"
+#include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/skaterman.h"
+#include "game/skater/tricktable.h"
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
 #include "game/engine/anim.h"
@@ -266,6 +268,7 @@ void Main_LevelLoop() {
     delete LevelIcon;
     LevelIcon = nullptr;
   }
+  Physics_UnloadGTricks();
   Spool_Sync();
   M3dShadeVector[0] = 1;
   DB_DrawSync();
@@ -317,6 +320,7 @@ void Main_GameLogic() {
 void Main_GameRender() {
   Main_FrameTimeStep();
   Main_RenderViews();
+  Panel_DrawAll();
   if ((GameMode >= 0 && GameMode <= 4) || GameMode == GAMEMODE_CONTEST) Redbook_Update();
 }
 
@@ -333,7 +337,10 @@ void Main_ServiceLevelChange() {
   DB_DrawSync();
   DB_Free();
   Front_ClearUnplugTimer();
+  // The movie needs the memory: the career's trick table goes and comes back.
+  if (GameMode == GAMEMODE_CAREER) Physics_UnloadGTricks();
   GameFmv_PlayMovie(MovieRequest);
+  if (GameMode == GAMEMODE_CAREER) TrickScript_LoadTable();
   Flash_Reset();
   DB_Init(0, 0, 1, 0);
   MovieRequest = 0;
@@ -661,7 +668,7 @@ void Init_Heap(uint32_t reserved) {
   HEAPTOP[1] = start + GAME_HEAP_SIZE;
   Mem_Init();
   ClassLiveBytes = 0;
-  BitBytesTotal = 0;
+  BitBytesInUse = 0;
 }
 
 void Init_Startup() {

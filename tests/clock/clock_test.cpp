@@ -13,6 +13,7 @@
 #include "game/frontend/front.h"
 #include "game/screens/video.h"
 #include "game/world/camera.h"
+#include "game/engine/mem.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
 #include "pc/debug.h"
@@ -224,6 +225,7 @@ TEST_F(ClockTest, LevelResetNeverBringsBackOldCounts) {
 }
 
 TEST_F(ClockTest, LevelStartResetsTheClock) {
+  ASSERT_NE(Mem_SetUpTestArena(), nullptr);  // the level start loads the trick table
   StartManualTimer();
   MMTimer_Fire(30);
   LastFrameTick = 20;

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the trigger file checks and, for a file they
-// accept, builds the rails from it on both rail layouts and player counts.
+// accept, builds the rails from it on both rail layouts and player counts
+// and starts the career run over its pickups.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "game/engine/mem.h"
+#include "game/skater/goals.h"
 #include "game/world/main.h"
 #include "game/world/rail.h"
 #include "game/world/trig.h"
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(block, data, size);
     if (Trig_Install(block, static_cast<uint32_t>(size), "fuzz")) {
       Rail_Init();
+      Career_StartLevel();
       for (int32_t n = 0; n < NumNodes; n++) Rail_SetEnabledAtNode(n, n & 1);
       Rail_DeleteAll();
     }

@@ -341,32 +341,32 @@ TEST_F(ListTest, ShadowFollowsTheBody) {
     b->mHeightAboveGround = k.height;
     Ob_ProcessList(&BaddyList);
     ASSERT_NE(b->mShadow, nullptr);
-    EXPECT_EQ(b->mShadow->mColour & 0xFF, k.grey) << k.height;
-    EXPECT_EQ((b->mShadow->mColour >> 8) & 0xFF, k.grey);
+    EXPECT_EQ(b->mShadow->mQuadColour & 0xFF, k.grey) << k.height;
+    EXPECT_EQ((b->mShadow->mQuadColour >> 8) & 0xFF, k.grey);
   }
   CQuadBit* q = b->mShadow;
   EXPECT_EQ(q->mKeep, 1);
-  EXPECT_TRUE(q->mColour & QUADBIT_SEMI_TRANS);
-  EXPECT_EQ(q->mFlags, 4);
+  EXPECT_TRUE(q->mQuadColour & QUADBIT_SEMI_TRANS);
+  EXPECT_EQ(q->mQuadFlags, 4u);
   EXPECT_EQ(q->mDepthBias, 32);
   EXPECT_EQ(q->mPos.y, b->mGroundPos.y);
-  EXPECT_EQ(BitList, q);
+  EXPECT_EQ(QuadBitList, q);
 
   // A zero fade height gives no shadow level rather than a fault.
   b->mShadowFadeHeight = 0;
   Ob_ProcessList(&BaddyList);
-  EXPECT_EQ(q->mColour & 0xFF, 0u);
+  EXPECT_EQ(q->mQuadColour & 0xFF, 0u);
 
   Ob_DisableShadow(b);
   EXPECT_EQ(b->mShadow, nullptr);
-  EXPECT_EQ(BitList, nullptr);
+  EXPECT_EQ(QuadBitList, nullptr);
 
   // The body's destructor takes its shadow with it.
   Ob_EnableShadow(b);
   Ob_ProcessList(&BaddyList);
-  EXPECT_NE(BitList, nullptr);
+  EXPECT_NE(QuadBitList, nullptr);
   delete b;
-  EXPECT_EQ(BitList, nullptr);
+  EXPECT_EQ(QuadBitList, nullptr);
   obtest::DeleteSkater(s0);
   EXPECT_EQ(HeapGrowth(), 0u);
 }

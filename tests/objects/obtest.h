@@ -48,8 +48,7 @@ inline void ResetWorld() {
   FrameStepWhole = 0;
   std::memset(SpoolRegions, 0, sizeof(SpoolRegions));
   EnviroItemList = nullptr;
-  NonRenderedBitList = nullptr;
-  BitList = nullptr;
+  for (CBit*& head : BitList) head = nullptr;
 }
 
 class ObjectTest : public ::testing::Test {

@@ -87,8 +87,6 @@ TEST_F(ObUtilsTest, HideItemsInBoxListsAndBoxRule) {
   bitOtherKind->mKind = 1;
   bitOtherKind->mPos = Units(3, 3, 3);
   bitOtherKind->mVisible = 1;
-  bitIn->mNext = bitOtherKind;
-  NonRenderedBitList = bitIn;
 
   const CVector lo = Units(0, 0, 0), hi = Units(10, 10, 10);
   Utils_HideItemsInBox(lo, hi, 0, 1);
@@ -119,7 +117,6 @@ TEST_F(ObUtilsTest, HideItemsInBoxListsAndBoxRule) {
   EXPECT_EQ(bitIn->mVisible, 1);
   EXPECT_EQ(power->mItemFlags, 0x41);
 
-  NonRenderedBitList = nullptr;
   delete bitIn;
   delete bitOtherKind;
   EnviroItemList = nullptr;

@@ -185,7 +185,7 @@ TEST_F(WorldTest, HeadlessTickWithBodiesInSeveralLists) {
   EXPECT_GT(wakes, 5);
   EXPECT_GT(maxSuspended, 0);
   EXPECT_GT(c_.destroyed, 100);
-  EXPECT_NE(BitList, nullptr);  // shadows are up
+  EXPECT_NE(QuadBitList, nullptr);  // shadows are up
 
   // Level clean-up: everything still held goes.
   for (CBody** list : {&BaddyList, &PowerUpList, &EnvironmentalObjectList, &BackgroundList, &CameraList,
@@ -196,7 +196,7 @@ TEST_F(WorldTest, HeadlessTickWithBodiesInSeveralLists) {
   obtest::DeleteSkater(s0);
   obtest::DeleteSkater(s1);
   EXPECT_EQ(MechList, nullptr);
-  EXPECT_EQ(BitList, nullptr);
+  EXPECT_EQ(QuadBitList, nullptr);
   EXPECT_EQ(c_.destroyed, nextId_ - 1);
   EXPECT_EQ(HeapGrowth(), 0u);
 }

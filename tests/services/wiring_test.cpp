@@ -164,15 +164,15 @@ TEST_F(QuadTexture, TakesTheFrameTextureAndRefusesBadFrames) {
                {"spark", 0, 2}, {"spark", 1, -1}, {"nothing", 0, -1}, {nullptr, 0, -1}};
   for (const Case& c : cases) {
     Reports rep;
-    TextureRecord* before = quad->mTexture;
+    TextureRecord* before = quad->mQuadTexture;
     quad->SetTexture(c.name, c.frame);
     const std::string what = std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.frame);
     if (c.want < 0) {
       EXPECT_EQ(rep.Count("Bad frame sent to CQuadBit::SetTexture"), 1) << what;
-      EXPECT_EQ(quad->mTexture, before) << what;
+      EXPECT_EQ(quad->mQuadTexture, before) << what;
     } else {
       EXPECT_EQ(rep.Count("Bad frame"), 0) << what;
-      EXPECT_EQ(quad->mTexture, records[c.want]) << what;
+      EXPECT_EQ(quad->mQuadTexture, records[c.want]) << what;
     }
   }
   delete quad;

@@ -89,37 +89,32 @@ TEST_F(HeapTest, PartIndexFindsTheRenderOrder) {
 }
 
 TEST_F(HeapTest, QuadBitDefaultsAndSetters) {
-  uint32_t before = BitBytesTotal;
+  const int32_t before = BitBytesInUse;
   CQuadBit* quad = new CQuadBit;
-  EXPECT_EQ(BitBytesTotal - before, ((sizeof(CQuadBit) + 3) & ~size_t(3)) + 4);
-  EXPECT_EQ(BitList, quad);
-  EXPECT_EQ(quad->mColour, 0x2C808080u);
+  EXPECT_EQ(BitBytesInUse - before, int32_t(((sizeof(CQuadBit) + 3) & ~size_t(3)) + 4));
+  EXPECT_EQ(QuadBitList, quad);
+  EXPECT_EQ(quad->mQuadColour, 0x2C808080u);
   quad->SetFlags(4);
   quad->SetFlags(1);
-  EXPECT_EQ(quad->mFlags, 5);
+  EXPECT_EQ(quad->mQuadFlags, 5u);
   quad->SetSemiTrans();
-  EXPECT_EQ(quad->mColour, 0x2E808080u);
+  EXPECT_EQ(quad->mQuadColour, 0x2E808080u);
   quad->SetGrey(0x40);
-  EXPECT_EQ(quad->mColour, 0x2E404040u);
+  EXPECT_EQ(quad->mQuadColour, 0x2E404040u);
   quad->SetDepthBias(32);
   EXPECT_EQ(quad->mDepthBias, 32);
-  {
-    Capture cap;
-    CVector pos{1, 2, 3};
-    CSVector zero{0, 0, 0};
-    quad->OrientUsing(&pos, &zero, 10, 10, 0);
-    EXPECT_TRUE(cap.Has("Divide by zero in CQuadBit::OrientUsing"));
-  }
   delete quad;
-  EXPECT_EQ(BitList, nullptr);
+  EXPECT_EQ(QuadBitList, nullptr);
+  EXPECT_EQ(BitBytesInUse, before);
   {
     Capture cap;
     EXPECT_FALSE(cap.Has("Bit size rather big"));
     void* big = CBit::operator new(512);
     EXPECT_NE(big, nullptr);
     EXPECT_TRUE(cap.Has("Bit size rather big"));
-    CBit::operator delete(big);
+    CBit::operator delete(big, 512);
   }
+  EXPECT_EQ(BitBytesInUse, before);
 }
 
 TEST(Stylus, MousePositionAndTap) {

@@ -54,7 +54,7 @@ void Hook(int32_t frame) {
   if (s == nullptr) return;
   if (frame == 0) Settings.mPlayers[0].mAutokick = g_run.autokick ? 1 : 0;
   g_run.steps.push_back(Step{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z, s->mUp.x,
-                             s->mUp.y, s->mUp.z, s->mPhysicsState, s->mAnim, s->mFrame, s->mPanel.mScore,
+                             s->mUp.y, s->mUp.z, s->mPhysicsState, s->mAnim, s->mFrame, s->mPanel.mShownScore,
                              64 * Math_SqrtInt(Vector_Dot12(&s->mVel.x, &s->mVel.x))});
   if (g_run.keys) g_run.keys(frame, s);
   if (frame == g_run.shotFrame && !g_run.shot.empty()) Png_WriteCapturedFrame(g_run.shot);

@@ -22,6 +22,7 @@
 #include "tools/content/psx_writer.h"
 #include "tools/content/skater_writer.h"
 #include "tools/content/sound_writer.h"
+#include "tools/content/trickset.h"
 
 namespace levelrun {
 
@@ -31,6 +32,7 @@ struct Content {
   bool sound = false;
   bool level = true;
   std::vector<uint8_t> trg;  // data/park.trg; empty: none
+  bool tricks = false;       // data/tricks.bin, the demo trick set
 };
 
 class Program {
@@ -68,6 +70,7 @@ class Program {
       bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx);
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
       if (c.level) ok = ok && PsxWriter_WriteDemo(ctx) && SkaterWriter_WriteDemo(ctx);
+      if (c.tricks) ok = ok && TricksWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

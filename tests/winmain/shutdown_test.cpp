@@ -114,8 +114,9 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
   ExpectAllGone();
   EXPECT_EQ(Window_OrientationLog().size(), turns);
   // The folder has no game data: the reads of the title, the level's models
-  // and its trigger file report their missing files, and the skater rides a
-  // level of nothing without animations or restarts; nothing else reports.
+  // and its trigger file and the trick table report their missing files,
+  // and the skater rides a level of nothing without animations, restarts or
+  // tricks; nothing else reports.
   for (const std::string& l : g_report) {
     const bool missingFile = l.find("PClseek failed") != std::string::npos ||
                              l.find("Bad Size returned") != std::string::npos ||
@@ -123,7 +124,8 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
                              l.find("No zone information") != std::string::npos ||
                              l.find("Bad anim sent to RunAnim") != std::string::npos ||
                              l.find("Bad region number sent to Spool_GetModel") != std::string::npos ||
-                             l.find("restart with no restart node set") != std::string::npos;
+                             l.find("restart with no restart node set") != std::string::npos ||
+                             l.find("GAllTricks doesn't exist") != std::string::npos;
     if (!missingFile) {
       EXPECT_EQ(l.find("ASSERT"), std::string::npos) << l;
     }

@@ -1,0 +1,661 @@
+#include "game/world/bitrender.h"
+
+#include <cstring>
+#include <utility>
+
+#include "game/engine/db.h"
+#include "game/engine/m3d.h"
+#include "game/engine/spool.h"
+#include "game/screens/video.h"
+#include "game/world/bit.h"
+#include "game/world/lines.h"
+#include "pc/fixedPoly.h"
+#include "pc/fixmath.h"
+#include "pc/geocop.h"
+#include "pc/platform/gamemem.h"
+#include "pc/wingl.h"
+
+namespace {
+
+GeoCopRegisterFile& R = GeoCopRegisters;
+
+// The view of this call.
+struct View {
+  OTEntry* table;
+  bool mainTable;
+  float nearDepth;
+  int32_t nearZ, farZ, proj;
+  int32_t centreX, centreY;
+  int32_t eye[3];
+  int32_t camera[4];  // GeoCop_ProjectSegment's camera record: words 1..3 the eye
+};
+View V;
+
+inline void Put(uint8_t* p, int word, uint32_t v) { std::memcpy(p + 4 * word, &v, 4); }
+inline void PutF(uint8_t* p, int word, float v) { std::memcpy(p + 4 * word, &v, 4); }
+
+inline uint32_t Pack(int32_t x, int32_t y) {
+  return static_cast<uint16_t>(x) | static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16;
+}
+inline int32_t ScreenX(uint32_t w) { return static_cast<int16_t>(w & 0xFFFF); }
+inline int32_t ScreenY(uint32_t w) { return static_cast<int16_t>(w >> 16); }
+inline int32_t Clamp(int64_t v, int32_t lo, int32_t hi) {
+  return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
+}
+
+// Takes `size` bytes at PrimPtr; null when they would pass the limit, which
+// ends the whole call.
+inline uint8_t* Take(uint32_t size) {
+  uint8_t* p = PrimPtr;
+  if (p == nullptr || PrimLimit == nullptr || p > PrimLimit || size > static_cast<size_t>(PrimLimit - p)) return nullptr;
+  PrimPtr = p + size;  // every size taken here is a whole number of words
+  return p;
+}
+inline void GiveBack(uint8_t* p) { PrimPtr = p; }
+
+inline uint32_t SlotOf(int32_t depth) { return static_cast<uint32_t>(depth >> 2) & 0xFFF; }
+
+// Runs of primitives share a slot (a glow's fan, a chunk's faces): the
+// depth word of the last slot is kept.
+uint32_t g_depthSlot = 0xFFFFFFFFu;
+float g_depthWord = 0;
+
+inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
+  if (slot != g_depthSlot) {
+    g_depthSlot = slot;
+    g_depthWord = Bit_DepthWord(slot);
+  }
+  PutF(p, depthWord, g_depthWord);
+  FixedPoly_AddPrim(V.table + slot, p);
+}
+
+// The coprocessor's last projected screen point as a packed word.
+inline uint32_t LastScreen() {
+  const GeoCopScreenPoint& p = R.screenQueue[2];
+  return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
+}
+
+// Projects a 20.12 position relative to the eye; returns the view depth and
+// the packed screen point.
+inline int32_t Project(const CVector& p, uint32_t* screen) {
+  R.vector0.x = static_cast<int16_t>((p.x >> 12) - V.eye[0]);
+  R.vector0.y = static_cast<int16_t>((p.y >> 12) - V.eye[1]);
+  R.vector0.z = static_cast<int16_t>((p.z >> 12) - V.eye[2]);
+  GeoCop_RotTransPers();
+  *screen = LastScreen();
+  return R.accum3;
+}
+
+// The same for a position already in whole units.
+inline int32_t ProjectWhole(const CVector& p, uint32_t* screen) {
+  R.vector0.x = static_cast<int16_t>(p.x - V.eye[0]);
+  R.vector0.y = static_cast<int16_t>(p.y - V.eye[1]);
+  R.vector0.z = static_cast<int16_t>(p.z - V.eye[2]);
+  GeoCop_RotTransPers();
+  *screen = LastScreen();
+  return R.accum3;
+}
+
+inline bool DepthOk(int32_t z) { return z >= V.nearZ && z <= V.farZ; }
+// Where a kind divides by the depth, a depth of 0 or less fails as well.
+inline bool DepthOkDivides(int32_t z) { return z > 0 && DepthOk(z); }
+
+inline uint32_t ScaleColour(uint32_t c, uint32_t f) {
+  if (f == 0) return c;
+  uint32_t out = c & 0xFF000000u;
+  for (int k = 0; k < 3; ++k) out |= ((((c >> (8 * k)) & 0xFF) * f) >> 8) << (8 * k);
+  return out;
+}
+
+// A BitMode: four words whose command word is 0, so the host skips it.
+inline void BitMode(uint8_t* p) {
+  Put(p, 0, 0);
+  Put(p, 1, 0);
+  Put(p, 2, 0);
+  Put(p, 3, 0);
+}
+
+const TextureRecord* RecordOf(uint32_t offset) { return GameMem_Ptr<TextureRecord>(offset); }
+
+// Texture words 3, 5, 7, 9 of a textured quad from a record.
+void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16_t page, bool inset) {
+  const uint32_t d = inset ? 1 : 0;
+  auto less = [d](uint8_t c) { return (uint32_t(c) - d) & 0xFF; };
+  Put(p, 3, uint32_t(t->u0) | uint32_t(t->v0) << 8 | uint32_t(clut) << 16);
+  Put(p, 5, less(t->u1) | uint32_t(t->v1) << 8 | uint32_t(page) << 16);
+  Put(p, 7, uint32_t(t->u2) | less(t->v2) << 8);
+  Put(p, 9, less(t->u3) | less(t->v3) << 8);
+}
+
+// ---- Untextured kinds ----
+
+bool DrawGlow(CGlow* g) {
+  uint32_t screen;
+  const int32_t z = Project(g->mPos, &screen);
+  const int32_t vx = R.accum1, vy = R.accum2;
+  uint8_t* mode = Take(16);
+  if (mode == nullptr) return false;
+  BitMode(mode);
+  if (!(z > 0 && z < 20001)) return true;
+  const uint32_t f = z < 700 ? static_cast<uint32_t>(z * 255 / 700 + 1) : 0;
+  int32_t cx, cy;
+  if (z < V.proj / 2) {
+    cx = Clamp(V.centreX + int64_t(V.proj) * vx / z, -1024, 1023);
+    cy = Clamp(V.centreY + int64_t(V.proj) * vy / z, -1024, 1023);
+  } else {
+    cx = ScreenX(screen);
+    cy = ScreenY(screen);
+  }
+  if (cx == -1024 || cx == 1023 || cy == -1024 || cy == 1023) return true;
+  const uint32_t slot = SlotOf(z);
+  const uint32_t centre = Pack(cx, cy);
+  const int32_t maxX = static_cast<int32_t>(ScreenWidth) + 100, maxY = static_cast<int32_t>(ScreenHeight) + 100;
+  // A spoke's direction: C = cos a and S = (sin a * 400) >> 8.
+  struct Dir {
+    int64_t c, s;
+  };
+  auto dirOf = [](int32_t angle) {
+    return Dir{Math_CosFixed(angle & 4095), (int64_t(Math_SinFixed(angle & 4095)) * 400) >> 8};
+  };
+  auto point = [&](int32_t r, const Dir& d) {
+    const uint32_t rs = static_cast<uint32_t>(r) * 400u / static_cast<uint32_t>(z);
+    const int32_t x = Clamp(cx + ((int64_t(rs) * d.s) >> 12), -100, maxX);
+    const int32_t y = Clamp(cy - ((int64_t(rs) * d.c) >> 12), -100, maxY);
+    return Pack(x, y);
+  };
+  const uint32_t n = g->mSpokes, m = g->mRingCount;
+  auto angleOf = [&](uint32_t j) {
+    return j == n - 1 ? g->mStartAngle : g->mStartAngle + static_cast<int32_t>(j + 1) * g->mAngleStep;
+  };
+  if (RenderMode != 0) Link(mode, slot, 2);
+  // Columns of points (inner, then each ring) of the previous and this
+  // spoke; kept when they fit, else each point is worked out where used.
+  constexpr uint32_t kKept = 16;
+  const bool keep = m < kKept;
+  uint32_t cols[2][kKept + 1];
+  uint32_t* prevCol = cols[0];
+  uint32_t* thisCol = cols[1];
+  auto column = [&](uint32_t* out, uint32_t spoke, const Dir& d) {
+    int32_t r = g->mInner[spoke].radius;
+    out[0] = point(r, d);
+    for (uint32_t k = 0; k < m; ++k) {
+      r += g->mRings[k * n + spoke].radius;
+      out[k + 1] = point(r, d);
+    }
+  };
+  Dir dPrev = n ? dirOf(angleOf(n - 1)) : Dir{0, 0};
+  if (keep && n) column(prevCol, n - 1, dPrev);
+  for (uint32_t j = 0; j < n; ++j) {
+    const Dir dThis = dirOf(angleOf(j));
+    const Dir aPrev = dPrev, aThis = dThis;
+    dPrev = dThis;
+    const uint32_t pj = j == 0 ? n - 1 : j - 1;
+    if (keep) column(thisCol, j, dThis);
+    const bool drawn = j < 32 && ((g->mSpokeMask >> j) & 1);
+    if (drawn) {
+      int32_t rPrev = g->mInner[pj].radius, rThis = g->mInner[j].radius;
+      uint32_t belowPrev = keep ? prevCol[0] : point(rPrev, aPrev);
+      uint32_t belowThis = keep ? thisCol[0] : point(rThis, aThis);
+      const uint32_t inner = g->mInner[j].colour;
+      if (!g->mHollow) {
+        uint8_t* t = Take(32);
+        if (t == nullptr) return false;
+        Put(t, 1, ScaleColour(g->mCentreColour, f));
+        Put(t, 2, centre);
+        Put(t, 3, ScaleColour(inner, f));
+        Put(t, 4, belowPrev);
+        Put(t, 5, ScaleColour(inner, f));
+        Put(t, 6, belowThis);
+        Link(t, slot, 7);
+      }
+      for (uint32_t k = 0; k < m; ++k) {
+        uint32_t ringPrev, ringThis;
+        if (keep) {
+          ringPrev = prevCol[k + 1];
+          ringThis = thisCol[k + 1];
+        } else {
+          rPrev += g->mRings[k * n + pj].radius;
+          rThis += g->mRings[k * n + j].radius;
+          ringPrev = point(rPrev, aPrev);
+          ringThis = point(rThis, aThis);
+        }
+        const uint32_t colour = g->mRings[k * n + j].colour;
+        const uint32_t under = k == 0 ? inner : g->mRings[(k - 1) * n + j].colour;
+        uint8_t* q = Take(40);
+        if (q == nullptr) return false;
+        Put(q, 1, ScaleColour(colour, f));
+        Put(q, 2, ringPrev);
+        Put(q, 3, ScaleColour(colour, f));
+        Put(q, 4, ringThis);
+        Put(q, 5, ScaleColour(under, f));
+        Put(q, 6, belowPrev);
+        Put(q, 7, ScaleColour(under, f));
+        Put(q, 8, belowThis);
+        Link(q, slot, 9);
+        belowPrev = ringPrev;
+        belowThis = ringThis;
+      }
+    }
+    if (keep) std::swap(prevCol, thisCol);  // this spoke's column is the next one's previous
+  }
+  if (RenderMode == 0) Link(mode, slot, 2);
+  return true;
+}
+
+// One segment of a polyline; false when the area is full.
+bool DrawSegment(const CVector& a, const LinePoint& b, uint32_t startColour, bool gouraud, uint8_t fixedSlot) {
+  int32_t seg[12] = {a.x, a.y, a.z, b.x, b.y, b.z};
+  const int32_t key = GeoCop_ProjectSegment(seg, V.camera);
+  if (key < 0) return true;
+  uint8_t* p = Take(gouraud ? 40 : 36);
+  if (p == nullptr) return false;
+  BitMode(p);
+  uint8_t* s = p + 16;
+  if (gouraud) {
+    Put(s, 1, startColour);
+    Put(s, 2, static_cast<uint32_t>(seg[6]));
+    Put(s, 3, b.colour);
+    Put(s, 4, static_cast<uint32_t>(seg[7]));
+  } else {
+    Put(s, 1, b.colour);
+    Put(s, 2, static_cast<uint32_t>(seg[6]));
+    Put(s, 3, static_cast<uint32_t>(seg[7]));
+  }
+  Link(s, fixedSlot ? fixedSlot : static_cast<uint32_t>(key), gouraud ? 5 : 4);
+  const uint32_t decides = gouraud ? startColour : b.colour;
+  if (decides & BIT_SEMI_TRANS) Link(p, fixedSlot, 2);
+  return true;
+}
+
+bool DrawGPolyLine(CGPolyLine* l) {
+  CVector from = l->mStart;
+  uint32_t colour = l->mStartColour;
+  for (int32_t i = 0; i < l->mCount; ++i) {
+    const LinePoint& pt = l->mPoints[i];
+    if (!DrawSegment(from, pt, colour, true, l->mFixedSlot)) return false;
+    from = CVector{pt.x, pt.y, pt.z};
+    colour = pt.colour;
+  }
+  return true;
+}
+
+bool DrawPolyLine(CPolyLine* l) {
+  CVector from = l->mStart;
+  for (int32_t i = 0; i < l->mCount; ++i) {
+    const LinePoint& pt = l->mPoints[i];
+    if (!DrawSegment(from, pt, 0, false, l->mFixedSlot)) return false;
+    from = CVector{pt.x, pt.y, pt.z};
+  }
+  return true;
+}
+
+bool DrawGlass(CGlassBit* g) {
+  GeoCopVector* v[3] = {&R.vector0, &R.vector1, &R.vector2};
+  for (int k = 0; k < 3; ++k) {
+    v[k]->x = static_cast<int16_t>((g->mCorner[k].x >> 12) - V.eye[0]);
+    v[k]->y = static_cast<int16_t>((g->mCorner[k].y >> 12) - V.eye[1]);
+    v[k]->z = static_cast<int16_t>((g->mCorner[k].z >> 12) - V.eye[2]);
+  }
+  GeoCop_RotTransPers3();
+  const int32_t z = R.accum3;
+  uint8_t* p = Take(40);
+  if (p == nullptr) return false;
+  Put(p, 1, 0x22000000u | g->mShownColour[0] | uint32_t(g->mShownColour[1]) << 8 |
+                uint32_t(g->mShownColour[2]) << 16);
+  for (int k = 0; k < 3; ++k) Put(p, 2 + k, GeoCop_ScreenWord(k));
+  uint8_t* mode = p + 24;
+  BitMode(mode);
+  const uint32_t slot = SlotOf(z);
+  Link(p, slot, 5);
+  Link(mode, slot, 2);
+  return true;
+}
+
+bool DrawGLine(CGLine* l) {
+  uint32_t s0, s1;
+  const int32_t z0 = Project(l->mEnd0, &s0);
+  if (!DepthOk(z0)) return true;
+  const int32_t z1 = Project(l->mEnd1, &s1);
+  if (!DepthOk(z1)) return true;
+  if (PrimPtr == nullptr || PrimLimit - PrimPtr < 40) return false;
+  uint8_t* p = Take(24);
+  uint8_t* mode = Take(16);
+  if (p == nullptr || mode == nullptr) return false;
+  Put(p, 1, l->mColour0);
+  Put(p, 2, s0);
+  Put(p, 3, l->mColour1);
+  Put(p, 4, s1);
+  const uint32_t slot = SlotOf(z0 < z1 ? z0 : z1);
+  Link(p, slot, 5);
+  // Additive semi-transparency, no texture, for the line drawn next.
+  Put(mode, 1, 0xE1000720u);
+  Put(mode, 3, 0);
+  Link(mode, slot, 2);
+  return true;
+}
+
+bool DrawPixel(CPixel* px) {
+  uint32_t screen;
+  const int32_t z = Project(px->mPos, &screen);
+  if (!DepthOk(z)) return true;
+  uint8_t* p = Take(20);
+  if (p == nullptr) return false;
+  Put(p, 1, px->mTileColour);
+  Put(p, 2, screen);
+  if ((px->mTileSize & 0xF) == 1)
+    Put(p, 3, Pack(static_cast<int32_t>(ScreenWidth >> 9), static_cast<int32_t>(ScreenHeight / 240)));
+  else
+    Put(p, 3, px->mTileSize);
+  Link(p, SlotOf(z - px->mDepthBias), 4);
+  return true;
+}
+
+// ---- Textured kinds ----
+
+bool DrawFlat(CFlatBit* b) {
+  uint32_t screen;
+  const int32_t z = Project(b->mPos, &screen);
+  uint8_t* p = Take(48);
+  if (p == nullptr) return false;
+  if (!(z > 0 && z >= V.proj / 2 && z <= V.farZ)) {
+    GiveBack(p);
+    return true;
+  }
+  const uint32_t q = static_cast<uint32_t>(b->mSize * 128) / static_cast<uint32_t>(z);
+  const BitSequenceFrame* frame = b->mFrame;
+  const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
+  if ((q > 512 && !(b->mFlags & FT4_BIG)) || t == nullptr) {
+    GiveBack(p);
+    return true;
+  }
+  const uint16_t clut = b->mClut ? b->mClut : t->clut;
+  const uint16_t page = static_cast<uint16_t>((t->tpage & ~0x60u) | (b->mSemiMode & 0x60u));
+  QuadTexels(p, t, clut, page, q >= 256 || b->mRotation != 0);
+  const int32_t x = ScreenX(screen), y = ScreenY(screen);
+  const int32_t xo = frame->xOffset, yo = frame->yOffset, w = frame->width, h = frame->height;
+  uint32_t c[4];
+  if (b->mRotation == 0) {
+    const int32_t left = x + ((xo * static_cast<int32_t>(q)) >> 7), top = y + ((yo * static_cast<int32_t>(q)) >> 7);
+    int32_t W = (w * static_cast<int32_t>(q)) >> 7, H = (h * static_cast<int32_t>(q)) >> 7;
+    if (W < 5) W = 2;
+    if (H < 5) H = 1;
+    c[0] = Pack(left, top);
+    c[1] = Pack(left + W, top);
+    c[2] = Pack(left, top + H);
+    c[3] = Pack(left + W, top + H);
+  } else {
+    const int64_t s = Math_SinFixed(b->mRotation & 4095), co = Math_CosFixed(b->mRotation & 4095);
+    const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
+    const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
+    for (int k = 0; k < 4; ++k) {
+      const int64_t rx = ((co * X[k] - s * Y[k]) * sx) >> 19;
+      const int64_t ry = ((s * X[k] + co * Y[k]) * sy) >> 19;
+      c[k] = Pack(static_cast<int32_t>(x + rx), static_cast<int32_t>(y + ry));
+    }
+  }
+  if (b->mFlags & FT4_MIRROR) {
+    std::swap(c[0], c[1]);
+    std::swap(c[2], c[3]);
+  }
+  Put(p, 1, b->mColour);
+  Put(p, 2, c[0]);
+  Put(p, 4, c[1]);
+  Put(p, 6, c[2]);
+  Put(p, 8, c[3]);
+  Put(p, 11, frame->texture);
+  Link(p, b->mFixedSlot ? b->mFixedSlot : SlotOf(z - b->mDepthBias), 10);
+  return true;
+}
+
+bool DrawQuad(CQuadBit* b) {
+  if (b->mQuadTexture == nullptr) return true;
+  uint8_t* p = Take(48);
+  if (p == nullptr) return false;
+  const CVector* corners[4] = {&b->mPos, &b->mCorner1, &b->mCorner2, &b->mCorner3};
+  uint32_t c[4];
+  int32_t z = INT32_MIN;
+  for (int k = 0; k < 4; ++k) {
+    const int32_t d = Project(*corners[k], &c[k]);
+    if (!DepthOk(d)) {
+      GiveBack(p);
+      return true;
+    }
+    if (d > z) z = d;
+  }
+  const TextureRecord* t = b->mQuadTexture;
+  uint16_t page = t->tpage;
+  if (b->mQuadFlags & QUADBIT_SUBTRACTIVE) page = static_cast<uint16_t>((page & ~0x60u) | 0x40u);
+  QuadTexels(p, t, t->clut, page, false);
+  Put(p, 1, b->mQuadColour);
+  Put(p, 2, c[0]);
+  Put(p, 4, c[1]);
+  Put(p, 6, c[2]);
+  Put(p, 8, c[3]);
+  Put(p, 11, GameMem_Offset(t));
+  Link(p, SlotOf(z - b->mDepthBias), 10);
+  return true;
+}
+
+bool DrawChunk(CChunkBit* b) {
+  if (PrimPtr == nullptr || PrimLimit - PrimPtr < 192) return false;
+  if (b->mTexture == nullptr) return true;
+  uint32_t s[4];
+  int32_t z = INT32_MIN;
+  for (int k = 0; k < 4; ++k) {
+    const int32_t d = ProjectWhole(b->mCorners[k], &s[k]);
+    if (!DepthOk(d)) return true;
+    if (d > z) z = d;
+  }
+  const uint32_t slot = SlotOf(z);
+  uint8_t* window = nullptr;
+  if (b->mTexWindow != 0) {
+    uint8_t* restore = Take(16);
+    window = Take(16);
+    if (restore == nullptr || window == nullptr) return false;
+    Put(restore, 1, 0xE2000000u);
+    Put(restore, 2, 0);
+    Link(restore, slot, 3);
+    Put(window, 1, b->mTexWindow);
+    Put(window, 2, 0);
+  }
+  static constexpr int kFaces[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
+  const uint32_t texture = GameMem_Offset(b->mTexture);
+  for (int f = 0; f < 4; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t w = s[kFaces[f][k]];
+      R.screenQueue[k] = {static_cast<int16_t>(w & 0xFFFF), static_cast<int16_t>(w >> 16)};
+    }
+    GeoCop_NormalClip();
+    if (R.accum0 > 0) continue;
+    uint8_t* p = Take(40);
+    if (p == nullptr) return false;
+    Put(p, 1, b->mFaceColour[f] | 0x24000000u);
+    Put(p, 2, s[kFaces[f][0]]);
+    Put(p, 3, b->mUV0);
+    Put(p, 4, s[kFaces[f][1]]);
+    Put(p, 5, b->mUV1);
+    Put(p, 6, s[kFaces[f][2]]);
+    Put(p, 7, b->mUV2);
+    Put(p, 9, texture);
+    Link(p, slot, 8);
+  }
+  if (window != nullptr) Link(window, slot, 3);
+  return true;
+}
+
+struct RibbonWalk {
+  bool restart = false;
+  uint32_t b = 0;      // screen point of the last drawn B end
+  int32_t b1[2] = {};  // its side points
+  int32_t b2[2] = {};
+  int32_t first1[2] = {};  // the ribbon's first side points
+  int32_t first2[2] = {};
+};
+
+// a / b (b > 0) truncated towards zero, in 32 bits when a fits: the wide
+// division costs several times as much.
+inline int64_t Quotient(int64_t a, int64_t b) {
+  if (a >= INT32_MIN && a <= INT32_MAX && b <= INT32_MAX) return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+  return a / b;
+}
+
+int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
+  const uint32_t h = (static_cast<uint32_t>(s->mSize * s->mFrame->width) / static_cast<uint32_t>(z)) >> 1;
+  return h < 2 ? 2 : static_cast<int32_t>(h);
+}
+
+bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
+  const BitSequenceFrame* frame = s->mFrame;
+  const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
+  if (t == nullptr) {
+    w.restart = true;
+    return true;
+  }
+  const bool fresh = (s->mFlags & FT4_FIRST_SEGMENT) || w.restart;
+  uint32_t a;
+  int32_t hA = 0;
+  if (fresh) {
+    const int32_t zA = Project(s->mEndA, &a);
+    if (!DepthOkDivides(zA)) {
+      w.restart = true;
+      return true;
+    }
+    hA = HalfWidth(s, zA);
+  } else {
+    a = w.b;
+  }
+  uint8_t* p = Take(48);
+  if (p == nullptr) return false;
+  uint32_t b;
+  const int32_t zB = Project(s->mEndB, &b);
+  if (!DepthOkDivides(zB)) {
+    w.restart = true;
+    GiveBack(p);
+    return true;
+  }
+  const int32_t hB = HalfWidth(s, zB);
+  const int64_t ax = ScreenX(a), ay = ScreenY(a), bx = ScreenX(b), by = ScreenY(b);
+  const int64_t dx = bx - ax, dy = by - ay;
+  const int64_t L = Math_SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
+  if (L == 0) {
+    w.restart = true;
+    GiveBack(p);
+    return true;
+  }
+  int32_t a1[2], a2[2], b1[2], b2[2];
+  // Side offsets (dy, -dx) * h / L; the two sides differ in sign only, as the
+  // divisions truncate towards zero.
+  auto side = [&](int64_t h, int64_t* ox, int64_t* oy) {
+    *ox = Quotient(dy * h, L);
+    *oy = Quotient(dx * h, L);
+  };
+  int64_t ox, oy;
+  if (fresh) {
+    side(hA, &ox, &oy);
+    a1[0] = static_cast<int32_t>(ax + ox);
+    a1[1] = static_cast<int32_t>(ay - oy);
+    a2[0] = static_cast<int32_t>(ax - ox);
+    a2[1] = static_cast<int32_t>(ay + oy);
+    if (s->mFlags & FT4_FIRST_SEGMENT) {
+      std::memcpy(w.first1, a1, sizeof a1);
+      std::memcpy(w.first2, a2, sizeof a2);
+    }
+  } else {
+    std::memcpy(a1, w.b1, sizeof a1);
+    std::memcpy(a2, w.b2, sizeof a2);
+  }
+  if (s->mFlags & FT4_CLOSING_SEGMENT) {
+    std::memcpy(b1, w.first1, sizeof b1);
+    std::memcpy(b2, w.first2, sizeof b2);
+  } else {
+    side(hB, &ox, &oy);
+    b1[0] = static_cast<int32_t>(bx + ox);
+    b1[1] = static_cast<int32_t>(by - oy);
+    b2[0] = static_cast<int32_t>(bx - ox);
+    b2[1] = static_cast<int32_t>(by + oy);
+  }
+  const int32_t* order[4];
+  switch (s->mFlags & 3) {
+    case 0: order[0] = a1, order[1] = b1, order[2] = a2, order[3] = b2; break;
+    case 1: order[0] = a2, order[1] = b2, order[2] = a1, order[3] = b1; break;
+    case 2: order[0] = b2, order[1] = b1, order[2] = a2, order[3] = a1; break;
+    default: order[0] = b1, order[1] = b2, order[2] = a1, order[3] = a2; break;
+  }
+  QuadTexels(p, t, t->clut, t->tpage, true);
+  Put(p, 1, s->mColour);
+  for (int k = 0; k < 4; ++k) Put(p, 2 + 2 * k, Pack(order[k][0], order[k][1]));
+  Put(p, 11, frame->texture);
+  Link(p, SlotOf(zB - s->mDepthBias), 10);
+  w.restart = false;
+  w.b = b;
+  std::memcpy(w.b1, b1, sizeof b1);
+  std::memcpy(w.b2, b2, sizeof b2);
+  return true;
+}
+
+bool Begin() {
+  const M3dRenderStateRecord& S = M3dRenderState;
+  if (S.camera == nullptr || S.viewport == nullptr || S.entry == nullptr) return false;
+  V.table = S.entry;
+  V.mainTable = pDoubleBuffer != nullptr && S.entry == pDoubleBuffer->orderingTable;
+  V.nearDepth = static_cast<float>(S.viewport->near);
+  V.nearZ = S.viewport->near;
+  V.farZ = S.viewport->far;
+  V.proj = S.viewport->projDistance;
+  V.centreX = static_cast<int16_t>(S.viewport->centreX);
+  V.centreY = static_cast<int16_t>(S.viewport->centreY);
+  V.camera[0] = 0;
+  for (int k = 0; k < 3; ++k) {
+    V.eye[k] = S.camera->position[k];
+    V.camera[k + 1] = V.eye[k];
+  }
+  // The rotation the models of this view are drawn with; no translation:
+  // points are given relative to the eye.
+  g_depthSlot = 0xFFFFFFFFu;
+  std::memcpy(R.rotMatrix, S.camera->scaledView, sizeof R.rotMatrix);
+  R.translation[0] = R.translation[1] = R.translation[2] = 0;
+  return true;
+}
+
+template <class T, class F>
+bool Walk(CBit* head, F draw) {
+  for (CBit* bit = head; bit != nullptr; bit = bit->mNext) {
+    if (!draw(static_cast<T*>(bit))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+float Bit_DepthWord(uint32_t slot) {
+  if (V.mainTable) return -1.0f;
+  return slot == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * slot);
+}
+
+void Bit_RenderAll() {
+  if (!Begin()) return;
+  if (!Walk<CSpecialDisplay>(SpecialDisplayList, [](CSpecialDisplay* b) {
+        b->Draw();
+        return true;
+      }))
+    return;
+  if (!Walk<CGlow>(GlowList, DrawGlow)) return;
+  if (!Walk<CGPolyLine>(GPolyLineList, DrawGPolyLine)) return;
+  if (!Walk<CPolyLine>(PolyLineList, DrawPolyLine)) return;
+  if (!Walk<CFlatBit>(FlatBitList, DrawFlat)) return;
+  if (!Walk<CGlassBit>(GlassBitList, DrawGlass)) return;
+  if (!Walk<CGLine>(GLineList, DrawGLine)) return;
+  if (!Walk<CQuadBit>(QuadBitList, DrawQuad)) return;
+  if (!Walk<CChunkBit>(ChunkBitList, DrawChunk)) return;
+  if (!Walk<CPixel>(PixelList, DrawPixel)) return;
+  RibbonWalk ribbon;
+  Walk<CLinked2EndedBit>(Linked2EndedBitList, [&](CLinked2EndedBit* s) { return DrawSegment(s, ribbon); });
+}
+
+int32_t Bit_WorldToScreen(const CVector& pos, uint32_t* out) {
+  if (!Begin()) return 0;
+  uint32_t screen;
+  const int32_t z = Project(pos, &screen);
+  if (out) *out = screen;
+  return z;
+}
