@@ -39,7 +39,6 @@ uint32_t Roster_Flags(int32_t row) {
   return SkaterRoster[row].mFlags;
 }
 int32_t Tag_StatMod(CVesk*, int32_t, int32_t value) { return value; }
-void PowerUp_TryCollect(CBody*, CVesk*) {}
 int32_t Tag_State() { return 0; }
 CVesk* Tag_It() { return nullptr; }
 

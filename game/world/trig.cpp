@@ -17,10 +17,12 @@
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "game/frontend/mess.h"
+#include "game/skater/cheats.h"
 #include "game/skater/goals.h"
 #include "game/skater/physics.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
+#include "game/world/powerup.h"
 #include "game/world/rail.h"
 #include "pc/debug.h"
 
@@ -692,10 +694,17 @@ CBody* Trig_CreateObject(uint32_t node) {
   bool active = true, clearBit = false;
   if (type == NODE_PICKUP) {
     CVector pos{};
-    if (Trig_GetPosition(pos, node) == 0) return nullptr;
-    list = &PowerUpList;
-    made = new CNodeBody(list);
-    made->mPos = pos;
+    const uint32_t behind = Trig_GetPosition(pos, node);
+    const uint8_t* w = behind ? Trig_Bytes(behind, 6) : nullptr;
+    if (w == nullptr || CamNoProbeFlag) return nullptr;
+    Cursor c = NodeCursor(node);
+    c.Skip(2);
+    const int32_t kind = c.U16() & 0xFF;
+    const int32_t flags = (w[2] | w[3] << 8) == 0 ? POWERUP_FALLS : 0;
+    CPowerUp* p = PowerUp_Create(kind, pos, flags, w[4] | w[5] << 8, static_cast<int32_t>(node));
+    if (p == nullptr) return nullptr;
+    if (Trig_LinkCount(Trig_GetLinksPointer(node)) != 0) p->SetLink(static_cast<int32_t>(node));
+    return p;
   } else if (type == NODE_OBJECT || type == NODE_SEED) {
     Cursor c = NodeCursor(node);
     c.Skip(2);
