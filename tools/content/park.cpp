@@ -536,6 +536,23 @@ static void AddDemoRails(File& f) {
   chain({{-1000, -40, 0}, {-600, -40, 0}}, METAL | DISABLED, false);
 }
 
+// The career's pickups, 80 units over the floor, bobbing and never running
+// out; outside the career they vanish at once.
+static void AddDemoPickups(File& f) {
+  constexpr uint16_t FOREVER = 65535, BOB = 1;
+  auto add = [&f](int16_t type, const Vec& p) { f.Add(PickupNode(type, {}, p, 1, BOB, FOREVER)); };
+  // S-K-A-T-E along the start's left.
+  const int16_t letters[] = {5, 4, 6, 15, 10};
+  for (int i = 0; i < 5; i++) add(letters[i], {-800, -80, -2000 + 250 * i});
+  // Cash icons of 50, 100 and 250.
+  add(25, {1200, -80, -1500});
+  add(26, {1500, -80, -1500});
+  add(24, {1200, -80, 2300});
+  // Five goal items and the secret tape on the tower.
+  for (int i = 0; i < 5; i++) add(33, {-2600 + 250 * i, -80, -2000});
+  add(16, {-2000, -1300 - 80, 1800});
+}
+
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
@@ -579,6 +596,7 @@ std::vector<uint8_t> DemoParkTrg() {
                          CommandList().SetInitialPulses(65535).IfPulseCount(1).SendPulse().Endif()));
   f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
   AddDemoRails(f);
+  AddDemoPickups(f);
   return f.Write();
 }
 
