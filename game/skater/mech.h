@@ -285,6 +285,8 @@ class CVesk : public CSuper {
   int32_t mGoalCounter = 0;
   // Gap-list rows waiting for the combo to land; -1 when none.
   int32_t mPendingGoalGap = -1, mPendingTrickGap = -1;
+  // Graffiti: objects tagged and stolen.
+  int32_t mGraffitiTags = 0, mGraffitiSteals = 0;
 
   // ---- Bails ----
   int32_t mBailing = 0, mBailType = 0, mBailCount = 0;

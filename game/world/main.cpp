@@ -35,6 +35,7 @@
 #include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/rail.h"
+#include "game/world/trickob.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -302,6 +303,7 @@ void Main_GameLogic() {
     if (!GamePaused) {
       Bit_UpdateAll();
       Ob_ProcessList(&PowerUpList);
+      TrickOb_UpdateColours();
       Ob_ProcessSimpleList(&EnvironmentalObjectList);
       Ob_ProcessSimpleList(&BackgroundList);
       Ob_WakeSuspended();
@@ -731,6 +733,7 @@ void Init_Cleanup(int32_t mode) {
   Redbook_Stop();
   Init_DeleteLevelObjects();
   Rail_DeleteAll();
+  TrickOb_DeleteAll();
   Trig_FreeCommandPoints();
   if (mode == CLEANUP_HARD) {
     Debug_Printf("\nDOING A HARD CLEANUP in Init_Cleanup\n");

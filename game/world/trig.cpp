@@ -24,6 +24,7 @@
 #include "game/world/main.h"
 #include "game/world/powerup.h"
 #include "game/world/rail.h"
+#include "game/world/trickob.h"
 #include "pc/debug.h"
 
 uint8_t* TrigFileData = nullptr;
@@ -760,7 +761,9 @@ void Trig_SendPulseToNode(uint32_t node) {
     }
     case NODE_RAIL:
     case NODE_RAIL2: Rail_SetLinkFlag(static_cast<int32_t>(node)); break;
-    // Lights and trick objects answer pulses once they exist.
+    case NODE_TRICKOB:
+    case NODE_GOALOB: TrickOb_OnTrick(static_cast<int32_t>(node)); break;
+    // Lights answer pulses once they exist.
     default: break;
   }
 }
@@ -917,7 +920,9 @@ void Trig_Parse() {
         if (NodeChecksum(i, sum)) Trig_AddCommandPoint(sum, static_cast<uint16_t>(i), TRIG_PULSE_LIST);
         break;
       }
-      // Lights, trick objects and camera points are made once they exist.
+      case NODE_TRICKOB:
+      case NODE_GOALOB: new CTrickOb(static_cast<int32_t>(i), 0); break;
+      // Lights and camera points are made once they exist.
       default: break;
     }
   }
