@@ -134,13 +134,22 @@ void QuitGame() {
 
 }  // namespace
 
+namespace {
+struct LaunchChoice {
+  int32_t mode, level, players;
+};
+LaunchChoice Launch{GAMEMODE_CAREER, 0, 1};
+}  // namespace
+
+void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) { Launch = LaunchChoice{mode, level, players}; }
+
 void FrontEnd2_Main() {
   ShellQuitFlag = 0;
   InFrontEnd = 1;
   while (!ShellQuitFlag && !WinMain_CloseRequested()) {
-    LevelIndex = 0;
-    GameMode = GAMEMODE_SINGLE;
-    PlayerCount = 1;
+    LevelIndex = Launch.level;
+    GameMode = Launch.mode;
+    PlayerCount = Launch.players;
     InFrontEnd = 0;
     LaunchGame(LevelIndex);
     InFrontEnd = 1;

@@ -1,14 +1,17 @@
 // Feeds arbitrary bytes to the trigger file checks and, for a file they
 // accept, builds the rails from it on both rail layouts and player counts
-// and starts the career run over its pickups.
+// starts the career run over its pickups and makes its pickups and trick
+// objects.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
+#include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "game/skater/goals.h"
 #include "game/world/main.h"
 #include "game/world/rail.h"
+#include "game/world/trickob.h"
 #include "game/world/trig.h"
 #include "pc/debug.h"
 
@@ -32,7 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Trig_Install(block, static_cast<uint32_t>(size), "fuzz")) {
       Rail_Init();
       Career_StartLevel();
-      for (int32_t n = 0; n < NumNodes; n++) Rail_SetEnabledAtNode(n, n & 1);
+      for (int32_t n = 0; n < NumNodes; n++) {
+        Rail_SetEnabledAtNode(n, n & 1);
+        const int32_t type = Trig_NodeType(static_cast<uint32_t>(n));
+        if (type == NODE_PICKUP) Trig_CreateObject(static_cast<uint32_t>(n));
+        else if (type == NODE_TRICKOB || type == NODE_GOALOB) new CTrickOb(n, 0);
+      }
+      for (CBody* p = PowerUpList; p != nullptr; p = PowerUpList) delete p;
+      TrickOb_DeleteAll();
       Rail_DeleteAll();
     }
     Trig_Free();
