@@ -596,8 +596,8 @@ uint16_t Trig_RestartNodeOfName(uint32_t nameOffset) {
 // ---- Command points ----
 
 TrigCommandPoint* Trig_AddCommandPoint(uint32_t checksum, uint16_t node, uint32_t list) {
-  auto* p = static_cast<TrigCommandPoint*>(Mem_Alloc(sizeof(TrigCommandPoint), 0, 1));
-  std::memset(p, 0, sizeof *p);
+  // Its pointers want 8-byte alignment, which heap blocks do not promise.
+  auto* p = static_cast<TrigCommandPoint*>(Mem_NewObject(sizeof(TrigCommandPoint)));
   p->list = list;
   p->node = node;
   p->checksum = checksum;
@@ -614,7 +614,7 @@ void Trig_FreeCommandPoints() {
   TrigCommandPoint* p = CommandPointList;
   while (p) {
     TrigCommandPoint* next = p->allNext;
-    Mem_Free(p);
+    Mem_DeleteObject(p);
     p = next;
   }
   CommandPointList = nullptr;
