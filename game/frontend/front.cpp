@@ -17,6 +17,7 @@
 #include "game/skater/skaterman.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
+#include "game/world/rail.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -121,13 +122,22 @@ void QuitGame() {
 
 }  // namespace
 
+namespace {
+struct LaunchChoice {
+  int32_t mode, level, players;
+};
+LaunchChoice Launch{GAMEMODE_CAREER, 0, 1};
+}  // namespace
+
+void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) { Launch = LaunchChoice{mode, level, players}; }
+
 void FrontEnd2_Main() {
   ShellQuitFlag = 0;
   InFrontEnd = 1;
   while (!ShellQuitFlag && !WinMain_CloseRequested()) {
-    LevelIndex = 0;
-    GameMode = GAMEMODE_SINGLE;
-    PlayerCount = 1;
+    LevelIndex = Launch.level;
+    GameMode = Launch.mode;
+    PlayerCount = Launch.players;
     InFrontEnd = 0;
     LaunchGame(LevelIndex);
     InFrontEnd = 1;
@@ -186,6 +196,7 @@ void Front_LoadGame() {
   if (LevelTrigName && Trig_Load(LevelTrigName)) {
     Trig_RunAutoexec();
     Trig_Parse();
+    Rail_Init();
   }
   Bit_Init();
   LevelLoadingFlag = 0;

@@ -56,6 +56,9 @@ extern uint8_t ShellDemoMode;
 extern int32_t FrontVolumes[2];
 // 1 while the level being played is a generated custom park.
 extern uint8_t CustomParkActive;
+// What the stand-in front end launches: game mode, level and player count
+// (level 0 as a one-player CAREER game unless a test chose otherwise).
+void Front_SetLaunch(int32_t mode, int32_t level, int32_t players);
 // Shows a full-screen bitmap for two frames.
 void Front_ShowBitmapScreen(const char* file);
 

@@ -527,6 +527,3 @@ CareerLoadResult Career_ReadSaveImage(const uint8_t* in, size_t size) {
   return Career_CheckLoaded();
 }
 
-// ---- Level availability ------------------------------------------------------
-
-int32_t Career_HighestOpenLevel(int32_t, int32_t) { return 0; }

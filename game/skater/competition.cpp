@@ -1,4 +1,5 @@
 #include "game/skater/competition.h"
+#include "game/skater/goals.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The player skater object: construction, its once-a-frame operation, the
 // orientation helpers, stats, the trick-name history and body scaling.
 #include "game/skater/mech.h"
+#include "game/world/powerup.h"
 
 #include <cstring>
 

@@ -286,6 +286,19 @@ class CVesk : public CSuper {
   PendingGap mPendingGrindGap{-1, -1};
   int32_t mRegrabRail = 0;
   CVector mGrindDir{};
+  // The grind search's result: best score, rail (its start node), segment
+  // start node, closest point, direction sign and ledge side
+  // (0 none, 1 left, 2 right).
+  int32_t mGrindScore = 0, mGrindRail = 0, mGrindNode = 0;
+  CVector mGrindPoint{};
+  int32_t mGrindDirSign = 0, mGrindLedge = 0;
+
+  // ---- Career progress of the run ----
+  int32_t mGoalCounter = 0;
+  // Gap-list rows waiting for the combo to land; -1 when none.
+  int32_t mPendingGoalGap = -1, mPendingTrickGap = -1;
+  // Graffiti: objects tagged and stolen.
+  int32_t mGraffitiTags = 0, mGraffitiSteals = 0;
 
   // ---- Bails ----
   int32_t mBailing = 0, mBailType = 0, mBailCount = 0;

@@ -2,6 +2,7 @@
 // step with its walls, pushing, braking and turning, the manual balance, the
 // steering and the follow-up animations of the jump code.
 #include "game/skater/physics.h"
+#include "game/skater/goals.h"
 
 #include <cstring>
 

@@ -41,7 +41,6 @@ uint32_t Roster_Flags(int32_t row) {
   if (row < 0 || row >= NUM_ROSTER_ROWS) return 0;
   return SkaterRoster[row].mFlags;
 }
-void PowerUp_TryCollect(CBody*, CVesk*) {}
 int32_t Tag_State() { return 0; }
 
 // The gap list the game launch chose.
@@ -60,16 +59,4 @@ const char* Gap_RowName(int32_t row) {
 int32_t Gap_RowScore(int32_t row) {
   const GapRow* g = GapRowAt(row);
   return g ? g->mScore : 0;
-}
-void Career_GotGap(int32_t) {}
-void Career_AwardMedal(int32_t level, int32_t medalBit) {
-  ZV_ASSERT(GameMode == GAMEMODE_CAREER, "Awarding medal when not in career mode");
-  ZV_ASSERT(level >= 0 && level < CAREER_LEVELS, "Invalid Level Number");
-  SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0));
-  if (!p || level < 0 || level >= CAREER_LEVELS || medalBit < 0 || medalBit > 15) return;
-  p->mGoals[level] |= uint16_t(1u << medalBit);
-  uint8_t golds = 0;
-  for (int32_t l = 0; l < CAREER_LEVELS; l++)
-    if (Level_IsCompetition(l) && (p->mGoals[l] & GOALBIT_GOLD)) golds++;
-  p->mGolds = golds;
 }

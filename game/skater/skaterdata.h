@@ -30,15 +30,10 @@ int32_t Roster_StatByte(int32_t row, int32_t stat);
 uint32_t Roster_Flags(int32_t row);
 // Two-player tag's stat change.
 int32_t Tag_StatMod(CVesk* skater, int32_t stat, int32_t value);
-// A power-up the skater's motion met.
-void PowerUp_TryCollect(CBody* powerUp, CVesk* skater);
 
 // Tag: its state (2 while the players tag) and the player who is it.
 int32_t Tag_State();
 CVesk* Tag_It();
-// The level's gap list: a row's name and score; a gap credited to the career.
+// The level's gap list: a row's name and score.
 const char* Gap_RowName(int32_t row);
 int32_t Gap_RowScore(int32_t row);
-void Career_GotGap(int32_t row);
-// Sets a medal bit (10..12) in the level's goal word and recounts the golds.
-void Career_AwardMedal(int32_t level, int32_t medalBit);

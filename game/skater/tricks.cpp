@@ -15,6 +15,7 @@
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
+#include "game/world/trickob.h"
 #include "pc/debug.h"
 
 void CVesk::ResetTrickState() {
@@ -78,8 +79,13 @@ void CVesk::LandCombo() {
   }
   Panel_LandCombo(&mPanel);
   mNoSpinCount = mSpinLocked = 0;
-  // The trick objects touched are credited by the trick-object code.
-  if (mTrickAdded && mTrickItemCount != 0) mTrickItemCount = 0;
+  if (mTrickAdded && mTrickItemCount != 0) {
+    TrickObTagSoundDue = TrickObStealSoundDue = 1;
+    const int32_t n = mTrickItemCount < VESK_TRICK_ITEMS ? mTrickItemCount : VESK_TRICK_ITEMS;
+    for (int32_t i = 0; i < n; i++)
+      if (mTrickItems[i] != nullptr) TrickOb_Hit(mTrickItems[i], this, static_cast<int32_t>(mPanel.mLastComboScore));
+    mTrickItemCount = 0;
+  }
   if (GameMode == GAMEMODE_HORSE && mTrickAdded) mTimeLimitEnd = 0;
   if (mTrickAdded) {
     // In 64 bits: a big combo would overflow the 20.12 sum.

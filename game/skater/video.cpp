@@ -25,6 +25,7 @@ int32_t Video_IsReplaying() { return 0; }
 // Until replays exist the streams only keep their mode: nothing records or plays.
 int32_t Video_Mode() { return 0; }
 void Video_RecordSkater(CVesk*) {}
+void Video_RecordTrickOb(int32_t, int32_t) {}
 void Video_PlaySkater(CVesk*) {}
 
 void Video_StartStream(int32_t skater, int32_t mode, int32_t from, int32_t to) {

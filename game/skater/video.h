@@ -46,6 +46,8 @@ extern uint8_t ShellReplayLoaded;
 // 0 idle, 1 recording, 2 playing back.
 int32_t Video_Mode();
 void Video_RecordSkater(CVesk* skater);
+// A trick object hit by a player: its place in the trick-object list.
+void Video_RecordTrickOb(int32_t player, int32_t index);
 void Video_PlaySkater(CVesk* skater);
 // Starts a skater's stream in a mode over a frame range.
 void Video_StartStream(int32_t skater, int32_t mode, int32_t from, int32_t to);

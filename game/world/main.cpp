@@ -39,6 +39,8 @@
 #include "game/engine/psx.h"
 #include "game/world/bit.h"
 #include "game/world/camera.h"
+#include "game/world/rail.h"
+#include "game/world/trickob.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -223,6 +225,7 @@ void LaunchGame(int32_t level) {
         FileIO_AllocSectorBuffer();
         Main_CreateSkaters();
         Trig_Parse();
+        Rail_Init();
         Trig_ExecuteRestart();
       }
     }
@@ -306,6 +309,7 @@ void Main_GameLogic() {
     if (!GamePaused) {
       Bit_UpdateAll();
       Ob_ProcessList(&PowerUpList);
+      TrickOb_UpdateColours();
       Ob_ProcessSimpleList(&EnvironmentalObjectList);
       Ob_ProcessSimpleList(&BackgroundList);
       Ob_WakeSuspended();
@@ -731,6 +735,8 @@ void Init_Cleanup(int32_t mode) {
   GameFmv_Stop();
   Redbook_Stop();
   Init_DeleteLevelObjects();
+  Rail_DeleteAll();
+  TrickOb_DeleteAll();
   Trig_FreeCommandPoints();
   if (mode == CLEANUP_HARD) {
     Debug_Printf("\nDOING A HARD CLEANUP in Init_Cleanup\n");

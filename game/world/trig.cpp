@@ -19,11 +19,16 @@
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
 #include "game/skater/career.h"
+#include "game/skater/cheats.h"
+#include "game/skater/goals.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
+#include "game/world/powerup.h"
+#include "game/world/rail.h"
+#include "game/world/trickob.h"
 #include "pc/debug.h"
 
 uint8_t* TrigFileData = nullptr;
@@ -700,10 +705,17 @@ CBody* Trig_CreateObject(uint32_t node) {
   bool active = true, clearBit = false;
   if (type == NODE_PICKUP) {
     CVector pos{};
-    if (Trig_GetPosition(pos, node) == 0) return nullptr;
-    list = &PowerUpList;
-    made = new CNodeBody(list);
-    made->mPos = pos;
+    const uint32_t behind = Trig_GetPosition(pos, node);
+    const uint8_t* w = behind ? Trig_Bytes(behind, 6) : nullptr;
+    if (w == nullptr || CamNoProbeFlag) return nullptr;
+    Cursor c = NodeCursor(node);
+    c.Skip(2);
+    const int32_t kind = c.U16() & 0xFF;
+    const int32_t flags = (w[2] | w[3] << 8) == 0 ? POWERUP_FALLS : 0;
+    CPowerUp* p = PowerUp_Create(kind, pos, flags, w[4] | w[5] << 8, static_cast<int32_t>(node));
+    if (p == nullptr) return nullptr;
+    if (Trig_LinkCount(Trig_GetLinksPointer(node)) != 0) p->SetLink(static_cast<int32_t>(node));
+    return p;
   } else if (type == NODE_OBJECT || type == NODE_SEED) {
     Cursor c = NodeCursor(node);
     c.Skip(2);
@@ -757,7 +769,11 @@ void Trig_SendPulseToNode(uint32_t node) {
       Trig_RunCommandList(p->list, static_cast<uint16_t>(node), 0);
       break;
     }
-    // Lights, rails and trick objects answer pulses once they exist.
+    case NODE_RAIL:
+    case NODE_RAIL2: Rail_SetLinkFlag(static_cast<int32_t>(node)); break;
+    case NODE_TRICKOB:
+    case NODE_GOALOB: TrickOb_OnTrick(static_cast<int32_t>(node)); break;
+    // Lights answer pulses once they exist.
     default: break;
   }
 }
@@ -842,6 +858,8 @@ void SendKillFromNode(uint32_t node, int32_t mode) {
         if (item && mode == 0) item->mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
         break;
       }
+      case NODE_RAIL:
+      case NODE_RAIL2: Rail_ClearLinkFlag(to); break;
       default: break;
     }
   }
@@ -912,7 +930,9 @@ void Trig_Parse() {
         if (NodeChecksum(i, sum)) Trig_AddCommandPoint(sum, static_cast<uint16_t>(i), TRIG_PULSE_LIST);
         break;
       }
-      // Lights, trick objects and camera points are made once they exist.
+      case NODE_TRICKOB:
+      case NODE_GOALOB: new CTrickOb(static_cast<int32_t>(i), 0); break;
+      // Lights and camera points are made once they exist.
       default: break;
     }
   }
@@ -925,6 +945,7 @@ void Trig_Parse() {
     }
     RestartTable[RestartCount++] = Trig_RestartName(i);
   }
+  Career_StartLevel();
 }
 
 // ---- SkipCommand ----

@@ -14,6 +14,8 @@
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/world/main.h"
+#include "game/world/rail.h"
+#include "game/world/trickob.h"
 #include "game/world/trig.h"
 #include "pc/fixmath.h"
 #include "pc/platform/gamemem.h"
@@ -51,6 +53,7 @@ void Exercise(const std::vector<uint8_t>& bytes) {
     auto* skater = new CVesk();  // links itself into MechList
     Trig_RunAutoexec();
     Trig_Parse();
+    Rail_Init();
     TriggerSkater = skater;
     std::vector<uint32_t> sums;
     for (TrigCommandPoint* p = CommandPointList; p; p = p->allNext) sums.push_back(p->checksum);
@@ -71,6 +74,8 @@ void Exercise(const std::vector<uint8_t>& bytes) {
     TriggerSkater = nullptr;
     for (CBody** list : {&MechList, &BaddyList, &EnvironmentalObjectList, &PowerUpList, &SuspendedList})
       Init_DeleteUnprotected(list);
+    TrickOb_DeleteAll();
+    Rail_DeleteAll();
     Trig_FreeCommandPoints();
   }
   Trig_Free();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/front.h"
+#include "game/world/main.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
@@ -87,8 +89,15 @@ class Program {
     D3DTimer_SetWaitHook(FireOneTick);
     // A finished run leaves its own close message queued.
     Window_ResetForTest();
+    Front_SetLaunch(launch.mode, launch.level, launch.players);
     return WinMain(nullptr, nullptr, u"", 1);
   }
+
+  // The stand-in front end's launch; the earlier runs were recorded in a
+  // one-player SINGLE game of level 0.
+  struct Launch {
+    int32_t mode = GAMEMODE_SINGLE, level = 0, players = 1;
+  } launch;
 
  private:
   bool written_ = false;

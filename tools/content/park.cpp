@@ -504,6 +504,55 @@ File DemoPark() {
 
 namespace trgw {
 
+// The park's rails, 40 units over the floor unless on the ledge. Each chain
+// links forward; the flags word carries the terrain (0 concrete, 1 metal).
+static void AddDemoRails(File& f) {
+  using namespace park;
+  constexpr uint16_t CONCRETE = 0, METAL = 1, DISABLED = 0x40;
+  auto chain = [&f](const std::vector<Vec>& points, uint16_t flags, bool closed) {
+    const uint16_t first = f.Count();
+    for (size_t i = 0; i < points.size(); i++) {
+      std::vector<uint16_t> links;
+      if (i + 1 < points.size()) links.push_back(uint16_t(first + i + 1));
+      else if (closed) links.push_back(first);
+      f.Add(RailNode(links, points[i], {i == 0 ? flags : uint16_t(flags & 15)}));
+    }
+  };
+  // The ledge's top edge facing the start.
+  chain({{LEDGE_X.lo, -LEDGE_HEIGHT, LEDGE_Z.lo}, {LEDGE_X.hi, -LEDGE_HEIGHT, LEDGE_Z.lo}}, CONCRETE, false);
+  // A straight handrail left of the start.
+  chain({{-600, -40, -2000}, {-600, -40, -1400}}, METAL, false);
+  // Bent by 40 degrees, then by 60 more.
+  chain({{600, -40, -2200}, {600, -40, -1800}, {857, -40, -1494}, {1251, -40, -1563}}, METAL, false);
+  // A closed square.
+  chain({{2000, -40, 1000}, {2400, -40, 1000}, {2400, -40, 1400}, {2000, -40, 1400}}, METAL, true);
+  // A branch: the last of the two forward links is followed.
+  const uint16_t branch = f.Count();
+  f.Add(RailNode({uint16_t(branch + 1)}, {-400, -40, 2000}, {METAL}));
+  f.Add(RailNode({uint16_t(branch + 2), uint16_t(branch + 3)}, {0, -40, 2000}, {METAL}));
+  f.Add(RailNode({}, {400, -40, 1800}, {METAL}));
+  f.Add(RailNode({}, {400, -40, 2200}, {METAL}));
+  // One that a pulse has to switch on.
+  chain({{-1000, -40, 0}, {-600, -40, 0}}, METAL | DISABLED, false);
+}
+
+// The career's pickups, 80 units over the floor, bobbing and never running
+// out; outside the career they vanish at once.
+static void AddDemoPickups(File& f) {
+  constexpr uint16_t FOREVER = 65535, BOB = 1;
+  auto add = [&f](int16_t type, const Vec& p) { f.Add(PickupNode(type, {}, p, 1, BOB, FOREVER)); };
+  // S-K-A-T-E along the start's left.
+  const int16_t letters[] = {5, 4, 6, 15, 10};
+  for (int i = 0; i < 5; i++) add(letters[i], {-800, -80, -2000 + 250 * i});
+  // Cash icons of 50, 100 and 250.
+  add(25, {1200, -80, -1500});
+  add(26, {1500, -80, -1500});
+  add(24, {1200, -80, 2300});
+  // Five goal items and the secret tape on the tower.
+  for (int i = 0; i < 5; i++) add(33, {-2600 + 250 * i, -80, -2000});
+  add(16, {-2000, -1300 - 80, 1800});
+}
+
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
@@ -549,6 +598,8 @@ std::vector<uint8_t> DemoParkTrg() {
   f.Add(CommandPointNode({object}, PARK_RELAY_CHECKSUM,
                          CommandList().SetInitialPulses(65535).IfPulseCount(1).SendPulse().Endif()));
   f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
+  AddDemoRails(f);
+  AddDemoPickups(f);
   return f.Write();
 }
 

@@ -1,0 +1,311 @@
+#include "game/world/powerup.h"
+
+#include "game/engine/m3d.h"
+#include "game/engine/sfx.h"
+#include "game/engine/spool.h"
+#include "game/engine/utils.h"
+#include "game/frontend/message.h"
+#include "game/frontend/uitext.h"
+#include "game/skater/goals.h"
+#include "game/skater/mech.h"
+#include "game/skater/panel.h"
+#include "game/skater/roster.h"
+#include "game/world/main.h"
+#include "game/world/trig.h"
+#include "pc/debug.h"
+#include "pc/fixmath.h"
+
+namespace {
+
+constexpr int32_t PICKUP_SOUND_VOLUME = 0x2000;
+
+struct TypeInfo {
+  int32_t type;
+  uint32_t model;
+  int16_t spin;
+};
+// The model checksums in "items" (medals: "skmedals").
+constexpr TypeInfo TYPES[] = {
+    {POWERUP_S, 0x311D55D4u, 100},        {POWERUP_K, 0x2328A71Cu, 100},
+    {POWERUP_A, 0x2EBF22CAu, 100},        {POWERUP_T, 0x34524351u, 100},
+    {POWERUP_E, 0x29B68A16u, 100},        {POWERUP_TAPE, 0x7C1B2C4Au, 150},
+    {POWERUP_TAPE_SHOWN, 0x7C1B2C4Au, 150}, {POWERUP_CASH_250, 0x694ED947u, 200},
+    {POWERUP_CASH_50, 0x260F4F80u, 200},  {POWERUP_CASH_100, 0xCC4E141Fu, 200},
+    {POWERUP_ITEM, 0, 100},               {POWERUP_MEDAL_GOLD, 0x54636518u, 0},
+    {POWERUP_MEDAL_SILVER, 0xBA6D0434u, 0}, {POWERUP_MEDAL_BRONZE, 0x2364558Eu, 0},
+};
+
+const TypeInfo* Info(int32_t type) {
+  for (const TypeInfo& t : TYPES)
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
+int32_t LetterIndex(int32_t type) {
+  switch (type) {
+    case POWERUP_S: return 0;
+    case POWERUP_K: return 1;
+    case POWERUP_A: return 2;
+    case POWERUP_T: return 3;
+    case POWERUP_E: return 4;
+    default: return -1;
+  }
+}
+
+bool IsCash(int32_t type) { return type >= POWERUP_CASH_250 && type <= POWERUP_CASH_100; }
+bool IsMedal(int32_t type) { return type >= POWERUP_MEDAL_GOLD && type <= POWERUP_MEDAL_BRONZE; }
+
+// Which types only a career game shows.
+bool CareerOnly(int32_t type) {
+  return LetterIndex(type) >= 0 || type == POWERUP_TAPE || IsCash(type) || type == POWERUP_ITEM;
+}
+
+void Message(const char* text) { Mess_Add(text, MESS_STYLE_GOAL, 1, 0, 0); }
+
+int32_t ScaleByFrame(int32_t v) { return static_cast<int32_t>(int64_t(v) * FrameStep / 256); }
+
+}  // namespace
+
+CPowerUp::CPowerUp(int32_t type, const CVector& pos, const CVector& vel, int32_t flags, int32_t lifetime,
+                   int32_t node) {
+  mNode = static_cast<uint16_t>(node);
+  mFramesLived = 0;
+  mType = type;
+  mLifetime = static_cast<uint16_t>(lifetime);
+  mHover = 0;
+  mBasePos = mPos = pos;
+  mVelocity = (flags & POWERUP_JUMPS) ? CVector{0, -245760, 0} : vel;
+  mDamping[0] = mDamping[1] = mDamping[2] = 5;
+  mSpin = CSVector{0, 100, 0};
+  mAccel = CVector{0, 32768, 0};
+  mBobSpeed = static_cast<uint16_t>(90 + Utils_Rand(20));
+  mBobAmplitude = mBobCurrent = 50;
+  if (flags & POWERUP_FALLS_FREE) {
+    mFalling = 1;
+    mNoGround = 1;
+  } else if (flags & POWERUP_FALLS) {
+    mFalling = 1;
+    bool found = false;
+    mGroundY = Utils_GetGroundHeight(pos, 0, 8000, &found);
+    // Not found yet: the search goes on over the next odd frames.
+    if (!found) mGroundY = -1;
+  }
+  mCollisionRadius = 300;
+  Ob_EnableShadow(this);
+  mShadowSize = 300;
+  Ob_SetModel(this, "items");
+  const TypeInfo* info = Info(type);
+  if (info == nullptr || type == POWERUP_UNUSED) {
+    ZV_ASSERT(0, "Bad powerup type");
+  } else {
+    mHasGlow = 1;
+    mSpin.y = info->spin;
+    uint32_t model = info->model;
+    int32_t region = mRegion;
+    if (IsMedal(type)) {
+      Ob_SetModel(this, "skmedals");
+      region = mRegion;
+    } else if (type == POWERUP_ITEM) {
+      const int32_t goal = Career_FindGoalByType(GOAL_ITEMS);
+      const int32_t value = goal >= 0 && LevelIndex >= 0 && LevelIndex < NUM_LEVELS
+                                ? LevelTable[LevelIndex].mGoals[goal].mValue
+                                : 0;
+      if (value == 0) {
+        model = Info(POWERUP_K)->model;
+        mSpin.y = 400;
+      } else {
+        model = static_cast<uint32_t>(value);
+        const int32_t own = LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? Spool_FindRegion(LevelTable[LevelIndex].mTrigName) : -1;
+        if (own >= 0) {
+          mRegion = static_cast<uint8_t>(own);
+          region = own;
+        }
+      }
+    }
+    if (region >= 0 && region < MAXPSXS) mModelIndex = static_cast<uint16_t>(Spool_GetModel(model, region));
+    if (IsCash(type) && node >= 0 && Career_IsMoneyNodeCollected(node)) mLifetime = 1;
+  }
+  if (GameMode == GAMEMODE_CAREER) {
+    if ((type == POWERUP_TAPE && (MoneyMask.mGoalBits & 1)) || (LetterIndex(type) >= 0 && (MoneyMask.mGoalBits & 2)) ||
+        (type == POWERUP_ITEM && (MoneyMask.mGoalBits & 4)))
+      mLifetime = 1;
+  } else if (CareerOnly(type)) {
+    mLifetime = 1;
+  }
+  Ob_LinkToList(this, &PowerUpList);
+  if (!mHasGlow) HideAndSuspend();
+  if (LevelIndex >= 10 && LevelIndex != 13) {
+    HideAndSuspend();
+    mFlags |= BODY_KILLED;
+  }
+}
+
+CPowerUp::~CPowerUp() {
+  // The list clean-up may have unlinked it already.
+  CBody** from = (mFlags & BODY_SUSPENDED) ? &SuspendedList : &PowerUpList;
+  if (mPrev != nullptr || *from == this) {
+    if (mNext) mNext->mPrev = mPrev;
+    if (mPrev) mPrev->mNext = mNext;
+    if (*from == this) *from = static_cast<CBody*>(mNext);
+  }
+  mNext = mPrev = nullptr;
+  CPowerUp::OnSuspend();
+}
+
+void CPowerUp::SetLink(int32_t node) {
+  mLinkNode = static_cast<uint16_t>(node);
+  mLinked = 1;
+}
+
+void CPowerUp::SetParams(int32_t gravity, int32_t yShift) {
+  mAccel.y = gravity;
+  mDamping[1] = static_cast<uint8_t>(yShift);
+}
+
+void CPowerUp::HideAndSuspend() {
+  mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
+  OnSuspend();
+}
+
+void CPowerUp::OnSuspend() {
+  Ob_DisableShadow(this);
+  mGlow = nullptr;
+}
+
+int32_t CPowerUp::Kill() {
+  if (mFlags & BODY_KILLED) return 1;
+  mFlags |= BODY_KILLED;
+  HideAndSuspend();
+  return 0;
+}
+
+void CPowerUp::StepLifetime() {
+  mFramesLived++;
+  if (mLifetime == POWERUP_FOREVER) return;
+  if (mLifetime != 0) mLifetime--;
+  const int32_t L = mLifetime;
+  if (L < 60) mBobCurrent = static_cast<uint16_t>(mBobAmplitude * L / 60);
+  if (L > 30 && L < 60) {
+    if (GameFrameCount & 2) mItemFlags &= uint16_t(~(ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1));
+    else HideAndSuspend();
+  } else if (L <= 30 && L > 0) {
+    if (GameFrameCount & 1) mItemFlags &= uint16_t(~(ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1));
+    else HideAndSuspend();
+  }
+  if (L == 0) Kill();
+}
+
+void CPowerUp::Move() {
+  mAngles.x = static_cast<int16_t>((mAngles.x + ScaleByFrame(mSpin.x)) & 4095);
+  mAngles.y = static_cast<int16_t>((mAngles.y + ScaleByFrame(mSpin.y)) & 4095);
+  mAngles.z = static_cast<int16_t>((mAngles.z + ScaleByFrame(mSpin.z)) & 4095);
+  const bool searching = mFalling && !mNoGround && mGroundY >= -4 && mGroundY <= -1;
+  if (!mFalling) {
+    mPos = mBasePos;
+    mPos.y += (mBobCurrent * Math_SinFixed(mBobPhase) / 4096) * 4096;
+    mBobPhase = static_cast<uint16_t>((mBobPhase + ScaleByFrame(mBobSpeed)) & 4095);
+  } else if (!searching) {
+    mBasePos.x += mVelocity.x;
+    mBasePos.y += mVelocity.y;
+    mBasePos.z += mVelocity.z;
+    const int32_t vy = mVelocity.y + mAccel.y;
+    mVelocity.y = vy - (vy >> mDamping[1]);
+    const int32_t land = mGroundY - mHover * 4096;
+    if (!mNoGround && mBasePos.y > land && mVelocity.y > 0) {
+      mBasePos.y = land;
+      mVelocity = CVector{0, 0, 0};
+      mFalling = 0;
+    }
+    mPos = mBasePos;
+  } else if (GameFrameCount & 1) {
+    bool found = false;
+    const int32_t y = Utils_GetGroundHeight(mBasePos, 0, 8000, &found);
+    if (found) {
+      mGroundY = y;
+    } else if (--mGroundY <= -5) {
+      mNoGround = 1;
+    }
+  }
+  mGroundPos = CVector{mBasePos.x, mGroundY, mBasePos.z};
+  const int16_t h = static_cast<int16_t>((mGroundY - mPos.y) >> 12);
+  mShadowSize = static_cast<uint16_t>(h != 0 ? 140 - h * 60 / 128 : 0);
+}
+
+void CPowerUp::AI() {
+  StepLifetime();
+  if (mFlags & BODY_KILLED) return;
+  const int32_t fog = M3dRenderState.farClip;
+  if (PlayerCount != 2) {
+    if (mItemFlags & ITEM_HIDDEN_VIEW0) return;
+    if (mSkaterDistance > static_cast<uint32_t>(fog)) {
+      OnSuspend();
+      return;
+    }
+  } else {
+    if ((mItemFlags & (ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1)) == (ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1)) return;
+    const CBody* second = MechList != nullptr ? static_cast<const CBody*>(MechList->mNext) : nullptr;
+    if (mSkaterDistance > static_cast<uint32_t>(fog) &&
+        (second == nullptr || Utils_ApproxDistance(second->mPos, mPos) > fog)) {
+      OnSuspend();
+      return;
+    }
+  }
+  ZV_ASSERT((mFlags & 4) == 0, "Hey! I'm seedable!");
+  Move();
+}
+
+void CPowerUp::Collect(CPowerUp* p, CVesk* s) {
+  if (PlayerCount != 2) {
+    if (p->mItemFlags & ITEM_HIDDEN_VIEW0) return;
+  } else {
+    const uint16_t bit = s == static_cast<CItem*>(MechList) ? ITEM_HIDDEN_VIEW1 : ITEM_HIDDEN_VIEW0;
+    if (p->mItemFlags & bit) return;
+  }
+  bool collected = false;
+  const int32_t letter = LetterIndex(p->mType);
+  if (letter >= 0) {
+    Mess_DeleteAll();
+    SFX_Play(20, PICKUP_SOUND_VOLUME, 0);
+    if (!Panel_GotSkateLetter(letter)) Message(UiTextTable[UITEXT_SKATE_S + letter]);
+    collected = true;
+  } else if (p->mType == POWERUP_UNUSED || p->mType == POWERUP_TAPE) {
+    Mess_DeleteAll();
+    if (p->mType == POWERUP_TAPE) Career_GiveGoal(GOAL_TAPE);
+    collected = true;
+  } else if (IsCash(p->mType) || p->mType == POWERUP_ITEM) {
+    if (!s->mBailing) {
+      const bool ground = s->mPhysicsState == 0;
+      if (ground) s->ResetTrickState();
+      if (p->mType == POWERUP_ITEM) {
+        SFX_Play(316, PICKUP_SOUND_VOLUME, 0);
+        Career_CountGoalItem();
+      } else {
+        static const int32_t amounts[3] = {250, 50, 100};
+        static const int32_t texts[3] = {UITEXT_CASH_250, UITEXT_CASH_50, UITEXT_CASH_100};
+        const int32_t k = p->mType - POWERUP_CASH_250;
+        SFX_Play(18, PICKUP_SOUND_VOLUME, 0);
+        Message(UiTextTable[texts[k]]);
+        Career_CollectCash(p->mNode, amounts[k]);
+      }
+      if (ground) {
+        s->mSpinAngle = 0;
+        s->mHalfTurns = 0;
+        s->LandCombo();
+      }
+      collected = true;
+    }
+  } else {
+    ZV_ASSERT(0, "Unknown PowerUp type");
+  }
+  if (p->mLinked) Trig_SendPulseToLinks(Trig_GetLinksPointer(p->mLinkNode));
+  if (collected) p->Kill();
+}
+
+CPowerUp* PowerUp_Create(int32_t type, const CVector& pos, int32_t flags, int32_t lifetime, int32_t node) {
+  return new CPowerUp(type, pos, CVector{0, 0, 0}, flags, lifetime, node);
+}
+
+void PowerUp_TryCollect(CBody* body, CVesk* skater) {
+  auto* p = dynamic_cast<CPowerUp*>(body);
+  if (p != nullptr && p->mLifetime == POWERUP_FOREVER && !(p->mFlags & BODY_KILLED)) CPowerUp::Collect(p, skater);
+}
