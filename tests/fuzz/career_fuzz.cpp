@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/engine/mem.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/skaterman.h"
 #include "game/world/main.h"
+#include "pc/platform/gamemem.h"
 
 namespace {
 
 bool SetUpOnce() {
+  if (!GameMem_Init()) return false;
   Roster_BackupFlags();
   Career_InitSettings();
   return true;
@@ -32,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image[3] = 0x00;
   }
   GameMode = size > 1 ? data[1] % 11 : 0;
+  // A reset builds the skaters' trick lists in the game heap: a fresh one
+  // for every input.
+  if (Mem_SetUpTestArena() == nullptr) return 0;
   SkaterManager_StaticInit();
   Career_ReadSaveImage(image, sizeof image);
 
