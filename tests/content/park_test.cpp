@@ -122,9 +122,11 @@ TEST_F(DemoPark, FacesCarryTheirSurfaceFlagsAndTerrain) {
   };
   const Case cases[] = {
       // The curve: radius 400 from z 2500 (x -2500) at the floor to 2900 (x -2900) at its top.
-      {"quarter pipe 1 near its top: vert", U(0, -380, 2000), U(0, -380, 3100), 1, 2, 2900, 0x40, 0x100, 0},
+      // Over its top edge an undrawn vert plane stands; the curve itself is ridden, not vert.
+      {"quarter pipe 1 near its top: not vert", U(0, -380, 2000), U(0, -380, 3100), 1, 2, 2900, 0, 0x140, 0},
       {"quarter pipe 1 low on its curve: not vert", U(0, -20, 2000), U(0, -20, 3100), 1, 2, 2625, 0, 0x40, 0},
-      {"quarter pipe 2 near its top: vert", U(-2000, -380, 0), U(-3100, -380, 0), 1, 0, -2900, 0x40, 0x100, 0},
+      {"quarter pipe 1 above its coping: vert", U(0, -900, 2000), U(0, -900, 3100), 1, 2, 2900, 0x40, 0x100, 0},
+      {"quarter pipe 2 above its coping: vert", U(-2000, -2300, 0), U(-3100, -2300, 0), 1, 0, -2900, 0x40, 0x100, 0},
       {"coping lip", U(0, -600, 2915), U(0, 100, 2915), 1, 1, -400, 0x20, 0x40, 0},
       {"wallride wall", U(2500, -200, -1000), U(3100, -200, -1000), 1, 0, 2900, 0x100, 0x80, 0},
       {"no-wallride wall", U(0, -100, -2500), U(0, -100, -3100), 1, 2, -2900, 0x180, 0, 0},

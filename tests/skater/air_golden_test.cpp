@@ -217,4 +217,29 @@ TEST_F(AirRun, BouncesOffTheNoWallrideWall) {
   Check("wall_bounce", steps);
 }
 
+TEST_F(AirRun, GoesIntoVertAirOnTheQuarterPipeAndComesBackDown) {
+  // Straight on from the start, pushed by the Up key, over the kicker and up
+  // quarter pipe 1: past its top edge (z 2900, 400 units up) the skater flies
+  // in vert air along the plane over the coping, then rides back down the
+  // curve in front of it, upright.
+  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_UP, f < 20); };
+  const std::vector<Step> steps = Run(400);
+  const int vert = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_VERT; });
+  ASSERT_GT(vert, 0);
+  int32_t top = 0;
+  for (const Step& s : steps) {
+    top = std::min(top, s.y);
+    // Never through the curve or the plane, onto the deck or behind.
+    EXPECT_LT(s.z, 2900 * 4096) << "frame " << (&s - steps.data());
+  }
+  EXPECT_LT(top, -450 * 4096);
+  const int back = FirstFrame(steps, size_t(vert), [](const Step& s) { return s.state == PHYS_GROUND; });
+  ASSERT_GT(back, vert);
+  // Down the curve and on the floor again, travelling toward -z.
+  EXPECT_LT(steps.back().z, 2500 * 4096);
+  EXPECT_EQ(steps.back().state, PHYS_GROUND);
+  EXPECT_LT(steps.back().uy, -4000);
+  EXPECT_EQ(steps.back().bails, 0);
+}
+
 }  // namespace

@@ -180,7 +180,8 @@ TEST_F(GoldenRun, BrakesToAStopOnTheFlat) {
 TEST_F(GoldenRun, RidesOverTheKickerAndUpTheQuarterPipe) {
   const std::vector<Step> steps = Run(420);
   // The kicker throws the skater into the air; it lands, reaches the quarter
-  // pipe at z 2500 and rides its curve up onto the deck behind it.
+  // pipe at z 2500, rides its curve up into vert air over the coping and
+  // back down.
   int32_t highestZ = INT32_MIN;
   bool air = false;
   for (const Step& s : steps) {

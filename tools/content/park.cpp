@@ -292,19 +292,7 @@ void QuarterPipe(Mesh& mesh, double w0, double w1, Map at, P facing, const Mater
       const P normal = Unit(facing * std::sin(mid) + P{0, -1, 0} * std::cos(mid));
       const P c0 = at(w0, prev.z, prev.y), c1 = at(w1, prev.z, prev.y), c2 = at(w0, cur.z, cur.y),
               c3 = at(w1, cur.z, cur.y);
-      if (s > kSegments - 2) {
-        // The top two segments, steeper than 67 degrees, are vert. The
-        // loader sets bit 0x80 of a drawn opaque face's first word, which
-        // the skater reads as vert-wallride; so the drawn faces here do not
-        // collide and an undrawn twin carries the vert flag.
-        Material drawn = surface;
-        drawn.surface |= SURF_NO_COLLIDE;
-        mesh.Grid(c0, c1, c2, c3, normal, drawn, columns, 1);
-        Material vert{-1, surface.tint, uint16_t(surface.surface | SURF_VERT)};
-        mesh.Grid(c0, c1, c2, c3, normal, vert, columns, 1);
-      } else {
-        mesh.Grid(c0, c1, c2, c3, normal, surface, columns, 1);
-      }
+      mesh.Grid(c0, c1, c2, c3, normal, surface, columns, 1);
       // The two ends, each segment's strip down to the floor.
       for (int e = 0; e < 2; e++) {
         const double w = e ? w1 : w0;
@@ -316,6 +304,13 @@ void QuarterPipe(Mesh& mesh, double w0, double w1, Map at, P facing, const Mater
   }
   // Coping lip along the top edge, then the deck behind it, then the back.
   const double top = QP_RADIUS;
+  // Vert: an undrawn plane standing on the curve's vertical top edge. The
+  // skater that rides up past the edge follows it through its vert air and
+  // comes back down onto the curve; a skater in free air passes through it.
+  const Material vert{-1, surface.tint, uint16_t(surface.surface | SURF_VERT)};
+  const double sky = top + QP_VERT_HEIGHT;
+  mesh.Grid(at(w0, QP_DECK, top), at(w1, QP_DECK, top), at(w0, QP_DECK, sky), at(w1, QP_DECK, sky), facing, vert,
+            columns, std::max(1, int(std::lround(QP_VERT_HEIGHT / double(TILE)))));
   mesh.Grid(at(w0, QP_DECK, top), at(w1, QP_DECK, top), at(w0, QP_DECK - QP_LIP, top), at(w1, QP_DECK - QP_LIP, top),
             {0, -1, 0}, coping, columns, 1);
   mesh.Grid(at(w0, QP_DECK - QP_LIP, top), at(w1, QP_DECK - QP_LIP, top), at(w0, 0, top), at(w1, 0, top), {0, -1, 0},

@@ -26,6 +26,7 @@ constexpr int32_t QP1_Z = 2500;            // where its curve leaves the floor
 constexpr Range QP2_Z{-1200, 1200};        // along the -x side, facing +x
 constexpr int32_t QP2_X = -2500;
 constexpr int32_t QP_RADIUS = 400, QP_DECK = 100, QP_LIP = 30;
+constexpr int32_t QP_VERT_HEIGHT = 2000;  // the vert plane above the coping
 constexpr Range WALL_Z{-2000, 0};          // wallride wall at the +x side
 constexpr int32_t WALL_X = 2900, WALL_HEIGHT = 500;
 constexpr Range BACKWALL_X{-1500, 1500};   // no-wallride wall behind the start
