@@ -328,7 +328,8 @@ void Panel_CountScore(CVesk* s) {
   }
   p.mLandedTotal -= step;
   uint32_t shown = uint32_t(p.mShownScore) + step;
-  if (shown > 0x70000000u) shown = 0;
+  // A score past the top stays there instead of wrapping to 0.
+  if (shown > 0x70000000u) shown = 0x70000000u;
   p.mShownScore = int32_t(shown);
 }
 
@@ -592,6 +593,14 @@ void Panel_FormatTime(int32_t t, char* out, int32_t size) {
   std::snprintf(out, size_t(size), "%ld:%02ld", long(v / 3600), long((v % 3600) / 60));
 }
 
+void Panel_FormatMultiplier(int32_t m, char* out, int32_t size) {
+  if (size <= 0) return;
+  out[0] = '\0';
+  if (m <= 2) return;
+  if (m % 2 == 0) std::snprintf(out, size_t(size), " x%d", m / 2);
+  else std::snprintf(out, size_t(size), " x%d.5", m / 2);
+}
+
 void Panel_DrawTime(CVesk* s, int32_t x, int32_t y) {
   if (GameMode == GAMEMODE_PRACTICE || GameMode == GAMEMODE_SKATE) return;
   if (GameMode == GAMEMODE_HORSE && s->mTimeLimitEnd == 0) return;
@@ -650,8 +659,7 @@ void Panel_DrawTrickLine(CVesk* s, int32_t x, int32_t y) {
     }
     if (panel.mFlashTime > 0) panel.mFlashTime -= 1;
     if (m > 2) {
-      if (m % 2 == 0) std::snprintf(text, sizeof text, " x%d", m / 2);
-      else std::snprintf(text, sizeof text, " x%d.5", m / 2);
+      Panel_FormatMultiplier(m, text, sizeof text);
       if (PanelTrickFont) {
         PanelTrickFont->SetColour(128, 128, 128);
         Panel_SetGraffitiColour(s);

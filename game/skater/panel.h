@@ -125,3 +125,5 @@ void Panel_DrawTextEffect(Panel* panel, CVesk* skater, int32_t x, int32_t y);
 void Panel_DrawLetters();
 // The time text of t game-clock units left ("%ld:%02ld", 0:00 below 0).
 void Panel_FormatTime(int32_t t, char* out, int32_t size);
+// The multiplier text of m halves (" x3", " x14.5"); empty for m <= 2.
+void Panel_FormatMultiplier(int32_t m, char* out, int32_t size);
