@@ -5,6 +5,7 @@
 
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
+#include "game/engine/image.h"
 #include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "game/engine/pad.h"
@@ -12,6 +13,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
+#include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
@@ -199,6 +201,11 @@ void Front_LoadGame() {
     Rail_Init();
   }
   Bit_Init();
+  delete ScorePanelSprite;
+  delete SpecialBarSprite;
+  ScorePanelSprite = new Sprite2("scorep.bmp", 0, 64, 64);
+  SpecialBarSprite = new Sprite2("spec_bar.bmp", 0, 64, 64);
+  Panel_Init();
   LevelLoadingFlag = 0;
   if (LoadAborted) return;
   Main_CreateSkaters();

@@ -1,19 +1,29 @@
 #include "game/skater/panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "game/engine/db.h"
+#include "game/engine/image.h"
+#include "game/engine/sfx.h"
+#include "game/frontend/font.h"
 #include "game/frontend/front.h"
+#include "game/frontend/message.h"
 #include "game/frontend/uitext.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
 #include "game/skater/cheats.h"
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
+#include "game/skater/texteffect.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
+#include "pc/D3dTimer.h"
 #include "pc/debug.h"
+#include "pc/wingl.h"
+#include "pc/fixedPoly.h"
 
 const int32_t RepeatPercent[5] = {100, 75, 50, 25, 10};
 int32_t LetterDisplayTime = 0;
@@ -318,17 +328,425 @@ void Panel_CountScore(CVesk* s) {
   }
   p.mLandedTotal -= step;
   uint32_t shown = uint32_t(p.mShownScore) + step;
-  if (shown > 0x70000000u) shown = 0;
+  // A score past the top stays there instead of wrapping to 0.
+  if (shown > 0x70000000u) shown = 0x70000000u;
   p.mShownScore = int32_t(shown);
+}
+
+
+// ---- the in-level display ----
+
+Sprite2* SwitchIconSprite = nullptr;
+Sprite2* NollieIconSprite = nullptr;
+Sprite2* NollieSwitchIconSprite = nullptr;
+Sprite2* DropIconSprite = nullptr;
+Sprite2* ScorePanelSprite = nullptr;
+Sprite2* SpecialBarSprite = nullptr;
+int32_t LetterSlideX = 532;
+int32_t TimeBeepThreshold = 0;
+int32_t ReplayPromptTime = -1;
+Font* PanelTimeFont = nullptr;
+Font* PanelScoreFont = nullptr;
+Font* PanelTrickFont = nullptr;
+Font MessageFont;
+
+namespace {
+
+struct IconFile {
+  Sprite2** sprite;
+  const char* name;
+};
+const IconFile Icons[] = {{&SwitchIconSprite, "q7switch.bmp"},
+                          {&NollieIconSprite, "q7icon8.bmp"},
+                          {&NollieSwitchIconSprite, "q7icon9.bmp"},
+                          {&DropIconSprite, "q7icon10.bmp"}};
+const char* const PanelFonts[] = {"time.fnt", "score.fnt", "q7tricks.fnt"};
+
+uint32_t GameTick() { return TickCounters.game.load(std::memory_order_relaxed); }
+
+int32_t HostX(int32_t x) { return int32_t((int64_t(ScreenWidth) * x) >> 9); }
+int32_t HostY(int32_t y) { return int32_t(int64_t(ScreenHeight) * y / 240); }
+
+void Put16(uint8_t* p, int32_t at, int32_t v) {
+  const int16_t s = int16_t(v);
+  std::memcpy(p + at, &s, 2);
+}
+void PutDepth(uint8_t* p, int32_t at) {
+  const float depth = -1.0f;
+  std::memcpy(p + at, &depth, 4);
+}
+
+// One flat line in host pixels into slot 0; false when there was no room.
+bool HostLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+  if (pDoubleBuffer == nullptr || pDoubleBuffer->orderingTable == nullptr) return false;
+  auto* p = static_cast<uint8_t*>(DB_AddPrim(0, 20));
+  if (p == nullptr) return false;
+  const uint32_t word = (colour & 0xFFFFFFu) | (uint32_t(PRIM_LINEF2) << 24);
+  std::memcpy(p + 4, &word, 4);
+  Put16(p, 8, x0);
+  Put16(p, 10, y0);
+  Put16(p, 12, x1);
+  Put16(p, 14, y1);
+  PutDepth(p, 16);
+  return true;
+}
+
+void DrawSprite(Sprite2* sprite, int32_t x, int32_t y) {
+  if (sprite == nullptr) {
+    ZV_ASSERT(false, "No sprite");
+    return;
+  }
+  sprite->Draw(x, y, 0);
+}
+
+void Tint(CVesk* s, uint8_t* r, uint8_t* g, uint8_t* b) {
+  *r = *g = *b = 128;
+  if (GameMode != GAMEMODE_GRAFFITI) return;
+  if (s->mPlayerIndex != 0) {
+    *g = *b = 80;
+  } else {
+    *r = *g = 80;
+  }
+}
+
+void PrintIn(Font* font, int32_t x, int32_t y, const char* text) {
+  if (font != nullptr) font->Print(x, y, text, 0);
+}
+
+}  // namespace
+
+void Panel_Init() {
+  PanelTimeFont = Font_Load(PanelFonts[0]);
+  PanelScoreFont = Font_Load(PanelFonts[1]);
+  PanelTrickFont = Font_Load(PanelFonts[2]);
+  // The time and score fonts hold only the digits and ":".
+  if (PanelTimeFont) PanelTimeFont->SetMapping(FONT_MAP_DIGITS);
+  if (PanelScoreFont) PanelScoreFont->SetMapping(FONT_MAP_DIGITS);
+  Mess_SetFont("ingame1.fnt", 2, 2, -1);
+  if (PanelTrickFont != nullptr) {
+    MessageFont = *Font_Get(PanelFonts[2]);
+    MessageFont.mScale = 4096;
+    MessageFont.mSpacing = 2;
+  } else {
+    MessageFont = Font();
+  }
+  for (const IconFile& icon : Icons) {
+    if (*icon.sprite != nullptr) {
+      ZV_ASSERT(false, "Sprite should be empty");
+      continue;
+    }
+    *icon.sprite = new Sprite2(icon.name, 0, 64, 64);
+  }
+  TextEffects_LoadBloodSprite();
+}
+
+void Panel_Shutdown() {
+  // A font whose file was missing or bad never took a slot.
+  for (const char* name : PanelFonts)
+    if (Font_IsLoaded(name)) Font_Unload(name);
+  PanelTimeFont = PanelScoreFont = PanelTrickFont = nullptr;
+  MessageFont = Font();
+  if (Font_IsLoaded("ingame1.fnt")) Mess_FreeFont();
+  for (const IconFile& icon : Icons) {
+    if (*icon.sprite == nullptr) {
+      ZV_ASSERT(false, "Sprite does not exist");
+      continue;
+    }
+    delete *icon.sprite;
+    *icon.sprite = nullptr;
+  }
+  // The level's two sprites end with the game as well.
+  delete ScorePanelSprite;
+  delete SpecialBarSprite;
+  ScorePanelSprite = SpecialBarSprite = nullptr;
+  TextEffects_FreeBloodSprite();
+}
+
+void Panel_GetViewportOffset(int32_t mode, int16_t* x, int16_t* y) {
+  if (x == nullptr) ZV_ASSERT(false, "null pointer to offset x");
+  if (y == nullptr) ZV_ASSERT(false, "null pointer to offset y");
+  if (mode != 0 && mode != 1) {
+    ZV_ASSERT(false, "Invalid viewport");
+    return;
+  }
+  if (x) *x = 0;
+  if (y) *y = 0;
+}
+
+void Panel_DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t extra) {
+  const int32_t hx0 = HostX(x0), hy0 = HostY(y0), hx1 = HostX(x1), hy1 = HostY(y1);
+  if (!HostLine(hx0, hy0, hx1, hy1, colour)) return;
+  if (hx0 == hx1) {
+    for (int32_t i = 1; i <= extra; ++i)
+      if (!HostLine(hx0 + i, hy0, hx1 + i, hy1, colour)) return;
+  } else if (hy0 == hy1) {
+    for (int32_t i = 1; i <= extra; ++i)
+      if (!HostLine(hx0, hy0 + i, hx1, hy1 + i, colour)) return;
+  }
+}
+
+uint8_t* Panel_DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t slot) {
+  if (pDoubleBuffer == nullptr || pDoubleBuffer->orderingTable == nullptr) return nullptr;
+  auto* p = static_cast<uint8_t*>(DB_AddPrim(slot, PRIMSIZE_F4));
+  if (p == nullptr) return nullptr;
+  p[4] = uint8_t(r);
+  p[5] = uint8_t(g);
+  p[6] = uint8_t(b);
+  p[7] = PRIM_F4;
+  const int32_t cx[4] = {x, x + w, x, x + w}, cy[4] = {y, y, y + h, y + h};
+  for (int32_t i = 0; i < 4; ++i) {
+    Put16(p, 8 + 4 * i, HostX(cx[i]));
+    Put16(p, 10 + 4 * i, HostY(cy[i]));
+  }
+  PutDepth(p, 24);
+  return p;
+}
+
+uint8_t* Panel_DrawGradientRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r1, int32_t g1, int32_t b1,
+                                int32_t r2, int32_t g2, int32_t b2, int32_t slot) {
+  if (pDoubleBuffer == nullptr || pDoubleBuffer->orderingTable == nullptr) return nullptr;
+  auto* p = static_cast<uint8_t*>(DB_AddPrim(slot, PRIMSIZE_G4));
+  if (p == nullptr) return nullptr;
+  const int32_t cx[4] = {x, x + w, x, x + w}, cy[4] = {y, y, y + h, y + h};
+  for (int32_t i = 0; i < 4; ++i) {
+    const bool left = (i & 1) == 0;
+    uint8_t* c = p + 4 + 8 * i;
+    c[0] = uint8_t(left ? r2 : r1);
+    c[1] = uint8_t(left ? g2 : g1);
+    c[2] = uint8_t(left ? b2 : b1);
+    if (i == 0) c[3] = PRIM_G4;
+    Put16(c, 4, HostX(cx[i]));
+    Put16(c, 6, HostY(cy[i]));
+  }
+  PutDepth(p, 36);
+  return p;
+}
+
+void Panel_DrawArrow(int32_t value, int32_t range, int32_t h, int32_t x, int32_t y, uint32_t colour,
+                     uint32_t marker) {
+  const int32_t d = range != 0 ? int32_t(int64_t(value) * h / range) : 0;
+  Panel_DrawLine(x, y + d, x + 10, y + d, marker, 3);
+  Panel_DrawLine(x, y - h, x, y + h, colour, 3);
+  Panel_DrawLine(x, y - h, x + 6, y - h, colour, 3);
+  Panel_DrawLine(x, y, x + 6, y, colour, 3);
+  Panel_DrawLine(x, y + h, x + 6, y + h, colour, 3);
+  const uint32_t s = (colour >> 3) & 0x1F1F1Fu;
+  Panel_DrawLine(x + 2, y - h + 1, x + 2, y + h + 1, s, 3);
+  Panel_DrawLine(x + 2, y - h + 1, x + 8, y - h + 1, s, 3);
+  Panel_DrawLine(x + 2, y + 1, x + 7, y + 2, s, 3);
+  Panel_DrawLine(x + 2, y + h + 1, x + 8, y + h + 1, s, 3);
+}
+
+void Panel_SetGraffitiColour(CVesk* s) {
+  if (GameMode != GAMEMODE_GRAFFITI) return;
+  uint8_t r, g, b;
+  Tint(s, &r, &g, &b);
+  Mess_SetColour(r, g, b);
+  if (PanelTrickFont) PanelTrickFont->SetColour(r, g, b);
+}
+
+void Panel_DrawScore(CVesk* s, int32_t x, int32_t y) {
+  const bool always = Career_GetCheat(CHEAT_SPECIAL) != 0;
+  if (always) s->mSpecialMeter = s->mSpecialActive = 3072000;
+  if (GameMode == GAMEMODE_HORSE) {
+    if (!always) {
+      s->mSpecialActive = 0;
+      s->mSpecialMeter = -1;
+    }
+    return;
+  }
+  if (!Video_IsReplaying()) {
+    if (s->mSpecialMeter != -1) {
+      if (s->mSpecialActive >= 4096) {
+        const int32_t c = int32_t(GameTick() % 40) * 6;
+        Panel_DrawGradientRect(x - 1, y + 10, (s->mSpecialActive >> 12) * 120 / 750, 3, c, c, 50, c, c, 50, 0);
+      } else if ((s->mSpecialMeter >> 12) != 0) {
+        Panel_DrawGradientRect(x - 1, y + 10, (s->mSpecialMeter >> 12) * 120 / 3000, 3, 0, 150, 0, 0, 150, 50, 0);
+      }
+    }
+    uint8_t r, g, b;
+    Tint(s, &r, &g, &b);
+    for (Sprite2* sprite : {ScorePanelSprite, SpecialBarSprite}) {
+      if (sprite == nullptr) continue;
+      sprite->mRed = r;
+      sprite->mGreen = g;
+      sprite->mBlue = b;
+    }
+    if (ScorePanelSprite) ScorePanelSprite->Draw(x, y - 20, 0);
+    if (SpecialBarSprite) SpecialBarSprite->Draw(x - 4, y, 0);
+  }
+  Panel_CountScore(s);
+  if (Video_IsReplaying()) return;
+  if (PanelScoreFont) PanelScoreFont->SetColour(128, 128, 128);
+  int32_t value = s->mPanel.mShownScore;
+  if (GameMode == GAMEMODE_GRAFFITI) {
+    Panel_SetGraffitiColour(s);
+    value = 0;  // the tag count of the graffiti game
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", long(value));
+  PrintIn(PanelScoreFont, x + 125, y - 4, text);
+}
+
+void Panel_FormatTime(int32_t t, char* out, int32_t size) {
+  const int32_t v = t < 0 ? 0 : t;
+  std::snprintf(out, size_t(size), "%ld:%02ld", long(v / 3600), long((v % 3600) / 60));
+}
+
+void Panel_FormatMultiplier(int32_t m, char* out, int32_t size) {
+  if (size <= 0) return;
+  out[0] = '\0';
+  if (m <= 2) return;
+  if (m % 2 == 0) std::snprintf(out, size_t(size), " x%d", m / 2);
+  else std::snprintf(out, size_t(size), " x%d.5", m / 2);
+}
+
+void Panel_DrawTime(CVesk* s, int32_t x, int32_t y) {
+  if (GameMode == GAMEMODE_PRACTICE || GameMode == GAMEMODE_SKATE) return;
+  if (GameMode == GAMEMODE_HORSE && s->mTimeLimitEnd == 0) return;
+  if (Video_IsReplaying()) return;
+  const int32_t t = s->mTimeLimitEnd - FrameStepWhole;
+  const int32_t v = t < 0 ? 0 : t;
+  const int32_t minutes = v / 3600, seconds = (v % 3600) / 60;
+  char text[24];
+  Panel_FormatTime(t, text, sizeof text);
+  if (PanelTimeFont) {
+    PanelTimeFont->SetColour(128, 48, 48);
+    PanelTimeFont->mScale = 4096;
+  }
+  if (GameMode == GAMEMODE_HORSE) {
+    if (!(minutes == 0 && seconds < 4 && GameTick() % 30 < 15)) PrintIn(PanelTimeFont, x, y, text);
+    return;
+  }
+  if (!(minutes == 0 && seconds < 11 && GameTick() % 60 < 30)) PrintIn(PanelTimeFont, x, y, text);
+  // The tag game's skater who is it beeps there; no tag game is built yet.
+  if (GameMode == GAMEMODE_TAG || s->mPlayerIndex != 0) return;
+  if (t < 1 || t >= 600) {
+    TimeBeepThreshold = 600;
+  } else if (t < TimeBeepThreshold) {
+    SFX_Play(22, 8192, 0);
+    TimeBeepThreshold -= std::max(TimeBeepThreshold / 10, 10);
+  }
+}
+
+void Panel_DrawTrickLine(CVesk* s, int32_t x, int32_t y) {
+  if (!Career.mScoreDisplay) return;
+  Panel& panel = s->mPanel;
+  int32_t m = 0, p = 0;
+  if (panel.mStackCount != 0) {
+    if (panel.mFlashTime != 0) ZV_ASSERT(false, "Flashing whilst something on stack");
+    m = Panel_ComboMultiplier(panel.mStackCount);
+    if (s->mPhysicsState == PHYS_VERT && Panel_SumSpins(&panel) == 1) m -= 1;
+    p = Panel_GetTrickPoints(&panel);
+  }
+  if (panel.mLandedTotal != 0) {
+    if (p != 0) ZV_ASSERT(false, "Points on stack, and in mLandedTotal");
+    p = int32_t(panel.mLandedTotal);
+  }
+  const bool keep = panel.mMessageNext != 0;
+  const int32_t v = keep ? int32_t(panel.mComboShown) : p;
+  if (p != 0 || keep) {
+    if (PanelTrickFont) {
+      PanelTrickFont->SetColour(128, 128, 128);
+      Panel_SetGraffitiColour(s);
+      PanelTrickFont->mHJustify = m > 2 ? FONT_JUSTIFY_RIGHT : FONT_JUSTIFY_CENTRE;
+      PanelTrickFont->mScale = 4096;
+    }
+    char text[32];
+    if (!Video_IsReplaying()) {
+      std::snprintf(text, sizeof text, "%ld", long(v));
+      PrintIn(PanelTrickFont, x, y, text);
+    }
+    if (panel.mFlashTime > 0) panel.mFlashTime -= 1;
+    if (m > 2) {
+      Panel_FormatMultiplier(m, text, sizeof text);
+      if (PanelTrickFont) {
+        PanelTrickFont->SetColour(128, 128, 128);
+        Panel_SetGraffitiColour(s);
+        PanelTrickFont->mHJustify = FONT_JUSTIFY_LEFT;
+      }
+      if (!Video_IsReplaying()) PrintIn(PanelTrickFont, x, y, text);
+    }
+  } else if (panel.mFlashTime > 0) {
+    panel.mFlashTime -= 1;
+  }
+  if (p != 0) panel.mComboShown = uint32_t((int64_t(m) * p) >> 1);
+  if (panel.mStackCount != 0 && s->mHalfTurns > panel.mSpinShown) {
+    Panel_StartTrickEffect(&panel);
+    panel.mSpinShown = s->mHalfTurns;
+  }
+}
+
+void Panel_DrawTextEffect(Panel* panel, CVesk* s, int32_t x, int32_t y) {
+  if (Video_IsReplaying() || !Career.mScoreDisplay || PanelTrickFont == nullptr) return;
+  PanelTrickFont->SetColour(128, 128, 128);
+  Panel_SetGraffitiColour(s);
+  PanelTrickFont->mHJustify = FONT_JUSTIFY_CENTRE;
+  const int32_t gap = (PlayerCount > 1 && GameMode != GAMEMODE_HORSE) ? 3 : 5;
+  for (int32_t i = PANEL_LINES - 1; i >= 1; --i) {
+    const char* line = panel->mLines[i];
+    if (line[0] == '\0') continue;
+    PanelTrickFont->Print(x, y, line, 0);
+    y -= gap + PanelTrickFont->GetStringHeight(line);
+  }
+  if (panel->mLines[0][0] != '\0') PanelTrickFont->Print(x, y, panel->mLines[0], 0);
+}
+
+void Panel_DrawSwitchIcon(CVesk* s, int32_t x, int32_t y) {
+  if (Video_IsReplaying()) return;
+  Panel_UpdateSwitchStance(s);
+  if (s->mNollie) {
+    if (s->mSwitchStance != 0) {
+      DrawSprite(NollieSwitchIconSprite, x, y);
+      s->mSwitchStance = 2;
+    } else {
+      DrawSprite(NollieIconSprite, x, y);
+    }
+  } else if (s->mSwitchStance != 0) {
+    DrawSprite(SwitchIconSprite, x, y);
+  }
+}
+
+void Panel_DrawDropWarning(CVesk* s, int32_t x, int32_t y) {
+  if (s->mPhysicsState != PHYS_AIR || s->mVertFlag != 0 || Career_GetCheat(CHEAT_MOON) != 0) return;
+  if (!(s->mLandTolerance < (s->mClimb + s->mDropHeight) >> 12)) return;
+  if (pDoubleBuffer == nullptr || pDoubleBuffer->orderingTable == nullptr) return;
+  // One slot further back than the other sprites.
+  pDoubleBuffer->orderingTable += 1;
+  DrawSprite(DropIconSprite, x, y);
+  pDoubleBuffer->orderingTable -= 1;
+}
+
+void Panel_DrawLetters() {
+  if (Panel_HasSecondSkater() || LetterDisplayTime == 0 || MechList == nullptr) return;
+  if (LetterSlideX >= 483 && LetterDisplayTime > 10) LetterSlideX -= 4;
+  if (LetterDisplayTime < 10) LetterSlideX = 522 - 4 * LetterDisplayTime;
+  LetterDisplayTime -= 1;
+  Mess_SetColour(int32_t(GameTick() % 20) * 12, 100, 100);
+  Mess_SetJustify(1);
+  Mess_SetScale(255);
+  static const char* const Letters[5] = {"S", "K", "A", "T", "E"};
+  const Panel& first = static_cast<CVesk*>(MechList)->mPanel;
+  for (int32_t i = 0; i < 5; ++i)
+    if (first.mLetters[i]) Mess_DrawString(LetterSlideX, 80 + 25 * i, Letters[i], 0);
 }
 
 void Panel_DrawAll() {
   if (!CheatPanelOn) return;
   for (CItem* b = MechList; b != nullptr; b = b->mNext) {
     CVesk* s = static_cast<CVesk*>(b);
+    Panel_DrawLetters();
     if (GamePaused) break;
-    if (s->mPanel.mFlashTime > 0) s->mPanel.mFlashTime--;
-    Panel_UpdateSwitchStance(s);
-    Panel_CountScore(s);
+    if (s->mPanel.mPlayerNum > 1) {
+      ZV_ASSERT(false, "bad mPlayerNum");
+      ZV_ASSERT(false, "Obsolete viewport mode");
+      continue;
+    }
+    Panel_DrawSwitchIcon(s, 430, 5);
+    Panel_DrawDropWarning(s, 200, 80);
+    Panel_DrawTrickLine(s, 256, 224);
+    Panel_DrawTextEffect(&s->mPanel, s, 256, 205);
+    Panel_DrawTime(s, GameMode == GAMEMODE_TAG ? 220 : 256, 48);
+    Panel_DrawScore(s, 25, 45);
   }
 }

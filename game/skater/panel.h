@@ -83,3 +83,47 @@ void Panel_CountScore(CVesk* skater);
 void Panel_UpdateSwitchStance(CVesk* skater);
 
 extern int32_t LetterDisplayTime;
+
+class Font;
+class Sprite2;
+
+// ---- The in-level display ----
+extern Sprite2* SwitchIconSprite;
+extern Sprite2* NollieIconSprite;
+extern Sprite2* NollieSwitchIconSprite;
+extern Sprite2* DropIconSprite;
+extern Sprite2* ScorePanelSprite;  // "scorep.bmp", loaded with the level
+extern Sprite2* SpecialBarSprite;  // "spec_bar.bmp", loaded with the level
+extern int32_t LetterSlideX;
+extern int32_t TimeBeepThreshold;
+extern int32_t ReplayPromptTime;
+// The loaded HUD fonts (null when a file is missing or bad).
+extern Font* PanelTimeFont;
+extern Font* PanelScoreFont;
+extern Font* PanelTrickFont;
+// A copy of the trick font for the in-level messages.
+extern Font MessageFont;
+
+// Loads the HUD fonts, the message font and the icons for a loaded game.
+void Panel_Init();
+// Frees what Panel_Init loaded and the two level sprites.
+void Panel_Shutdown();
+void Panel_GetViewportOffset(int32_t mode, int16_t* x, int16_t* y);
+void Panel_DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t extra);
+uint8_t* Panel_DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t slot);
+uint8_t* Panel_DrawGradientRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r1, int32_t g1, int32_t b1,
+                                int32_t r2, int32_t g2, int32_t b2, int32_t slot);
+void Panel_DrawArrow(int32_t value, int32_t range, int32_t halfLength, int32_t x, int32_t y, uint32_t colour,
+                     uint32_t marker);
+void Panel_SetGraffitiColour(CVesk* skater);
+void Panel_DrawScore(CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawTime(CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawTrickLine(CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawSwitchIcon(CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawDropWarning(CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawTextEffect(Panel* panel, CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawLetters();
+// The time text of t game-clock units left ("%ld:%02ld", 0:00 below 0).
+void Panel_FormatTime(int32_t t, char* out, int32_t size);
+// The multiplier text of m halves (" x3", " x14.5"); empty for m <= 2.
+void Panel_FormatMultiplier(int32_t m, char* out, int32_t size);

@@ -229,6 +229,7 @@ void LaunchGame(int32_t level) {
         Trig_ExecuteRestart();
       }
     }
+    Panel_Shutdown();
     Main_MessageScreen(nullptr, LOADING_TEXT);
   }
   Init_ResetGame();

@@ -20,6 +20,7 @@
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
+#include "tools/content/fnt_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/skater_writer.h"
@@ -36,6 +37,7 @@ struct Content {
   std::vector<uint8_t> trg;  // data/park.trg; empty: none
   bool skater = true;        // our skater's models and animations
   bool tricks = false;       // data/tricks.bin, the demo trick set
+  bool hud = false;          // the HUD fonts and bitmaps
 };
 
 class Program {
@@ -75,6 +77,7 @@ class Program {
       if (c.level) ok = ok && PsxWriter_WriteDemo(ctx);
       if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);
       if (c.tricks) ok = ok && TricksWriter_WriteDemo(ctx);
+      if (c.hud) ok = ok && FntWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

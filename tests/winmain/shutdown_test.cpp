@@ -119,7 +119,9 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
   // The folder has no game data: the reads of the title, the level's models
   // and its trigger file and the trick table report their missing files,
   // and the skater rides a level of nothing without animations, restarts or
-  // tricks; nothing else reports.
+  // tricks; the HUD sprites of the missing bitmaps report their empty
+  // images (and free no texture) and the fonts their empty files; nothing
+  // else reports.
   for (const std::string& l : g_report) {
     const bool missingFile = l.find("PClseek failed") != std::string::npos ||
                              l.find("Bad Size returned") != std::string::npos ||
@@ -128,7 +130,13 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
                              l.find("Bad anim sent to RunAnim") != std::string::npos ||
                              l.find("Bad region number sent to Spool_GetModel") != std::string::npos ||
                              l.find("restart with no restart node set") != std::string::npos ||
-                             l.find("GAllTricks doesn't exist") != std::string::npos;
+                             l.find("GAllTricks doesn't exist") != std::string::npos ||
+                             l.find("Unsupported bpp value") != std::string::npos ||
+                             l.find("Unlikely width value 0") != std::string::npos ||
+                             l.find("Unlikely height value 0") != std::string::npos ||
+                             l.find("No D3D Texture Loaded!!!") != std::string::npos ||
+                             l.find("unlikely font file size") != std::string::npos ||
+                             l.find("Attempt to free NULL D3DTexture") != std::string::npos;
     if (!missingFile) {
       EXPECT_EQ(l.find("ASSERT"), std::string::npos) << l;
     }
