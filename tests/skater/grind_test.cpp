@@ -135,6 +135,67 @@ TEST_F(GrindTest, AFortyDegreeBendIsFollowedASixtyDegreeOneEndsTheGrind) {
   EXPECT_LE(r.railEndZ, 306 * 4096);
 }
 
+TEST_F(GrindTest, ATrickNearItsEndGrindsWithinTheGraceFramesElseBails) {
+  struct Case {
+    int32_t grace;
+    bool grinds;
+  } cases[] = {{5, true}, {0, false}, {2, false}};
+  for (const Case& c : cases) {
+    Rails({{0, -1000}, {0, 1000}});
+    CVesk* s = Jumper(5, -950, 12);
+    // A trick whose script has not ended, 3 frames from its animation's end.
+    s->mTrickInProgress = 1;
+    s->mScriptEnded = 0;
+    s->mAnimDir = 1;
+    s->mAnimEnd = 20;
+    s->mFrame = 17;
+    s->mGrindGraceFrames = c.grace;
+    s->mGrindBailType = 0;
+    s->TryGrind();
+    EXPECT_EQ(s->mOnRail == 1, c.grinds) << c.grace;
+    EXPECT_EQ(s->mPhysicsState == PHYS_RAIL, c.grinds) << c.grace;
+    EXPECT_EQ(s->mTrickBailCount, c.grinds ? 0 : 1) << c.grace;
+    EXPECT_EQ(s->mBailing, c.grinds ? 0 : 1) << c.grace;
+    delete s;
+    Rail_DeleteAll();
+    Trig_Free();
+  }
+}
+
+TEST_F(GrindTest, TheSameRailAgainAddsFortyFramesAnotherTakesThemAway) {
+  struct Case {
+    int32_t last, timeBefore, timeAfter;
+  } cases[] = {
+      {1, 0, 40 << 12},            // the rail starting at node 1 again
+      {7, 50 << 12, 10 << 12},     // another rail
+      {7, 30 << 12, 0},            // never below 0
+  };
+  for (const Case& c : cases) {
+    Rails({{0, -1000}, {0, 1000}});
+    CVesk* s = Jumper(5, -950, 12);
+    s->mLastGrindRail = c.last;
+    s->mGrindTime = c.timeBefore;
+    s->TryGrind();
+    ASSERT_EQ(s->mOnRail, 1);
+    EXPECT_EQ(s->mGrindTime, c.timeAfter) << c.last << " " << c.timeBefore;
+    EXPECT_EQ(s->mLastGrindRail, 1);
+    delete s;
+    Rail_DeleteAll();
+    Trig_Free();
+  }
+}
+
+TEST_F(GrindTest, AGrindTrickIndexOutsideTheTableIsReportedAndStartsNothing) {
+  CVesk* s = MakeSkater();
+  for (int32_t n : {-1, 208, 500}) {
+    sktest::Reports().clear();
+    s->mScriptPtr = 0;
+    s->StartGrindTrick(n);
+    EXPECT_EQ(sktest::CountReports("Invalid grind Trick"), 1) << n;
+    EXPECT_EQ(s->mScriptPtr, 0u) << n;
+  }
+}
+
 TEST_F(GrindTest, WithoutTheGrindButtonTheSkaterPassesOver) {
   Rails({{0, -1000}, {0, 1000}});
   CVesk* s = Jumper(5, -950, 12);
