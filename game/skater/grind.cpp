@@ -12,7 +12,11 @@
 #include "game/skater/physmath.h"
 #include "game/skater/tricktable.h"
 #include "game/skater/trickscript.h"
+#include "game/engine/spool.h"
+#include "game/world/main.h"
 #include "game/world/rail.h"
+#include "game/world/trickob.h"
+#include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/debug.h"
 
@@ -375,7 +379,50 @@ void CVesk::DoPhysicsOnRail() {
   }
 }
 
-void CVesk::RailTrickOb(int32_t) {}
+// The trick-object node a rail node links to (link 0, else link 1); 0 none.
+static int32_t LinkedTrickOb(int32_t node) {
+  const int32_t count = Rail_GetLinkCount(node);
+  for (int32_t i = 0; i < 2 && i < count; i++) {
+    const int32_t to = Rail_GetLink(node, i);
+    if (to <= 0 || to >= NumNodes) continue;
+    const int32_t type = Trig_NodeType(uint32_t(to));
+    if (type == NODE_TRICKOB || type == NODE_GOALOB) return to;
+  }
+  return 0;
+}
+
+// The checksum word behind the node's link list.
+static uint32_t NodeChecksum(int32_t node) {
+  const uint32_t links = Trig_GetLinksPointer(uint32_t(node));
+  if (links == 0) return 0;
+  const uint32_t at = (links + 2 + 2u * Trig_LinkCount(links) + 3) & ~3u;
+  if (at + 4 > Trig_NodeEnd(uint32_t(node))) return 0;
+  const uint8_t* w = Trig_Bytes(at, 4);
+  return w ? uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 | uint32_t(w[3]) << 24 : 0;
+}
+
+void CVesk::RailTrickOb(int32_t node) {
+  int32_t n = node;
+  // A branch merging into a loop away from its start never comes back to
+  // it: the walk is bounded by the node count.
+  for (int32_t steps = 0; n != 0 && steps < NumNodes; steps++) {
+    // Both rail node types make rails, so neither is reported.
+    const int32_t type = Trig_NodeType(uint32_t(n));
+    Debug_AssertReport(type == NODE_RAIL || type == NODE_RAIL2 ? 1 : 0, "Node %d not Raildef", n);
+    if (const int32_t ob = LinkedTrickOb(n)) {
+      CItem* item = Spool_FindItemByChecksum(NodeChecksum(ob));
+      Debug_AssertReport(item != nullptr ? 1 : 0, "RAIL at node %d HAS INVALID CHECKSUM FOR TRICKOB", n);
+      if (item != nullptr) {
+        AddTrickItem(item);
+        if (GameMode == GAMEMODE_CAREER) TrickOb_Hit(item, this, -1);
+      }
+      return;
+    }
+    if (GameMode != GAMEMODE_GRAFFITI) return;
+    n = Rail_FindPrevNode(n, mGrindRail);
+    if (n == node) return;
+  }
+}
 
 void CVesk::PlayRailExitSound() {
   switch (mGrindTerrain) {

@@ -196,6 +196,27 @@ TEST_F(GrindTest, AGrindTrickIndexOutsideTheTableIsReportedAndStartsNothing) {
   }
 }
 
+TEST_F(GrindTest, ARailLinkedToATrickObjectNoItemCarriesIsReported) {
+  trgw::File f;
+  f.Add(trgw::AutoexecNode(trgw::CommandList()));
+  f.Add(trgw::RailNode({2, 3}, {0, -40, -1000}, {uint16_t(1), 0, 0, 0}));
+  f.Add(trgw::RailNode({}, {0, -40, 1000}, {uint16_t(1), 0, 0, 0}));
+  f.Add(trgw::TrickObNode({}, 0x12345678u, trgw::CommandList()));
+  const std::vector<uint8_t> bytes = f.Write();
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(static_cast<uint32_t>(bytes.size()), 0, 1));
+  std::memcpy(block, bytes.data(), bytes.size());
+  ASSERT_TRUE(Trig_Install(block, static_cast<uint32_t>(bytes.size()), "test"));
+  Rail_Init();
+  CVesk* s = Jumper(5, -950, 12);
+  sktest::Reports().clear();
+  Frame(s);
+  Frame(s);
+  ASSERT_EQ(s->mPhysicsState, PHYS_RAIL);
+  EXPECT_GE(sktest::CountReports("RAIL at node 1 HAS INVALID CHECKSUM FOR TRICKOB"), 1);
+  EXPECT_EQ(sktest::CountReports("not Raildef"), 0);
+  EXPECT_EQ(s->mTrickItemCount, 0);
+}
+
 TEST_F(GrindTest, WithoutTheGrindButtonTheSkaterPassesOver) {
   Rails({{0, -1000}, {0, 1000}});
   CVesk* s = Jumper(5, -950, 12);
