@@ -180,7 +180,12 @@ class CVesk : public CSuper {
   void DoPadTricks();
   void StepRailType();
   void TryGrind();
+  // Puts the skater on the proposed rail; vert when it climbs a vert face.
+  void StartGrind(int32_t vert);
+  void StartGrindTrick(int32_t n);
   void DoPhysicsOnRail();
+  void RailTrickOb(int32_t node);
+  void PlayRailExitSound();
   void DoPhysicsOnWall();
   void DoFootplant();
   void DoPhysicsOnLip();
@@ -292,6 +297,10 @@ class CVesk : public CSuper {
   int32_t mGrindScore = 0, mGrindRail = 0, mGrindNode = 0;
   CVector mGrindPoint{};
   int32_t mGrindDirSign = 0, mGrindLedge = 0;
+  // Left, Right and the stick centred since the grind began; which way along
+  // the rail the body faces (+1 or -1); where the grind began.
+  int32_t mGrindInputReleased = 0, mGrindFacing = 1;
+  CVector mGrindStartPos{};
 
   // ---- Career progress of the run ----
   int32_t mGoalCounter = 0;

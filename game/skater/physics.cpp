@@ -1734,8 +1734,3 @@ void CVesk::Bail(int32_t type, int32_t nextType) {
   mTrickInProgress = 0;
 }
 
-// ---- rails, walls and lips: not yet ridden ----
-
-void CVesk::StepRailType() {}
-void CVesk::TryGrind() {}
-void CVesk::DoPhysicsOnRail() { SetPhysicsState(PHYS_AIR); }
