@@ -20,3 +20,11 @@ struct PinDriver {
   }
 } g_pin;
 }  // namespace
+
+// The checker's guess at where a loaded library's dynamic thread data begins
+// takes an allocator chunk header for a loader header whenever such a block
+// lands 16 bytes past a page, then crashes scanning it at exit ("Tracer
+// caught signal 11"), depending on the addresses a run happens to get. Not
+// following the loader's thread-data calls leaves those blocks to be found
+// like any other heap block, through the thread's own data.
+extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "intercept_tls_get_addr=0"; }
