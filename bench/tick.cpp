@@ -7,6 +7,7 @@
 // the button ring, the key-table scan and the script every frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -165,18 +166,27 @@ void BM_SkaterTick(benchmark::State& state) {
     return;
   }
   int64_t frames = 0;
+  uint64_t tickNs = 0, memNs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     CVesk* s = NewSkater();
+    Mem_SetCallTiming(true);
+    const auto start = std::chrono::steady_clock::now();
     state.ResumeTiming();
     for (int f = 0; f < kFrames; f++) Frame(s);
-    frames += kFrames;
     state.PauseTiming();
+    tickNs += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    memNs += Mem_CallNanoseconds();
+    Mem_SetCallTiming(false);
+    frames += kFrames;
     delete s;
     PlayerSkaters[0] = nullptr;
     state.ResumeTiming();
   }
   state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The share of the tick spent in the game heap's calls; goal under 1%.
+  state.counters["mem_share_pct"] = tickNs ? 100.0 * double(memNs) / double(tickNs) : 0.0;
 }
 BENCHMARK(BM_SkaterTick)->Unit(benchmark::kMicrosecond);
 

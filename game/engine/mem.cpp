@@ -1,6 +1,7 @@
 #include "game/engine/mem.h"
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -490,7 +491,41 @@ uint32_t TakeTop(uint32_t best, uint32_t s) {
 
 }  // namespace
 
+namespace {
+bool CallTiming = false;
+int32_t CallDepth = 0;
+uint64_t CallNanoseconds = 0;
+
+// Times the outermost allocator call while the benchmark seam is on.
+struct CallTimer {
+  bool counted = CallTiming;
+  bool outer = false;
+  std::chrono::steady_clock::time_point start{};
+  CallTimer() {
+    if (!counted) return;
+    outer = CallDepth++ == 0;
+    if (outer) start = std::chrono::steady_clock::now();
+  }
+  ~CallTimer() {
+    if (!counted) return;
+    --CallDepth;
+    if (outer)
+      CallNanoseconds += static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  }
+};
+}  // namespace
+
+void Mem_SetCallTiming(bool on) {
+  CallTiming = on;
+  CallDepth = 0;
+  CallNanoseconds = 0;
+}
+
+uint64_t Mem_CallNanoseconds() { return CallNanoseconds; }
+
 void* Mem_NewTop(uint32_t size) {
+  CallTimer timer;
   uint32_t s = 0;
   if (!CheckRequest(size, s)) OutOfArena(size, 0);
   const uint32_t best = TopFit(s);
@@ -501,6 +536,7 @@ void* Mem_NewTop(uint32_t size) {
 }
 
 void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
+  CallTimer timer;
   if (heap == 0) return Mem_NewTop(size);
   heap = 1;  // only two heaps exist; any other number would index past them
   uint32_t s = 0;
@@ -543,6 +579,7 @@ void Mem_InsertFree(uint32_t header, int32_t heap) {
 }
 
 void Mem_Delete(void* payload) {
+  CallTimer timer;
   if (!payload) {
     ZV_ASSERT(0, "NULL pointer sent to Mem_Delete");
     return;

@@ -55,6 +55,10 @@ void Mem_Empty();
 void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement);
 void* Mem_NewTop(uint32_t size);
 void Mem_Delete(void* payload);
+// Benchmark seam: while on, the time spent inside the allocator's entry
+// points (outermost calls only) adds up in nanoseconds.
+void Mem_SetCallTiming(bool on);
+uint64_t Mem_CallNanoseconds();
 void Mem_Shrink(void* payload, uint32_t newSize);
 uint32_t Mem_GetBlockSize(void* payload);
 void Mem_InsertFree(uint32_t header, int32_t heap);
