@@ -439,6 +439,22 @@ SkaterProgress* PlayerProgress(uint8_t player) {
 // cycle of points) without a pulse limit ends.
 int32_t ListDepth = 0;
 constexpr int32_t MAX_LIST_DEPTH = 16;
+// Depth alone does not end a point whose links name it many times: eight
+// links nest 8^16 runs. One trigger may run this many lists and pulses in all.
+constexpr int32_t MAX_LIST_WORK = 4096;
+int32_t ListWorkLeft = MAX_LIST_WORK;
+bool ListWorkReported = false;
+
+// False once the current outermost list has spent its work.
+bool SpendListWork() {
+  if (ListWorkLeft > 0) {
+    ListWorkLeft--;
+    return true;
+  }
+  if (!ListWorkReported) ZV_ASSERT(0, "Command lists pulse each other without end");
+  ListWorkReported = true;
+  return false;
+}
 
 }  // namespace
 
@@ -755,6 +771,7 @@ void Trig_SendPulseToNode(uint32_t node) {
     ZV_ASSERT(0, "Bad node sent to Trig_SendPulseToNode");
     return;
   }
+  if (ListDepth > 0 && !SpendListWork()) return;
   switch (NodeTypeRaw(node)) {
     case NODE_OBJECT:
     case NODE_SEED:
@@ -1178,10 +1195,16 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
     base = TrigFileData;
     end = ExtentEndAt(list);
   }
+  if (ListDepth == 0) {
+    ListWorkLeft = MAX_LIST_WORK;
+    ListWorkReported = false;
+  }
   if (ListDepth >= MAX_LIST_DEPTH) {
-    ZV_ASSERT(0, "Command lists pulse each other without end");
+    if (!ListWorkReported) ZV_ASSERT(0, "Command lists pulse each other without end");
+    ListWorkReported = true;
     return;
   }
+  if (!SpendListWork()) return;
   ListDepth++;
   TrigCommandPoint* point = owner == TRIG_NO_NODE ? nullptr : Trig_FindCommandPoint(owner);
   // Found when a command first needs it: a list of an AUTOEXEC node has none.

@@ -196,6 +196,27 @@ TEST_F(TrigTest, APointPulsingItselfWithoutLimitEnds) {
   EXPECT_LE(Trig_FindCommandPoint(0)->pulseCount, 16);
 }
 
+TEST_F(TrigTest, APointLinkedToItselfManyTimesEndsSoon) {
+  // Eight links to itself: bounded depth alone would still nest 8^16 runs.
+  trgw::File f;
+  const uint16_t made = f.Add(trgw::ObjectNode(203, {}, {}, trgw::Vec{1, 1, 1}, ObjectRecord()));
+  L list;
+  list.SetInitialPulses(65535).SendPulse();
+  const uint16_t self = made + 1;
+  f.Add(trgw::CommandPointNode({made, self, self, self, self, self, self, self, self}, kPoint, list));
+  Load(f);
+  Trig_TriggerChecksum(kPoint);
+  EXPECT_EQ(CountReports("Command lists pulse each other without end"), 1);
+  const int first = ObjectsOfNode(made);
+  EXPECT_GT(first, 16);
+  EXPECT_LE(first, 4096);
+  // The next trigger has its own allowance.
+  Trig_ClearTouchedBits(0xFF);
+  Trig_RearmCommandPoints(0xFF);
+  Trig_TriggerChecksum(kPoint);
+  EXPECT_GT(ObjectsOfNode(made), first);
+}
+
 TEST_F(TrigTest, ParseMakesMarkedObjectsAndSignalsKillsReachThem) {
   trgw::File f;
   const uint16_t active = f.Add(trgw::ObjectNode(203, {}, {1, 2}, trgw::Vec{1, 1, 1}, ObjectRecord()));
