@@ -1,4 +1,5 @@
 #include "game/world/main.h"
+#include "game/world/baddy.h"
 
 #include <cstring>
 
@@ -755,6 +756,7 @@ void Init_Cleanup(int32_t mode) {
   GameFrameCount = 0;
   Pad_ResetAll();
   SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
+  WaterHeight[0] = WaterHeight[1] = WATER_NONE;
 }
 
 void Init_DeleteUnprotected(CBody** list) {
