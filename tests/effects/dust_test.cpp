@@ -6,6 +6,7 @@
 #include "game/world/baddy.h"
 #include "game/world/dust.h"
 #include "game/world/effects.h"
+#include "game/world/lines.h"
 #include "tests/effects/effects_fixture.h"
 #include "tests/skater/skater_fixture.h"
 
@@ -218,6 +219,32 @@ TEST_F(DustTest, TheWaterLineIsThePlayersOwnAndNoneInTwoPlayerGames) {
   other->CheckWaterSplash();
   EXPECT_EQ(other->mItemFlags & 0x0008, 0);
   EXPECT_EQ(Count(PolyLineList), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DustTest, AMetalGrindThrowsFortyNineSparksFromUnderTheBoardBelowTheCeiling) {
+  skater->mAngles = CSVector{0, 1024, 0};
+  skater->EmitGrindSparks();
+  EXPECT_EQ(Count(GLineList), 49);
+  EXPECT_EQ(SparkSpread.x, 450);
+  EXPECT_EQ(SparkSpread.y, 900);
+  for (CBit* b = GLineList; b != nullptr; b = b->mNext) {
+    auto* g = static_cast<CGrindSpark*>(b);
+    EXPECT_EQ(g->mBody, skater);
+    EXPECT_EQ(g->mLocal.y, 0x19000);
+    EXPECT_EQ(g->mAccel.y, 4096);
+    EXPECT_TRUE(g->mLifetime >= 1 && g->mLifetime <= 5);
+  }
+  // At the ceiling of live bits a grind frame throws none.
+  Bit_DeleteTransient();
+  const int32_t live = LiveBitCount;
+  LiveBitCount = BIT_BURST_CEILING;
+  skater->EmitGrindSparks();
+  EXPECT_EQ(Count(GLineList), 0);
+  LiveBitCount = live;
 }
 
 }  // namespace
