@@ -19,7 +19,9 @@ namespace {
 
 // Bits made from one input are dropped before the next region is cleared;
 // a few thousand at a time keep the work per input small.
+// The pieces first: each deletes the smoke trail it owns.
 void DropBits() {
+  while (ChunkBitList != nullptr) delete ChunkBitList;
   for (CBit*& head : BitList) {
     while (head != nullptr) delete head;
   }
