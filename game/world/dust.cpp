@@ -17,7 +17,10 @@ struct CloudRow {
 };
 constexpr CloudRow kNone{0, 0, 0, 0, 0, 0};
 
+// The reports only on failure: the macro records its site even when the
+// check holds, and these run for every cloud.
 bool Outputs(int16_t* size, uint8_t* grey, int16_t* fade, int16_t* growth, int32_t* count, int32_t* range) {
+  if (size && grey && fade && growth && count && range) return true;
   ZV_ASSERT(size != nullptr, "No pointer to return scale");
   ZV_ASSERT(grey != nullptr, "No pointer to return tint");
   ZV_ASSERT(fade != nullptr, "No pointer to return fade decay");
@@ -35,7 +38,7 @@ void Give(const CloudRow& row, int16_t* size, uint8_t* grey, int16_t* fade, int1
   *growth = row.growth;
   *count = row.count;
   *range = row.range;
-  ZV_ASSERT(*count <= DUST_MAX_CLOUDS, "Too many clouds");
+  if (*count > DUST_MAX_CLOUDS) ZV_ASSERT(0, "Too many clouds");
 }
 
 // Red + green + blue of a cloud's colour.
@@ -49,7 +52,7 @@ int32_t Brightness(const CFlatBit* cloud) {
 void get_land_terrain_parameters(int32_t terrain, int16_t* size, uint8_t* grey, int16_t* fade, int16_t* growth,
                                  int32_t* count, int32_t* range, int32_t type) {
   if (!Outputs(size, grey, fade, growth, count, range)) return;
-  ZV_ASSERT(type == DUST_LAND, "Dust type (%d) is not DUST_LAND in get_land_terrain_parameters", type);
+  if (type != DUST_LAND) ZV_ASSERT(0, "Dust type (%d) is not DUST_LAND in get_land_terrain_parameters", type);
   CloudRow row = kNone;
   if (terrain == 6) row = {1024, 64, 8, 64, 12, 32};
   else if (terrain == 3 || terrain == 14) row = {256, 64, 1, 8, 8, 16};
@@ -59,7 +62,7 @@ void get_land_terrain_parameters(int32_t terrain, int16_t* size, uint8_t* grey, 
 void get_bail_terrain_parameters(int32_t terrain, int16_t* size, uint8_t* grey, int16_t* fade, int16_t* growth,
                                  int32_t* count, int32_t* range, int32_t type) {
   if (!Outputs(size, grey, fade, growth, count, range)) return;
-  ZV_ASSERT(type == DUST_BAIL, "Dust type (%d) is not DUST_BAIL in get_bail_terrain_parameters", type);
+  if (type != DUST_BAIL) ZV_ASSERT(0, "Dust type (%d) is not DUST_BAIL in get_bail_terrain_parameters", type);
   CloudRow row = kNone;
   if (terrain == 3 || terrain == 14) row = {128, 64, 2, 8, 10, 4};
   else if (terrain == 5 || terrain == 8 || terrain == 13) row = {64, 64, 2, 8, 10, 0};
@@ -69,7 +72,7 @@ void get_bail_terrain_parameters(int32_t terrain, int16_t* size, uint8_t* grey, 
 void get_brake_terrain_parameters(int32_t terrain, int16_t* size, uint8_t* grey, int16_t* fade, int16_t* growth,
                                   int32_t* count, int32_t* range, int32_t type) {
   if (!Outputs(size, grey, fade, growth, count, range)) return;
-  ZV_ASSERT(type == DUST_BRAKE, "Dust type (%d) is not DUST_BRAKE in get_brake_terrain_parameters", type);
+  if (type != DUST_BRAKE) ZV_ASSERT(0, "Dust type (%d) is not DUST_BRAKE in get_brake_terrain_parameters", type);
   CloudRow row = kNone;
   if (terrain == 8 || terrain == 13) row = {64, 64, 2, 8, 6, 6};
   else if (terrain == 3 || terrain == 14) row = {64, 64, 2, 8, 10, 12};
@@ -98,7 +101,7 @@ Dust::~Dust() {
 }
 
 void Dust::Start(int32_t terrain, int32_t type) {
-  ZV_ASSERT(type >= DUST_LAND && type <= DUST_BRAKE, "Unsupported dust type");
+  if (type < DUST_LAND || type > DUST_BRAKE) ZV_ASSERT(0, "Unsupported dust type");
   mType = type;
   int16_t size, fade, growth;
   uint8_t grey;
@@ -114,10 +117,12 @@ void Dust::Jitter(CVector& v, int32_t range, int32_t shift) {
 }
 
 void Dust::InsertCloud(CFlatBit* cloud) {
-  ZV_ASSERT(cloud != nullptr, "No dust cloud to insert");
-  if (cloud == nullptr) return;
+  if (cloud == nullptr) {
+    ZV_ASSERT(0, "No dust cloud to insert");
+    return;
+  }
   if (mCount < DUST_MAX_CLOUDS) {
-    ZV_ASSERT(mClouds[mCount] == nullptr, "Possible memory leak");
+    if (mClouds[mCount] != nullptr) ZV_ASSERT(0, "Possible memory leak");
     delete mClouds[mCount];
     mClouds[mCount++] = cloud;
     return;
@@ -128,8 +133,8 @@ void Dust::InsertCloud(CFlatBit* cloud) {
     const int32_t b = Brightness(mClouds[i]);
     if (darkest < 0 || b < least) darkest = i, least = b;
   }
-  ZV_ASSERT(darkest >= 0, "No LRU slot");
   if (darkest < 0) {
+    ZV_ASSERT(0, "No LRU slot");
     delete cloud;
     return;
   }
@@ -138,12 +143,16 @@ void Dust::InsertCloud(CFlatBit* cloud) {
 }
 
 void Dust::Update(CVesk* s) {
-  ZV_ASSERT(s != nullptr, "No Vesk");
-  if (s == nullptr) return;
+  if (s == nullptr) {
+    ZV_ASSERT(0, "No Vesk");
+    return;
+  }
   for (int32_t i = 0; i < mCount; ++i) {
     CFlatBit* c = mClouds[i];
-    ZV_ASSERT(c != nullptr, "No dust bit");
-    if (c == nullptr) continue;
+    if (c == nullptr) {
+      ZV_ASSERT(0, "No dust bit");
+      continue;
+    }
     if (c->mSize < 512) c->mSize = static_cast<int16_t>(c->mSize + c->mShrinkStep);
     c->FadeColour(0);
     if (mType == DUST_BAIL) {

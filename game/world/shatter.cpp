@@ -152,9 +152,12 @@ ShatterUV CutUV(ShatterUV a, ShatterUV b, int32_t t) {
 
 int32_t Shatter_ShatterFace(CItem* item, uint8_t* face, int32_t depth, int32_t onlyBreakable, int32_t hide,
                             int32_t spawn) {
-  ZV_ASSERT(item != nullptr, "NULL pItem");
-  ZV_ASSERT(face != nullptr, "NULL pFace");
-  if (item == nullptr || face == nullptr) return 0;
+  // Reported only when missing: the macro records its site every time.
+  if (item == nullptr || face == nullptr) {
+    ZV_ASSERT(item != nullptr, "NULL pItem");
+    ZV_ASSERT(face != nullptr, "NULL pFace");
+    return 0;
+  }
   ModelTables t;
   const uint32_t size = Tables(item, &t) ? FaceSize(t, face) : 0;
   if (size == 0 || !FaceValid(t, face, size)) {
@@ -237,8 +240,10 @@ int32_t Shatter_ShatterFace(CItem* item, uint8_t* face, int32_t depth, int32_t o
 }
 
 int32_t Shatter_ShatterItem(CItem* item, int32_t onlyBreakable, int32_t hide) {
-  ZV_ASSERT(item != nullptr, "NULL pItem");
-  if (item == nullptr) return 0;
+  if (item == nullptr) {
+    ZV_ASSERT(0, "NULL pItem");
+    return 0;
+  }
   ModelTables t;
   if (!Tables(item, &t)) return 0;
   int32_t broke = 0, spawned = 0;
