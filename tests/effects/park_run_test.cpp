@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
 #include "game/skater/mech.h"
+#include "game/world/baddy.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
@@ -171,6 +174,60 @@ TEST_F(WindowRun, TheWindowBreaksIntoPiecesAndShardsAndIsGoneOnceTheyHaveFallen)
   }
   EXPECT_LT(Differing(Shot(a, kShots[3]), Shot(b, kShots[3])), 640 * 480 / 100);
   if (getenv("ZV2_KEEP_RUN")) std::printf("pictures in %s\n", program.root.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A start on the floor before the sunken pool's bank, facing into it along +x.
+std::vector<uint8_t> PoolTrg() {
+  using namespace park;
+  trgw::File f;
+  trgw::CommandList boot;
+  boot.SpoolEnvironment("park").SetRestart("start");
+  f.Add(trgw::AutoexecNode(boot));
+  f.Add(trgw::RestartNode({}, trgw::Vec{POOL_X.lo - 300, 0, (POOL_Z.lo + POOL_Z.hi) / 2}, trgw::Angles{0, 3072, 0},
+                          "start", {}));
+  return f.Write();
+}
+
+struct Wade {
+  std::string shot;
+  int32_t deepest = INT32_MIN;  // the skater's largest y, whole units
+  int firstWet = -1;            // the first frame the skater wades
+  int ripples = 0;              // the most ripples alive at once
+} g_wade;
+
+void WadeHook(int32_t frame) {
+  Wade& w = g_wade;
+  // The water line the pool's script object sets.
+  WaterHeight[0] = WaterHeight[1] = park::POOL_WATER_Y * 4096;
+  if (CVesk* s = PlayerSkaters[0]) {
+    w.deepest = std::max(w.deepest, s->mPos.y >> 12);
+    if (w.firstWet < 0 && (s->mItemFlags & 0x0008)) w.firstWet = frame;
+  }
+  int n = 0;
+  for (CBit* b = PolyLineList; b != nullptr; b = b->mNext) ++n;
+  w.ripples = std::max(w.ripples, n);
+  if (frame == 70) Png_WriteCapturedFrame(w.shot);
+}
+
+TEST(PoolRun, TheSkaterRollsIntoThePoolAndWadesThroughRipples) {
+  levelrun::Program program;
+  g_wade = Wade{program.root + "/pool.png"};
+  Main_SetFrameHook(WadeHook);
+  Host_Options().screenshot = program.root + "/last.png";
+  FrontFrameCount = 0;
+  EXPECT_EQ(program.Run(levelrun::Content{false, true, PoolTrg(), false}, 90), 0);
+  Main_SetFrameHook(nullptr);
+  // Down the bank to the bottom, its origin 30 units over it.
+  EXPECT_GE(g_wade.deepest, park::POOL_DEPTH - 40);
+  EXPECT_GE(g_wade.firstWet, 0);
+  // A ring every fourth frame, each living ten to sixteen frames.
+  EXPECT_GE(g_wade.ripples, 2);
+  EXPECT_EQ(ReadPng(g_wade.shot).rgba.size(), 640u * 480u * 4u);
+  if (getenv("ZV2_KEEP_RUN")) std::printf("pool picture in %s\n", program.root.c_str());
 }
 
 }  // namespace
