@@ -107,8 +107,7 @@ void Dust::Start(int32_t terrain, int32_t type) {
   uint8_t grey;
   int32_t count, range;
   Dust_GetTerrainParameters(type, terrain, &size, &grey, &fade, &growth, &count, &range);
-  // More than the emitter keeps would only replace its own clouds.
-  mCloudsLeft = count < 0 ? 0 : (count > DUST_MAX_CLOUDS ? DUST_MAX_CLOUDS : count);
+  mCloudsLeft = count;
 }
 
 void Dust::Jitter(CVector& v, int32_t range, int32_t shift) {
