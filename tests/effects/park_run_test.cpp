@@ -231,3 +231,36 @@ TEST(PoolRun, TheSkaterRollsIntoThePoolAndWadesThroughRipples) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DemoBreak {
+  bool hidden = false;
+  int shards = 0, chunks = 0;
+} g_demo;
+
+void DemoHook(int32_t frame) {
+  if (frame == 6) Trig_TriggerChecksum(park::WINDOW_TRIGGER_CHECKSUM);
+  if (frame == 7) {
+    if (CItem* window = Spool_FindItemByChecksum(park::WINDOW_CHECKSUM)) g_demo.hidden = window->mItemFlags & 1;
+    for (CBit* b = GlassBitList; b != nullptr; b = b->mNext) ++g_demo.shards;
+    for (CBit* b = ChunkBitList; b != nullptr; b = b->mNext) ++g_demo.chunks;
+  }
+}
+
+// The demo's own trigger file: its command point on the window's trigger
+// planes breaks the window through the linked node that names it.
+TEST(DemoPark, TheWindowsTriggerBreaksIt) {
+  levelrun::Program program;
+  g_demo = DemoBreak{};
+  Main_SetFrameHook(DemoHook);
+  Host_Options().screenshot = program.root + "/last.png";
+  FrontFrameCount = 0;
+  EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), false}, 9), 0);
+  Main_SetFrameHook(nullptr);
+  EXPECT_TRUE(g_demo.hidden);
+  EXPECT_EQ(g_demo.shards, 4 * 30);
+  EXPECT_GT(g_demo.chunks, 6);
+}
+
+}  // namespace

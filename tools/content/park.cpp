@@ -618,7 +618,7 @@ static void AddDemoPickups(File& f) {
 static void AddDemoEffects(File& f) {
   using namespace park;
   constexpr uint16_t SET_WATER_HEIGHT = 0x429E;
-  f.Add(ObjectNode(203, {}, {FLAG_CREATE_AT_START | FLAG_ACTIVE},
+  f.Add(ObjectNode(203, {}, {FLAG_CREATE_AT_START, FLAG_ACTIVE},
                    {(POOL_X.lo + POOL_X.hi) / 2, POOL_WATER_Y, (POOL_Z.lo + POOL_Z.hi) / 2},
                    ScriptRecord({}, {SET_WATER_HEIGHT})));
   const uint16_t window = f.Add(PulseTriggerNode({}, WINDOW_CHECKSUM));
