@@ -30,7 +30,9 @@ namespace {
 constexpr uint32_t MODEL_HEADER_BYTES = 28;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 void SetU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -131,7 +133,8 @@ bool ToWorld(const ModelTables& t, uint8_t index, CVector* out) {
   const int64_t w[3] = {GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3};
   for (int64_t c : w)
     if (c <= -WORLD_LIMIT || c >= WORLD_LIMIT) return false;
-  *out = CVector{static_cast<int32_t>(w[0] * 4096), static_cast<int32_t>(w[1] * 4096), static_cast<int32_t>(w[2] * 4096)};
+  *out = CVector{static_cast<int32_t>(w[0] * 4096), static_cast<int32_t>(w[1] * 4096),
+                 static_cast<int32_t>(w[2] * 4096)};
   return true;
 }
 
@@ -145,7 +148,8 @@ CVector Cut(const CVector& a, const CVector& b, int32_t t) {
                  a.z + static_cast<int32_t>((int64_t(b.z) - a.z) * t >> 3)};
 }
 ShatterUV CutUV(ShatterUV a, ShatterUV b, int32_t t) {
-  return ShatterUV{static_cast<uint8_t>(a.u + ((b.u - a.u) * t >> 3)), static_cast<uint8_t>(a.v + ((b.v - a.v) * t >> 3))};
+  return ShatterUV{static_cast<uint8_t>(a.u + ((b.u - a.u) * t >> 3)),
+                   static_cast<uint8_t>(a.v + ((b.v - a.v) * t >> 3))};
 }
 
 }  // namespace
@@ -203,7 +207,6 @@ int32_t Shatter_ShatterFace(CItem* item, uint8_t* face, int32_t depth, int32_t o
   const uint8_t* n = t.normalTable + 8 * (U16(face + 12) >> 3);
   ShatterNormal = CSVector{static_cast<int16_t>(U16(n)), static_cast<int16_t>(U16(n + 2)),
                            static_cast<int16_t>(U16(n + 4))};
-
 
   int32_t colour[3] = {};
   if (flags & SHATTER_FACE_GOURAUD) {
@@ -313,7 +316,8 @@ void Shatter_SplitFace(const CVector& p0, const CVector& p1, const CVector& p2, 
 
 void Shatter_SpawnBit(int32_t count, const CVector& p0, const CVector& p1, const CVector& p2, const CSVector& normal,
                       uint8_t r, uint8_t g, uint8_t b) {
-  const CVector mid{static_cast<int32_t>((int64_t(p1.x) + p2.x) >> 1), static_cast<int32_t>((int64_t(p1.y) + p2.y) >> 1),
+  const CVector mid{static_cast<int32_t>((int64_t(p1.x) + p2.x) >> 1),
+                    static_cast<int32_t>((int64_t(p1.y) + p2.y) >> 1),
                     static_cast<int32_t>((int64_t(p1.z) + p2.z) >> 1)};
   CollisionLine line{};
   line.start = CVector{mid.x + 500 * normal.x, mid.y + 500 * normal.y, mid.z + 500 * normal.z};

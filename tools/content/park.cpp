@@ -351,7 +351,8 @@ void AddDemoPool(Builder& b, uint32_t checksum, uint32_t waterChecksum) {
   const double x0 = POOL_X.lo, x1 = POOL_X.hi, z0 = POOL_Z.lo, z1 = POOL_Z.hi, d = POOL_DEPTH;
   const double xb = x0 + POOL_BANK;
   const Rgb tiles{150, 200, 235};
-  const Material bottom = Mat(T_PAINT, tiles), bank = Mat(T_PAINT, tiles), side = Mat(T_PAINT, {130, 180, 220}, SURF_WALL);
+  const Material bottom = Mat(T_PAINT, tiles), bank = Mat(T_PAINT, tiles),
+                 side = Mat(T_PAINT, {130, 180, 220}, SURF_WALL);
   Mesh pool;
   pool.Grid({x0, 0, z0}, {x0, 0, z1}, {xb, d, z0}, {xb, d, z1}, {0.6, -1, 0}, bank, 2, 1);
   pool.Grid({xb, d, z0}, {x1, d, z0}, {xb, d, z1}, {x1, d, z1}, {0, -1, 0}, bottom, 1, 2);
