@@ -43,3 +43,8 @@ CGLine::CGLine() {
 }
 
 CGLine::~CGLine() { Bit_UnlinkFromList(this, &GLineList); }
+
+// Until the streaks move they go at once.
+CGrindSpark::CGrindSpark(CBody* body, const CVector& local, int32_t, int32_t, int32_t) : mLocal(local), mBody(body) {
+  Kill();
+}

@@ -44,3 +44,14 @@ class CGLine : public CBit {
   CVector mEnd0{};
   CVector mEnd1{};
 };
+
+class CBody;
+
+// A short streak thrown off a body (grinds, car plants).
+class CGrindSpark : public CGLine {
+ public:
+  CGrindSpark(CBody* body, const CVector& local, int32_t speed, int32_t gravity, int32_t life);
+
+  CVector mLocal{};
+  CBody* mBody{};
+};

@@ -24,10 +24,14 @@
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
+#include "game/world/baddy.h"
 #include "game/world/camera.h"
+#include "game/world/car.h"
 #include "game/world/main.h"
+#include "game/world/platform.h"
 #include "game/world/powerup.h"
 #include "game/world/rail.h"
+#include "game/world/scenery.h"
 #include "game/world/trickob.h"
 #include "pc/debug.h"
 
@@ -682,23 +686,6 @@ TrigCommandPoint* Trig_TriggerChecksum(uint32_t checksum) {
 
 namespace {
 
-// What a node makes until the object kinds exist: a plain body on its
-// kind's list, which leaves that list when it is deleted.
-class CNodeBody : public CBody {
- public:
-  explicit CNodeBody(CBody** list) : mList(list) { Ob_LinkToList(this, list); }
-  ~CNodeBody() override {
-    CBody** from = (mFlags & BODY_SUSPENDED) ? &SuspendedList : mList;
-    if (from && (mPrev != nullptr || *from == this)) {
-      if (mNext) mNext->mPrev = mPrev;
-      if (mPrev) mPrev->mNext = mNext;
-      if (*from == this) *from = static_cast<CBody*>(mNext);
-    }
-    mNext = mPrev = nullptr;
-  }
-  CBody** mList;
-};
-
 template <class F>
 void ForObjectsOfNode(CBody* list, uint16_t node, F f) {
   for (CBody* o = list; o;) {
@@ -741,14 +728,19 @@ CBody* Trig_CreateObject(uint32_t node) {
     clearBit = Trig_HasFlag(TRIGFLAG_CLEARBIT, flags) != 0;
     CVector pos{};
     Trig_GetPosition(pos, node);
-    if (objectType == 203 || (objectType >= 213 && objectType <= 220)) list = &BaddyList;
-    else if (objectType == 402) list = &EnvironmentalObjectList;
-    if (list == nullptr) {
+    if (objectType == 203) {
+      made = new CScriptOnlyBaddy(0, static_cast<uint16_t>(node));
+      list = &BaddyList;
+    } else if (objectType >= 213 && objectType <= 220) {
+      made = new CCar(0, static_cast<uint16_t>(node), objectType);
+      list = &BaddyList;
+    } else if (objectType == 402) {
+      made = new CPlatform(0, static_cast<uint16_t>(node));
+      list = &EnvironmentalObjectList;
+    } else {
       ZV_ASSERT(0, "Bad object type in Trig_CreateObject");
       return nullptr;
     }
-    made = new CNodeBody(list);
-    made->mPos = pos;
   } else {
     ZV_ASSERT(0, "Bad node type sent to Trig_CreateObject");
     return nullptr;
@@ -790,7 +782,7 @@ void Trig_SendPulseToNode(uint32_t node) {
     case NODE_RAIL2: Rail_SetLinkFlag(static_cast<int32_t>(node)); break;
     case NODE_TRICKOB:
     case NODE_GOALOB: TrickOb_OnTrick(static_cast<int32_t>(node)); break;
-    // Lights answer pulses once they exist.
+    case NODE_PULSEDLIGHT: Light_CreateFromNode(static_cast<uint16_t>(node)); break;
     default: break;
   }
 }
@@ -846,9 +838,12 @@ void Trig_SendSuspendActivate(uint32_t links, int32_t kind) {
 
 void Trig_KillObjectsOfNode(uint16_t node, CBody** list, int32_t mode) {
   ForObjectsOfNode(*list, node, [mode](CBody* o) {
-    // Hit points come with the object kinds that have them.
-    if (mode == 0) o->Kill();
-    else o->Hit(0, &ZeroVector, nullptr);
+    if (mode == 0) {
+      o->Kill();
+    } else {
+      const auto* b = dynamic_cast<const CBaddy*>(o);
+      o->Hit(b ? b->mHealth : 0, &ZeroVector, nullptr);
+    }
   });
 }
 
@@ -862,9 +857,26 @@ void SendKillFromNode(uint32_t node, int32_t mode) {
   for (uint16_t k = 0; k < n; k++) {
     const uint16_t to = Trig_Link(links, k);
     switch (Trig_NodeType(to)) {
-      case NODE_OBJECT:
+      case NODE_OBJECT: {
+        // Kickable props answer with a knock instead.
+        bool reacted = false;
+        ForObjectsOfNode(EnvironmentalObjectList, to, [&reacted](CBody* o) {
+          auto* p = dynamic_cast<CPlatform*>(o);
+          if (p == nullptr || !(p->mScriptFlags & PLATFORM_KICKABLE)) return;
+          reacted = true;
+          p->mItemFlags |= 0x20;
+          if (p->mScriptFlags & PLATFORM_KNOCKED) return;
+          p->PulseNodeLinks();
+          Platform_Bounce(p, TriggerSkater, TriggerSkater ? TriggerSkater->mVel : ZeroVector);
+        });
+        if (reacted) break;
         Trig_KillObjectsOfNode(to, &BaddyList, mode);
         Trig_KillObjectsOfNode(to, &EnvironmentalObjectList, mode);
+        break;
+      }
+      case NODE_LIGHT:
+      case NODE_PULSEDLIGHT:
+        if (CLight* light = Light_FindOfNode(to)) light->Off();
         break;
       case NODE_PULSE:
       case NODE_PULSE2: {
@@ -949,7 +961,8 @@ void Trig_Parse() {
       }
       case NODE_TRICKOB:
       case NODE_GOALOB: new CTrickOb(static_cast<int32_t>(i), 0); break;
-      // Lights and camera points are made once they exist.
+      case NODE_LIGHT: Light_CreateFromNode(static_cast<uint16_t>(i)); break;
+      // Camera points are made once they exist.
       default: break;
     }
   }
@@ -1461,8 +1474,18 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
         if (SkaterProgress* p = PlayerProgress(player)) p->mScriptFlags[LevelIndex] |= uint8_t(1u << n);
         break;
       }
-      // Backgrounds (131, 132, 171) come with the scenery objects; the
-      // others are accepted and do nothing.
+      case 131: Background_Show(c.U16()); break;
+      case 132: Background_Hide(c.U16()); break;
+      case 171: {
+        const uint32_t sum = c.U32Aligned();
+        CSVector turn{};
+        turn.x = static_cast<int16_t>(c.U16());
+        turn.y = static_cast<int16_t>(c.U16());
+        turn.z = static_cast<int16_t>(c.U16());
+        if (!c.bad) new CBackground(sum, turn);
+        break;
+      }
+      // The others are accepted and do nothing.
       default: break;
     }
     if (ended) break;
