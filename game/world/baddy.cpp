@@ -380,7 +380,9 @@ int32_t CBaddy::ExecuteCommand(uint16_t word) {
       SparkColour[0] = SparkColour[1] = SparkColour[2] = 128;
       SparkFade[0] = SparkFade[1] = SparkFade[2] = 4;
       SparkSemiTrans = 0;
-      for (uint32_t i = 0; i < count; i++) {
+      // A burst also ends at the particle ceiling: a large count would
+      // otherwise fill the heap that everything else must get from.
+      for (uint32_t i = 0; i < count && LiveBitCount < BIT_BURST_CEILING; i++) {
         if (Mem_GetFreeBytes(1) <= 10000) break;
         new CSpark(mPos, 32, 8192, 32);
       }

@@ -30,7 +30,7 @@ extern CVesk*& TriggeringSkater;
 constexpr int32_t MAX_BADDY_LABELS = 8;
 constexpr uint16_t BADDY_END = 0x4100;
 // Words one run of a script may take before it is stopped as a runaway.
-constexpr uint32_t BADDY_RUN_WORD_LIMIT = 100000;
+constexpr uint32_t BADDY_RUN_WORD_LIMIT = 10000;
 // Nesting of parameter words read as operands of parameter words.
 constexpr int32_t BADDY_PARAM_DEPTH_LIMIT = 16;
 constexpr int32_t BADDY_SCRATCH_WORDS = 16;

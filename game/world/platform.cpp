@@ -458,12 +458,15 @@ void CPlatform::Tumble() {
     line.start = mPos;
     line.end = target;
     M3dColij_SetupLine(&line);
+    // The prop's own model is no ground for it.
+    mItemWord = line.stamp;
     M3dZone_Collide(&line, 1);
     if (line.hitItem == nullptr && v.y > 0) {
       line = CollisionLine{};
       line.start = CVector{target.x, target.y - r, target.z};
       line.end = CVector{target.x, target.y + r, target.z};
       M3dColij_SetupLine(&line);
+      mItemWord = line.stamp;
       M3dZone_Collide(&line, 1);
     }
     if (line.hitItem == nullptr) {
