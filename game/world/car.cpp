@@ -57,6 +57,30 @@ CVector RoadPoint(uint32_t node) {
 
 int32_t Mul12(int32_t a, int32_t b) { return int32_t((int64_t(a) * b) >> 12); }
 
+uint32_t Sqrt64(uint64_t v) {
+  uint64_t r = 0, bit = uint64_t(1) << 62;
+  while (bit > v) bit >>= 2;
+  while (bit != 0) {
+    if (v >= r + bit) {
+      v -= r + bit;
+      r = (r >> 1) + bit;
+    } else {
+      r >>= 1;
+    }
+    bit >>= 2;
+  }
+  return uint32_t(r);
+}
+
+// The direction of a road segment, 4096 long; the whole-unit length is taken
+// in 64 bits, as roads run longer than a 32-bit square allows.
+CVector Direction(const CVector& d) {
+  const int64_t x = d.x >> 12, y = d.y >> 12, z = d.z >> 12;
+  const uint32_t len = Sqrt64(uint64_t(x * x + y * y + z * z));
+  if (len == 0) return CVector{};
+  return CVector{int32_t(d.x / int32_t(len)), int32_t(d.y / int32_t(len)), int32_t(d.z / int32_t(len))};
+}
+
 }  // namespace
 
 uint16_t Car_RoadLink(uint32_t node, const char* message) {
@@ -129,8 +153,7 @@ void CCar::Drive() {
     }
     const CVector a = RoadPoint(mRoadNode), b = RoadPoint(next);
     const CVector ab{b.x - a.x, b.y - a.y, b.z - a.z};
-    CVector n{};
-    Utils_Normalize(n, ab);
+    const CVector n = Direction(ab);
     if (first) {
       v = Mul12(n.x, mVelocity.x) + Mul12(n.y, mVelocity.y) + Mul12(n.z, mVelocity.z);
       s = v < 0 ? 4096 : v < 0x50000 ? v + 4096 : v;
