@@ -423,6 +423,10 @@ int32_t CBaddy::ExecuteCommand(uint16_t word) {
     case 0x42A0: {
       const uint16_t type = uint16_t(ReadInline());
       const uint16_t flags = NextWord(), lifetime = NextWord(), gravity = NextWord();
+      if (Mem_GetFreeBytes(1) < TRIG_OBJECT_HEAP_RESERVE) {
+        ZV_ASSERT(0, "Too many objects: no power-up dropped");
+        return 1;
+      }
       if (CPowerUp* p = PowerUp_Create(type, mPos, flags, lifetime, -1)) p->SetParams(int32_t(gravity) * 4096, 5);
       return 1;
     }

@@ -151,9 +151,10 @@ struct Cursor {
   CVector Position() {
     Align4();
     CVector v;
-    v.x = S32() * 4096;
-    v.y = S32() * 4096;
-    v.z = S32() * 4096;
+    // Shifted as bits: a bad file's huge values wrap instead of overflowing.
+    v.x = static_cast<int32_t>(static_cast<uint32_t>(S32()) << 12);
+    v.y = static_cast<int32_t>(static_cast<uint32_t>(S32()) << 12);
+    v.z = static_cast<int32_t>(static_cast<uint32_t>(S32()) << 12);
     return v;
   }
 };
@@ -702,6 +703,12 @@ CBody* Trig_CreateObject(uint32_t node) {
     ZV_ASSERT(0, "Bad node sent to Trig_CreateObject");
     return nullptr;
   }
+  // Objects that pulse their links when they die can multiply without end;
+  // creation stops short of the heap everything else must get from.
+  if (Mem_GetFreeBytes(1) < TRIG_OBJECT_HEAP_RESERVE) {
+    ZV_ASSERT(0, "Too many objects: no object made for node %d", node);
+    return nullptr;
+  }
   const uint16_t type = NodeTypeRaw(node);
   CBody* made = nullptr;
   CBody** list = nullptr;
@@ -1054,12 +1061,12 @@ void ForEachBox(Cursor& c, void (*f)(const CVector&, const CVector&, void*), voi
     if (c.bad || mark == 255) return;
     c.Align4();
     CVector lo, hi;
-    lo.x = c.S32() * 4096;
-    lo.y = c.S32() * 4096;
-    lo.z = c.S32() * 4096;
-    hi.x = c.S32() * 4096;
-    hi.y = c.S32() * 4096;
-    hi.z = c.S32() * 4096;
+    lo.x = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    lo.y = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    lo.z = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    hi.x = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    hi.y = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    hi.z = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
     if (c.bad) return;
     f(lo, hi, user);
   }

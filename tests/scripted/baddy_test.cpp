@@ -253,3 +253,18 @@ TEST_F(BaddyTest, LoopSoundHereKeepsAFullVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BaddyTest, ObjectsThatMultiplyStopShortOfTheHeap) {
+  // An object that ends at once, linked twice to its own node: each death
+  // makes two more.
+  trgw::File f;
+  f.Add(Object(203, Script(), {}, {0, 0}));
+  Load(f);
+  for (int frame = 0; frame < 40 && CountReports("Too many objects") == 0; frame++) Frame();
+  EXPECT_GE(CountReports("Too many objects"), 1);
+  EXPECT_GE(Mem_GetFreeBytes(1), TRIG_OBJECT_HEAP_RESERVE / 2);
+}
+
+}  // namespace
