@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tools/content/psx_writer.h"
+#include "tools/content/scripted_content.h"
 #include "tools/content/trg_writer.h"
 
 namespace psxw {
@@ -475,6 +476,9 @@ File DemoPark() {
     b.Add(t, next++);
   }
 
+  // The scripted corner's trigger planes.
+  scripted_demo::AddTriggerPlanes(b.f);
+
   // The zone grid: each item in every cell its box reaches.
   File& f = b.f;
   const int32_t n = ZONE_CELLS, cell = (MAX - MIN) / n;
@@ -595,6 +599,7 @@ std::vector<uint8_t> DemoParkTrg() {
   f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
   AddDemoRails(f);
   AddDemoPickups(f);
+  scripted_demo::AddNodes(f);
   return f.Write();
 }
 
