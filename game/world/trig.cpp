@@ -1097,7 +1097,7 @@ void KillVesk(uint16_t owner) {
   s->mPos = pos;
   s->mVel = CVector{0, -16384, 0};
   s->mAccel = CVector{0, 0, 0};
-  s->mPos.y -= 102400;
+  s->mPos.y = static_cast<int32_t>(static_cast<uint32_t>(s->mPos.y) - 102400u);
   s->DropCombo();
   s->mTrickInProgress = 0;
   s->mOllieRequested = 0;
@@ -1591,7 +1591,7 @@ void Trig_ExecuteRestart() {
     s->mAngles = angles;
     Trig_ResetSkaterAtRestart(s);
     s->mShadowPos = s->mPos;
-    s->mShadowPos.y += 122880;
+    s->mShadowPos.y = static_cast<int32_t>(static_cast<uint32_t>(s->mShadowPos.y) + 122880u);
   }
   const uint32_t commands = Trig_RestartCommands(node);
   if (commands) Trig_RunCommandList(commands, node, 1);
