@@ -180,3 +180,35 @@ TEST_F(TumbleTest, ASlowBounceLosesItsVerticalSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlatformTest, AKillOfAKickablePropKnocksItAndPulsesItsLinksOnce) {
+  trgw::File f;
+  f.Add(trgw::MarkerNode({1}, {0, 0, 0}));
+  f.Add(Object(402, Script().Cmd(sasm::KNOCK_TYPE, {2}).W(sasm::PLATFORM_HALT), {}, {2}));
+  f.Add(Object(203, Script().Wait(1000), {}, {}, false));
+  Load(f);
+  CPlatform* p = FirstOf<CPlatform>(EnvironmentalObjectList);
+  Frame();
+  SendKillFromNode(0, 0);
+  EXPECT_FALSE(Ob_IsKilled(p));
+  EXPECT_TRUE(p->mScriptFlags & PLATFORM_KNOCKED);
+  EXPECT_EQ(p->mVelocity.y, -327680);
+  EXPECT_EQ(CountNode(BaddyList, 2), 1);
+  SendKillFromNode(0, 0);
+  EXPECT_EQ(CountNode(BaddyList, 2), 1);
+}
+
+TEST_F(PlatformTest, AShatterTakesABreakablePlatformsWholeHealth) {
+  trgw::File f;
+  f.Add(trgw::MarkerNode({1}, {0, 0, 0}));
+  f.Add(Object(402, Script().SetParam(1, 1).Cmd(sasm::SET_HEALTH, {60}).W(sasm::PLATFORM_HALT)));
+  Load(f);
+  CPlatform* p = FirstOf<CPlatform>(EnvironmentalObjectList);
+  Frame();
+  SendKillFromNode(0, 1);
+  EXPECT_TRUE(Ob_IsKilled(p));
+}
+
+}  // namespace
