@@ -153,13 +153,13 @@ const char* CBaddy::NextString() {
 int32_t CBaddy::ReadParam() {
   const uint16_t w = NextWord();
   if (w < 0x8000 && (w & 0x2000)) {
-    if (ParamDepth >= BADDY_PARAM_DEPTH_LIMIT) {
+    if (mParamDepth >= BADDY_PARAM_DEPTH_LIMIT) {
       ZV_ASSERT(0, "Parameter words nested too deep");
       return 0;
     }
-    ParamDepth++;
+    mParamDepth++;
     const int32_t v = int16_t(EvalParam(w));
-    ParamDepth--;
+    mParamDepth--;
     return v;
   }
   return w;
@@ -168,13 +168,13 @@ int32_t CBaddy::ReadParam() {
 int32_t CBaddy::ReadInline() {
   const uint16_t w = NextWord();
   if (!(w & 0x2000)) return w;
-  if (ParamDepth >= BADDY_PARAM_DEPTH_LIMIT) {
+  if (mParamDepth >= BADDY_PARAM_DEPTH_LIMIT) {
     ZV_ASSERT(0, "Parameter words nested too deep");
     return 0;
   }
-  ParamDepth++;
+  mParamDepth++;
   const int32_t v = EvalParam(w);
-  ParamDepth--;
+  mParamDepth--;
   return v;
 }
 

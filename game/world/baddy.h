@@ -103,7 +103,7 @@ class CBaddy : public CSuper {
  protected:
   void OverRun();
   void AddOrSubtract(bool add);
-  int32_t ParamDepth = 0;
+  int32_t mParamDepth = 0;
   uint16_t mScratch[BADDY_SCRATCH_WORDS] = {};
 };
 

@@ -16,7 +16,7 @@ CBackground::CBackground(uint32_t checksum, const CSVector&) {
   if (UseModelRegion != 255) mRegion = uint8_t(UseModelRegion);
   if (mRegion < MAXPSXS) mModelIndex = uint16_t(Spool_GetModel(checksum, mRegion));
   mItemFlags &= uint16_t(~ITEM_ANIMATED);
-  mFlags2 &= uint8_t(~0x6u);
+  mFlags &= uint16_t(~0x6u);
   Ob_LinkToList(this, &BackgroundList);
   mId = BackgroundCount;
   BackgroundCount++;
