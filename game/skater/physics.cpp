@@ -20,6 +20,7 @@
 #include "game/world/camera.h"
 #include "game/world/lines.h"
 #include "game/world/main.h"
+#include "game/world/platform.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/debug.h"
@@ -665,6 +666,7 @@ void CVesk::DoPhysicsOnGround() {
     const int64_t v = (&mVel.x)[i], a = (&mAccel.x)[i];
     (&mPos.x)[i] += int32_t(v * FrameStep / 256 + (a * FrameStepSquared / 256) / 2);
   }
+  Platform_CheckBounce(this);
   // 6, 7
   if (!vert && !mBailing && FlipDirection()) {
     if (mPhysicsState == PHYS_GROUND && Clock() - mLandTime > Phys_Step(5) && mInManual) {

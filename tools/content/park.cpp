@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tools/content/psx_writer.h"
+#include "tools/content/scripted_content.h"
 #include "tools/content/trg_writer.h"
 
 namespace psxw {
@@ -540,6 +541,8 @@ File DemoPark() {
   AddDemoPool(b, next, next + 1);
   next += 2;
   AddDemoWindow(b);
+  // The scripted corner's trigger planes.
+  scripted_demo::AddTriggerPlanes(b.f);
 
   // The zone grid: each item in every cell its box reaches.
   File& f = b.f;
@@ -674,6 +677,7 @@ std::vector<uint8_t> DemoParkTrg() {
   AddDemoRails(f);
   AddDemoPickups(f);
   AddDemoEffects(f);
+  scripted_demo::AddNodes(f);
   return f.Write();
 }
 
