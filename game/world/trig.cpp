@@ -1,4 +1,5 @@
 #include "game/world/trig.h"
+#include "game/world/campt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -949,7 +950,8 @@ void Trig_Parse() {
       }
       case NODE_TRICKOB:
       case NODE_GOALOB: new CTrickOb(static_cast<int32_t>(i), 0); break;
-      // Lights and camera points are made once they exist.
+      case NODE_CAMERAPOINT: CamPt_Add(static_cast<int32_t>(i)); break;
+      // Lights are made once they exist.
       default: break;
     }
   }
