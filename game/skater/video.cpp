@@ -738,6 +738,7 @@ bool PlayFrame(CVesk* s, GVInfoRecord& v, bool fastForward) {
     return false;
   }
   v.mCoder = coder;
+  v.mLast = f;
   for (uint32_t i = 0; i < VIDEO_CARS; i++) {
     for (int32_t k = 0; k < 3; k++) {
       v.mCars[i].mPos[k] = Fixed(f.mCars[i].mPos[k]);

@@ -233,6 +233,7 @@ struct GVInfoRecord {
   uint32_t mHighlight;   // the highlight playing, 0 for the whole replay
   uint32_t mStreamTime;  // the player's game time
   VideoCarSlot mCars[VIDEO_CARS];
+  VideoFrame mLast;  // the frame played last
 };
 extern GVInfoRecord GVInfo[2];
 // The bit of ClockHold that a paused playback holds the game clock with.

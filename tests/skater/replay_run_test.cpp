@@ -1,0 +1,196 @@
+// The replay as the regression net: a whole run of the program on the demo
+// park is recorded, its buffer saved with its header to a save file, and the
+// program run again as a replay of that file. Every frame's decoded skater
+// state must equal the live run's, exactly, one frame later (the recorder
+// takes the state at the start of a frame, before its physics).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/engine/anim.h"
+#include "game/engine/item.h"
+#include "game/frontend/front.h"
+#include "game/frontend/mmu.h"
+#include "game/frontend/settings.h"
+#include "game/skater/mech.h"
+#include "game/skater/physmath.h"
+#include "game/skater/video.h"
+#include "game/world/campt.h"
+#include "game/world/main.h"
+#include "pc/platform/keys.h"
+#include "tests/support/level_run.h"
+#include "tools/content/trg_writer.h"
+
+namespace {
+
+struct State {
+  int32_t x, y, z, ax, ay, az, state, anim, frame, flip, flipAngle, pickups;
+  bool operator==(const State&) const = default;
+};
+
+std::string Line(const State& s) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%d %d %d | %d %d %d | st %d an %d fr %d fl %d %d | pk %d", s.x, s.y, s.z, s.ax, s.ay,
+                s.az, s.state, s.anim, s.frame, s.flip, s.flipAngle, s.pickups);
+  return b;
+}
+
+int32_t LivePickups() {
+  int32_t n = 0;
+  for (CItem* p = PowerUpList; p != nullptr && n < 10000; p = p->mNext)
+    if (!(static_cast<CBody*>(p)->mFlags & BODY_KILLED)) n++;
+  return n;
+}
+
+// The next frame steps the animation before the skater's operation runs:
+// the frame the recorder sees, stepped here on a scratch object.
+int32_t SteppedFrame(const CVesk* s) {
+  CSuper t;
+  t.mFrame = s->mFrame;
+  t.mAnim = s->mAnim;
+  t.mAnimMode = s->mAnimMode;
+  t.mPingPongFrom = s->mPingPongFrom;
+  t.mPingPongTo = s->mPingPongTo;
+  t.mPingPongStart = s->mPingPongStart;
+  t.mAnimDir = s->mAnimDir;
+  t.mAnimEnd = s->mAnimEnd;
+  t.mAnimHold = s->mAnimHold;
+  t.mFrameFraction = s->mFrameFraction;
+  t.mFrameCount = s->mFrameCount;
+  t.mAnimDone = s->mAnimDone;
+  t.mAnimRate = s->mAnimRate;
+  t.mBounceFrame = s->mBounceFrame;
+  if (s->mItemFlags & ITEM_ANIMATED) Ob_StepAnim(&t);
+  return t.mFrame;
+}
+
+// What the recorder will take from the skater: its matrix and position
+// with the trick rotation on, worked out here on copies.
+State LiveState(const CVesk* s) {
+  int16_t m[3][3];
+  std::memcpy(m, s->mMatrix.m, sizeof m);
+  CVector pos = s->mPos;
+  if (s->mFlipTurns || s->mAxisDone[0] || s->mAxisDone[2]) {
+    const int16_t angles[3] = {int16_t((s->mFlipTurns ? s->mFlipAngle : s->mAxisDone[0]) & 0xFFF), 0,
+                               int16_t(s->mAxisDone[2] & 0xFFF)};
+    int16_t r[3][3], turned[3][3];
+    Matrix_FromAnglesZYX(angles, r);
+    Matrix_Multiply(turned, m, r);
+    const int32_t pivot[3] = {0, 70 * 4096, 0};
+    int32_t before[3], after[3];
+    Phys_MatrixApply(m, pivot, before);
+    Phys_MatrixApply(turned, pivot, after);
+    pos.x += before[0] - after[0];
+    pos.y += before[1] - after[1];
+    pos.z += before[2] - after[2];
+    std::memcpy(m, turned, sizeof m);
+  }
+  int16_t a[3];
+  Video_MatrixToAngles(m, a);
+  return State{pos.x >> 12, pos.y >> 12, pos.z >> 12, a[0], a[1], a[2], s->mPhysicsState, s->mAnim, SteppedFrame(s),
+               s->mFlipTurns ? 1 : 0, s->mFlipTurns ? s->mFlipAngle : 0, LivePickups()};
+}
+
+State PlayedState(const CVesk* s) {
+  const VideoFrame& f = GVInfo[0].mLast;
+  return State{s->mPos.x >> 12, s->mPos.y >> 12, s->mPos.z >> 12, f.mAng[0], f.mAng[1], f.mAng[2],
+               s->mPhysicsState, s->mAnim, s->mFrame, s->mFlipTurns ? 1 : 0, s->mFlipTurns ? s->mFlipAngle : 0,
+               LivePickups()};
+}
+
+struct RunLog {
+  std::function<void(int32_t, CVesk*)> keys;
+  std::vector<State> states;
+  bool playing = false;
+  int32_t last = -1;  // frame at which the recording is saved
+  std::string save;
+  uint32_t savedFrames = 0;
+  int32_t cuts = 0, lastPoint = -1;
+} g_run;
+
+void SetKey(int32_t code, bool down) {
+  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
+}
+
+void SaveRecording() {
+  CVesk* s = PlayerSkaters[0];
+  Video_EndStream(s);
+  uint8_t* block = GVInfo[0].mBlockStart;
+  Video_WriteHeader(block, 0);
+  g_run.savedFrames = GVInfo[0].mFramesRecorded;
+  // A save file: its 512-byte card header, then the saved part of the buffer.
+  std::vector<uint8_t> file(512 + VIDEO_SAVE_SIZE, 0);
+  std::memcpy(file.data() + 512, block, VIDEO_SAVE_SIZE);
+  std::ofstream out(g_run.save, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+void Hook(int32_t frame) {
+  CVesk* s = PlayerSkaters[0];
+  if (s == nullptr) return;
+  if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+  if (g_run.playing) {
+    if (!Video_IsReplaying()) return;
+    g_run.states.push_back(PlayedState(s));
+    const int32_t point = GVInfo[0].mCam.mCurrent;
+    if (point != g_run.lastPoint) g_run.cuts++;
+    g_run.lastPoint = point;
+    return;
+  }
+  g_run.states.push_back(LiveState(s));
+  if (g_run.keys) g_run.keys(frame, s);
+  if (frame == g_run.last) SaveRecording();
+}
+
+class ReplayRun : public ::testing::Test {
+ protected:
+  levelrun::Program program;
+  void SetUp() override {
+    g_run = RunLog{};
+    g_run.save = program.root + "/RUN1.SAV";
+    Main_SetFrameHook(Hook);
+    program.launch.mode = GAMEMODE_CAREER;
+  }
+  void TearDown() override {
+    Main_SetFrameHook(nullptr);
+    Keys_ResetForTest();
+    ShellReplayLoaded = 0;
+    ReplayPlayback = 0;
+  }
+  std::vector<State> Go(int frames) {
+    g_run.states.clear();
+    Keys_ResetForTest();
+    FrontFrameCount = 0;
+    EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, frames), 0);
+    return g_run.states;
+  }
+};
+
+TEST_F(ReplayRun, TheReplayOfAWholeRunShowsEveryFrameOfIt) {
+  // Up the quarter pipe into vert air and back, then steered round.
+  const int frames = 420;
+  g_run.keys = [](int32_t f, CVesk*) {
+    SetKey(VK_UP, f < 20);
+    SetKey(VK_LEFT, f >= 300 && f < 330);
+  };
+  g_run.last = frames - 1;
+  const std::vector<State> live = Go(frames);
+  ASSERT_EQ(live.size(), size_t(frames));
+  // The last frame's own state is saved at its start: every frame counts.
+  ASSERT_EQ(g_run.savedFrames, uint32_t(frames));
+
+  g_run.playing = true;
+  ShellReplayLoaded = 1;
+  std::snprintf(LastLoadedFileName, sizeof LastLoadedFileName, "%s", "RUN1.SAV");
+  const std::vector<State> played = Go(frames);
+  ASSERT_EQ(played.size(), size_t(frames));
+  for (size_t k = 0; k + 1 < live.size(); k++)
+    ASSERT_EQ(Line(played[k + 1]), Line(live[k])) << "frame " << k;
+}
+
+}  // namespace
