@@ -191,6 +191,8 @@ TEST_F(ReplayRun, TheReplayOfAWholeRunShowsEveryFrameOfIt) {
   ASSERT_EQ(played.size(), size_t(frames));
   for (size_t k = 0; k + 1 < live.size(); k++)
     ASSERT_EQ(Line(played[k + 1]), Line(live[k])) << "frame " << k;
+  // The park's camera points: the playback cut to one at once, and moved on.
+  EXPECT_GE(g_run.cuts, 2);
 }
 
 }  // namespace

@@ -548,6 +548,23 @@ static void AddDemoPickups(File& f) {
   add(16, {-2000, -1300 - 80, 1800});
 }
 
+// Replay camera points: follow points with each framing and fixed points
+// that zoom, so a replay cuts round the park (every place within 9000 units
+// of one).
+static void AddDemoCameraPoints(File& f) {
+  constexpr int16_t FOLLOW = 0, FIXED = 1;
+  f.Add(CameraPointNode({}, {0, -300, -2400}, FOLLOW, 2));
+  f.Add(CameraPointNode({}, {-1500, -500, -1200}, FIXED, 0));
+  f.Add(CameraPointNode({}, {1500, -200, 0}, FOLLOW, 0));
+  f.Add(CameraPointNode({}, {0, -600, 1200}, FIXED, 0));
+  f.Add(CameraPointNode({}, {-2400, -400, 2400}, FOLLOW, 1));
+  f.Add(CameraPointNode({}, {2400, -900, 2600}, FIXED, 0));
+  f.Add(CameraPointNode({}, {-2600, -300, -2600}, FOLLOW, 3));
+  f.Add(CameraPointNode({}, {2600, -300, -2600}, FOLLOW, 4));
+  f.Add(CameraPointNode({}, {-2600, -300, 0}, FOLLOW, 5));
+  f.Add(CameraPointNode({}, {2600, -300, 1200}, FOLLOW, 6));
+}
+
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
@@ -595,6 +612,7 @@ std::vector<uint8_t> DemoParkTrg() {
   f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
   AddDemoRails(f);
   AddDemoPickups(f);
+  AddDemoCameraPoints(f);
   return f.Write();
 }
 
