@@ -290,8 +290,9 @@ void Front_SwitchOnVideoScreen() {
   EndCode = ENDCODE_TWEAKJUMP;
   VideoMenuShown = 0;
   Video_StopAll();
-  if (ReplayPlayback) {
-    // A saved replay from the shell has played: the game ends.
+  if (ReplayPlayback || ShellDemoMode) {
+    // A saved replay from the shell or the attract demo has played: the game
+    // ends.
     ShellReplayLoaded = 0;
     EndCode = ENDCODE_QUIT;
     ReplayStep = 0;

@@ -24,6 +24,7 @@
 #include "game/world/main.h"
 #include "pc/platform/keys.h"
 #include "tests/support/level_run.h"
+#include "tools/content/replay_writer.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
@@ -161,12 +162,16 @@ class ReplayRun : public ::testing::Test {
     Keys_ResetForTest();
     ShellReplayLoaded = 0;
     ReplayPlayback = 0;
+    ShellDemoMode = 0;
+    DemoName[4] = 'A';
   }
   std::vector<State> Go(int frames) {
     g_run.states.clear();
     Keys_ResetForTest();
     FrontFrameCount = 0;
-    EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, frames), 0);
+    levelrun::Content c{false, true, trgw::DemoParkTrg()};
+    c.demos = true;
+    EXPECT_EQ(program.Run(c, frames), 0);
     return g_run.states;
   }
 };
@@ -193,6 +198,26 @@ TEST_F(ReplayRun, TheReplayOfAWholeRunShowsEveryFrameOfIt) {
     ASSERT_EQ(Line(played[k + 1]), Line(live[k])) << "frame " << k;
   // The park's camera points: the playback cut to one at once, and moved on.
   EXPECT_GE(g_run.cuts, 2);
+}
+
+TEST_F(ReplayRun, TheDemoReplayPlaysThroughTheDemoLoad) {
+  const std::vector<replayw::Frame> demo = replayw::DemoFrames();
+  g_run.playing = true;
+  ShellDemoMode = 1;
+  program.launch.mode = GAMEMODE_SINGLE;
+  const std::vector<State> played = Go(replayw::DEMO_FRAMES + 10);
+  ASSERT_EQ(played.size(), demo.size());
+  for (size_t k = 0; k < demo.size(); k++) {
+    const replayw::Frame& f = demo[k];
+    EXPECT_EQ(played[k].x, f.pos[0]) << k;
+    EXPECT_EQ(played[k].y, f.pos[1]) << k;
+    EXPECT_EQ(played[k].z, f.pos[2]) << k;
+    EXPECT_EQ(played[k].state, f.state) << k;
+    EXPECT_EQ(played[k].anim, f.anim) << k;
+    EXPECT_EQ(played[k].frame, f.animFrame) << k;
+  }
+  // The letter moved on to the next demo.
+  EXPECT_NE(DemoName[4], 'A');
 }
 
 }  // namespace
