@@ -1,5 +1,8 @@
 // The recorder and player on one skater: where a recording stops, and the
 // playback's pause and stepping from the pad.
+#include <cstring>
+#include <string>
+
 #include "game/engine/mem.h"
 #include "game/engine/pad.h"
 #include "game/skater/video.h"
@@ -116,6 +119,50 @@ TEST_F(ReplayPlayTest, FastForwardIsSilentAndDoesNotWaitForTheClock) {
   EXPECT_EQ(GVInfo[0].mFramesPlayed, 20u);
   EXPECT_EQ(GVInfo[0].mStreamTime, 0u);
   EXPECT_EQ(VideoFastForwarding, 0);
+}
+
+TEST_F(ReplayPlayTest, PlayingFromHighlight3StartsAtItsFirstFrame) {
+  Video_StartReplay(skater_, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
+  // Frame n (counted from 1) stands at x = n.
+  for (int i = 1; i <= 100; i++) {
+    skater_->mPos.x = i << 12;
+    Video_Record(skater_);
+  }
+  Video_EndStream(skater_);
+  GVInfo[0].mHighlights[0] = VideoHighlight{10, 20, 300};
+  GVInfo[0].mHighlights[1] = VideoHighlight{40, 50, 200};
+  GVInfo[0].mHighlights[2] = VideoHighlight{70, 80, 100};
+  VideoHighlightIndex = 3;
+  Video_Startup();
+  EXPECT_EQ(GVInfo[0].mFramesLeft, 11u);
+  Video_Play(skater_);
+  EXPECT_EQ(skater_->mPos.x >> 12, 70);
+  for (int i = 0; i < 10; i++) Video_Play(skater_);
+  EXPECT_EQ(skater_->mPos.x >> 12, 80);
+  // No fourth highlight: the playback ends there.
+  Video_Play(skater_);
+  EXPECT_EQ(GVInfo[0].mMode, VIDEO_MODE_OFF);
+  EndCode = ENDCODE_NONE;
+  VideoHighlightIndex = 0;
+}
+
+TEST_F(ReplayPlayTest, AReplayTakesItsMoneyMaskFromItsOwnHeader) {
+  VideoHeader h{};
+  h.mNumSkaters = 1;
+  h.mGoals = 5;
+  h.mScriptFlags = 3;
+  h.mMoney[0] = 0x12345678;
+  h.mMoney[1] = 0x9ABCDEF0;
+  Video_WriteHeader(GVInfo[0].mHeader, 0, h);
+  MoneyMask = MoneyMaskRecord{};
+  VideoHighlightIndex = -1;
+  Main_ChooseMoneyMask();
+  const uint8_t money[8] = {0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A};
+  EXPECT_EQ(std::memcmp(MoneyMask.mMoney, money, 8), 0);
+  EXPECT_EQ(MoneyMask.mGoalBits, 5);
+  EXPECT_EQ(MoneyMask.mProgress, 3);
+  EXPECT_EQ(Video_IsReplaying(), 1);
+  VideoHighlightIndex = 0;
 }
 
 }  // namespace

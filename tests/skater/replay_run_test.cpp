@@ -151,6 +151,7 @@ void Hook(int32_t frame) {
 class ReplayRun : public ::testing::Test {
  protected:
   levelrun::Program program;
+  bool tricks_ = false;
   void SetUp() override {
     g_run = RunLog{};
     g_run.save = program.root + "/RUN1.SAV";
@@ -171,6 +172,7 @@ class ReplayRun : public ::testing::Test {
     FrontFrameCount = 0;
     levelrun::Content c{false, true, trgw::DemoParkTrg()};
     c.demos = true;
+    c.tricks = tricks_;
     EXPECT_EQ(program.Run(c, frames), 0);
     return g_run.states;
   }
@@ -218,6 +220,52 @@ TEST_F(ReplayRun, TheDemoReplayPlaysThroughTheDemoLoad) {
   }
   // The letter moved on to the next demo.
   EXPECT_NE(DemoName[4], 'A');
+}
+
+// The stand-in end of a run: the run's replay plays whole, then its
+// highlight, then the level is skated again, recorded afresh.
+TEST_F(ReplayRun, TheEndOfARunPlaysItsReplayThenItsHighlightsThenRetries) {
+  std::string modes;
+  uint32_t recorded = 0;
+  g_run.keys = [&](int32_t f, CVesk* s) {
+    // A short run: its clock runs out after about 130 frames.
+    if (f == 0) s->mTimeLimitEnd = FrameStepWhole + 260;
+    // A manual from frame 10, landed: the run's one combo.
+    SetKey(VK_UP, (f >= 10 && f < 12) || (f >= 40 && f < 48));
+    SetKey(VK_DOWN, f >= 13 && f < 15);
+  };
+  tricks_ = true;
+  Main_SetFrameHook([](int32_t frame) {
+    CVesk* s = PlayerSkaters[0];
+    if (s == nullptr) return;
+    if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+    const uint32_t mode = GVInfo[0].mMode;
+    g_run.states.push_back(State{int32_t(mode), int32_t(GVInfo[0].mHighlight), int32_t(GVInfo[0].mFramesRecorded),
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    if (mode == VIDEO_MODE_RECORD && g_run.keys) g_run.keys(frame, s);
+  });
+  const std::vector<State> log = Go(900);
+  for (const State& st : log) {
+    // R recording, P the whole replay, H a highlight, - no stream.
+    modes += st.x == VIDEO_MODE_RECORD ? 'R' : st.x == VIDEO_MODE_PLAY ? (st.y ? 'H' : 'P') : '-';
+    if (st.x == VIDEO_MODE_RECORD) recorded = std::max(recorded, uint32_t(st.z));
+  }
+  // The passes, each ending on the frame its stream stops: the run, its
+  // whole replay, its highlight, and the run skated again.
+  std::vector<std::string> passes(1);
+  for (char m : modes) {
+    if (m == '-') passes.emplace_back();
+    else passes.back() += m;
+  }
+  ASSERT_GE(passes.size(), 4u) << modes;
+  EXPECT_EQ(passes[0], std::string(recorded, 'R'));
+  EXPECT_EQ(passes[1], std::string(recorded, 'P'));
+  // The combo from frame 10 to its landing, from frame 0 (15 before its
+  // start, not below 0) to 8 frames after.
+  EXPECT_EQ(passes[2].find_first_not_of('H'), std::string::npos);
+  EXPECT_GT(passes[2].size(), 40u);
+  EXPECT_LT(passes[2].size(), size_t(recorded));
+  EXPECT_EQ(passes[3].find_first_not_of('R'), std::string::npos);
 }
 
 }  // namespace
