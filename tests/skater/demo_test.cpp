@@ -1,12 +1,14 @@
 // The attract-mode demo: the replay header's checks and the demo letters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/engine/mem.h"
 #include "game/frontend/front.h"
+#include "game/frontend/mmu.h"
 #include "game/skater/roster.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
@@ -128,6 +130,19 @@ TEST_F(DemoTest, ATwoSkaterDemoChecksTheSecondBlockToo) {
   Put(0, h);
   Put(1, second);
   EXPECT_EQ(Main_ReadDemo(), -1);
+}
+
+TEST_F(DemoTest, ASavedReplayThatCannotBeLoadedEndsWithCode9) {
+  ShellReplayLoaded = 1;
+  for (const char* name : {"NOSUCH.SAV", "..\\RUN.SAV", "sub\\RUN.SAV", ""}) {
+    std::snprintf(LastLoadedFileName, sizeof LastLoadedFileName, "%s", name);
+    EndCode = ENDCODE_NONE;
+    EXPECT_EQ(Main_LoadDemo(), -1) << name;
+    EXPECT_EQ(EndCode, ENDCODE_LOADFAILED) << name;
+  }
+  ShellReplayLoaded = 0;
+  LastLoadedFileName[0] = 0;
+  EndCode = ENDCODE_NONE;
 }
 
 TEST_F(DemoTest, NothingToLoadOutsideTheAttractMode) {
