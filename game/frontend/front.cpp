@@ -144,6 +144,12 @@ void FrontEnd2_Main() {
     InFrontEnd = 0;
     LaunchGame(LevelIndex);
     InFrontEnd = 1;
+    // A loaded replay or demo plays once: the next game records its own run
+    // and loads its skater's animations itself.
+    ReplayPlayback = 0;
+    ShellReplayLoaded = 0;
+    ReplaySkaterCount = 0;
+    VideoHighlightIndex = 0;
     // Nothing to play: going round again would only spin.
     if (EndCode == ENDCODE_LOADFAILED) break;
   }
