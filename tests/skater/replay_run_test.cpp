@@ -30,23 +30,26 @@
 namespace {
 
 struct State {
-  int32_t x, y, z, ax, ay, az, state, anim, frame, flip, flipAngle, pickups;
+  int32_t x, y, z, ax, ay, az, state, anim, frame, flip, flipAngle, pickups, objects = 0;
   bool operator==(const State&) const = default;
 };
 
 std::string Line(const State& s) {
   char b[200];
-  std::snprintf(b, sizeof b, "%d %d %d | %d %d %d | st %d an %d fr %d fl %d %d | pk %d", s.x, s.y, s.z, s.ax, s.ay,
-                s.az, s.state, s.anim, s.frame, s.flip, s.flipAngle, s.pickups);
+  std::snprintf(b, sizeof b, "%d %d %d | %d %d %d | st %d an %d fr %d fl %d %d | pk %d ob %d", s.x, s.y, s.z, s.ax,
+                s.ay, s.az, s.state, s.anim, s.frame, s.flip, s.flipAngle, s.pickups, s.objects);
   return b;
 }
 
-int32_t LivePickups() {
+int32_t LiveIn(CBody* list) {
   int32_t n = 0;
-  for (CItem* p = PowerUpList; p != nullptr && n < 10000; p = p->mNext)
+  for (CItem* p = list; p != nullptr && n < 10000; p = p->mNext)
     if (!(static_cast<CBody*>(p)->mFlags & BODY_KILLED)) n++;
   return n;
 }
+int32_t LivePickups() { return LiveIn(PowerUpList); }
+// The kicker's command point creates a scripted object through its relay.
+int32_t LiveObjects() { return LiveIn(BaddyList); }
 
 // The next frame steps the animation before the skater's operation runs:
 // the frame the recorder sees, stepped here on a scratch object.
@@ -94,14 +97,14 @@ State LiveState(const CVesk* s) {
   int16_t a[3];
   Video_MatrixToAngles(m, a);
   return State{pos.x >> 12, pos.y >> 12, pos.z >> 12, a[0], a[1], a[2], s->mPhysicsState, s->mAnim, SteppedFrame(s),
-               s->mFlipTurns ? 1 : 0, s->mFlipTurns ? s->mFlipAngle : 0, LivePickups()};
+               s->mFlipTurns ? 1 : 0, s->mFlipTurns ? s->mFlipAngle : 0, LivePickups(), LiveObjects()};
 }
 
 State PlayedState(const CVesk* s) {
   const VideoFrame& f = GVInfo[0].mLast;
   return State{s->mPos.x >> 12, s->mPos.y >> 12, s->mPos.z >> 12, f.mAng[0], f.mAng[1], f.mAng[2],
                s->mPhysicsState, s->mAnim, s->mFrame, s->mFlipTurns ? 1 : 0, s->mFlipTurns ? s->mFlipAngle : 0,
-               LivePickups()};
+               LivePickups(), LiveObjects()};
 }
 
 struct RunLog {
@@ -179,11 +182,13 @@ class ReplayRun : public ::testing::Test {
 };
 
 TEST_F(ReplayRun, TheReplayOfAWholeRunShowsEveryFrameOfIt) {
-  // Up the quarter pipe into vert air and back, then steered round.
+  // A little left at the start, over a letter, then over the kicker and up
+  // the quarter pipe into vert air and back, then steered round.
   const int frames = 420;
   g_run.keys = [](int32_t f, CVesk*) {
     SetKey(VK_UP, f < 20);
-    SetKey(VK_LEFT, f >= 300 && f < 330);
+    SetKey(VK_LEFT, f >= 2 && f < 6);
+    SetKey(VK_RIGHT, f >= 300 && f < 330);
   };
   g_run.last = frames - 1;
   const std::vector<State> live = Go(frames);
@@ -198,6 +203,10 @@ TEST_F(ReplayRun, TheReplayOfAWholeRunShowsEveryFrameOfIt) {
   ASSERT_EQ(played.size(), size_t(frames));
   for (size_t k = 0; k + 1 < live.size(); k++)
     ASSERT_EQ(Line(played[k + 1]), Line(live[k])) << "frame " << k;
+  // The run took a pickup and fired the kicker's command point; the replay
+  // did both in the same frames (compared above).
+  EXPECT_LT(live.back().pickups, live.front().pickups);
+  EXPECT_GT(live.back().objects, live.front().objects);
   // The park's camera points: the playback cut to one at once, and moved on.
   EXPECT_GE(g_run.cuts, 2);
 }
