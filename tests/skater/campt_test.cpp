@@ -120,6 +120,28 @@ TEST_F(CamPtTest, AFollowCutSnapsOntoTheSkaterWithItsFraming) {
   EXPECT_EQ(camera_->mYawOffset, 2048);
 }
 
+TEST_F(CamPtTest, ElevenBlockedFramesDropTheCurrentPoint) {
+  // A wall between the skater and its camera, which stands behind it.
+  sktest::ModelSpec wall;
+  // Facing the skater, the side the line of sight meets.
+  wall.Quad({3000, -2000, -250}, {-3000, -2000, -250}, {3000, -1, -250}, {-3000, -1, -250}, {0, 0, 4096},
+            sktest::WALL);
+  LoadPark({wall});
+  camera_->mPos = sktest::U(0, -140, -500);
+  Install({{{0, -30, 1000}, 0, 0}, {{0, -30, 2000}, 0, 0}});
+  CamPt_Update(skater_);
+  ASSERT_EQ(State().mCurrent, 0);
+  camera_->mPos = sktest::U(0, -140, -500);
+  for (int i = 0; i < 9; i++) CamPt_Update(skater_);
+  EXPECT_EQ(State().mBlocked, 10);
+  EXPECT_EQ(State().mExcluded, -1);
+  EXPECT_EQ(State().mCurrent, 0);
+  CamPt_Update(skater_);
+  EXPECT_EQ(State().mExcluded, 0);
+  // The next search leaves it out: the camera cuts to the other point.
+  EXPECT_EQ(State().mCurrent, 1);
+}
+
 TEST_F(CamPtTest, A71stPointIsReportedAndIgnored) {
   for (int i = 0; i < CAMPT_MAX; i++) CamPt_Add(i);
   CamPt_Add(99);
