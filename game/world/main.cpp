@@ -43,6 +43,7 @@
 #include "game/world/campt.h"
 #include "game/frontend/mmu.h"
 #include "game/world/rail.h"
+#include "game/world/shatter.h"
 #include "game/world/trickob.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
@@ -327,6 +328,7 @@ void Main_GameLogic() {
   } else if (RunOverState == 1) {
     Ob_ProcessList(&CameraList);
   }
+  Shatter_Update();
   Mess_Update();
   Spool_ProcessQueue();
   FileIO_Continue();

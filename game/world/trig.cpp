@@ -26,6 +26,7 @@
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/world/camera.h"
+#include "game/world/effects.h"
 #include "game/world/main.h"
 #include "game/world/powerup.h"
 #include "game/world/rail.h"
@@ -871,9 +872,11 @@ void SendKillFromNode(uint32_t node, int32_t mode) {
       case NODE_PULSE2: {
         uint32_t sum;
         if (!NodeChecksum(to, sum)) break;
-        CItem* item = Spool_FindItemByChecksum(sum);
-        // Shattering comes with the breakable scenery.
-        if (item && mode == 0) item->mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
+        if (mode == 1) {
+          Exp_ShatterEnvItemByNode(sum, EXP_SHATTER_WHOLE);
+        } else if (CItem* item = Spool_FindItemByChecksum(sum)) {
+          item->mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
+        }
         break;
       }
       case NODE_RAIL:
