@@ -245,6 +245,22 @@ TEST_F(LevelView, TheDemoParkRunsUnderItsOwnSky) {
   EXPECT_FALSE(low.r == top.r && low.g == top.g && low.b == top.b) << Show(low);
 }
 
+TEST_F(LevelView, TheDemoParksSkyComesBackAfterARetry) {
+  // The level's end clears the sky to black and a retry runs no AUTOEXEC.
+  g_script.setEndCodeAt = 3;
+  g_script.endCode = ENDCODE_TWEAKJUMP;
+  g_script.shotPath = program.root + "/retry.png";
+  g_script.shotFrame = 4;
+  ASSERT_EQ(Run(8, trgw::DemoParkTrg()), 0);
+  ASSERT_EQ(g_script.passes, 2);
+  const Image im = ReadPng(g_script.shotPath);
+  ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
+  const Rgb top = im.At(320, 8);
+  EXPECT_FALSE(Black(top)) << Show(top);
+  EXPECT_GT(top.b, top.g) << Show(top);
+  EXPECT_GT(top.g, top.r) << Show(top);
+}
+
 TEST_F(LevelView, TwoRunsDrawTheSameFrames) {
   std::vector<std::vector<char>> shots;
   for (int run = 0; run < 2; ++run) {

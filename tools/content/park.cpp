@@ -670,9 +670,13 @@ std::vector<uint8_t> DemoParkTrg() {
                      NODE_AUTOEXEC_2P));
   // Restarts. A node's Y angle is half a turn from the placed heading:
   // 2048 starts a skater rolling along +z, 3072 along +x. A retry clears the
-  // environment regions, so every restart spools the park again (a no-op
-  // while it is loaded).
-  auto respool = [] { return CommandList().SpoolEnvironment("park"); };
+  // environment regions and the level's end clears the sky to black, so
+  // every restart spools the park again (a no-op while it is loaded) and
+  // sets the sky again.
+  auto respool = [&] {
+    return CommandList().SpoolEnvironment("park").SetSkyColour(sky).SetDrawDistance(skyFog).SetFog(fogA, fogStart,
+                                                                                                 fogRange);
+  };
   const uint16_t start = f.Add(RestartNode({}, {START_X, 0, START_Z}, {0, 2048, 0}, "start", respool()));
   f.Add(RestartNode({}, {START_X + 400, 0, START_Z}, {0, 2048, 0}, "RE_2P", respool()));
   f.Add(RestartNode({}, {START_X - 600, 0, START_Z + 300}, {0, 2048, 0}, "HO_1P", respool()));
