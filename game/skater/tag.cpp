@@ -15,7 +15,10 @@ TagScoreCounters TagScores[2] = {};
 
 namespace {
 
-int32_t Score(const CVesk* s) { return s ? s->mPanel.mLandedTotal : 0; }
+// The run's score: the shown score and the banked points still counting in.
+int32_t Score(const CVesk* s) {
+  return s ? int32_t(uint32_t(s->mPanel.mShownScore) + s->mPanel.mLandedTotal) : 0;
+}
 
 // The viewport's message place of a skater: the whole screen with one
 // view, the left or right half with two.
@@ -36,6 +39,8 @@ void Tag_Reset() {
 }
 
 CVesk* Tag_It() { return Tag.mIt; }
+
+int32_t Tag_State() { return GameMode == GAMEMODE_TAG && Tag.mStarted && Tag.mIt && Tag.mOther ? 2 : 0; }
 
 void Tag_Draw() {
   if (GameMode != GAMEMODE_TAG) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "game/engine/spool.h"
 #include "game/skater/roster.h"
 #include "game/world/camera.h"
 #include "tests/modes/modes_fixture.h"
@@ -22,6 +23,7 @@ class CompetitionTest : public modestest::ModesTest {
     c = new CCompetition;
   }
   void TearDown() override {
+    SpoolRegions[MAXPSXS - 1].name[0] = 0;
     Competition_EndRun(c);
     delete c;
     ModesTest::TearDown();
@@ -348,8 +350,13 @@ TEST_F(CompetitionTest, FinalStandingsPlaceEveryCompetitor) {
   c->mCompetitors[0].mHeatScores[1] = 995;
   c->mCompetitors[0].mHeatScores[2] = 999;
   c->mHeat = 3;
+  // Without the medal models the standings are finished and nothing is shown.
   Competition_ShowStandings(c);
   EXPECT_EQ(c->mCompetitors[0].mRank, 0);
+  EXPECT_EQ(CountLines("You win the gold!"), 0);
+  EXPECT_FALSE(Competition_IsShowingMedal(c));
+  std::strcpy(SpoolRegions[MAXPSXS - 1].name, "skmedals");
+  Competition_ShowStandings(c);
   EXPECT_EQ(CountLines("You win the gold!"), 1);
   EXPECT_EQ(CountSound(222), 1);
   std::set<int> places;
