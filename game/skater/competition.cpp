@@ -64,9 +64,6 @@ int32_t Step(int32_t lo, int32_t hi, int64_t d, int64_t span) {
 // The continue prompt belongs to the in-level front end.
 void DrawContinuePrompt() {}
 
-// The unlock check of the front end: no notice while it is not built.
-int32_t CheckUnlocks(int32_t) { return 0; }
-
 void ClearPadsAndMessages() {
   Pad_ResetAll();
   Mess_DeleteAll();
@@ -660,7 +657,7 @@ void Competition_UpdateHeatEnd(CCompetition* c, int32_t* nextState, int32_t acce
         if (Competition_HasMedalEverywhere()) {
           c->mFading = 1;
           c->mFadeFrames = 32;
-        } else if (!CheckUnlocks(7)) {
+        } else if (!Front_CheckUnlocks(7)) {
           if (nextState) *nextState = 7;
         }
         Competition_EndRun(c);
@@ -688,7 +685,7 @@ void Competition_UpdateFinalScreen(CCompetition* c, int32_t* nextState, int32_t 
       NextGState = 7;
       state = 48;
     } else if (c->mFinalVideo == 2) {
-      state = CheckUnlocks(7) ? (nextState ? *nextState : 7) : 7;
+      state = Front_CheckUnlocks(7) ? (nextState ? *nextState : 7) : 7;
     } else {
       ZV_ASSERT(0, "bad final video %d", c->mFinalVideo);
     }
@@ -705,7 +702,7 @@ void Competition_UpdateFinalScreen(CCompetition* c, int32_t* nextState, int32_t 
   } else {
     Debug_Printf("NOT all gold\n");
     c->mFinalVideo = 2;
-    if (!CheckUnlocks(7) && nextState) *nextState = 7;
+    if (!Front_CheckUnlocks(7) && nextState) *nextState = 7;
     Competition_EndRun(c);
   }
 }
