@@ -27,8 +27,9 @@ uint8_t CompetitionReloadFlag = 0;
 
 namespace {
 
-constexpr int32_t JUSTIFY_LEFT = 0;
-constexpr int32_t JUSTIFY_CENTRE = 1;
+// The message layer's justification words.
+constexpr int32_t JUSTIFY_CENTRE = 0;
+constexpr int32_t JUSTIFY_LEFT = 1;
 constexpr int32_t GREY = 122;
 
 void Colour(int32_t r, int32_t g, int32_t b) { Mess_SetColour(r, g, b); }
@@ -70,7 +71,7 @@ void ClearPadsAndMessages() {
 }
 
 // The ceremony's medals hang this far in front of the camera.
-constexpr int32_t MEDAL_DISTANCE = 250;
+constexpr int32_t MEDAL_DISTANCE = 150;
 
 CPowerUp* CreateMedal(int32_t code, int32_t x) { return Medal_Create(code, x, 0, MEDAL_DISTANCE, 4096, 0); }
 

@@ -10,12 +10,16 @@ File DemoMedals() {
   struct Medal {
     uint32_t checksum, colour;
   };
-  // Gold, silver and bronze, in the order of the medal codes.
-  const Medal medals[3] = {{0x54636518u, 0xE0B030u}, {0xBA6D0434u, 0xB8B8C8u}, {0x2364558Eu, 0xB06838u}};
+  // Gold, silver and bronze, in the order of the medal codes (colour bytes
+  // red, green, blue from the low one).
+  const Medal medals[3] = {{0x54636518u, 0x30B0E0u}, {0xBA6D0434u, 0xC8B8B8u}, {0x2364558Eu, 0x3868B0u}};
   File f;
   for (const Medal& m : medals) {
     // A thick disc face on to the camera at rest; it spins about y.
-    Model model = BoxModel(-14, -14, -3, 14, 14, 3, m.colour, -1, m.checksum);
+    Model model = BoxModel(-18, -18, -3, 18, 18, 3, m.colour, -1, m.checksum);
+    // Flat faces stored with the opaque bit clear, which the loader's toggle
+    // turns on, so they are drawn.
+    for (Face& face : model.faces) face.flags = 0;
     f.models.push_back(model);
   }
   return f;
