@@ -13,6 +13,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/message.h"
+#include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/competition.h"
 #include "game/skater/mech.h"
@@ -148,6 +149,10 @@ void FrontEnd2_Main() {
     PlayerCount = Launch.players;
     // As the level select would: each new competition has its title sound.
     CCompetition_ClearFlag();
+    // The timed two-player modes take the time menu's first choice, one
+    // minute, until the time select exists.
+    if (GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)
+      Settings.mRunLength = 3630;
     InFrontEnd = 0;
     Competition_SetupIfActive();
     LaunchGame(LevelIndex);

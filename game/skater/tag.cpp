@@ -11,7 +11,6 @@
 #include "pc/debug.h"
 
 TagState Tag;
-TagScoreCounters TagScores[2] = {};
 
 namespace {
 
@@ -116,9 +115,9 @@ void Tag_DrawScores() {
   CVesk* one = PlayerSkaters[0];
   CVesk* two = PlayerSkaters[1];
   const int32_t twoWins = one && two && two->mTimeLimitEnd > one->mTimeLimitEnd;
-  Tag_DrawScorePanel(one, 30, 40, 0x808080, TagScores[0].mWins, TagScores[0].mLosses, TagScores[0].mStreak,
+  Tag_DrawScorePanel(one, 30, 40, 0x808080, ResultWins[0], ResultLosses[0], ResultStreak[0],
                      !twoWins);
-  Tag_DrawScorePanel(two, 286, 40, 0x808080, TagScores[1].mWins, TagScores[1].mLosses, TagScores[1].mStreak,
+  Tag_DrawScorePanel(two, 286, 40, 0x808080, ResultWins[1], ResultLosses[1], ResultStreak[1],
                      twoWins);
 }
 

@@ -124,8 +124,9 @@ TEST_F(TagTest, ScorePanelsNameTheWinner) {
     Lines().clear();
     a->mTimeLimitEnd = k.one;
     b->mTimeLimitEnd = k.two;
-    TagScores[0] = {3, 1, 2};
-    TagScores[1] = {1, 3, 0};
+    // The game's result counters: wins, losses, streak of each player.
+    ResultWins[0] = 3, ResultLosses[0] = 1, ResultStreak[0] = 2;
+    ResultWins[1] = 1, ResultLosses[1] = 3, ResultStreak[1] = 0;
     Tag_DrawScores();
     EXPECT_EQ(CountLines("Mess_DrawString (128, 70) Winner!"), k.twoWins ? 0 : 1);
     EXPECT_EQ(CountLines("Mess_DrawString (384, 70) Winner!"), k.twoWins ? 1 : 0);
@@ -136,7 +137,7 @@ TEST_F(TagTest, ScorePanelsNameTheWinner) {
     EXPECT_EQ(CountLines("Mess_DrawString (450, 140) 3"), 1);
     EXPECT_EQ(CountLines("Mess_DrawString (306, 160) Streak"), 1);
   }
-  TagScores[0] = TagScores[1] = {};
+  ResultWins[0] = ResultWins[1] = ResultLosses[0] = ResultLosses[1] = ResultStreak[0] = ResultStreak[1] = 0;
 }
 
 }  // namespace
