@@ -89,6 +89,9 @@ void Hook(int32_t frame) {
         g.goalsAfter = p->mGoals[2];
       }
       g.enteredAfter = Career.mCompetitions[Get_Selected_Skater(0) & 31];
+      // Nothing more to see: the program quits.
+      EndCode = ENDCODE_QUIT;
+      ShellQuitFlag = 1;
     }
     g.playStart = -1;
     g.crashed = g.landed = false;

@@ -64,8 +64,11 @@ void Hook(int32_t frame) {
   if (frame < g.lastFrame || g.lastFrame < 0) g.passes++;
   g.lastFrame = frame;
   if (g.passes != 1) {
+    // The next game has begun: the program quits.
     Keys_SetDown(VK_RETURN, false);
     g.pad1 = 0;
+    EndCode = ENDCODE_QUIT;
+    ShellQuitFlag = 1;
     return;
   }
   CVesk* it = Tag.mIt;

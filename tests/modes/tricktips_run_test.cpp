@@ -43,7 +43,11 @@ void Hook(int32_t frame) {
     g.tip1Heading = m->mHeading;
     g.tip1Line = m->mLines[2] ? m->mLines[2] : "";
   }
-  if (frame == 820) g_done = true;
+  if (frame == 820) {
+    g_done = true;
+    EndCode = ENDCODE_QUIT;
+    ShellQuitFlag = 1;
+  }
 }
 
 TEST(TrickTipsRun, AFreshCareerShowsTheFirstTipThenTheForwardTip) {
