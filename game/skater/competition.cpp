@@ -9,6 +9,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/frontend/font.h"
 #include "game/frontend/message.h"
 #include "game/skater/career.h"
 #include "game/skater/crowd.h"
@@ -440,6 +441,7 @@ void Competition_ShowScores(CCompetition* c) {
     const int32_t y = 80 + 14 * i;
     char name[ROSTER_NAME_SIZE + 1];
     CompetitorName(k, name, sizeof name);
+    Font_FitText(&MessFont, name, 200);
     if (n == c->mCurrent) Gold(); else Grey(GREY);
     Text(30, y, name);
     const int32_t dropped = Competition_DroppedHeat(&k);
@@ -572,6 +574,7 @@ void Competition_ShowStandings(CCompetition* c) {
     Mess_SetScale(256);
     char name[ROSTER_NAME_SIZE + 1];
     CompetitorName(c->mCompetitors[0], name, sizeof name);
+    Font_FitText(&MessFont, name, 480);
     Text(256, 120, name);
     Mess_SetScale(384);
     std::snprintf(line, sizeof line, "%dth", place + 1);
