@@ -276,6 +276,11 @@ bool UpdateEndScreens() {
     case GSTATE_STATS:
       if (AnyButton()) EndGame();
       return true;
+    case GSTATE_ENDLEVELFADESCREEN:
+    case GSTATE_ENDINGSCREEN:
+      // The save prompt and the end-of-run menu are not built: the game ends.
+      EndGame();
+      return true;
     case GSTATE_DUMMY:
       // The movie service stores the state that follows.
       return true;

@@ -48,6 +48,12 @@ struct Seen {
   bool medalSeen = false;
   bool ended = false;
   int32_t prize = 0;
+  bool threeGolds = false;       // the second game, with golds on levels 5 and 7
+  bool finalEnded = false;
+  uint16_t goalsAfter5 = 0;
+  int32_t finalFrames = 0;       // frames of the three-gold ceremony
+  int32_t finalMedals = 0;
+  int32_t resumeWord = 0;
 } g;
 
 std::string g_dir;
@@ -81,17 +87,25 @@ SkaterProgress* Progress() { return Career_GetSkaterProgress(Get_Selected_Skater
 void Hook(int32_t frame) {
   if (frame < g.lastFrame || g.lastFrame < 0) {
     if (g.lastFrame >= 0) g.pass++;
+    if (g.finalFrames > 0 && !g.finalEnded) {
+      // The second game has ended too: the program quits.
+      g.finalEnded = true;
+      g.goalsAfter5 = Progress() ? Progress()->mGoals[5] : 0;
+      EndCode = ENDCODE_QUIT;
+      ShellQuitFlag = 1;
+    }
     if (g.medalSeen && !g.ended) {
-      // The game has ended and the next begun: what the career kept.
+      // The first game has ended and the next begun: what the career kept.
       g.ended = true;
       if (SkaterProgress* p = Progress()) {
         g.cashAfter = p->mCash;
         g.goalsAfter = p->mGoals[2];
+        // The second game: golds on the other two competition levels.
+        p->mGoals[5] |= GOALBIT_GOLD;
+        p->mGoals[7] |= GOALBIT_GOLD;
       }
       g.enteredAfter = Career.mCompetitions[Get_Selected_Skater(0) & 31];
-      // Nothing more to see: the program quits.
-      EndCode = ENDCODE_QUIT;
-      ShellQuitFlag = 1;
+      g.threeGolds = true;
     }
     g.playStart = -1;
     g.crashed = g.landed = false;
@@ -157,17 +171,31 @@ void Hook(int32_t frame) {
       if (CPowerUp* m = TheCompetition.mMedals[0]) {
         g.medalSeen = true;
         g.medalType = m->mType;
-        g.prize = TheCompetition.mPrize;
+        // The first medal's prize (a medal shown again under the fade has none).
+        if (g.prize == 0) g.prize = TheCompetition.mPrize;
       }
-      if (g.stateFrames == 25) Shot("ceremony_counting");
-      if (g.stateFrames == 60) Shot("ceremony");
+      if (g.stateFrames == 25) Shot(g.threeGolds ? "gold_counting" : "ceremony_counting");
+      if (g.stateFrames == 60) Shot(g.threeGolds ? "gold" : "ceremony");
       if (g.stateFrames > 60) Press(frame);
       else Release();
+      break;
+    case GSTATE_ENDGAME:
+      // Three golds: the ceremony of all the medals, then the final movie.
+      g.finalFrames++;
+      g.finalMedals = 0;
+      for (CPowerUp* m : TheCompetition.mMedals) g.finalMedals += m != nullptr && m->mType == POWERUP_MEDAL_GOLD;
+      if (g.stateFrames == 50) Shot("three_golds");
+      if (g.stateFrames > 50) Press(frame);
+      else Release();
+      g.resumeWord = ShellResumeWord;
       break;
     default: break;
   }
 }
 
+// Two CAREER games on level 2, one after the other in one program: the first
+// with a fresh career, the second with golds on the other two competition
+// levels, so that its third gold brings the final ceremony.
 TEST(CompetitionRun, ThreeHeatsJudgedThenTheMedalAndThePrize) {
   levelrun::Program program;
   program.launch.mode = GAMEMODE_CAREER;
@@ -186,7 +214,7 @@ TEST(CompetitionRun, ThreeHeatsJudgedThenTheMedalAndThePrize) {
   g_calls = *g_real;
   g_calls.playEffect = RecordPlay;
   SFX_SetSoundCalls(&g_calls);
-  const int rc = program.Run(levelrun::Content{true, true, trgw::DemoParkTrg(), true, true, true}, 2400);
+  const int rc = program.Run(levelrun::Content{true, true, trgw::DemoParkTrg(), true, true, true}, 4000);
   SFX_SetSoundCalls(nullptr);
   Main_SetFrameHook(nullptr);
   Keys_ResetForTest();
@@ -226,6 +254,13 @@ TEST(CompetitionRun, ThreeHeatsJudgedThenTheMedalAndThePrize) {
   EXPECT_TRUE(g.enteredAfter & (1u << 2));
   EXPECT_GE(g.shots.size(), 8u);
   for (const std::string& shot : g.shots) EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
+  // The second game: gold again (no prize: it is held), then the ceremony of
+  // the three golds and on to the credits.
+  EXPECT_GT(g.finalFrames, 50);
+  EXPECT_EQ(g.finalMedals, 3);
+  EXPECT_EQ(g.resumeWord, 7);
+  EXPECT_TRUE(g.finalEnded);
+  EXPECT_TRUE(g.goalsAfter5 & GOALBIT_GOLD);
 }
 
 }  // namespace
