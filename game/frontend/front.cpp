@@ -332,12 +332,14 @@ void Front_LoadGame() {
   if (Level_IsCompetition(LevelIndex)) Spool_PSX("skmedals", SPOOL_MODE_MODEL, 0, 1);
   UseModelRegion = 255;
   Spool_Sync();
+  // The particle lists start empty before the parse, which makes the lights
+  // (bits); emptied after it, they would lose them.
+  Bit_Init();
   if (LevelTrigName && Trig_Load(LevelTrigName)) {
     Trig_RunAutoexec();
     Trig_Parse();
     Rail_Init();
   }
-  Bit_Init();
   delete ScorePanelSprite;
   delete SpecialBarSprite;
   ScorePanelSprite = new Sprite2("scorep.bmp", 0, 64, 64);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/content/scripted_content.h"
+
 namespace psxw {
 namespace {
 
@@ -347,5 +349,6 @@ bool PsxWriter_WriteDemo(const DemoContext& ctx) {
       psxw::PartList("skater", {{"body", "torso"}, {"head", "head"}, {"legs", "legs"}, {"board", "deck"}});
   return Content_WriteFile(ctx.stageDir + "/data/park.psx", park.data(), park.size()) &&
          Content_WriteFile(ctx.stageDir + "/data/skater.psx", skater.data(), skater.size()) &&
-         Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size());
+         Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size()) &&
+         ScriptedContent_WriteModels(ctx);
 }
