@@ -2,7 +2,8 @@
 // demo park), through the stand-in front end's launch: three heats, each
 // with its fly-in title, a short run, the judges' scores and the standings,
 // then the medal ceremony with the prize. Pictures of the heat results, the
-// standings and the ceremony are written (kept with ZV2_KEEP_RUN=1).
+// standings and the ceremony are written into the run folder (kept with
+// ZV2_KEEP_RUN=1), or into the folder ZV2_SHOTS names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
