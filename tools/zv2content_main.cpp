@@ -9,6 +9,7 @@
 #include "tools/content/replay_writer.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/logo_writer.h"
+#include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
 #include "tools/content/skater_writer.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
       {"trick table data/tricks.bin", TricksWriter_WriteDemo},
       {"demo replay data/DemoA.rec", ReplayWriter_WriteDemo},
+      {"competition medals data/skmedals.psx", MedalWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

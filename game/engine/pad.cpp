@@ -115,9 +115,16 @@ void Pad_UpdateFromWords(uint32_t words) {
   UpdatePad(PadRecords[1], static_cast<uint16_t>(words >> 16));
 }
 
+namespace {
+uint32_t (*PadWordsHook)(uint32_t words) = nullptr;
+}  // namespace
+
+void Pad_SetWordsHook(uint32_t (*hook)(uint32_t words)) { PadWordsHook = hook; }
+
 int32_t Pad_ReadAll() {
   Input_Update();
-  Pad_UpdateFromWords(Input_GetPadWords());
+  const uint32_t words = Input_GetPadWords();
+  Pad_UpdateFromWords(PadWordsHook ? PadWordsHook(words) : words);
   return 0;
 }
 

@@ -67,6 +67,9 @@ int32_t Pad_ReadAll();
 // Updates both records from pad words (pad 0 low half, pad 1 high half);
 // the second step of Pad_ReadAll.
 void Pad_UpdateFromWords(uint32_t words);
+// Test seam: sees and may change the host's pad words before each read (so
+// a test can play the second pad, which no host input feeds).
+void Pad_SetWordsHook(uint32_t (*hook)(uint32_t words));
 // The level-flip mirror (Left/Right and L1/R1 of both pads), one player only.
 void Pad_SaveButtonState();
 void Pad_RestoreButtonState();

@@ -12,13 +12,20 @@
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
+#include "game/frontend/message.h"
+#include "game/frontend/settings.h"
 #include "game/skater/career.h"
+#include "game/skater/competition.h"
+#include "game/skater/mech.h"
+#include "game/skater/skaterdata.h"
+#include "game/skater/tag.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/video.h"
 #include "game/world/bit.h"
+#include "game/world/camera.h"
 #include "game/world/main.h"
 #include "game/world/rail.h"
 #include "game/world/trig.h"
@@ -141,7 +148,14 @@ void FrontEnd2_Main() {
     LevelIndex = Launch.level;
     GameMode = Launch.mode;
     PlayerCount = Launch.players;
+    // As the level select would: each new competition has its title sound.
+    CCompetition_ClearFlag();
+    // The timed two-player modes take the time menu's first choice, one
+    // minute, until the time select exists.
+    if (GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)
+      Settings.mRunLength = 3630;
     InFrontEnd = 0;
+    Competition_SetupIfActive();
     LaunchGame(LevelIndex);
     InFrontEnd = 1;
     // A loaded replay or demo plays once: the next game records its own run
@@ -176,6 +190,128 @@ void Front_ShowBitmapScreen(const char* file) {
   delete sprite;
 }
 
+// ---- The end screens of competitions and tag ----
+//
+// The least of the in-level front end's states around a competition's heats
+// and at the end of a tag game; the menus between them are not built, so a
+// button moves on where the menus would.
+
+namespace {
+
+// A button pressed on either pad (taken).
+bool AnyButton() {
+  bool any = false;
+  for (PadRecord& pad : PadRecords)
+    for (int32_t b : {int32_t(PAD_CROSS), int32_t(PAD_TRIANGLE), int32_t(PAD_SQUARE), int32_t(PAD_CIRCLE),
+                      int32_t(PAD_START)})
+      if (pad.buttons[b].pressed) {
+        pad.buttons[b].pressed = 0;
+        any = true;
+      }
+  return any;
+}
+
+void PauseForScreen(int32_t state) {
+  for (PadRecord& pad : PadRecords) Pad_ClearPressed(&pad);
+  GamePaused = 1;
+  Mess_DeleteAll();
+  SFX_PauseAll();
+  Front_SetGState(state, __LINE__);
+}
+
+// The game is over: back to the shell.
+void EndGame() {
+  GamePaused = 0;
+  Front_SetGState(GSTATE_NORMAL, __LINE__);
+  EndCode = ENDCODE_QUIT;
+}
+
+// Follows a state that the competition's end services chose.
+void FollowCompetition(int32_t next) {
+  if (next == GState) return;
+  if (next == GSTATE_ENDLEVELFADESCREEN || next == GSTATE_ENDINGSCREEN)
+    EndGame();
+  else
+    Front_SetGState(next, __LINE__);
+}
+
+// The run ended: a heat's results, or the tag score panels.
+bool SwitchOnEndScreens() {
+  if (Competition_IsActive()) {
+    if (CVesk* s = PlayerSkaters[0])
+      if (s->mCamera && s->mCamera->mMode == CAMERA_MODE_COMPETITION) s->mCamera->SetMode(CAMERA_MODE_FOLLOW);
+    if (GState != GSTATE_ENDHEATREPLAY) PauseForScreen(GSTATE_ENDHEATREPLAY);
+    return true;
+  }
+  if (GameMode == GAMEMODE_TAG && PlayerCount == 2) {
+    if (GState != GSTATE_STATS) PauseForScreen(GSTATE_STATS);
+    return true;
+  }
+  return false;
+}
+
+bool UpdateEndScreens() {
+  CCompetition* c = &TheCompetition;
+  int32_t next = GState;
+  switch (GState) {
+    case GSTATE_ENDHEATREPLAY:
+      Competition_StartJudging(c);
+      if (AnyButton() && *c->GetFlagAPtr()) Front_SetGState(GSTATE_ENDHEATLADDER, __LINE__);
+      return true;
+    case GSTATE_ENDHEATLADDER:
+      c->StartHeatTimer();
+      if (AnyButton() && *c->GetFlagBPtr()) {
+        Competition_NextPlayerCompetitor(c);
+        if (c->NextRound()) {
+          // The next heat: the level runs again in place.
+          Front_SetGState(GSTATE_NORMAL, __LINE__);
+          ResumeGame();
+          EndCode = ENDCODE_TWEAKJUMP;
+        } else {
+          Front_SetGState(GSTATE_ENDHEATWINLOSE, __LINE__);
+        }
+      }
+      return true;
+    case GSTATE_ENDHEATWINLOSE:
+      Competition_UpdateHeatEnd(c, &next, AnyButton());
+      FollowCompetition(next);
+      return true;
+    case GSTATE_ENDGAME:
+      Competition_UpdateFinalScreen(c, &next, AnyButton());
+      FollowCompetition(next);
+      return true;
+    case GSTATE_STATS:
+      if (AnyButton()) EndGame();
+      return true;
+    case GSTATE_ENDLEVELFADESCREEN:
+    case GSTATE_ENDINGSCREEN:
+      // The save prompt and the end-of-run menu are not built: the game ends.
+      EndGame();
+      return true;
+    case GSTATE_DUMMY:
+      // The movie service stores the state that follows.
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DrawEndScreens() {
+  CCompetition* c = &TheCompetition;
+  switch (GState) {
+    case GSTATE_ENDHEATREPLAY: Competition_ShowHeatResults(c); break;
+    case GSTATE_ENDHEATLADDER: Competition_ShowScores(c); break;
+    case GSTATE_ENDHEATWINLOSE: Competition_ShowStandings(c); break;
+    case GSTATE_ENDGAME: Competition_AwardMedals(c); break;
+    case GSTATE_STATS:
+      if (GameMode == GAMEMODE_TAG) Tag_DrawScores();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 // ---- The in-level front end ----
 
 void Front_LoadGame() {
@@ -200,6 +336,7 @@ void Front_LoadGame() {
   LevelLoadingFlag = 1;
   Spool_PSX("items", SPOOL_MODE_MODEL, 0, 1);
   Spool_PSX("bits", SPOOL_MODE_MODEL, 0, 1);
+  if (Level_IsCompetition(LevelIndex)) Spool_PSX("skmedals", SPOOL_MODE_MODEL, 0, 1);
   UseModelRegion = 255;
   Spool_Sync();
   // The particle lists start empty before the parse, which makes the lights
@@ -255,6 +392,7 @@ void Front_Update() {
   const int32_t limit = Host_Options().frames;
   if (limit >= 0 && FrontFrameCount >= limit) QuitGame();
   if (EndCode != ENDCODE_NONE) return;
+  if (UpdateEndScreens()) return;
   bool toggle = false;
   for (PadRecord& pad : PadRecords) {
     if (pad.buttons[PAD_START].pressed) {
@@ -275,7 +413,7 @@ void Front_Update() {
   }
 }
 
-void Front_Draw() {}
+void Front_Draw() { DrawEndScreens(); }
 void Front_CreateMenus() {}
 void Front_DeleteMenus() {}
 namespace {
@@ -287,6 +425,8 @@ int32_t ReplayStep = 0;
 // Until the end-of-level menu exists it plays the run's replay ("Play
 // Replay"), then its highlights, then retries.
 void Front_SwitchOnEndLevelMenu() {
+  // A competition's heat and a tag game go to their own result screens.
+  if (SwitchOnEndScreens()) return;
   EndCode = ENDCODE_TWEAKJUMP;
   if (ShellDemoMode || ReplayPlayback || GVInfo[0].mFramesRecorded == 0) return;
   VideoMenuShown = 0;
@@ -318,6 +458,8 @@ void Front_SwitchOnVideoScreen() {
   ReplayStep = 0;
 }
 void LoadScreen_StopProgress() { LoadScreenProgress.active = 0; }
+
+int32_t Front_CheckUnlocks(int32_t) { return 0; }
 
 void Front_SetGState(int32_t state, int32_t line) {
   Debug_Printf("GState %d -> %d (%d)\n", GState, state, line);

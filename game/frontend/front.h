@@ -84,13 +84,20 @@ void LoadScreen_StopProgress();
 enum : int32_t {
   GSTATE_NORMAL = 0,
   GSTATE_ENDLEVELFADESCREEN = 7,
+  GSTATE_STATS = 13,
+  GSTATE_ENDINGSCREEN = 14,
+  GSTATE_ENDHEATREPLAY = 20,
   GSTATE_ENDHEATLADDER = 22,
+  GSTATE_ENDHEATWINLOSE = 23,
+  GSTATE_ENDGAME = 36,
   GSTATE_STARTHORSE = 42,
   GSTATE_CHANGEHORSEWORD = 43,
   GSTATE_DUMMY = 48,
 };
 extern int32_t GState;
 void Front_SetGState(int32_t state, int32_t line);
+// The unlock notices of the end screens: none yet (0).
+int32_t Front_CheckUnlocks(int32_t state);
 // Ticks for which pad buttons 14 and 15 held together quit the game.
 constexpr uint32_t FRONT_QUIT_HOLD_TICKS = 120;
 // Level frames the front end has run this program (the host's frame limit

@@ -6,8 +6,10 @@
 
 #include "game/engine/pad.h"
 #include "game/engine/sfx.h"
+#include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/frontend/font.h"
 #include "game/frontend/message.h"
 #include "game/skater/career.h"
 #include "game/skater/crowd.h"
@@ -17,6 +19,7 @@
 #include "game/skater/skaterman.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
+#include "game/world/powerup.h"
 #include "pc/debug.h"
 
 CCompetition TheCompetition;
@@ -25,8 +28,9 @@ uint8_t CompetitionReloadFlag = 0;
 
 namespace {
 
-constexpr int32_t JUSTIFY_LEFT = 0;
-constexpr int32_t JUSTIFY_CENTRE = 1;
+// The message layer's justification words.
+constexpr int32_t JUSTIFY_CENTRE = 0;
+constexpr int32_t JUSTIFY_LEFT = 1;
 constexpr int32_t GREY = 122;
 
 void Colour(int32_t r, int32_t g, int32_t b) { Mess_SetColour(r, g, b); }
@@ -62,16 +66,26 @@ int32_t Step(int32_t lo, int32_t hi, int64_t d, int64_t span) {
 // The continue prompt belongs to the in-level front end.
 void DrawContinuePrompt() {}
 
-// The unlock check of the front end: no notice while it is not built.
-int32_t CheckUnlocks(int32_t) { return 0; }
-
 void ClearPadsAndMessages() {
   Pad_ResetAll();
   Mess_DeleteAll();
 }
 
+// The ceremony's medals hang this far in front of the camera.
+constexpr int32_t MEDAL_DISTANCE = 150;
+
+CPowerUp* CreateMedal(int32_t code, int32_t x) { return Medal_Create(code, x, 0, MEDAL_DISTANCE, 4096, 0); }
+
+// The medals are updated by the ceremony: the game is paused under it.
+void UpdateMedal(CPowerUp* m) {
+  if (m) m->AI();
+}
+
+// The medal models come with a competition level.
+bool MedalsLoaded() { return Spool_FindRegion("skmedals") >= 0; }
+
 void DeleteMedals(CCompetition* c) {
-  for (CMedal*& m : c->mMedals) {
+  for (CPowerUp*& m : c->mMedals) {
     delete m;
     m = nullptr;
   }
@@ -99,20 +113,6 @@ void FinishStandings(CCompetition* c) {
 }
 
 }  // namespace
-
-CMedal* Medal_Create(int32_t type, int32_t x, int32_t y, int32_t z, int32_t, int32_t) {
-  if (type < MEDAL_GOLD || type > MEDAL_BRONZE) {
-    ZV_ASSERT(0, "Bad medal type");
-    return nullptr;
-  }
-  CMedal* m = new CMedal;
-  m->mType = type;
-  m->mX = x;
-  m->mY = y;
-  m->mZ = z;
-  Debug_Printf("Created medal at %d,%d\n", x, z);
-  return m;
-}
 
 int32_t Competition_IsActive() { return Level_IsCompetition(LevelIndex) && GameMode == GAMEMODE_CAREER; }
 
@@ -282,7 +282,9 @@ int32_t Competition_MapScore(int32_t s, int32_t g, int32_t sv, int32_t b) {
 void Competition_JudgeScores(CCompetition* c, int32_t n) {
   ZV_ASSERT(NUM_JUDGES >= 3, "NUM_JUDGES must be 3 or more!");
   CVesk* skater = PlayerSkater();
-  Competition_JudgeRun(c, n, skater ? skater->mPanel.mLandedTotal : 0, skater ? skater->mBailCount : 0);
+  // The run's score: the shown score and the banked points still counting in.
+  const int32_t score = skater ? int32_t(uint32_t(skater->mPanel.mShownScore) + skater->mPanel.mLandedTotal) : 0;
+  Competition_JudgeRun(c, n, score, skater ? skater->mPanel.mBails : 0);
 }
 
 void Competition_JudgeRun(CCompetition* c, int32_t n, int32_t s, int32_t bails) {
@@ -439,6 +441,7 @@ void Competition_ShowScores(CCompetition* c) {
     const int32_t y = 80 + 14 * i;
     char name[ROSTER_NAME_SIZE + 1];
     CompetitorName(k, name, sizeof name);
+    Font_FitText(&MessFont, name, 200);
     if (n == c->mCurrent) Gold(); else Grey(GREY);
     Text(30, y, name);
     const int32_t dropped = Competition_DroppedHeat(&k);
@@ -486,7 +489,7 @@ void Competition_AwardMedal(CCompetition* c, int32_t code) {
     c->mPrize = prize;
     Career_AwardMedal(LevelIndex, code);
   }
-  c->mMedals[0] = Medal_Create(code, 0, 0, 0, 4096, 0);
+  c->mMedals[0] = CreateMedal(code, 0);
 }
 
 void Competition_ShowCash(CCompetition* c, int32_t prize) {
@@ -539,6 +542,7 @@ void Competition_ShowCash(CCompetition* c, int32_t prize) {
 
 void Competition_ShowStandings(CCompetition* c) {
   FinishStandings(c);
+  if (!MedalsLoaded()) return;
   char line[96];
   const int32_t place = c->mCompetitors[0].mRank;
   static const char* const kWin[3] = {"You win the gold!", "You win the silver!", "You win the bronze!"};
@@ -570,14 +574,15 @@ void Competition_ShowStandings(CCompetition* c) {
     Mess_SetScale(256);
     char name[ROSTER_NAME_SIZE + 1];
     CompetitorName(c->mCompetitors[0], name, sizeof name);
+    Font_FitText(&MessFont, name, 480);
     Text(256, 120, name);
     Mess_SetScale(384);
     std::snprintf(line, sizeof line, "%dth", place + 1);
     Text(256, 150, line);
     Mess_SetScale(256);
   }
-  if (CMedal* m = c->mMedals[0]) {
-    m->Update();
+  if (CPowerUp* m = c->mMedals[0]) {
+    UpdateMedal(m);
     SkaterProgress* p = PlayerProgress();
     if (p && LevelRow() < CAREER_LEVELS && (p->mGoals[LevelRow()] & (GOALBIT_GOLD | GOALBIT_SILVER | GOALBIT_BRONZE)))
       c->mLevelMedalBit |= 1u << LevelRow();
@@ -590,7 +595,7 @@ void Competition_ShowStandings(CCompetition* c) {
       }
       Text(256, 155, "Not bad... You've medaled in");
       Text(256, 175, "every competition.");
-      m->mX = -60;
+      m->mCameraOffset.x = -60;
     }
     if (Competition_MedalShown(c)) DrawContinuePrompt();
   }
@@ -608,7 +613,7 @@ void Competition_AwardMedals(CCompetition* c) {
     Text(256, 180, "3 Golds! Way to go!");
     Text(256, 200, "get out and go skate!");
     if (!c->mMedals[0]) {
-      for (int32_t i = 0; i < 3; i++) c->mMedals[i] = Medal_Create(MEDAL_GOLD, xs[i], 0, 0, 4096, 0);
+      for (int32_t i = 0; i < 3; i++) c->mMedals[i] = CreateMedal(MEDAL_GOLD, xs[i]);
       SFX_Play(222, 16384, 0);
       SFX_Play(48, 16384, 0);
     }
@@ -625,15 +630,14 @@ void Competition_AwardMedals(CCompetition* c) {
                              : (goals & GOALBIT_SILVER) ? MEDAL_SILVER
                              : (goals & GOALBIT_BRONZE) ? MEDAL_BRONZE
                                                         : 0;
-        if (code) c->mMedals[i] = Medal_Create(code, xs[i], 0, 0, 4096, 0);
+        if (code) c->mMedals[i] = CreateMedal(code, xs[i]);
       }
     }
   }
   ZV_ASSERT(c->mMedals[0] != nullptr, "no medal 1");
   ZV_ASSERT(c->mMedals[1] != nullptr, "no medal 2");
   ZV_ASSERT(c->mMedals[2] != nullptr, "no medal 3");
-  for (CMedal* m : c->mMedals)
-    if (m) m->Update();
+  for (CPowerUp* m : c->mMedals) UpdateMedal(m);
   if (Competition_MedalShown(c) && c->mMedals[0] && !c->mFading) DrawContinuePrompt();
 }
 
@@ -657,7 +661,7 @@ void Competition_UpdateHeatEnd(CCompetition* c, int32_t* nextState, int32_t acce
         if (Competition_HasMedalEverywhere()) {
           c->mFading = 1;
           c->mFadeFrames = 32;
-        } else if (!CheckUnlocks(7)) {
+        } else if (!Front_CheckUnlocks(7)) {
           if (nextState) *nextState = 7;
         }
         Competition_EndRun(c);
@@ -685,7 +689,7 @@ void Competition_UpdateFinalScreen(CCompetition* c, int32_t* nextState, int32_t 
       NextGState = 7;
       state = 48;
     } else if (c->mFinalVideo == 2) {
-      state = CheckUnlocks(7) ? (nextState ? *nextState : 7) : 7;
+      state = Front_CheckUnlocks(7) ? (nextState ? *nextState : 7) : 7;
     } else {
       ZV_ASSERT(0, "bad final video %d", c->mFinalVideo);
     }
@@ -702,7 +706,7 @@ void Competition_UpdateFinalScreen(CCompetition* c, int32_t* nextState, int32_t 
   } else {
     Debug_Printf("NOT all gold\n");
     c->mFinalVideo = 2;
-    if (!CheckUnlocks(7) && nextState) *nextState = 7;
+    if (!Front_CheckUnlocks(7) && nextState) *nextState = 7;
     Competition_EndRun(c);
   }
 }
@@ -713,7 +717,7 @@ void Competition_EndRun(CCompetition* c) {
   if (skater >= 0 && skater < NUM_ROSTER_ROWS) Career.mCompetitions[skater] |= 1u << LevelRow();
 }
 
-int32_t Competition_MedalShown(CCompetition* c) { return !c->mMedals[0] || c->mMedals[0]->mAge >= 40; }
+int32_t Competition_MedalShown(CCompetition* c) { return !c->mMedals[0] || c->mMedals[0]->mFramesLived >= 40; }
 
 int32_t Competition_IsShowingMedal(CCompetition* c) { return c->mMedals[0] != nullptr; }
 

@@ -36,16 +36,7 @@ class CJudge : public CClass {
   uint8_t mMalus = 0;
 };
 
-// Stands in for the pickups' medal power-up until they exist: its type and
-// how many frames it has been updated.
-class CMedal : public CClass {
- public:
-  int32_t mType = 0;
-  int32_t mX = 0, mY = 0, mZ = 0;
-  int32_t mAge = 0;
-  void Update() { mAge++; }
-};
-CMedal* Medal_Create(int32_t type, int32_t x, int32_t y, int32_t z, int32_t scale, int32_t amplitude);
+class CPowerUp;
 
 class CCompetition : public CClass {
  public:
@@ -78,7 +69,7 @@ class CCompetition : public CClass {
   uint8_t mPrevious = 0;
   uint32_t mLevelMedalBit = 0;
   int32_t mPrize = 0;
-  CMedal* mMedals[3] = {};
+  CPowerUp* mMedals[3] = {};
   const char* mTitle = nullptr;
   char mTitleBuffer[COMPETITION_TITLE_SIZE] = {};
   uint32_t mTitleScroll = 0;

@@ -19,7 +19,9 @@
 #include "game/skater/roster.h"
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
+#include "game/skater/tag.h"
 #include "game/skater/texteffect.h"
+#include "game/skater/tricktips.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
@@ -741,6 +743,7 @@ void Panel_DrawLetters() {
 
 void Panel_DrawAll() {
   if (!CheatPanelOn) return;
+  Tag_Draw();
   for (CItem* b = MechList; b != nullptr; b = b->mNext) {
     CVesk* s = static_cast<CVesk*>(b);
     Panel_DrawLetters();
@@ -750,6 +753,7 @@ void Panel_DrawAll() {
       ZV_ASSERT(false, "Obsolete viewport mode");
       continue;
     }
+    TrickTips_Draw();
     Panel_DrawSwitchIcon(s, 430, 5);
     Panel_DrawDropWarning(s, 200, 80);
     Panel_DrawTrickLine(s, 256, 224);

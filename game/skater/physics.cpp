@@ -14,6 +14,7 @@
 #include "game/skater/career.h"
 #include "game/skater/physmath.h"
 #include "game/skater/skaterdata.h"
+#include "game/skater/tag.h"
 #include "game/skater/tricktable.h"
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
@@ -261,7 +262,10 @@ void CVesk::MainPhysicsLoop() {
     mInManual = 0;
   }
   // 22
-  if (!(GameMode == GAMEMODE_TAG && Tag_State() == 2)) CollidePlayers();
+  if (GameMode == GAMEMODE_TAG && Tag_State() == 2)
+    Tag_Update(this);
+  else
+    CollidePlayers();
   // 23, 24, 25
   const int32_t savedSwitch = ColFlag22Toggle;
   if ((mPhysicsState == PHYS_GROUND || mPhysicsState == PHYS_STOPPED) && !CamNoProbeFlag) {

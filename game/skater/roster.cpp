@@ -464,7 +464,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
         kMessagesA,
     },
     {
-        "Portside", "Harbour Front", "port", 1, "port",
+        "Portside", "Harbour Front", "port", 1, "park",
         {50000, 35000, 20000}, {2750, 2250, 2000},
         "lvl02.bmp", 248, {0, -21}, "goal02.bmp",
         3000, 0, 1, {0, 0}, {0, 0}, -20,

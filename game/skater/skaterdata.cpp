@@ -41,7 +41,6 @@ uint32_t Roster_Flags(int32_t row) {
   if (row < 0 || row >= NUM_ROSTER_ROWS) return 0;
   return SkaterRoster[row].mFlags;
 }
-int32_t Tag_State() { return 0; }
 
 // The gap list the game launch chose.
 static const GapRow* GapRowAt(int32_t row) {

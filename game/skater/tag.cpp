@@ -11,11 +11,13 @@
 #include "pc/debug.h"
 
 TagState Tag;
-TagScoreCounters TagScores[2] = {};
 
 namespace {
 
-int32_t Score(const CVesk* s) { return s ? s->mPanel.mLandedTotal : 0; }
+// The run's score: the shown score and the banked points still counting in.
+int32_t Score(const CVesk* s) {
+  return s ? int32_t(uint32_t(s->mPanel.mShownScore) + s->mPanel.mLandedTotal) : 0;
+}
 
 // The viewport's message place of a skater: the whole screen with one
 // view, the left or right half with two.
@@ -27,6 +29,9 @@ void ViewportPlace(const CVesk* skater, int32_t* x, int32_t* y) {
 
 void Draw(int32_t x, int32_t y, const char* text) { Mess_DrawString(x, y, text, 0); }
 
+// The message layer's justification words.
+constexpr int32_t JUSTIFY_CENTRE = 0, JUSTIFY_LEFT = 1, JUSTIFY_RIGHT = 2;
+
 }  // namespace
 
 void Tag_Reset() {
@@ -36,6 +41,8 @@ void Tag_Reset() {
 }
 
 CVesk* Tag_It() { return Tag.mIt; }
+
+int32_t Tag_State() { return GameMode == GAMEMODE_TAG && Tag.mStarted && Tag.mIt && Tag.mOther ? 2 : 0; }
 
 void Tag_Draw() {
   if (GameMode != GAMEMODE_TAG) return;
@@ -108,9 +115,9 @@ void Tag_DrawScores() {
   CVesk* one = PlayerSkaters[0];
   CVesk* two = PlayerSkaters[1];
   const int32_t twoWins = one && two && two->mTimeLimitEnd > one->mTimeLimitEnd;
-  Tag_DrawScorePanel(one, 30, 40, 0x808080, TagScores[0].mWins, TagScores[0].mLosses, TagScores[0].mStreak,
+  Tag_DrawScorePanel(one, 30, 40, 0x808080, ResultWins[0], ResultLosses[0], ResultStreak[0],
                      !twoWins);
-  Tag_DrawScorePanel(two, 286, 40, 0x808080, TagScores[1].mWins, TagScores[1].mLosses, TagScores[1].mStreak,
+  Tag_DrawScorePanel(two, 286, 40, 0x808080, ResultWins[1], ResultLosses[1], ResultStreak[1],
                      twoWins);
 }
 
@@ -119,13 +126,13 @@ void Tag_DrawScorePanel(CVesk* skater, int32_t x, int32_t y, int32_t colour, int
   const int32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
   const int32_t phase = int32_t((uint32_t(GameFrameCount) * 2) % 60);
   const int32_t t = phase <= 30 ? phase : 60 - phase;
-  Mess_SetJustify(1);
+  Mess_SetJustify(JUSTIFY_CENTRE);
   Mess_SetScale(256 + 2 * t);
   Mess_SetColour(r + t, g, b - t + 30);
   Draw(x + 98, y + 30, winner ? "Winner!" : "Loser...");
   Mess_SetScale(256);
   Mess_SetColour(r, g, b);
-  Mess_SetJustify(0);
+  Mess_SetJustify(JUSTIFY_LEFT);
   char line[32];
   const int32_t player = skater ? skater->mPlayerIndex : (x > 100 ? 1 : 0);
   std::snprintf(line, sizeof line, "%s %d", "Player", player + 1);
@@ -133,11 +140,11 @@ void Tag_DrawScorePanel(CVesk* skater, int32_t x, int32_t y, int32_t colour, int
   const char* labels[3] = {"wins", "Losses", "Streak"};
   const int32_t values[3] = {wins, losses, streak};
   for (int32_t i = 0; i < 3; i++) {
-    Mess_SetJustify(0);
+    Mess_SetJustify(JUSTIFY_LEFT);
     Draw(x + 20, y + 80 + 20 * i, labels[i]);
-    Mess_SetJustify(2);
+    Mess_SetJustify(JUSTIFY_RIGHT);
     std::snprintf(line, sizeof line, "%d", values[i]);
     Draw(x + 164, y + 80 + 20 * i, line);
   }
-  Mess_SetJustify(0);
+  Mess_SetJustify(JUSTIFY_LEFT);
 }

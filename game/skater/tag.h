@@ -12,13 +12,6 @@ struct TagState {
 };
 extern TagState Tag;
 
-// The game's score counters of each player (wins, losses, streak); kept
-// here until the level loop keeps them.
-struct TagScoreCounters {
-  int32_t mWins, mLosses, mStreak;
-};
-extern TagScoreCounters TagScores[2];
-
 void Tag_Reset();
 void Tag_Draw();
 void Tag_Update(CVesk* skater);

@@ -6,6 +6,7 @@
 #include "game/engine/anim.h"
 #include "game/engine/pad.h"
 #include "game/engine/sfx.h"
+#include "game/skater/crowd.h"
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
@@ -87,6 +88,7 @@ void CVesk::LandCombo() {
     mTrickItemCount = 0;
   }
   if (GameMode == GAMEMODE_HORSE && mTrickAdded) mTimeLimitEnd = 0;
+  CrowdSfx_PlayScaledReaction(int32_t(mPanel.mLandedTotal));
   if (mTrickAdded) {
     // In 64 bits: a big combo would overflow the 20.12 sum.
     const int64_t p = mPanel.mLandedTotal;
@@ -111,6 +113,10 @@ void CVesk::DropCombo() {
   mTrickItemCount = mTricksAllowed = mHalfTurns = mSpinAngle = 0;
   mPendingGrindGap = mPendingManualGap = PendingGap{-1, -1};
   mFlipTurns = mNoSpinCount = mSpecialMeter = mSpecialActive = mSpinLocked = 0;
+  if (const int32_t score = Panel_GetComboScore(&mPanel); score == 0)
+    CrowdSfx_PlayCheer(int32_t((int64_t(Phys_Speed(mVel)) * 64) >> 12));
+  else
+    CrowdSfx_PlayScoreReaction(score);
   Panel_BailCombo(&mPanel);
   mTrickAdded = 0;
   Vibrate(8, 1, 150);

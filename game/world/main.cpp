@@ -23,6 +23,7 @@
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
 #include "game/skater/career.h"
+#include "game/skater/competition.h"
 #include "game/skater/crowd.h"
 #include "game/frontend/settings.h"
 #include "game/skater/cheats.h"
@@ -297,6 +298,7 @@ void Main_ReadPads() {
 
 void Main_GameLogic() {
   Main_IdleAnims();
+  CrowdSfx_Update();
   Main_GetCurrentOT();
   Video_HandlePad();
   Main_CheckPause();
@@ -323,12 +325,11 @@ void Main_GameLogic() {
       Ob_ProcessList(&BaddyList);
       Bit_PurgeDead();
     }
-    TrickTips_Update();
-    CrowdSfx_Update();
   } else if (RunOverState == 1) {
     Ob_ProcessList(&CameraList);
   }
   Shatter_Update();
+  TrickTips_Update();
   Mess_Update();
   Spool_ProcessQueue();
   FileIO_Continue();
@@ -393,7 +394,10 @@ void Main_FrameTimeStep() {
     }
     FrameStepSquared = (FrameStep * FrameStep) >> 8;
     FrameStepTotal += 2 * FrameStep;
-    FrameStepWhole = FrameStepTotal >> 8;
+    const int32_t whole = FrameStepTotal >> 8;
+    // Only the it-skater's time runs in tag.
+    if (GameMode == GAMEMODE_TAG && Tag.mOther) Tag.mOther->mTimeLimitEnd += whole - FrameStepWhole;
+    FrameStepWhole = whole;
   }
 }
 
@@ -469,6 +473,9 @@ void Main_CreateSkaters() {
     PlayerSkaters[0]->mOtherSkater = PlayerSkaters[1];
     PlayerSkaters[1]->mOtherSkater = PlayerSkaters[0];
   }
+  // A heat (and level 8) opens with the fly-in.
+  if (count == 1 && (Competition_IsActive() || LevelIndex == 8) && ReplaySkaterCount == 0 && !Video_IsReplaying())
+    PlayerSkaters[0]->mCamera->SetCompetitionMode();
   TrickTips_Reset();
   Tag_Reset();
 }

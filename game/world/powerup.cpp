@@ -6,10 +6,12 @@
 #include "game/engine/utils.h"
 #include "game/frontend/message.h"
 #include "game/frontend/uitext.h"
+#include "game/skater/competition.h"
 #include "game/skater/goals.h"
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/roster.h"
+#include "game/world/camera.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/debug.h"
@@ -141,6 +143,10 @@ CPowerUp::CPowerUp(int32_t type, const CVector& pos, const CVector& vel, int32_t
 }
 
 CPowerUp::~CPowerUp() {
+  // The competition's ceremony holds its medals; whoever deletes one, it
+  // forgets it.
+  for (CPowerUp*& m : TheCompetition.mMedals)
+    if (m == this) m = nullptr;
   // The list clean-up may have unlinked it already.
   CBody** from = (mFlags & BODY_SUSPENDED) ? &SuspendedList : &PowerUpList;
   if (mPrev != nullptr || *from == this) {
@@ -226,6 +232,7 @@ void CPowerUp::Move() {
       mNoGround = 1;
     }
   }
+  if (mCameraOffset.z != 0) mBasePos = mPos = Medal_CameraPoint(mCameraOffset);
   mGroundPos = CVector{mBasePos.x, mGroundY, mBasePos.z};
   const int16_t h = static_cast<int16_t>((mGroundY - mPos.y) >> 12);
   mShadowSize = static_cast<uint16_t>(h != 0 ? 140 - h * 60 / 128 : 0);
@@ -308,4 +315,37 @@ CPowerUp* PowerUp_Create(int32_t type, const CVector& pos, int32_t flags, int32_
 void PowerUp_TryCollect(CBody* body, CVesk* skater) {
   auto* p = dynamic_cast<CPowerUp*>(body);
   if (p != nullptr && p->mLifetime == POWERUP_FOREVER && !(p->mFlags & BODY_KILLED)) CPowerUp::Collect(p, skater);
+}
+
+// ---- The competition's medals ----
+
+CVector Medal_CameraPoint(const CSVector& offset) {
+  const int32_t v = CurViewport >= 0 && CurViewport < NUM_CAMERA_VIEWS ? CurViewport : 0;
+  const CameraViewRecord& r = CameraViews[v];
+  const int32_t o[3] = {offset.x, offset.y, offset.z};
+  int32_t w[3];
+  for (int32_t i = 0; i < 3; i++) {
+    int64_t sum = 0;
+    for (int32_t j = 0; j < 3; j++) sum += int64_t(r.matrix.m[i][j]) * o[j];
+    w[i] = int32_t((int64_t(r.eye[i]) << 12) + sum);
+  }
+  return CVector{w[0], w[1], w[2]};
+}
+
+CPowerUp* Medal_Create(int32_t type, int32_t x, int32_t y, int32_t z, int32_t scale, int32_t amplitude) {
+  if (type < 10 || type > 12) {
+    ZV_ASSERT(0, "Bad medal type");
+    return nullptr;
+  }
+  const CSVector offset{int16_t(x), int16_t(y), int16_t(z)};
+  CPowerUp* m = PowerUp_Create(POWERUP_MEDAL_GOLD + (type - 10), Medal_CameraPoint(offset), 0, POWERUP_FOREVER, -1);
+  if (m == nullptr) return nullptr;
+  m->mCameraOffset = offset;
+  Debug_Printf("Created medal at %d,%d\n", x, z);
+  m->mBobSpeed = 80;
+  m->mItemFlags |= ITEM_SCALED;
+  m->mScale[0] = m->mScale[1] = m->mScale[2] = int16_t(scale);
+  m->mBobAmplitude = m->mBobCurrent = uint16_t(amplitude);
+  m->mSpin.y = 30;
+  return m;
 }

@@ -77,3 +77,9 @@ class CPowerUp : public CBody {
 CPowerUp* PowerUp_Create(int32_t type, const CVector& pos, int32_t flags, int32_t lifetime, int32_t node);
 // The skater's motion met a body of PowerUpList.
 void PowerUp_TryCollect(CBody* powerUp, CVesk* skater);
+
+// A competition medal (type 10 gold, 11 silver, 12 bronze) at (x, y, z) whole
+// units from the current camera, which it follows while z is not 0.
+CPowerUp* Medal_Create(int32_t type, int32_t x, int32_t y, int32_t z, int32_t scale, int32_t amplitude);
+// The world point (20.12) at this offset from the current camera.
+CVector Medal_CameraPoint(const CSVector& offset);

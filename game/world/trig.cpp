@@ -25,6 +25,8 @@
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
+#include "game/skater/skaterdata.h"
+#include "game/skater/tag.h"
 #include "game/world/baddy.h"
 #include "game/world/camera.h"
 #include "game/world/effects.h"
@@ -1126,6 +1128,8 @@ void KillVesk(uint16_t owner) {
   s->mPendingMirror = 0;
   s->mPendingTurnAround = 0;
   for (auto& e : s->mButtonRing) e.mCode = 0;
+  // In tag, a runner that falls in is it.
+  if (GameMode == GAMEMODE_TAG && s != Tag_It()) Tag_SwapIt();
   if (GameMode == GAMEMODE_HORSE) s->mTimeLimitEnd = 0;
 }
 

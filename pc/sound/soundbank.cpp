@@ -346,6 +346,15 @@ SoundEffectEntry SoundBankTable[SOUND_BANKS][SOUND_BANK_ROWS] = {
         {142, 0.5f, 90, "port01", 0, -1},
         {156, 1.0f, 200, "thud1", 0, -1},
         {294, 0.7f, 90, "port02", 0, -1},
+        // The competition's crowd and result sounds.
+        {44, 1.0f, 60, "crowdloop", 1, -1},
+        {47, 1.0f, 60, "crowdboo", 0, -1},
+        {48, 1.0f, 60, "crowdcheer1", 0, -1},
+        {49, 1.0f, 60, "crowdcheer2", 0, -1},
+        {50, 1.0f, 60, "crowdgroan", 0, -1},
+        {285, 1.0f, 60, "crowdclap", 0, -1},
+        {52, 1.0f, 60, "comptick", 0, -1},
+        {344, 1.0f, 60, "comptitle", 0, -1},
         {-1, 0.0f, 0, "", 0, -1},
     },
     {  // bank 7

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <set>
 
+#include "game/engine/spool.h"
 #include "game/skater/roster.h"
 #include "game/world/camera.h"
+#include "game/world/powerup.h"
 #include "tests/modes/modes_fixture.h"
 
 namespace {
@@ -22,6 +24,7 @@ class CompetitionTest : public modestest::ModesTest {
     c = new CCompetition;
   }
   void TearDown() override {
+    SpoolRegions[MAXPSXS - 1].name[0] = 0;
     Competition_EndRun(c);
     delete c;
     ModesTest::TearDown();
@@ -348,8 +351,13 @@ TEST_F(CompetitionTest, FinalStandingsPlaceEveryCompetitor) {
   c->mCompetitors[0].mHeatScores[1] = 995;
   c->mCompetitors[0].mHeatScores[2] = 999;
   c->mHeat = 3;
+  // Without the medal models the standings are finished and nothing is shown.
   Competition_ShowStandings(c);
   EXPECT_EQ(c->mCompetitors[0].mRank, 0);
+  EXPECT_EQ(CountLines("You win the gold!"), 0);
+  EXPECT_FALSE(Competition_IsShowingMedal(c));
+  std::strcpy(SpoolRegions[MAXPSXS - 1].name, "skmedals");
+  Competition_ShowStandings(c);
   EXPECT_EQ(CountLines("You win the gold!"), 1);
   EXPECT_EQ(CountSound(222), 1);
   std::set<int> places;
@@ -363,6 +371,67 @@ TEST_F(CompetitionTest, FinalStandingsPlaceEveryCompetitor) {
   Competition_UpdateHeatEnd(c, &next, 1);
   EXPECT_EQ(next, 7);
   EXPECT_FALSE(Competition_IsShowingMedal(c));
+}
+
+}  // namespace
+
+namespace {
+
+// The ceremony's medals are pickups that hang at an offset from the camera.
+TEST_F(CompetitionTest, MedalsHangInFrontOfTheCameraAndFollowIt) {
+  const CameraViewRecord saved = CameraViews[0];
+  CameraViews[0] = CameraViewRecord{};
+  for (int i = 0; i < 3; i++) CameraViews[0].matrix.m[i][i] = 4096;
+  CameraViews[0].eye[0] = 100;
+  CameraViews[0].eye[1] = -50;
+  CameraViews[0].eye[2] = 200;
+  std::strcpy(SpoolRegions[MAXPSXS - 1].name, "skmedals");
+  struct Case {
+    int32_t code, type;
+  } cases[] = {{MEDAL_GOLD, POWERUP_MEDAL_GOLD}, {MEDAL_SILVER, POWERUP_MEDAL_SILVER}, {MEDAL_BRONZE, POWERUP_MEDAL_BRONZE}};
+  for (const Case& k : cases) {
+    CPowerUp* m = Medal_Create(k.code, -30, 0, 150, 2048, 7);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mType, k.type);
+    EXPECT_EQ(m->mPos.x, 70 * 4096);
+    EXPECT_EQ(m->mPos.y, -50 * 4096);
+    EXPECT_EQ(m->mPos.z, 350 * 4096);
+    EXPECT_EQ(m->mLifetime, POWERUP_FOREVER);
+    EXPECT_TRUE(m->mItemFlags & ITEM_SCALED);
+    EXPECT_EQ(m->mScale[1], 2048);
+    EXPECT_EQ(m->mBobAmplitude, 7);
+    EXPECT_EQ(m->mBobSpeed, 80);
+    EXPECT_EQ(m->mSpin.y, 30);
+    delete m;
+  }
+  EXPECT_EQ(CountLines("Created medal at -30,150"), 3);
+  // The camera moves: the medal goes with it, turned with the camera.
+  CPowerUp* m = Medal_Create(MEDAL_BRONZE, 10, 0, 150, 4096, 0);
+  ASSERT_NE(m, nullptr);
+  CameraViews[0].eye[0] = CameraViews[0].eye[1] = CameraViews[0].eye[2] = 0;
+  CameraViews[0].matrix.m[0][0] = CameraViews[0].matrix.m[2][2] = 0;
+  CameraViews[0].matrix.m[0][2] = 4096;   // the camera's z axis along world x
+  CameraViews[0].matrix.m[2][0] = -4096;  // its x axis along world -z
+  m->AI();
+  EXPECT_EQ(m->mPos.x, 150 * 4096);
+  EXPECT_EQ(m->mPos.z, -10 * 4096);
+  EXPECT_EQ(m->mFramesLived, 1u);
+  delete m;
+  // Not a medal: reported, nothing made.
+  EXPECT_EQ(Medal_Create(13, 0, 0, 150, 4096, 0), nullptr);
+  EXPECT_EQ(CountLines("Bad medal type"), 1);
+  CameraViews[0] = saved;
+}
+
+// A medal deleted by the level's clean-up is forgotten by the ceremony.
+TEST_F(CompetitionTest, ADeletedMedalIsForgotten) {
+  std::strcpy(SpoolRegions[MAXPSXS - 1].name, "skmedals");
+  CCompetition* global = &TheCompetition;
+  Competition_AwardMedal(global, MEDAL_SILVER);
+  ASSERT_TRUE(Competition_IsShowingMedal(global));
+  delete global->mMedals[0];
+  EXPECT_FALSE(Competition_IsShowingMedal(global));
+  Competition_EndRun(global);
 }
 
 }  // namespace

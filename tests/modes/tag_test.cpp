@@ -43,23 +43,27 @@ class TagTest : public modestest::ModesTest {
 };
 
 TEST_F(TagTest, ReachGrowsWithTheItSkatersScore) {
+  // The run's score: shown and still counting in.
   struct Case {
-    int32_t score, distance;
+    int32_t shown, landed, distance;
     bool tagged;
   } cases[] = {
-      {0, 149, true},    {0, 150, false},   {1000, 199, true}, {1000, 200, false},
-      {2000, 249, true}, {2000, 250, false}, {9000, 249, true}, {9000, 250, false},
+      {0, 0, 149, true},       {0, 0, 150, false},       {1000, 0, 199, true}, {400, 600, 200, false},
+      {1500, 500, 249, true},  {0, 2000, 250, false},    {9000, 0, 249, true}, {0, 9000, 250, false},
+      {600, 400, 199, true},
   };
   for (const Case& k : cases) {
     Tag_Reset();
-    a->mPanel.mLandedTotal = k.score;
+    a->mPanel.mShownScore = k.shown;
+    a->mPanel.mLandedTotal = k.landed;
     Apart(k.distance);
     const int32_t bails = b->mBailCount;
     Tag_Update(a);
-    EXPECT_EQ(Tag.mIt == b, k.tagged) << k.score << " " << k.distance;
+    EXPECT_EQ(Tag.mIt == b, k.tagged) << k.shown << "+" << k.landed << " " << k.distance;
     EXPECT_EQ(b->mBailCount - bails, k.tagged ? 1 : 0);
     if (k.tagged) {
-      EXPECT_EQ(a->mPanel.mLandedTotal, 0);
+      EXPECT_EQ(a->mPanel.mLandedTotal, 0u);
+      EXPECT_EQ(a->mPanel.mShownScore, 0);
       EXPECT_EQ(Tag_It(), b);
     }
   }
@@ -92,7 +96,7 @@ TEST_F(TagTest, TheRunnerIsHandicapped) {
       {6000, 3, 100, -20},   {6000, 1, 100, 40},    {0, 3, 100, 100},    {-500, 2, 70, 70},
   };
   for (const Case& k : cases) {
-    a->mPanel.mLandedTotal = k.itScore;
+    a->mPanel.mShownScore = k.itScore;
     EXPECT_EQ(Tag_StatMod(b, k.stat, k.value), k.expected) << k.itScore << " " << k.stat;
     EXPECT_EQ(Tag_StatMod(a, k.stat, k.value), k.value);
   }
@@ -120,8 +124,9 @@ TEST_F(TagTest, ScorePanelsNameTheWinner) {
     Lines().clear();
     a->mTimeLimitEnd = k.one;
     b->mTimeLimitEnd = k.two;
-    TagScores[0] = {3, 1, 2};
-    TagScores[1] = {1, 3, 0};
+    // The game's result counters: wins, losses, streak of each player.
+    ResultWins[0] = 3, ResultLosses[0] = 1, ResultStreak[0] = 2;
+    ResultWins[1] = 1, ResultLosses[1] = 3, ResultStreak[1] = 0;
     Tag_DrawScores();
     EXPECT_EQ(CountLines("Mess_DrawString (128, 70) Winner!"), k.twoWins ? 0 : 1);
     EXPECT_EQ(CountLines("Mess_DrawString (384, 70) Winner!"), k.twoWins ? 1 : 0);
@@ -132,7 +137,7 @@ TEST_F(TagTest, ScorePanelsNameTheWinner) {
     EXPECT_EQ(CountLines("Mess_DrawString (450, 140) 3"), 1);
     EXPECT_EQ(CountLines("Mess_DrawString (306, 160) Streak"), 1);
   }
-  TagScores[0] = TagScores[1] = {};
+  ResultWins[0] = ResultWins[1] = ResultLosses[0] = ResultLosses[1] = ResultStreak[0] = ResultStreak[1] = 0;
 }
 
 }  // namespace

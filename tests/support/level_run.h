@@ -21,6 +21,7 @@
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/fnt_writer.h"
+#include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/replay_writer.h"
@@ -76,7 +77,7 @@ class Program {
       DemoContext ctx{root, root + "/stage"};
       bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx);
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
-      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx);
+      if (c.level) ok = ok && PsxWriter_WriteDemo(ctx) && MedalWriter_WriteDemo(ctx);
       if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);
       if (c.tricks) ok = ok && TricksWriter_WriteDemo(ctx);
       if (c.hud) ok = ok && FntWriter_WriteDemo(ctx);

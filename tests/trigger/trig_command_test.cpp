@@ -4,6 +4,7 @@
 #include "game/engine/m3d.h"
 #include "game/engine/utils.h"
 #include "game/skater/roster.h"
+#include "game/skater/tag.h"
 #include "tests/trigger/trig_fixture.h"
 
 namespace {
@@ -434,6 +435,32 @@ TEST_F(TrigTest, KillveskPutsTheSkaterBackAtItsRestart) {
   EXPECT_EQ(s->mButtonRing[4].mCode, 0);
   (void)toStart;
   (void)toObject;
+  TriggerSkater = nullptr;
+  DeleteSkaters();
+}
+
+// In tag the runner that falls in becomes it; the it-skater stays it.
+TEST_F(TrigTest, KillveskInTagMakesTheRunnerIt) {
+  RestartFile r = Restarts(false);
+  L pit;
+  pit.KILLVESK();
+  r.f.Add(trgw::CommandPointNode({r.start}, kPoint, pit));
+  Load(r.f);
+  CVesk* a = NewSkater(0);
+  CVesk* b = NewSkater(1);
+  const int32_t mode = GameMode;
+  GameMode = GAMEMODE_TAG;
+  Tag.mIt = a;
+  Tag.mOther = b;
+  TriggerSkater = a;
+  Trig_TriggerChecksum(kPoint);
+  EXPECT_EQ(Tag.mIt, a);
+  TriggerSkater = b;
+  Trig_TriggerChecksum(kPoint);
+  EXPECT_EQ(Tag.mIt, b);
+  EXPECT_EQ(Tag.mOther, a);
+  GameMode = mode;
+  Tag = TagState{};
   TriggerSkater = nullptr;
   DeleteSkaters();
 }
