@@ -32,6 +32,7 @@ struct Step {
   int32_t x, y, z, fx, fy, fz, ux, uy, uz, state, anim, frame, score;
   int32_t speed, perfect, sloppy, bails, vy;
   int32_t manual, stack, points, combo, shown, landed, bailing, halfTurns;
+  int32_t runOver, countdown, endCode;
 };
 
 // The record of the skater's place and pose and the shown score.
@@ -51,10 +52,12 @@ inline std::string PanelLine(const Step& s) {
 }
 
 // Both: the body record, then the panel's stack count, trick points, combo
-// score, landed total and the bail flag.
+// score, landed total and the bail flag; then the run-over state, its
+// countdown and the end code.
 inline std::string FullLine(const Step& s) {
-  char b[64];
-  std::snprintf(b, sizeof b, " | %d %d %d %d %d", s.stack, s.points, s.combo, s.landed, s.bailing);
+  char b[96];
+  std::snprintf(b, sizeof b, " | %d %d %d %d %d | %d %d %d", s.stack, s.points, s.combo, s.landed, s.bailing,
+                s.runOver, s.countdown, s.endCode);
   return BodyLine(s) + b;
 }
 
@@ -101,7 +104,10 @@ inline Step Record(const CVesk* s) {
               p.mShownScore,
               int32_t(p.mLandedTotal),
               s->mBailing,
-              s->mHalfTurns};
+              s->mHalfTurns,
+              RunOverState,
+              RunOverCountdown,
+              EndCode};
 }
 
 inline void Hook(int32_t frame) {
@@ -126,8 +132,10 @@ inline void SetKey(int32_t code, bool down) {
 // Keys of the level bindings.
 constexpr int32_t kJumpKey = 28;   // jump (ollie)
 constexpr int32_t kGrindKey = 30;  // A: grind
-constexpr int32_t kPushKey = 31;   // S: push
-constexpr int32_t kGrabKey = 32;   // D: grab
+constexpr int32_t kPushKey = 31;   // S: pushes without Autokick
+constexpr int32_t kFlipKey = 31;   // S: with a direction, the flips
+constexpr int32_t kGrabKey = 32;   // D: with a direction, the grabs
+constexpr int32_t kSpinLeftKey = 198;
 
 inline int FirstFrame(const std::vector<Step>& steps, size_t from, const std::function<bool(const Step&)>& f) {
   for (size_t i = from; i < steps.size(); i++)
