@@ -73,6 +73,10 @@ int32_t Panel_SumSpins(const Panel* panel);
 // Width of a text in the trick font at the panel's scale.
 int32_t Panel_TextWidth(const Panel* panel, const char* text);
 int32_t Panel_GotSkateLetter(int32_t n);
+// The career's scripted count (the level's goal of type 4): one more.
+void Panel_AdvanceCollectCounter();
+// Graffiti: "blue steals!" or "red steals!" for the panel's skater.
+void Panel_ShowStealMessage(Panel* panel);
 int32_t Panel_HasSecondSkater();
 void Panel_PickRandomMessage(Panel* panel, int32_t messages);
 
