@@ -4,10 +4,16 @@
 #include <cstdlib>
 
 #include "game/engine/collide.h"
+#include "game/engine/m3dutils.h"
+#include "game/engine/mem.h"
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/skater/cheats.h"
+#include "game/skater/roster.h"
+#include "game/skater/video.h"
+#include "game/world/bit.h"
 #include "game/skater/physics.h"
 #include "game/skater/physmath.h"
 #include "game/skater/skaterline.h"
@@ -207,6 +213,47 @@ void CVesk::FindGround() {
       mOwnShadowColour[0] = mOwnShadowColour[1] = mOwnShadowColour[2] = uint8_t(c < 0 ? 0 : (c > 255 ? 255 : c));
     }
   }
+}
+
+void CVesk::RequestBloodSplat(int32_t part, int32_t amount) {
+  // Roster rows with flag 0x100 do not bleed.
+  if (mSkaterIndex >= 0 && mSkaterIndex < NUM_ROSTER_ROWS && (SkaterRoster[mSkaterIndex].mFlags & 0x100) != 0) return;
+  mBloodPart = part;
+  mBloodAmount = amount;
+  mBloodPending = 1;
+}
+
+void CVesk::EmitBloodSplat() {
+  if (!mBloodPending) return;
+  mBloodPending = 0;
+  if (!CheatBloodOn) return;
+  Video_RecordBloodSplat(this == PlayerSkaters[1] ? 1 : 0, mBloodPart);
+  if (LiveBitCount >= BIT_BURST_CEILING) return;
+  const bool body = mBloodPart == 1;
+  Bit_SetSparkVelocity(CSVector{-1024, 0, 0});
+  Bit_SetSparkSpread(body ? CSVector{1600, 1600, 0} : CSVector{1200, 800, 0});
+  Bit_SetSparkColour(72, 0, 0);
+  Bit_SetSparkFade(0, 0, 0);
+  // The drops are opaque; the settings stay for the next emitter.
+  SparkSemiTrans = 0;
+  const HookPoint hook{0, 0, 0, uint16_t(body ? 0 : 15)};
+  int32_t at[3] = {mPos.x, mPos.y, mPos.z};
+  M3dUtils_GetDynamicHookPosition(at, this, &hook);
+  CVector point{at[0], at[1], at[2]};
+  CollisionLine l;
+  const bool hit = TestLine(l, Add(point, CVector{0, -40 * 4096, 0}), Add(point, CVector{0, 800 * 4096, 0}));
+  const int32_t floor = (hit ? l.hitPoint.y : point.y) - 4 * 4096;
+  point.y -= 30 * 4096;
+  const int32_t room = BIT_BURST_CEILING - LiveBitCount;
+  const int32_t n = mBloodAmount < room ? mBloodAmount : room;
+  for (int32_t i = 0; i < n; i++) {
+    if (Mem_GetFreeBytes(1) < 10000) break;
+    Bit_SetSparkSize(uint32_t((i & 1) + 1));
+    CSpark* spark = new CSpark(point, (i >> 2) + 14, (i + 40) * 256, (i & 7) + 50);
+    spark->mVel = Add(spark->mVel, mVel);
+    spark->mFloor = floor;
+  }
+  SparkSemiTrans = 1;
 }
 
 // The water height comes with the scripted world; until then no water.

@@ -193,6 +193,10 @@ class CVesk : public CSuper {
   // Effects.
   void CheckWaterSplash();
   void FindGround();
+  // A blood splat of `amount` drops from the head (part 0 and others) or
+  // the body (part 1), asked for now and emitted by the next drawn frame.
+  void RequestBloodSplat(int32_t part, int32_t amount);
+  void EmitBloodSplat();
   void UpdateGroundLight(const CollisionLine* line);
   void ApplyLightTint() override;
 

@@ -26,6 +26,7 @@ int32_t Video_IsReplaying() { return 0; }
 int32_t Video_Mode() { return 0; }
 void Video_RecordSkater(CVesk*) {}
 void Video_RecordTrickOb(int32_t, int32_t) {}
+void Video_RecordBloodSplat(int32_t, int32_t) {}
 void Video_PlaySkater(CVesk*) {}
 
 void Video_StartStream(int32_t skater, int32_t mode, int32_t from, int32_t to) {

@@ -48,6 +48,8 @@ int32_t Video_Mode();
 void Video_RecordSkater(CVesk* skater);
 // A trick object hit by a player: its place in the trick-object list.
 void Video_RecordTrickOb(int32_t player, int32_t index);
+// The blood splat event of a player (0, 1) for the replay stream.
+void Video_RecordBloodSplat(int32_t player, int32_t part);
 void Video_PlaySkater(CVesk* skater);
 // Starts a skater's stream in a mode over a frame range.
 void Video_StartStream(int32_t skater, int32_t mode, int32_t from, int32_t to);

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/skater/cheats.h"
+#include "game/world/bit.h"
 #include "tests/skater/skater_fixture.h"
 
 namespace sktest {
@@ -70,6 +72,75 @@ TEST_F(LightTest, CustomParksAndLevelsWithoutARowTintEveryChannelAlike) {
     EXPECT_EQ(s->mAmbientTint, 40 * 25 / 100 + 256) << level;
   }
   LevelIndex = 0;
+}
+
+// ---- blood ----
+
+class BloodTest : public LightTest {
+ protected:
+  void SetUp() override {
+    LightTest::SetUp();
+    Bit_Init();
+    CheatBloodOn = 1;
+  }
+  void TearDown() override {
+    for (CBit*& head : BitList) {
+      while (head != nullptr) delete head;
+    }
+    LiveBitCount = 0;
+    CheatBloodOn = 1;
+    LightTest::TearDown();
+  }
+  // The drops of the last burst: the pixel list's sparks.
+  static std::vector<CSpark*> Drops() {
+    std::vector<CSpark*> out;
+    for (CBit* b = BitList[BITLIST_PIXEL]; b != nullptr; b = b->mNext) out.push_back(static_cast<CSpark*>(b));
+    return out;
+  }
+};
+
+TEST_F(BloodTest, ASplatIsEmittedByTheNextDrawnFrameAsOpaqueRedDrops) {
+  s->RequestBloodSplat(0, 20);
+  EXPECT_TRUE(Drops().empty());
+  s->EmitBloodSplat();
+  const std::vector<CSpark*> drops = Drops();
+  ASSERT_EQ(drops.size(), 20u);
+  for (CSpark* d : drops) {
+    EXPECT_EQ(d->mTileColour & 0xFFFFFFu, 72u);        // (72, 0, 0)
+    EXPECT_EQ((d->mTileColour >> 24) & 0x02u, 0u);    // not semi-transparent
+    // They come to rest 4 units above the floor at y 0.
+    EXPECT_NEAR(d->mFloor, -4 * 4096, 4096);
+  }
+  EXPECT_EQ(SparkSemiTrans, 1);
+  // Once only.
+  s->EmitBloodSplat();
+  EXPECT_EQ(Drops().size(), 20u);
+}
+
+TEST_F(BloodTest, TheParticleLimitTheBloodSwitchAndTheRosterFlag) {
+  // With 245 particles alive a splat of 250 makes 5.
+  LiveBitCount = 245;
+  s->RequestBloodSplat(0, 250);
+  s->EmitBloodSplat();
+  EXPECT_EQ(Drops().size(), 5u);
+  EXPECT_EQ(LiveBitCount, 250);
+  // At the limit: none, and the request is spent.
+  s->RequestBloodSplat(1, 100);
+  s->EmitBloodSplat();
+  EXPECT_EQ(Drops().size(), 5u);
+  EXPECT_EQ(s->mBloodPending, 0);
+  LiveBitCount -= 245;
+  // The blood switch off: the request is spent, nothing is made.
+  CheatBloodOn = 0;
+  s->RequestBloodSplat(0, 10);
+  s->EmitBloodSplat();
+  EXPECT_EQ(s->mBloodPending, 0);
+  EXPECT_EQ(Drops().size(), 5u);
+  // A roster row with flag 0x100 never asks.
+  CheatBloodOn = 1;
+  SkaterRoster[s->mSkaterIndex].mFlags |= 0x100;
+  s->RequestBloodSplat(0, 10);
+  EXPECT_EQ(s->mBloodPending, 0);
 }
 
 // A gouraud face of a small model: its corners' places (x, z, whole units)
