@@ -154,6 +154,28 @@ TEST_F(MoreRun, AWholeTimedRunToItsEnd) {
   Check("timed_run", steps, FullLine);
 }
 
+TEST_F(MoreRun, LipAirFromTheCoping) {
+  // From the restart on quarter pipe 1's coping, an ollie before the skater
+  // rolls off: lip air, then the flight down onto the curve and away.
+  run.keys = [](int32_t f, CVesk* s) {
+    StartAt(f, s, "qp_lip");
+    SetKey(kJumpKey, f >= 1 && f < 5);
+  };
+  const std::vector<Step> steps = Run(120, true);
+  EXPECT_LT(steps[1].y, -400 * 4096);  // on the coping, 400 units up
+  const int lip = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_LIP_AIR; });
+  ASSERT_GT(lip, 0);
+  EXPECT_EQ(steps[size_t(lip)].anim, 4);  // the ollie
+  EXPECT_LT(steps[size_t(lip)].vy, 0);
+  const int air = FirstFrame(steps, size_t(lip), [](const Step& s) { return s.state == PHYS_AIR; });
+  ASSERT_GT(air, lip);
+  const int down = FirstFrame(steps, size_t(air), [](const Step& s) { return s.state == PHYS_GROUND; });
+  ASSERT_GT(down, air);
+  EXPECT_LT(steps.back().z, steps[size_t(down)].z);  // rolling away from the pipe
+  EXPECT_EQ(steps.back().bails, 0);
+  Check("lip_air", steps, FullLine);
+}
+
 TEST_F(MoreRun, ARetryInPlaceAfterAnEarlierProgramRunReplaysTheStart) {
   // A whole program run in the same process first (over the kicker), then a
   // second one whose level is run again in place at frame 30: the second

@@ -106,7 +106,7 @@ inline Step Record(const CVesk* s) {
               s->mBailing,
               s->mHalfTurns,
               RunOverState,
-              RunOverCountdown,
+              RunOverState ? RunOverCountdown : 0,  // read only while winding down
               EndCode};
 }
 

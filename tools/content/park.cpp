@@ -548,6 +548,14 @@ static void AddDemoPickups(File& f) {
   add(16, {-2000, -1300 - 80, 1800});
 }
 
+// A restart on quarter pipe 1's coping, facing over the edge: the way onto
+// the lip for a drop-in or an ollie off it.
+static void AddDemoDeckRestart(File& f) {
+  using namespace park;
+  f.Add(RestartNode({}, {0, -QP_RADIUS, MAX - QP_DECK + QP_LIP / 2}, {0, 0, 0}, "qp_lip",
+                    CommandList().SpoolEnvironment("park")));
+}
+
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
@@ -595,6 +603,7 @@ std::vector<uint8_t> DemoParkTrg() {
   f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
   AddDemoRails(f);
   AddDemoPickups(f);
+  AddDemoDeckRestart(f);
   return f.Write();
 }
 
