@@ -89,6 +89,10 @@ void DB_Free() {
   Mem_Free(g_primBlock);
   Mem_Free(DoubleBuffers[0].orderingTable);
   Mem_Free(DoubleBuffers[1].orderingTable);
+  DB_Forget();
+}
+
+void DB_Forget() {
   g_primBlock = nullptr;
   g_heldPrimAreaSize = 0;
   g_heldOTLength = 0;

@@ -38,6 +38,9 @@ constexpr uint32_t PRIM_AREA_SLACK = 256;
 void DB_Init(int32_t size, int32_t flag, int32_t clearToBlack, int32_t largeMode);
 void DB_Alloc(int32_t size, int32_t flag, int32_t largeMode);
 void DB_Free();
+// Forgets the buffers without freeing them: the heap they were taken from
+// is being laid out afresh.
+void DB_Forget();
 void DB_ApplyBackColour();
 void DB_Swap();
 void DB_Draw();

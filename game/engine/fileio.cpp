@@ -48,9 +48,9 @@ void CloseHostHandle() {
 
 void FileIO_Init() {
   FileIOState& s = FileIOData;
-  void* spare = s.sectorBuffer;
+  // Start-up lays the heap out afresh: a buffer kept from an earlier start
+  // would name a block of the new heap that belongs to someone else.
   s = FileIOState{};
-  s.sectorBuffer = spare;
   s.handle = -1;
   int32_t n = 0;
   while (kPathTemplate[n] != '?' && n < FILEIO_PATH_SIZE - 1) {

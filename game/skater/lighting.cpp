@@ -1,11 +1,19 @@
 // The skater lit by the ground under it through its level's light record and
 // tints; its shadow probe, the surface sounds and the small line helpers.
 #include <cmath>
+#include <cstdlib>
 
+#include "game/engine/collide.h"
+#include "game/engine/m3dutils.h"
 #include "game/engine/mem.h"
 #include "game/engine/sfx.h"
+#include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/skater/cheats.h"
+#include "game/skater/roster.h"
+#include "game/skater/video.h"
+#include "game/world/bit.h"
 #include "game/skater/physics.h"
 #include "game/skater/physmath.h"
 #include "game/skater/skaterline.h"
@@ -88,14 +96,82 @@ void Mech_IntersectLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t
   *den = int32_t(d);
 }
 
+int32_t Mech_GouraudBrightness(const uint8_t* face, const uint8_t* model, uint32_t modelBytes, const uint8_t* colours,
+                               uint32_t colourCount, const CVector& itemPos, const CVector& skaterPos) {
+  if (face == nullptr || model == nullptr || modelBytes < 28) return 128;
+  const uint32_t vertexCount = uint32_t(model[2]) | uint32_t(model[3]) << 8;
+  const bool triangle = (face[0] & 0x10) != 0;
+  const int32_t n = triangle ? 3 : 4;
+  int32_t x[4], z[4], c[4];
+  for (int32_t j = 0; j < n; j++) {
+    const uint32_t v = face[4 + j];
+    // A corner outside the model's vertices or colours: the face lights
+    // the skater as a neutral one.
+    if (v >= vertexCount || 28 + 8 * (v + 1) > modelBytes || face[8 + j] >= colourCount || colours == nullptr) {
+      Debug_Printf("Gouraud face corner %d out of its model\n", int(j));
+      return 128;
+    }
+    const uint8_t* p = model + 28 + 8 * v;
+    const int16_t vx = int16_t(p[0] | p[1] << 8), vz = int16_t(p[4] | p[5] << 8);
+    x[j] = vx + (itemPos.x >> 12) - (skaterPos.x >> 12);
+    z[j] = vz + (itemPos.z >> 12) - (skaterPos.z >> 12);
+    const uint8_t* e = colours + 4 * face[8 + j];
+    c[j] = Brightness(uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16);
+  }
+  // Of a quad, the triangle the skater stands in: beyond the edge from
+  // vertex 1 to vertex 2, vertices 1, 3, 2.
+  int32_t k[3] = {0, 1, 2};
+  if (!triangle && Mech_PointLineDistance(0, 0, x[1], z[1], x[2], z[2]) < 0) {
+    k[0] = 1;
+    k[1] = 3;
+    k[2] = 2;
+  }
+  const int32_t x0 = x[k[0]], z0 = z[k[0]];
+  int32_t ix, iz, num, den;
+  Mech_IntersectLines(x0, z0, 0, 0, x[k[1]], z[k[1]], x[k[2]], z[k[2]], &ix, &iz, &num, &den);
+  const int64_t c0 = c[k[0]];
+  const int64_t edge = c[k[1]] + int64_t(c[k[2]] - c[k[1]]) * num / den;
+  int64_t along, span;
+  if (std::abs(int64_t(ix) - x0) > std::abs(int64_t(iz) - z0)) {
+    along = std::abs(int64_t(x0));
+    span = std::abs(int64_t(ix) - x0);
+  } else {
+    along = std::abs(int64_t(z0));
+    span = std::abs(int64_t(iz) - z0);
+  }
+  if (span == 0) span = 1;
+  const int64_t b = c0 + (edge - c0) * along / span;
+  return int32_t(b < INT32_MIN / 4 ? INT32_MIN / 4 : (b > INT32_MAX / 4 ? INT32_MAX / 4 : b));
+}
+
 void CVesk::UpdateGroundLight(const CollisionLine* line) {
   if (line == nullptr || line->hitFace == nullptr) return;
   const uint8_t* face = line->hitFace;
   const uint32_t w0 = uint32_t(face[0]) | uint32_t(face[1]) << 8;
   const uint32_t colour = uint32_t(face[8]) | uint32_t(face[9]) << 8 | uint32_t(face[10]) << 16;
-  // A gouraud face's word holds colour-table indices, not colours: it lights
-  // the skater as a neutral face does.
-  const int32_t b = (w0 & 0x800) ? 128 : Brightness(colour);
+  int32_t b = 128;
+  if (!(w0 & 0x800)) {
+    b = Brightness(colour);
+  } else if (line->hitItem != nullptr) {
+    // A gouraud face's colour word holds indices into its region's colour
+    // table; its corners come from its model.
+    const CItem* item = line->hitItem;
+    const uint8_t* model = M3dColij_ItemModel(item);
+    const SpoolRegion* r = item->mRegion < MAXPSXS ? &SpoolRegions[item->mRegion] : nullptr;
+    uint32_t modelBytes = 0, colourCount = 0;
+    if (r != nullptr && r->data != nullptr && model != nullptr && model >= r->data && model < r->data + r->size)
+      modelBytes = uint32_t(r->data + r->size - model);
+    if (r != nullptr && r->colours != nullptr && r->data != nullptr && r->colours >= r->data + 8 &&
+        r->colours <= r->data + r->size) {
+      // The chunk's size word stands right before its payload.
+      const uint8_t* w = r->colours - 4;
+      uint32_t size = uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 | uint32_t(w[3]) << 24;
+      const uint32_t room = uint32_t(r->data + r->size - r->colours);
+      if (size > room) size = room;
+      colourCount = size / 4 > 256 ? 256 : size / 4;
+    }
+    b = Mech_GouraudBrightness(face, model, modelBytes, r ? r->colours : nullptr, colourCount, item->mPos, mPos);
+  }
   mLightTarget[0] = 2 * b;
   if (mPhysicsState == PHYS_VERT && mLightTarget[0] < 256) mLightTarget[0] = 256;
   mLight[0] = Mech_StepToward(mLight[0], mLightTarget[0], 40);
@@ -143,6 +219,48 @@ void CVesk::FindGround() {
     }
   }
 }
+
+void CVesk::RequestBloodSplat(int32_t part, int32_t amount) {
+  // Roster rows with flag 0x100 do not bleed.
+  if (mSkaterIndex >= 0 && mSkaterIndex < NUM_ROSTER_ROWS && (SkaterRoster[mSkaterIndex].mFlags & 0x100) != 0) return;
+  mBloodPart = part;
+  mBloodAmount = amount;
+  mBloodPending = 1;
+}
+
+void CVesk::EmitBloodSplat() {
+  if (!mBloodPending) return;
+  mBloodPending = 0;
+  if (!CheatBloodOn) return;
+  Video_RecordSplat(this, mBloodPart);
+  if (LiveBitCount >= BIT_BURST_CEILING) return;
+  const bool body = mBloodPart == 1;
+  Bit_SetSparkVelocity(CSVector{-1024, 0, 0});
+  Bit_SetSparkSpread(body ? CSVector{1600, 1600, 0} : CSVector{1200, 800, 0});
+  Bit_SetSparkColour(72, 0, 0);
+  Bit_SetSparkFade(0, 0, 0);
+  // The drops are opaque; the settings stay for the next emitter.
+  SparkSemiTrans = 0;
+  const HookPoint hook{0, 0, 0, uint16_t(body ? 0 : 15)};
+  int32_t at[3] = {mPos.x, mPos.y, mPos.z};
+  M3dUtils_GetDynamicHookPosition(at, this, &hook);
+  CVector point{at[0], at[1], at[2]};
+  CollisionLine l;
+  const bool hit = TestLine(l, Add(point, CVector{0, -40 * 4096, 0}), Add(point, CVector{0, 800 * 4096, 0}));
+  const int32_t floor = (hit ? l.hitPoint.y : point.y) - 4 * 4096;
+  point.y -= 30 * 4096;
+  const int32_t room = BIT_BURST_CEILING - LiveBitCount;
+  const int32_t n = mBloodAmount < room ? mBloodAmount : room;
+  for (int32_t i = 0; i < n; i++) {
+    if (Mem_GetFreeBytes(1) < 10000) break;
+    Bit_SetSparkSize(uint32_t((i & 1) + 1));
+    CSpark* spark = new CSpark(point, (i >> 2) + 14, (i + 40) * 256, (i & 7) + 50);
+    spark->mVel = Add(spark->mVel, mVel);
+    spark->mFloor = floor;
+  }
+  SparkSemiTrans = 1;
+}
+
 
 void CVesk::CheckWaterSplash() {
   if (PlayerCount == 2) return;

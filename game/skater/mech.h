@@ -193,6 +193,10 @@ class CVesk : public CSuper {
   // Effects.
   void CheckWaterSplash();
   void FindGround();
+  // A blood splat of `amount` drops from the head (part 0 and others) or
+  // the body (part 1), asked for now and emitted by the next drawn frame.
+  void RequestBloodSplat(int32_t part, int32_t amount);
+  void EmitBloodSplat();
   void UpdateGroundLight(const CollisionLine* line);
   void ApplyLightTint() override;
 
@@ -455,6 +459,11 @@ int32_t Mech_StepToward(int32_t value, int32_t target, int32_t step);
 int32_t Mech_PointLineDistance(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 void Mech_IntersectLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                          int32_t* x, int32_t* y, int32_t* num, int32_t* den);
+// Brightness (0..255) of a gouraud face of `model` at the skater's place,
+// from its corners' colours in the region's colour table (u32 entries, red
+// low); positions are whole units relative to the skater.
+int32_t Mech_GouraudBrightness(const uint8_t* face, const uint8_t* model, uint32_t modelBytes, const uint8_t* colours,
+                               uint32_t colourCount, const CVector& itemPos, const CVector& skaterPos);
 
 // Gathers the skater animations of the loaded skater models.
 void Physics_CollectSkaterAnims();

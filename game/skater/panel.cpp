@@ -14,6 +14,9 @@
 #include "game/frontend/uitext.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
+#include "game/skater/goals.h"
+#include "game/skater/roster.h"
+#include "game/skater/skaterdata.h"
 #include "game/skater/cheats.h"
 #include "game/skater/goals.h"
 #include "game/skater/roster.h"
@@ -49,6 +52,27 @@ void Join(char* dst, size_t size, std::initializer_list<const char*> parts) {
   dst[n] = '\0';
 }
 void SetLine(char* line, const char* text) { Join(line, PANEL_LINE, {text}); }
+
+// The trick gap of a landed combo counts when one of its tricks carries the
+// trick word of the level's trick-gap goal.
+void LandTrickGap(const Panel* panel, int32_t row) {
+  const char* name = Gap_RowName(row);
+  Debug_Printf("Landed, mpGapTrick = %s\n", name);
+  const int32_t n = Career_FindGoalByType(GOAL_TRICK_GAP);
+  ZV_ASSERT(n >= 0, "Trick gap found %s, but no matching goal", name);
+  if (n < 0 || LevelIndex < 0 || LevelIndex >= NUM_LEVELS) return;
+  const char* word = LevelTable[LevelIndex].mGoals[n].mExtra;
+  ZV_ASSERT(word != nullptr, "NULL Trick name for trick gap");
+  if (word == nullptr) return;
+  for (int32_t i = 0; i < panel->mStackCount; i++) {
+    if (Str_FindNoCase(panel->mStack[i].mName, word) != nullptr) {
+      Career_GotTrickGap(row);
+      return;
+    }
+  }
+}
+
+char CollectText[64];
 
 }  // namespace
 
@@ -194,6 +218,15 @@ void Panel_LandCombo(Panel* panel) {
     panel->mBestComboTricks = uint16_t(panel->mStackCount);
     std::memcpy(panel->mBestComboText, panel->mLines, sizeof panel->mLines);
   }
+  if (CVesk* s = panel->mOwner) {
+    if (s->mPendingTrickGap >= 0) LandTrickGap(panel, s->mPendingTrickGap);
+    s->mPendingTrickGap = -1;
+    if (s->mPendingGoalGap >= 0) {
+      const int32_t row = s->mPendingGoalGap;
+      s->mPendingGoalGap = -1;
+      Career_CountGoalGap(row);
+    }
+  }
   panel->mStackCount = 0;
   panel->mFlashTime = Career.mScoreDisplay ? 40 : 0;
   if ((GameMode == GAMEMODE_PRACTICE || GameMode == GAMEMODE_SKATE) && panel->mLastComboScore != 0)
@@ -219,7 +252,14 @@ void Panel_BailCombo(Panel* panel) {
 }
 
 void Panel_ClearTrickFlags(Panel* panel) {
-  if (panel != nullptr) panel->mSpinShown = 0;
+  if (panel == nullptr) return;
+  panel->mSpinShown = 0;
+  CVesk* s = panel->mOwner;
+  // A gap landed into a manual or a wallride still waits for its combo.
+  if (s != nullptr && !s->mInManual && s->mPhysicsState != PHYS_RAIL && s->mPhysicsState != PHYS_WALLRIDE) {
+    s->mPendingTrickGap = -1;
+    s->mPendingGoalGap = -1;
+  }
 }
 
 void Panel_RefreshMessage(Panel* panel) {
@@ -299,7 +339,37 @@ int32_t Panel_GotSkateLetter(int32_t n) {
   for (uint8_t l : first->mPanel.mLetters) {
     if (!l) return 0;
   }
+  Career_GiveGoal(GOAL_LETTERS);
   return 1;
+}
+
+void Panel_AdvanceCollectCounter() {
+  if (GameMode != GAMEMODE_CAREER) return;
+  const int32_t n = Career_FindGoalByType(GOAL_COUNT);
+  CVesk* first = PlayerSkaters[0];
+  if (n < 0 || first == nullptr || LevelIndex < 0 || LevelIndex >= NUM_LEVELS) return;
+  const GoalRecord& goal = LevelTable[LevelIndex].mGoals[n];
+  Panel& p = first->mPanel;
+  if (p.mCollectCount + 1 >= goal.mValue) {
+    p.mCollectCount = 99;
+    Career_GiveGoal(GOAL_COUNT);
+    return;
+  }
+  p.mCollectCount += 1;
+  Mess_DeleteById(CollectText);
+  std::snprintf(CollectText, sizeof CollectText, "%d OF %d %s", int(p.mCollectCount), int(goal.mValue),
+                goal.mExtra ? goal.mExtra : "");
+  Mess_Add(CollectText, MESS_STYLE_GOAL, 1, 0, 0);
+}
+
+void Panel_ShowStealMessage(Panel* panel) {
+  if (panel == nullptr || panel->mOwner == nullptr) return;
+  int16_t x = 0, y = 0;
+  Panel_GetViewportOffset(panel->mPlayerNum, &x, &y);
+  // The in-level message programs come with the front end: the standard one
+  // until then.
+  Mess_Add(UiTextTable[panel->mOwner->mPlayerIndex == 0 ? UITEXT_BLUE_STEALS : UITEXT_RED_STEALS], MESS_STYLE_GOAL, 0,
+           x, y);
 }
 
 int32_t Panel_HasSecondSkater() { return MechList != nullptr && MechList->mNext != nullptr ? 1 : 0; }
@@ -761,25 +831,4 @@ void Panel_DrawAll() {
     Panel_DrawTime(s, GameMode == GAMEMODE_TAG ? 220 : 256, 48);
     Panel_DrawScore(s, 25, 45);
   }
-}
-
-// One more of the level's collect goal (goal type 4); the goal is given when
-// the count reaches the level table's total.
-void Panel_AdvanceCollectCounter() {
-  if (GameMode != GAMEMODE_CAREER || LevelIndex < 0 || LevelIndex >= NUM_LEVELS) return;
-  const int32_t goal = Career_FindGoalByType(4);
-  CVesk* skater = PlayerSkaters[0];
-  if (goal < 0 || skater == nullptr) return;
-  const GoalRecord& g = LevelTable[LevelIndex].mGoals[goal];
-  Panel& panel = skater->mPanel;
-  if (panel.mCollectCount + 1 >= g.mValue) {
-    panel.mCollectCount = 99;
-    Career_GiveGoal(4);
-    return;
-  }
-  panel.mCollectCount++;
-  static char text[64];
-  Mess_DeleteById(text);
-  std::snprintf(text, sizeof text, "%d OF %d %s", panel.mCollectCount, g.mValue, g.mExtra ? g.mExtra : "");
-  Mess_Add(text, MESS_STYLE_GOAL, 1, 0, 0);
 }

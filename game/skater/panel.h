@@ -57,8 +57,6 @@ extern const int32_t RepeatPercent[5];
 int32_t Panel_ComboMultiplier(int32_t count);  // in halves
 
 void Panel_Init(Panel* panel, CVesk* owner);
-// One more item of the level's collect goal (CAREER only).
-void Panel_AdvanceCollectCounter();
 void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t type, int32_t sign, int32_t flags);
 void Panel_TweakTrick(Panel* panel, int32_t points);
 void Panel_LandCombo(Panel* panel);
@@ -75,6 +73,10 @@ int32_t Panel_SumSpins(const Panel* panel);
 // Width of a text in the trick font at the panel's scale.
 int32_t Panel_TextWidth(const Panel* panel, const char* text);
 int32_t Panel_GotSkateLetter(int32_t n);
+// The career's scripted count (the level's goal of type 4): one more.
+void Panel_AdvanceCollectCounter();
+// Graffiti: "blue steals!" or "red steals!" for the panel's skater.
+void Panel_ShowStealMessage(Panel* panel);
 int32_t Panel_HasSecondSkater();
 void Panel_PickRandomMessage(Panel* panel, int32_t messages);
 

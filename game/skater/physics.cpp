@@ -245,9 +245,7 @@ void CVesk::MainPhysicsLoop() {
     const int32_t row = mSkaterIndex;
     const int32_t bloodFrame = row == 0 ? 19 : (row == 1 ? -1 : (row <= 10 ? 17 : 0));
     if (bloodFrame >= 0 && mFrame == bloodFrame) {
-      mBloodPending = 1;
-      mBloodPart = 0;
-      mBloodAmount = 250;
+      RequestBloodSplat(0, 250);
       mDust.Start(mTerrain, 1);
     }
   }

@@ -453,10 +453,7 @@ void RunScript(CVesk* s) {
         break;
       }
       case TRICK_BLOOD:
-        // The splat request (the emission belongs to the effects code).
-        s->mBloodPart = 0;
-        s->mBloodAmount = 250;
-        s->mBloodPending = 1;
+        s->RequestBloodSplat(0, 250);
         break;
       case TRICK_GETUP:
         s->mBailSlideDivisor = 0;

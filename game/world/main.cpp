@@ -722,6 +722,9 @@ void Init_Startup() {
     }
   }
   std::memset(GameHeapBlock, 0, GAME_HEAP_SIZE);
+  // Buffers kept from an earlier start lived in the heap laid out here anew;
+  // kept, the next frames would draw into whatever the new heap puts there.
+  DB_Forget();
   M3dRenderState.viewport = &ViewportRects[0];
   Init_Heap(MEM_HEAP0_SIZE);
   if (PadsReady) {

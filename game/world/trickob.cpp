@@ -8,6 +8,7 @@
 #include "game/frontend/uitext.h"
 #include "game/skater/goals.h"
 #include "game/skater/mech.h"
+#include "game/skater/panel.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
@@ -50,10 +51,7 @@ void Tint(CItem* item) {
   item->mColour = TINT_START;
 }
 
-// The panel's steal message, at the message origin until the panel places it.
-void ShowSteal(const CVesk* s) {
-  Mess_Add(UiTextTable[s->mPlayerIndex == 0 ? UITEXT_BLUE_STEALS : UITEXT_RED_STEALS], MESS_STYLE_GOAL, 0, 0, 0);
-}
+void ShowSteal(CVesk* s) { Panel_ShowStealMessage(&s->mPanel); }
 
 int32_t Fold(int32_t v, int32_t top) { return v > top ? 2 * top - v : v; }
 

@@ -182,8 +182,11 @@ void Main_RenderViewport(M3dViewport* record, int32_t viewport) {
   if (first && first->mSkaterIndex >= 0 && first->mSkaterIndex < NUM_ROSTER_ROWS &&
       (SkaterRoster[first->mSkaterIndex].mFlags & ROSTER_FLAG_WIREFRAME) != 0)
     M3dWireframeFlag = 0;
-  for (CVesk* s : PlayerSkaters)
-    if (s) s->ApplyTrickRotation();
+  for (CVesk* s : PlayerSkaters) {
+    if (s == nullptr) continue;
+    s->ApplyTrickRotation();
+    s->EmitBloodSplat();
+  }
   int16_t shade[3];
   std::memcpy(shade, M3dShadeVector, sizeof shade);
   const bool lit = first && first->mPhysicsState != 0 && !first->mBailing;

@@ -303,7 +303,7 @@ TEST_F(DemoParkTrg, AutoexecsRestartsAndCommandPoints) {
   // The park's and the scripted corner's.
   EXPECT_EQ(autoexec, 2);
   EXPECT_EQ(autoexec2, 2);
-  EXPECT_EQ(names, (std::vector<std::string>{"start", "RE_2P", "HO_1P", "Ho_A", "de_hidden"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"start", "RE_2P", "HO_1P", "Ho_A", "de_hidden", "qp_lip"}));
   ASSERT_GE(start, 0);
 
   // The one-player AUTOEXEC: SpoolEnvironment "park", SetRestart "start", sky,

@@ -4,142 +4,23 @@
 // Every frame is compared with tests/skater/golden/, exactly;
 // ZV2_RECORD_GOLDEN=1 writes the files afresh (after their key frames were
 // checked by hand).
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "game/frontend/front.h"
-#include "game/frontend/settings.h"
-#include "game/skater/physics.h"
-#include "game/world/main.h"
-#include "pc/fixmath.h"
-#include "pc/platform/hostopts.h"
-#include "pc/platform/keys.h"
-#include "pc/platform/png.h"
-#include "tests/support/level_run.h"
-#include "tools/content/trg_writer.h"
-
-#include <algorithm>
+#include "tests/skater/golden_run.h"
 
 namespace {
 
-struct Step {
-  int32_t x, y, z, fx, fy, fz, ux, uy, uz, state, anim, frame, score, speed, perfect, sloppy, bails, vy;
-  bool operator==(const Step& o) const {
-    return x == o.x && y == o.y && z == o.z && fx == o.fx && fy == o.fy && fz == o.fz && ux == o.ux &&
-           uy == o.uy && uz == o.uz && state == o.state && anim == o.anim && frame == o.frame && score == o.score;
-  }
-};
-
-std::string Line(const Step& s) {
-  char b[200];
-  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d", s.x, s.y, s.z, s.fx, s.fy, s.fz, s.ux, s.uy,
-                s.uz, s.state, s.anim, s.frame, s.score);
-  return b;
-}
-
-// The script of a run: what keys are down from each frame on.
-struct Script {
-  std::function<void(int32_t frame, CVesk* s)> keys;
-  bool autokick = true;
-  std::vector<Step> steps;
-  std::string shot;
-  int shotFrame = -1;
-} g_run;
-
-void Hook(int32_t frame) {
-  CVesk* s = PlayerSkaters[0];
-  if (s == nullptr) return;
-  if (frame == 0) Settings.mPlayers[0].mAutokick = g_run.autokick ? 1 : 0;
-  g_run.steps.push_back(Step{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z, s->mUp.x,
-                             s->mUp.y, s->mUp.z, s->mPhysicsState, s->mAnim, s->mFrame, s->mPanel.mShownScore,
-                             64 * Math_SqrtInt(Vector_Dot12(&s->mVel.x, &s->mVel.x)), s->mPerfect, s->mSloppy,
-                             s->mBailCount, s->mVel.y});
-  if (getenv("ZV2_TRACE_RUN")) {
-    const Step& t = g_run.steps.back();
-    std::fprintf(stderr, "%d: %s vy %d p%d s%d b%d\n", frame, Line(t).c_str(), t.vy, t.perfect, t.sloppy, t.bails);
-  }
-  if (g_run.keys) g_run.keys(frame, s);
-  if (frame == g_run.shotFrame && !g_run.shot.empty()) Png_WriteCapturedFrame(g_run.shot);
-}
-
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
-
-class AirRun : public ::testing::Test {
- protected:
-  levelrun::Program program;
-  void SetUp() override {
-    g_run = Script{};
-    Main_SetFrameHook(Hook);
-  }
-  void TearDown() override {
-    Main_SetFrameHook(nullptr);
-    Keys_ResetForTest();
-  }
-  std::vector<Step> Run(int frames) {
-    g_run.steps.clear();
-    Keys_ResetForTest();
-    // The frame limit counts the front end's frames from here.
-    FrontFrameCount = 0;
-    // Frames are kept for the pictures only when a run asks for one.
-    if (!g_run.shot.empty()) Host_Options().screenshot = program.root + "/last.png";
-    EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, frames), 0);
-    return g_run.steps;
-  }
-  // Compares with the recorded file (or records it).
-  void Check(const std::string& name, const std::vector<Step>& steps) {
-    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
-    if (getenv("ZV2_RECORD_GOLDEN")) {
-      std::ofstream out(path);
-      for (const Step& s : steps) out << Line(s) << "\n";
-      return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::string line;
-    size_t i = 0;
-    while (std::getline(in, line)) {
-      ASSERT_LT(i, steps.size()) << "the run is shorter than " << path;
-      ASSERT_EQ(Line(steps[i]), line) << "frame " << i << " of " << name;
-      i++;
-    }
-    EXPECT_EQ(i, steps.size());
-  }
-  static int32_t Cap(int32_t s, int32_t extra) { return (s + extra) * 0x2D000 / 280; }
-};
-
-
-// The jump key of the level bindings.
-constexpr int32_t kJumpKey = 28;
-// The A key: grind.
-constexpr int32_t kGrindKey = 30;
-
-// Where a run's mid-air picture goes: the run's folder, or the folder named
-// by ZV2_SHOT_DIR to keep it.
-std::string ShotPath(const std::string& root, const char* name) {
-  const char* keep = getenv("ZV2_SHOT_DIR");
-  return (keep ? std::string(keep) : root) + "/" + name;
-}
-
-int FirstFrame(const std::vector<Step>& steps, size_t from, const std::function<bool(const Step&)>& f) {
-  for (size_t i = from; i < steps.size(); i++)
-    if (f(steps[i])) return int(i);
-  return -1;
-}
+using golden::FirstFrame;
+using golden::kGrindKey;
+using golden::kJumpKey;
+using golden::SetKey;
+using golden::ShotPath;
+using golden::Step;
+using AirRun = golden::GoldenTest;
 
 TEST_F(AirRun, OlliesOffTheKickerAndLandsPerfect) {
   // The jump key held over the kicker's slope and released near its top.
-  g_run.keys = [&](int32_t f, CVesk*) { SetKey(kJumpKey, f >= 30 && f < 42); };
-  g_run.shot = ShotPath(program.root, "ollie.png");
-  g_run.shotFrame = 52;
+  run.keys = [&](int32_t f, CVesk*) { SetKey(kJumpKey, f >= 30 && f < 42); };
+  run.shot = ShotPath(program.root, "ollie.png");
+  run.shotFrame = 52;
   const std::vector<Step> steps = Run(100);
   ASSERT_EQ(steps.size(), 100u);
   // Held: the crouch; released: the ollie animation in the air.
@@ -159,7 +40,7 @@ TEST_F(AirRun, OlliesOffTheKickerAndLandsPerfect) {
   EXPECT_EQ(steps[size_t(down)].sloppy, 0);
   EXPECT_EQ(steps[size_t(down) + 1].anim, 5);
   EXPECT_EQ(steps.back().bails, 0);
-  std::ifstream shot(g_run.shot);
+  std::ifstream shot(run.shot);
   EXPECT_TRUE(shot.good());
   Check("ollie_kicker", steps);
 }
@@ -167,14 +48,14 @@ TEST_F(AirRun, OlliesOffTheKickerAndLandsPerfect) {
 TEST_F(AirRun, RidesTheWallAndJumpsOffItWithAWallie) {
   // Turned toward the wallride wall, an ollie with the grind key held meets
   // it; a second jump leaves it.
-  g_run.keys = [&](int32_t f, CVesk*) {
+  run.keys = [&](int32_t f, CVesk*) {
     SetKey(VK_RIGHT, f >= 10 && f < 30);
     SetKey(VK_LEFT, f >= 74 && f < 80);
     SetKey(kJumpKey, (f >= 82 && f < 90) || (f >= 100 && f < 103));
     SetKey(kGrindKey, f >= 90);
   };
-  g_run.shot = ShotPath(program.root, "wallride.png");
-  g_run.shotFrame = 101;
+  run.shot = ShotPath(program.root, "wallride.png");
+  run.shotFrame = 101;
   const std::vector<Step> steps = Run(150);
   const int ride = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_WALLRIDE; });
   ASSERT_GT(ride, 90);
@@ -196,7 +77,7 @@ TEST_F(AirRun, BouncesOffTheNoWallrideWall) {
   // Turned round at the start, an ollie with the grind key held reaches the
   // back wall, which refuses wallrides: the skater bounces back, still in
   // the air, and lands facing away from it.
-  g_run.keys = [&](int32_t f, CVesk*) {
+  run.keys = [&](int32_t f, CVesk*) {
     SetKey(VK_LEFT, f >= 2 && f < 60);
     SetKey(kJumpKey, f >= 44 && f < 54);
     SetKey(kGrindKey, f >= 54);
@@ -222,7 +103,7 @@ TEST_F(AirRun, GoesIntoVertAirOnTheQuarterPipeAndComesBackDown) {
   // quarter pipe 1: past its top edge (z 2900, 400 units up) the skater flies
   // in vert air along the plane over the coping, then rides back down the
   // curve in front of it, upright.
-  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_UP, f < 20); };
+  run.keys = [&](int32_t f, CVesk*) { SetKey(VK_UP, f < 20); };
   const std::vector<Step> steps = Run(400);
   const int vert = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_VERT; });
   ASSERT_GT(vert, 0);

@@ -6,6 +6,7 @@
 
 #include "game/frontend/message.h"
 #include "game/skater/goals.h"
+#include "game/skater/panel.h"
 #include "game/skater/skaterman.h"
 #include "game/world/trig.h"
 #include "tests/skater/skater_fixture.h"
@@ -185,6 +186,114 @@ TEST_F(GoalsTest, MoreThanNinetySixGapsAreReportedAtTheStart) {
   EXPECT_EQ(CountReports(" over 96 gaps (97)"), 1);
   Career_GotGap(96);  // the 97th is not recorded
   EXPECT_EQ(Career.mGapBits[0][0] | Career.mGapBits[0][1] | Career.mGapBits[0][2], 0u);
+}
+
+// ---- the panel's part: gaps at landing, letters, the collect counter ----
+
+TEST_F(GoalsTest, ALandedComboCountsItsTrickGapOnlyWithTheGoalsTrick) {
+  // Level 0's trick-gap goal (6) names "NOSEGRIND"; its two trick gaps.
+  SetGaps({MakeGap(2700, GAPKIND_TRICK, "LONG RAIL"), MakeGap(2701, GAPKIND_TRICK, "SHORT RAIL")});
+  const struct {
+    const char* trick;
+    uint32_t landed;
+  } cases[] = {{"Kickflip", 0u}, {"{fs Nosegrind}", 1u}};
+  for (const auto& c : cases) {
+    LoadLevel(0, 0);
+    CVesk* s = MakeSkater();
+    Career_GotGap(0);
+    ASSERT_EQ(s->mPendingTrickGap, 0) << c.trick;
+    Panel_AddTrick(&s->mPanel, "Ollie", 100, PANEL_AIR, 1, -1);
+    Panel_AddTrick(&s->mPanel, c.trick, 100, PANEL_HELD, 1, -1);
+    Panel_LandCombo(&s->mPanel);
+    // Matched case-insensitively anywhere in a trick's name.
+    EXPECT_EQ(CareerRun.mTrickGapsLanded, c.landed) << c.trick;
+    EXPECT_EQ(s->mPendingTrickGap, -1) << c.trick;
+    delete s;
+    Trig_Free();
+  }
+  EXPECT_STREQ(CareerRun.mTrickGapText, "1 of 2 Trick Gaps");
+}
+
+TEST_F(GoalsTest, ALandedComboCountsItsGoalGapAndADropDoesNot) {
+  SetGaps({MakeGap(2701, GAPKIND_GOAL, "RAFTER A"), MakeGap(2702, GAPKIND_GOAL, "RAFTER B")});
+  LoadLevel(0, 0);
+  CVesk* s = MakeSkater();
+  Career_GotGap(0);
+  Panel_AddTrick(&s->mPanel, "Ollie", 100, PANEL_AIR, 1, -1);
+  Panel_LandCombo(&s->mPanel);
+  EXPECT_EQ(CareerRun.mGoalGapsLanded, 1u);
+  EXPECT_EQ(s->mPendingGoalGap, -1);
+  // A gap of a dropped combo waits; the next trick state reset forgets it.
+  Career_GotGap(1);
+  Panel_AddTrick(&s->mPanel, "Ollie", 100, PANEL_AIR, 1, -1);
+  Panel_BailCombo(&s->mPanel);
+  EXPECT_EQ(s->mPendingGoalGap, 1);
+  s->mPhysicsState = PHYS_GROUND;
+  Panel_ClearTrickFlags(&s->mPanel);
+  EXPECT_EQ(s->mPendingGoalGap, -1);
+  EXPECT_EQ(CareerRun.mGoalGapsLanded, 1u);
+}
+
+TEST_F(GoalsTest, AGapLandedIntoAManualOrAWallrideWaitsForItsCombo) {
+  SetGaps({MakeGap(2701, GAPKIND_GOAL, "RAFTER A"), MakeGap(2702, GAPKIND_GOAL, "RAFTER B")});
+  LoadLevel(0, 0);
+  CVesk* s = MakeSkater();
+  const struct {
+    int32_t state, manual;
+    int32_t kept;
+  } cases[] = {{PHYS_GROUND, 1, 0}, {PHYS_WALLRIDE, 0, 0}, {PHYS_RAIL, 0, 0}, {PHYS_AIR, 0, -1}};
+  for (const auto& c : cases) {
+    s->mPendingGoalGap = 0;
+    s->mPhysicsState = c.state;
+    s->mInManual = c.manual;
+    Panel_ClearTrickFlags(&s->mPanel);
+    EXPECT_EQ(s->mPendingGoalGap, c.kept) << c.state << " " << c.manual;
+  }
+  s->mInManual = 0;
+}
+
+TEST_F(GoalsTest, TheFifthLetterGivesTheLettersGoal) {
+  LoadLevel(0, 0);
+  MakeSkater();
+  const int32_t order[] = {4, 0, 3, 1};
+  for (int32_t n : order) EXPECT_EQ(Panel_GotSkateLetter(n), 0);
+  EXPECT_EQ(Career_HasGoal(3), 0);
+  EXPECT_EQ(Panel_GotSkateLetter(2), 1);
+  EXPECT_EQ(Career_HasGoal(3), 1);  // level 0's goal 3: S-K-A-T-E
+  EXPECT_EQ(LetterDisplayTime, 40);
+}
+
+TEST_F(GoalsTest, TheCollectCounterCountsToTheGoalsNumber) {
+  // Level 0's goal 4 counts 5 barrels.
+  LoadLevel(0, 0);
+  CVesk* s = MakeSkater();
+  for (int i = 1; i <= 4; i++) {
+    Panel_AdvanceCollectCounter();
+    EXPECT_EQ(s->mPanel.mCollectCount, i);
+  }
+  EXPECT_EQ(CountReports("\"4 OF 5 BARRELS\""), 1);
+  EXPECT_EQ(Career_HasGoal(4), 0);
+  Panel_AdvanceCollectCounter();
+  EXPECT_EQ(s->mPanel.mCollectCount, 99);
+  EXPECT_EQ(Career_HasGoal(4), 1);
+  // Outside the career the count stays.
+  GameMode = GAMEMODE_SINGLE;
+  s->mPanel.mCollectCount = 0;
+  Panel_AdvanceCollectCounter();
+  EXPECT_EQ(s->mPanel.mCollectCount, 0);
+}
+
+TEST_F(GoalsTest, TheStealMessageNamesTheStealersColour) {
+  CVesk* s = MakeSkater();
+  const struct {
+    int32_t player;
+    const char* text;
+  } cases[] = {{0, "\"blue steals!\""}, {1, "\"red steals!\""}};
+  for (const auto& c : cases) {
+    s->mPlayerIndex = c.player;
+    Panel_ShowStealMessage(&s->mPanel);
+    EXPECT_EQ(CountReports(c.text), 1) << c.player;
+  }
 }
 
 }  // namespace

@@ -3,107 +3,14 @@
 // position, axes, physics state, animation, frame and score is compared
 // with the recorded run in tests/skater/golden/, exactly. ZV2_RECORD_GOLDEN=1
 // writes the files afresh (after their key frames were checked by hand).
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "game/frontend/front.h"
-#include "game/frontend/settings.h"
-#include "game/skater/physics.h"
-#include "game/world/main.h"
-#include "pc/fixmath.h"
-#include "pc/platform/keys.h"
-#include "pc/platform/png.h"
-#include "tests/support/level_run.h"
-#include "tools/content/trg_writer.h"
+#include "tests/skater/golden_run.h"
 
 namespace {
 
-struct Step {
-  int32_t x, y, z, fx, fy, fz, ux, uy, uz, state, anim, frame, score, speed;
-  bool operator==(const Step& o) const {
-    return x == o.x && y == o.y && z == o.z && fx == o.fx && fy == o.fy && fz == o.fz && ux == o.ux &&
-           uy == o.uy && uz == o.uz && state == o.state && anim == o.anim && frame == o.frame && score == o.score;
-  }
-};
-
-std::string Line(const Step& s) {
-  char b[200];
-  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d", s.x, s.y, s.z, s.fx, s.fy, s.fz, s.ux, s.uy,
-                s.uz, s.state, s.anim, s.frame, s.score);
-  return b;
-}
-
-// The script of a run: what keys are down from each frame on.
-struct Script {
-  std::function<void(int32_t frame, CVesk* s)> keys;
-  bool autokick = true;
-  std::vector<Step> steps;
-  std::string shot;
-  int shotFrame = -1;
-} g_run;
-
-void Hook(int32_t frame) {
-  CVesk* s = PlayerSkaters[0];
-  if (s == nullptr) return;
-  if (frame == 0) Settings.mPlayers[0].mAutokick = g_run.autokick ? 1 : 0;
-  g_run.steps.push_back(Step{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z, s->mUp.x,
-                             s->mUp.y, s->mUp.z, s->mPhysicsState, s->mAnim, s->mFrame, s->mPanel.mShownScore,
-                             64 * Math_SqrtInt(Vector_Dot12(&s->mVel.x, &s->mVel.x))});
-  if (g_run.keys) g_run.keys(frame, s);
-  if (frame == g_run.shotFrame && !g_run.shot.empty()) Png_WriteCapturedFrame(g_run.shot);
-}
-
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
-
-class GoldenRun : public ::testing::Test {
- protected:
-  levelrun::Program program;
-  void SetUp() override {
-    g_run = Script{};
-    Main_SetFrameHook(Hook);
-  }
-  void TearDown() override {
-    Main_SetFrameHook(nullptr);
-    Keys_ResetForTest();
-  }
-  std::vector<Step> Run(int frames) {
-    g_run.steps.clear();
-    Keys_ResetForTest();
-    // The frame limit counts the front end's frames from here.
-    FrontFrameCount = 0;
-    EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, frames), 0);
-    return g_run.steps;
-  }
-  // Compares with the recorded file (or records it).
-  void Check(const std::string& name, const std::vector<Step>& steps) {
-    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
-    if (getenv("ZV2_RECORD_GOLDEN")) {
-      std::ofstream out(path);
-      for (const Step& s : steps) out << Line(s) << "\n";
-      return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::string line;
-    size_t i = 0;
-    while (std::getline(in, line)) {
-      ASSERT_LT(i, steps.size()) << "the run is shorter than " << path;
-      ASSERT_EQ(Line(steps[i]), line) << "frame " << i << " of " << name;
-      i++;
-    }
-    EXPECT_EQ(i, steps.size());
-  }
-  static int32_t Cap(int32_t s, int32_t extra) { return (s + extra) * 0x2D000 / 280; }
-};
+using golden::GoldenTest;
+using golden::SetKey;
+using golden::Step;
+using GoldenRun = GoldenTest;
 
 int PitSteerFrames() { return 14; }
 
@@ -112,7 +19,7 @@ int32_t SpeedStat() { return PlayerSkaters[0] ? PlayerSkaters[0]->GetStat(STAT_S
 
 TEST_F(GoldenRun, AutokickPushesFromTheStartTowardItsCap) {
   int32_t stat = -1;
-  g_run.keys = [&](int32_t, CVesk*) { stat = SpeedStat(); };
+  run.keys = [&](int32_t, CVesk*) { stat = SpeedStat(); };
   // 44 frames: up to the foot of the kicker.
   const std::vector<Step> steps = Run(44);
   ASSERT_EQ(steps.size(), 44u);
@@ -133,11 +40,11 @@ TEST_F(GoldenRun, AutokickPushesFromTheStartTowardItsCap) {
 }
 
 TEST_F(GoldenRun, PushButtonWithoutAutokickReachesTheHigherCap) {
-  g_run.autokick = false;
+  run.autokick = false;
   int32_t stat = -1;
-  g_run.keys = [&](int32_t, CVesk*) {
+  run.keys = [&](int32_t, CVesk*) {
     stat = SpeedStat();
-    SetKey(31, true);  // the S key pushes
+    SetKey(golden::kPushKey, true);
   };
   const std::vector<Step> steps = Run(44);
   int32_t best = 0;
@@ -149,7 +56,7 @@ TEST_F(GoldenRun, PushButtonWithoutAutokickReachesTheHigherCap) {
 }
 
 TEST_F(GoldenRun, TurnsBothWays) {
-  g_run.keys = [&](int32_t f, CVesk*) {
+  run.keys = [&](int32_t f, CVesk*) {
     SetKey(VK_LEFT, f >= 14 && f < 24);
     SetKey(VK_RIGHT, f >= 26 && f < 40);
   };
@@ -163,7 +70,7 @@ TEST_F(GoldenRun, TurnsBothWays) {
 }
 
 TEST_F(GoldenRun, BrakesToAStopOnTheFlat) {
-  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_DOWN, f >= 20); };
+  run.keys = [&](int32_t f, CVesk*) { SetKey(VK_DOWN, f >= 20); };
   const std::vector<Step> steps = Run(70);
   bool stopped = false;
   for (size_t i = 21; i < steps.size(); i++) {
@@ -199,7 +106,7 @@ TEST_F(GoldenRun, RollsBackDownTheQuarterPipeReversed) {
   // climbs the quarter pipe's curve only part of the way and rolls back down
   // it, reversed.
   const int from = 70, to = 80;
-  g_run.keys = [&](int32_t f, CVesk*) {
+  run.keys = [&](int32_t f, CVesk*) {
     if (f == from) Settings.mPlayers[0].mAutokick = 0;
     SetKey(VK_DOWN, f >= from && f < to);
   };
@@ -216,8 +123,7 @@ TEST_F(GoldenRun, RollsBackDownTheQuarterPipeReversed) {
 
 TEST_F(GoldenRun, BumpsTheBackWallHeadOn) {
   // Turned round at the start, the skater rolls into the wall behind it.
-  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < 60); };
-  g_run.shot = program.root + "/bump.png";
+  run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < 60); };
   const std::vector<Step> steps = Run(150);
   bool bumped = false;
   for (const Step& s : steps) bumped = bumped || s.anim == 12;
@@ -229,7 +135,7 @@ TEST_F(GoldenRun, BumpsTheBackWallHeadOn) {
 TEST_F(GoldenRun, ThePitsEdgeSendsTheSkaterBackToTheStart) {
   // Steered left of the kicker toward the pit, the skater drops into it and
   // crosses the trigger at its edge.
-  g_run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < PitSteerFrames()); };
+  run.keys = [&](int32_t f, CVesk*) { SetKey(VK_LEFT, f >= 2 && f < PitSteerFrames()); };
   const std::vector<Step> steps = Run(110);
   int back = -1;
   for (size_t i = 1; i < steps.size() && back < 0; i++)
@@ -243,7 +149,7 @@ TEST_F(GoldenRun, GlancesOffTheBackWall) {
   // Turned tightly round (Left with Down), the skater meets the wall at a
   // slant of more than 45 degrees from its normal: no bump animation, and
   // the wall turns it away.
-  g_run.keys = [&](int32_t f, CVesk*) {
+  run.keys = [&](int32_t f, CVesk*) {
     SetKey(VK_LEFT, f >= 14 && f < 34);
     SetKey(VK_DOWN, f >= 14 && f < 34);
   };

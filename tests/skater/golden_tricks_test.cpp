@@ -3,54 +3,12 @@
 // state and animation every frame records the panel: stack count, trick
 // points, combo score, shown score and landed total. ZV2_RECORD_GOLDEN=1
 // writes the files afresh.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "game/frontend/front.h"
-#include "game/frontend/settings.h"
-#include "game/skater/panel.h"
-#include "game/skater/physics.h"
-#include "game/world/main.h"
-#include "pc/platform/keys.h"
-#include "tests/support/level_run.h"
-#include "tools/content/trg_writer.h"
+#include "tests/skater/golden_run.h"
 
 namespace {
 
-struct Frame {
-  int32_t x, z, state, anim, frame, manual, stack, points, combo, shown, landed, bailing;
-};
-
-std::string Line(const Frame& f) {
-  char b[200];
-  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.z, f.state, f.anim, f.frame, f.manual,
-                f.stack, f.points, f.combo, f.shown, f.landed, f.bailing);
-  return b;
-}
-
-std::function<void(int32_t, CVesk*)> g_keys;
-std::vector<Frame> g_frames;
-
-void Hook(int32_t frame) {
-  CVesk* s = PlayerSkaters[0];
-  if (s == nullptr) return;
-  if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
-  const Panel& p = s->mPanel;
-  g_frames.push_back(Frame{s->mPos.x, s->mPos.z, s->mPhysicsState, s->mAnim, s->mFrame, s->mInManual,
-                           p.mStackCount, Panel_GetTrickPoints(&p), Panel_GetComboScore(&p), p.mShownScore,
-                           int32_t(p.mLandedTotal), s->mBailing});
-  if (g_keys) g_keys(frame, s);
-}
-
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
+using golden::SetKey;
+using Frame = golden::Step;
 
 // Up then Down from frame f: the manual's two presses, two frames each.
 void ManualKeys(int32_t frame, int32_t f) {
@@ -58,45 +16,11 @@ void ManualKeys(int32_t frame, int32_t f) {
   SetKey(VK_DOWN, frame >= f + 3 && frame < f + 5);
 }
 
-class TrickRun : public ::testing::Test {
+class TrickRun : public golden::GoldenTest {
  protected:
-  levelrun::Program program;
-  void SetUp() override {
-    g_keys = nullptr;
-    g_frames.clear();
-    Main_SetFrameHook(Hook);
-  }
-  void TearDown() override {
-    Main_SetFrameHook(nullptr);
-    Keys_ResetForTest();
-    g_keys = nullptr;
-  }
-  std::vector<Frame> Run(int frames) {
-    g_frames.clear();
-    Keys_ResetForTest();
-    FrontFrameCount = 0;
-    levelrun::Content c{false, true, trgw::DemoParkTrg()};
-    c.tricks = true;
-    EXPECT_EQ(program.Run(c, frames), 0);
-    return g_frames;
-  }
+  std::vector<Frame> Run(int frames) { return GoldenTest::Run(frames, true); }
   void Check(const std::string& name, const std::vector<Frame>& frames) {
-    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
-    if (getenv("ZV2_RECORD_GOLDEN")) {
-      std::ofstream out(path);
-      for (const Frame& f : frames) out << Line(f) << "\n";
-      return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::string line;
-    size_t i = 0;
-    while (std::getline(in, line)) {
-      ASSERT_LT(i, frames.size()) << "the run is shorter than " << path;
-      ASSERT_EQ(Line(frames[i]), line) << "frame " << i << " of " << name;
-      i++;
-    }
-    EXPECT_EQ(i, frames.size());
+    GoldenTest::Check(name, frames, golden::PanelLine);
   }
 };
 
@@ -104,7 +28,7 @@ int Last(const std::vector<Frame>& f, int32_t Frame::*field) { return f.empty() 
 
 TEST_F(TrickRun, AManualFromThePadBalancedAndLanded) {
   // Up, Down at frame 10; Up held a while after the release leans it back.
-  g_keys = [](int32_t f, CVesk*) {
+  run.keys = [](int32_t f, CVesk*) {
     ManualKeys(f, 10);
     if (f >= 40) SetKey(VK_UP, f < 48);
   };
@@ -129,7 +53,7 @@ TEST_F(TrickRun, AManualFromThePadBalancedAndLanded) {
 
 TEST_F(TrickRun, AManualBailsThroughItsScriptAndGetsUp) {
   // Down held leans a manual over its tail.
-  g_keys = [](int32_t f, CVesk*) {
+  run.keys = [](int32_t f, CVesk*) {
     ManualKeys(f, 10);
     if (f >= 18) SetKey(VK_DOWN, f < 70);
   };
@@ -149,7 +73,7 @@ TEST_F(TrickRun, AManualBailsThroughItsScriptAndGetsUp) {
 }
 
 TEST_F(TrickRun, TwoManualsBankTwoCombos) {
-  g_keys = [](int32_t f, CVesk*) {
+  run.keys = [](int32_t f, CVesk*) {
     ManualKeys(f, 10);
     if (f >= 150) {
       SetKey(VK_DOWN, f >= 150 && f < 152);  // the nose manual: Down, Up

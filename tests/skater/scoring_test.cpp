@@ -310,16 +310,31 @@ TEST_F(PanelTest, LinesAreCutToTheirStorage) {
 }
 
 TEST_F(PanelTest, TheRenderStepCountsTheLandedTotalIn) {
-  Panel_AddTrick(p_, "T", 600, PANEL_NO_SPIN, 0, -1);
-  Land();
-  ASSERT_EQ(p_->mLandedTotal, 600u);
-  // Steps of 25 while above 25.
-  Panel_DrawAll();
-  EXPECT_EQ(p_->mShownScore, 25);
-  EXPECT_EQ(p_->mLandedTotal, 575u);
-  for (int i = 0; i < 30; i++) Panel_DrawAll();
-  EXPECT_EQ(p_->mShownScore, 600);
-  EXPECT_EQ(p_->mLandedTotal, 0u);
+  // The score display setting comes from the live settings through the
+  // career block; with it on, the landing flash holds the count for 40
+  // drawn frames (the trick line counts the flash down before the score
+  // counts).
+  const struct {
+    int32_t display;
+    int32_t held;
+  } cases[] = {{0, 0}, {1, 39}};
+  for (const auto& c : cases) {
+    Career.mScoreDisplay = c.display;
+    p_->mShownScore = 0;
+    p_->mLandedTotal = 0;
+    Panel_AddTrick(p_, "T", 600, PANEL_NO_SPIN, 0, -1);
+    Land();
+    ASSERT_EQ(p_->mLandedTotal, 600u) << c.display;
+    for (int i = 0; i < c.held; i++) Panel_DrawAll();
+    EXPECT_EQ(p_->mShownScore, 0) << c.display;
+    // Steps of 25 while above 25.
+    Panel_DrawAll();
+    EXPECT_EQ(p_->mShownScore, 25) << c.display;
+    EXPECT_EQ(p_->mLandedTotal, 575u) << c.display;
+    for (int i = 0; i < 30; i++) Panel_DrawAll();
+    EXPECT_EQ(p_->mShownScore, 600) << c.display;
+    EXPECT_EQ(p_->mLandedTotal, 0u) << c.display;
+  }
 }
 
 // ---- landing ----

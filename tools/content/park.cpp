@@ -647,6 +647,13 @@ static void AddDemoEffects(File& f) {
   f.Add(CommandPointNode({window}, WINDOW_TRIGGER_CHECKSUM, CommandList().SendShatter()));
 }
 
+// A restart on quarter pipe 1's coping, facing over the edge: the way onto
+// the lip for a drop-in or an ollie off it.
+static void AddDemoDeckRestart(File& f, const CommandList& list) {
+  using namespace park;
+  f.Add(RestartNode({}, {0, -QP_RADIUS, MAX - QP_DECK + QP_LIP / 2}, {0, 0, 0}, "qp_lip", list));
+}
+
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
@@ -703,6 +710,7 @@ std::vector<uint8_t> DemoParkTrg() {
   AddDemoEffects(f);
   scripted_demo::AddNodes(f);
   AddDemoCameraPoints(f);
+  AddDemoDeckRestart(f, respool());
   return f.Write();
 }
 
