@@ -686,7 +686,11 @@ namespace {
 // kind's list, which leaves that list when it is deleted.
 class CNodeBody : public CBody {
  public:
-  explicit CNodeBody(CBody** list) : mList(list) { Ob_LinkToList(this, list); }
+  explicit CNodeBody(CBody** list) : mList(list) {
+    // No model of its own: region 0's first model would be the level's floor.
+    mRegion = 255;
+    Ob_LinkToList(this, list);
+  }
   ~CNodeBody() override {
     CBody** from = (mFlags & BODY_SUSPENDED) ? &SuspendedList : mList;
     if (from && (mPrev != nullptr || *from == this)) {
