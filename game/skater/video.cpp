@@ -24,6 +24,7 @@ int32_t Video_IsReplaying() { return 0; }
 
 // Until replays exist the streams only keep their mode: nothing records or plays.
 int32_t Video_Mode() { return 0; }
+uint32_t Video_FramesPlayed() { return 0; }
 void Video_RecordSkater(CVesk*) {}
 void Video_RecordTrickOb(int32_t, int32_t) {}
 void Video_PlaySkater(CVesk*) {}

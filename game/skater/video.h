@@ -45,6 +45,8 @@ extern uint8_t ShellReplayLoaded;
 
 // 0 idle, 1 recording, 2 playing back.
 int32_t Video_Mode();
+// Frames of player 1's stream played back so far (recorded less left).
+uint32_t Video_FramesPlayed();
 void Video_RecordSkater(CVesk* skater);
 // A trick object hit by a player: its place in the trick-object list.
 void Video_RecordTrickOb(int32_t player, int32_t index);
