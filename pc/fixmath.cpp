@@ -279,8 +279,7 @@ int32_t GameAngleRadians(int32_t angle) {
 namespace {
 // Both depend only on the angle's low 12 bits: every value is worked out
 // once, the first time either is asked for.
-struct GameTrig {
-  int32_t sin[4096], cos[4096];
+struct GameTrig : MathTrigTable {
   GameTrig() {
     for (int32_t a = 0; a < 4096; ++a) {
       sin[a] = cos[a] = 0;
@@ -294,6 +293,8 @@ const GameTrig& Trig() {
   return t;
 }
 }  // namespace
+
+const MathTrigTable& Math_TrigTable() { return Trig(); }
 
 int32_t Math_SinFixed(int32_t angle) { return Trig().sin[angle & 4095]; }
 

@@ -191,8 +191,9 @@ bool DrawGlow(CGlow* g) {
   struct Dir {
     int64_t c, s;
   };
-  auto dirOf = [](int32_t angle) {
-    return Dir{Math_CosFixed(angle & 4095), (int64_t(Math_SinFixed(angle & 4095)) * 400) >> 8};
+  const MathTrigTable& trig = Math_TrigTable();
+  auto dirOf = [&trig](int32_t angle) {
+    return Dir{trig.cos[angle & 4095], (int64_t(trig.sin[angle & 4095]) * 400) >> 8};
   };
   const FixedDivisor byDepth(static_cast<uint32_t>(z));
   auto point = [&](int32_t r, const Dir& d) {
@@ -672,9 +673,26 @@ bool Walk(CBit* head, F draw) {
 
 }  // namespace
 
+namespace {
+// The depth words of every slot for one near depth, which seldom changes:
+// a division saved on nearly every packet linked into another table.
+struct DepthWords {
+  float near = -1.0f;
+  bool built = false;
+  float word[4096];
+};
+DepthWords g_depthWords;
+}  // namespace
+
 float Bit_DepthWord(uint32_t slot) {
   if (V.mainTable) return -1.0f;
-  return slot == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * slot);
+  DepthWords& d = g_depthWords;
+  if (!d.built || !(d.near == V.nearDepth)) {
+    for (uint32_t k = 0; k < 4096; ++k) d.word[k] = k == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * k);
+    d.near = V.nearDepth;
+    d.built = true;
+  }
+  return slot < 4096 ? d.word[slot] : V.nearDepth / static_cast<float>(4 * slot);
 }
 
 void Bit_RenderAll() {
