@@ -11,6 +11,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
+#include "game/skater/roster.h"
 #include "game/skater/texteffect.h"
 #include "pc/D3dTimer.h"
 #include "tests/hud/hud_fixture.h"
@@ -151,6 +152,37 @@ TEST_F(PanelEffects, ALandedComboLeavesNoFallingLetters) {
   EXPECT_EQ(p.mTrickEffect->mState, 7);
   EXPECT_EQ(p.mMessageEffect->mEnabled, 0);
   EXPECT_EQ(p.mCurrentEffect, static_cast<TextEffect*>(p.mTrickEffect));
+}
+
+TEST_F(PanelEffects, ARandomMessageFallsAwayAndIsGone) {
+  static const char* const kMessages[] = {"ABC", "BCA", nullptr};
+  const int32_t level = LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? LevelIndex : 0;
+  LevelIndex = level;
+  const char* const* kept = LevelTable[level].mMessages;
+  LevelTable[level].mMessages = kMessages;
+  Panel& p = s_->mPanel;
+  Panel_PickRandomMessage(&p, 2);
+  ASSERT_GE(p.mRandomMessage, 1);
+  ASSERT_LE(p.mRandomMessage, 2);
+  EXPECT_EQ(p.mRandomMessageEffect->mEnabled, 1);
+  EXPECT_EQ(p.mRandomMessageEffect->mFallMode, 0);
+  // Three letters at the start; then they fall off and the message ends.
+  EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 3u);
+  int frames = 1;
+  while (p.mRandomMessage != 0 && frames < 200) {
+    Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); });
+    ++frames;
+  }
+  EXPECT_LT(frames, 200);
+  EXPECT_EQ(p.mRandomMessage, 0);
+  EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 0u);
+  // Paused, a message waits where it is.
+  Panel_PickRandomMessage(&p, 2);
+  GamePaused = 1;
+  EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 0u);
+  EXPECT_NE(p.mRandomMessage, 0);
+  GamePaused = 0;
+  LevelTable[level].mMessages = kept;
 }
 
 }  // namespace
