@@ -422,7 +422,8 @@ bool DrawFlat(CFlatBit* b) {
     c[2] = Pack(left, top + H);
     c[3] = Pack(left + W, top + H);
   } else {
-    const int64_t s = Math_SinFixed(b->mRotation & 4095), co = Math_CosFixed(b->mRotation & 4095);
+    const MathTrigTable& trig = Math_TrigTable();
+    const int64_t s = trig.sin[b->mRotation & 4095], co = trig.cos[b->mRotation & 4095];
     const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
     const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
     for (int k = 0; k < 4; ++k) {
