@@ -124,7 +124,11 @@ inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t 
     return out;
   }
   auto sat16 = [](int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); };
-  const int32_t q = static_cast<int32_t>(r.projDistance * 4096u) / depth;
+  // The integer quotient through doubles: exact here, as |n| < 2^31 and
+  // 0 < depth < 2^16 keep the rounding error below the gap of 1 / depth to
+  // the next whole number; and cheaper than the integer division.
+  const int32_t q = static_cast<int32_t>(static_cast<double>(static_cast<int32_t>(r.projDistance * 4096u)) /
+                                         static_cast<double>(depth));
   auto axis = [q, lo](uint32_t offset, int32_t result) {
     const uint32_t v = offset + static_cast<uint32_t>(
                                     static_cast<int32_t>(static_cast<uint32_t>(result) * static_cast<uint32_t>(q)) >> 12);

@@ -514,4 +514,14 @@ TEST(GeoCopProjectPoint, MatchesTheRegisterOperations) {
   }
 }
 
+// The projection's quotient taken through doubles: for every depth it can
+// divide by and numerators over the whole range the register allows, the
+// truncated double quotient is the integer one.
+TEST(GeoCopProjectPoint, DoubleQuotientIsTheIntegerOneForEveryDepth) {
+  const int32_t numerators[] = {INT32_MAX, INT32_MIN + 1, 65535 * 4096, 65521 * 4096, 320 * 4096, 4096, -4096, 1};
+  for (int32_t n : numerators)
+    for (int32_t depth = 1; depth <= 65535; ++depth)
+      ASSERT_EQ(static_cast<int32_t>(static_cast<double>(n) / static_cast<double>(depth)), n / depth) << n << " " << depth;
+}
+
 }  // namespace
