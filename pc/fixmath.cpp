@@ -276,17 +276,29 @@ int32_t GameAngleRadians(int32_t angle) {
 }
 }  // namespace
 
-int32_t Math_SinFixed(int32_t angle) {
-  int32_t v = 0;
-  Fix_Sin(GameAngleRadians(angle), &v, 12);
-  return v;
+namespace {
+// Both depend only on the angle's low 12 bits: every value is worked out
+// once, the first time either is asked for.
+struct GameTrig : MathTrigTable {
+  GameTrig() {
+    for (int32_t a = 0; a < 4096; ++a) {
+      sin[a] = cos[a] = 0;
+      Fix_Sin(GameAngleRadians(a), &sin[a], 12);
+      Fix_Cos(GameAngleRadians(a), &cos[a], 12);
+    }
+  }
+};
+const GameTrig& Trig() {
+  static const GameTrig t;
+  return t;
 }
+}  // namespace
 
-int32_t Math_CosFixed(int32_t angle) {
-  int32_t v = 0;
-  Fix_Cos(GameAngleRadians(angle), &v, 12);
-  return v;
-}
+const MathTrigTable& Math_TrigTable() { return Trig(); }
+
+int32_t Math_SinFixed(int32_t angle) { return Trig().sin[angle & 4095]; }
+
+int32_t Math_CosFixed(int32_t angle) { return Trig().cos[angle & 4095]; }
 
 int32_t Math_Atan2(int32_t y, int32_t x) {
   double fy = static_cast<float>(y), fx = static_cast<float>(x);

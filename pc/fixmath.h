@@ -43,6 +43,11 @@ int32_t Fix_Cos(int32_t angle, int32_t* out, int32_t q);
 // Game angles: 4096 units to a turn; results 4.12.
 int32_t Math_SinFixed(int32_t angle);
 int32_t Math_CosFixed(int32_t angle);
+// Both of every angle 0..4095, for loops that take many.
+struct MathTrigTable {
+  int32_t sin[4096], cos[4096];
+};
+const MathTrigTable& Math_TrigTable();
 int32_t Math_Atan2(int32_t y, int32_t x);
 void Math_InitAtanTable();
 int32_t Math_AtanEntry(int32_t n);

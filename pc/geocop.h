@@ -97,6 +97,48 @@ void GeoCop_OuterProduct();
 
 // Projection and screen space.
 void GeoCop_RotTransPers();
+
+// GeoCop_RotTransPers of one point, inline and without touching the register
+// file: the three sums (accum1..3) and the packed screen point (x low) it
+// would leave, from the same rotation, translation, projection distance and
+// screen offsets. For renderers that project thousands of points a frame.
+struct GeoCopPoint {
+  int32_t accum[3];
+  uint32_t screen;
+};
+// lo is the screen limit at the low end: -1024 for the one-point operation,
+// -1023 for the three-point one.
+inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t lo = -1024) {
+  const GeoCopRegisterFile& r = GeoCopRegisters;
+  GeoCopPoint out;
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t row = static_cast<uint32_t>(r.rotMatrix[i][0] * x) + static_cast<uint32_t>(r.rotMatrix[i][1] * y) +
+                         static_cast<uint32_t>(r.rotMatrix[i][2] * z);
+    out.accum[i] = static_cast<int32_t>(static_cast<uint32_t>(r.translation[i]) +
+                                        static_cast<uint32_t>(static_cast<int32_t>(row) >> 12));
+  }
+  const int32_t a3 = out.accum[2];
+  const int32_t depth = a3 < 0 ? 0 : (a3 > 65535 ? 65535 : a3);
+  if (depth == 0) {
+    out.screen = 0;
+    return out;
+  }
+  auto sat16 = [](int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); };
+  // The integer quotient through doubles: exact here, as |n| < 2^31 and
+  // 0 < depth < 2^16 keep the rounding error below the gap of 1 / depth to
+  // the next whole number; and cheaper than the integer division.
+  const int32_t q = static_cast<int32_t>(static_cast<double>(static_cast<int32_t>(r.projDistance * 4096u)) /
+                                         static_cast<double>(depth));
+  auto axis = [q, lo](uint32_t offset, int32_t result) {
+    const uint32_t v = offset + static_cast<uint32_t>(
+                                    static_cast<int32_t>(static_cast<uint32_t>(result) * static_cast<uint32_t>(q)) >> 12);
+    const int32_t s = static_cast<int16_t>(v);
+    return static_cast<uint16_t>(s < lo ? lo : (s > 1023 ? 1023 : s));
+  };
+  out.screen = axis(r.screenOffsetX, sat16(out.accum[0])) |
+               static_cast<uint32_t>(axis(r.screenOffsetY, sat16(out.accum[1]))) << 16;
+  return out;
+}
 void GeoCop_RotTransPers3();
 void GeoCop_NormalClip();
 void GeoCop_AverageDepth4();

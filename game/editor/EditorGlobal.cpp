@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/frontend/front.h"
+
 char ParkName[PARK_NAME_SIZE] = "";
 uint8_t ParkNameIsDefault = 1;
 uint8_t ParkNameState = 0;
@@ -23,3 +25,13 @@ void Editor_SetParkName(const char* name, int32_t flag) {
   }
   if (flag) ParkNameState = 0;
 }
+
+uint8_t EditorHighFaces = 0;
+
+void Editor_ToggleHighFaces(int32_t high, int32_t region) {
+  (void)region;
+  if (!CustomParkActive || static_cast<uint8_t>(high != 0) == EditorHighFaces) return;
+  EditorHighFaces = static_cast<uint8_t>(high != 0);
+}
+
+void Editor_ResetHighFaces() { EditorHighFaces = 0; }

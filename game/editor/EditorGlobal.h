@@ -17,3 +17,13 @@ extern uint32_t EnvMapMode;
 // Depth offset and plane height of the environment-map draw.
 extern float EnvMapValues[2];
 extern int16_t DefaultLodDistance;
+
+// The last value given to Editor_ToggleHighFaces (0 or 1); 0 for a newly
+// built level.
+extern uint8_t EditorHighFaces;
+// Once a frame from the game view: high 0 while the viewing camera is less
+// than 10 units down (y below 40960), else 1; region the park's spool
+// region. Acts in a generated park when high changes: the park's sunken
+// pieces move with it (with the park generator; until then only the state).
+void Editor_ToggleHighFaces(int32_t high, int32_t region);
+void Editor_ResetHighFaces();

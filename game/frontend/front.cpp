@@ -465,3 +465,26 @@ void Front_SetGState(int32_t state, int32_t line) {
   Debug_Printf("GState %d -> %d (%d)\n", GState, state, line);
   GState = state;
 }
+
+// ---- HORSE letters ----
+
+int32_t HorseLetters[2] = {0, 0};
+
+void Front_DrawHorseLetters(const int32_t letters[2]) {
+  static const char* const Labels[2] = {"Player 1", "Player 2"};
+  static const int32_t Column[2] = {86, 426};
+  static const uint8_t Colour[2][3] = {{80, 80, 128}, {128, 80, 80}};
+  const char* word = Settings.mHorseWord[0] != '\0' ? Settings.mHorseWord : "HORSE";
+  for (int32_t p = 0; p < 2; ++p) {
+    char shown[HORSE_WORD_SIZE + 1] = {};
+    const int32_t earned = letters ? letters[p] : 0;
+    int32_t n = 0;
+    for (; n < HORSE_WORD_SIZE && word[n] != '\0'; ++n) shown[n] = n < earned ? word[n] : '-';
+    shown[n] = '\0';
+    Mess_SetColour(Colour[p][0], Colour[p][1], Colour[p][2]);
+    Mess_SetScale(256);
+    Mess_SetJustify(0);
+    Mess_DrawString(Column[p], 32, Labels[p], 0);
+    Mess_DrawString(Column[p], 48, shown, 0);
+  }
+}

@@ -78,15 +78,24 @@ void Front_DeleteMenus();
 void Front_SwitchOnEndLevelMenu();
 // Opens the replay menu at the end of a replay's playback.
 void Front_SwitchOnVideoScreen();
+// Both players' HORSE letters earned so far (the in-level front end keeps
+// and commits them).
+extern int32_t HorseLetters[2];
+// Each player's HORSE word with the earned letters shown and the rest as
+// '-', under the player labels: player 1 left, player 2 right.
+void Front_DrawHorseLetters(const int32_t letters[2]);
 void LoadScreen_StopProgress();
 
 // The in-level front end's state word and its setter.
 enum : int32_t {
   GSTATE_NORMAL = 0,
+  GSTATE_PAUSEDMENU = 1,
   GSTATE_ENDLEVELFADESCREEN = 7,
   GSTATE_STATS = 13,
   GSTATE_ENDINGSCREEN = 14,
+  GSTATE_VIDEOSCREEN = 15,
   GSTATE_ENDHEATREPLAY = 20,
+  GSTATE_ENDHEATJUDGES = 21,
   GSTATE_ENDHEATLADDER = 22,
   GSTATE_ENDHEATWINLOSE = 23,
   GSTATE_ENDGAME = 36,

@@ -98,6 +98,7 @@ CVesk::CVesk() {
 
 CVesk::~CVesk() {
   if (UpdatingSkater == this) UpdatingSkater = nullptr;
+  Panel_Free(&mPanel);
   for (int32_t& v : mLoopVoices) {
     if (v != -1) {
       SFX_StopVoice(v);

@@ -27,7 +27,9 @@
 #include "game/skater/tricktips.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
+#include "game/skater/roster.h"
 #include "pc/D3dTimer.h"
+#include "pc/device/d3dpresent.h"
 #include "pc/debug.h"
 #include "pc/wingl.h"
 #include "pc/fixedPoly.h"
@@ -89,6 +91,20 @@ void Panel_Init(Panel* panel, CVesk* owner) {
   std::memset(panel, 0, sizeof *panel);
   panel->mOwner = owner;
   panel->mTrickFontScale = 3008;
+  panel->mMessageEffect = new FallingTextEffect();
+  panel->mTrickEffect = new TrickTextEffect();
+  panel->mRandomMessageEffect = new FallingTextEffect();
+  panel->mCurrentEffect = nullptr;
+}
+
+void Panel_Free(Panel* panel) {
+  if (panel == nullptr) return;
+  delete panel->mMessageEffect;
+  delete panel->mTrickEffect;
+  delete panel->mRandomMessageEffect;
+  panel->mMessageEffect = panel->mRandomMessageEffect = nullptr;
+  panel->mTrickEffect = nullptr;
+  panel->mCurrentEffect = nullptr;
 }
 
 int32_t Panel_TextWidth(const Panel* panel, const char* text) {
@@ -134,8 +150,11 @@ void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t kind
 
 void Panel_StartTrickEffect(Panel* panel) {
   panel->mRefreshPending = 1;
+  if (panel->mMessageEffect) panel->mMessageEffect->Disable();
   ZV_ASSERT(panel->mStackCount != 0, "Why wouldn't there be a trick here?");
   if (panel->mStackCount == 0) return;
+  if (panel->mTrickEffect) panel->mTrickEffect->Start();
+  panel->mCurrentEffect = panel->mTrickEffect;
   Panel_RefreshMessage(panel);
 }
 
@@ -240,7 +259,11 @@ void Panel_BailCombo(Panel* panel) {
   Video_RecordPanelEvent(panel->mOwner, -Panel_GetComboScore(panel));
   if (panel->mRefreshPending) {
     panel->mRefreshPending = 0;
-    panel->mMessageNext = 1;
+    // The dropped combo shrinks back, turns red, then falls.
+    if (panel->mTrickEffect == nullptr || !panel->mTrickEffect->CheckFinished()) {
+      if (panel->mTrickEffect) panel->mTrickEffect->Restart();
+      panel->mMessageNext = 1;
+    }
   }
   if (GameMode != GAMEMODE_PRACTICE && GameMode != GAMEMODE_SKATE) {
     for (int32_t i = 0; i < panel->mStackCount; i++) {
@@ -377,6 +400,10 @@ int32_t Panel_HasSecondSkater() { return MechList != nullptr && MechList->mNext 
 void Panel_PickRandomMessage(Panel* panel, int32_t messages) {
   if (panel == nullptr || messages <= 0) return;
   panel->mRandomMessage = Utils_Rand(messages) + 1;
+  if (panel->mRandomMessageEffect) {
+    panel->mRandomMessageEffect->Start();
+    FallingTextEffect_SetMode(panel->mRandomMessageEffect, 0);
+  }
 }
 
 // ---- the logic of the panel drawing ----
@@ -491,6 +518,17 @@ void Tint(CVesk* s, uint8_t* r, uint8_t* g, uint8_t* b) {
 
 void PrintIn(Font* font, int32_t x, int32_t y, const char* text) {
   if (font != nullptr) font->Print(x, y, text, 0);
+}
+
+// A text in the trick font over the whole screen, under a text effect (which
+// does nothing while it is not running).
+void PrintWithEffect(TextEffect* effect, int32_t x, int32_t y, const char* text) {
+  if (PanelTrickFont == nullptr) return;
+  TextEffects_DrawBackdrop(effect);
+  if (effect) effect->BindFont(PanelTrickFont);
+  PanelTrickFont->mScale = 4096;
+  PanelTrickFont->Print(x, y, text, 0);
+  if (effect) effect->UnbindFont(PanelTrickFont);
 }
 
 }  // namespace
@@ -633,6 +671,7 @@ void Panel_DrawScore(CVesk* s, int32_t x, int32_t y) {
       s->mSpecialActive = 0;
       s->mSpecialMeter = -1;
     }
+    Front_DrawHorseLetters(HorseLetters);
     return;
   }
   if (!Video_IsReplaying()) {
@@ -661,7 +700,7 @@ void Panel_DrawScore(CVesk* s, int32_t x, int32_t y) {
   int32_t value = s->mPanel.mShownScore;
   if (GameMode == GAMEMODE_GRAFFITI) {
     Panel_SetGraffitiColour(s);
-    value = 0;  // the tag count of the graffiti game
+    value = s->mGraffitiTags;
   }
   char text[24];
   std::snprintf(text, sizeof text, "%ld", long(value));
@@ -723,7 +762,9 @@ void Panel_DrawTrickLine(CVesk* s, int32_t x, int32_t y) {
     if (p != 0) ZV_ASSERT(false, "Points on stack, and in mLandedTotal");
     p = int32_t(panel.mLandedTotal);
   }
-  const bool keep = panel.mMessageNext != 0;
+  // A dropped combo keeps its value up while it falls.
+  const bool keep = panel.mMessageNext != 0 ||
+                    (panel.mCurrentEffect != nullptr && panel.mCurrentEffect == panel.mMessageEffect);
   const int32_t v = keep ? int32_t(panel.mComboShown) : p;
   if (p != 0 || keep) {
     if (PanelTrickFont) {
@@ -735,7 +776,7 @@ void Panel_DrawTrickLine(CVesk* s, int32_t x, int32_t y) {
     char text[32];
     if (!Video_IsReplaying()) {
       std::snprintf(text, sizeof text, "%ld", long(v));
-      PrintIn(PanelTrickFont, x, y, text);
+      PrintWithEffect(panel.mMessageEffect, x, y, text);
     }
     if (panel.mFlashTime > 0) panel.mFlashTime -= 1;
     if (m > 2) {
@@ -745,7 +786,7 @@ void Panel_DrawTrickLine(CVesk* s, int32_t x, int32_t y) {
         Panel_SetGraffitiColour(s);
         PanelTrickFont->mHJustify = FONT_JUSTIFY_LEFT;
       }
-      if (!Video_IsReplaying()) PrintIn(PanelTrickFont, x, y, text);
+      if (!Video_IsReplaying()) PrintWithEffect(panel.mMessageEffect, x, y, text);
     }
   } else if (panel.mFlashTime > 0) {
     panel.mFlashTime -= 1;
@@ -762,6 +803,14 @@ void Panel_DrawTextEffect(Panel* panel, CVesk* s, int32_t x, int32_t y) {
   PanelTrickFont->SetColour(128, 128, 128);
   Panel_SetGraffitiColour(s);
   PanelTrickFont->mHJustify = FONT_JUSTIFY_CENTRE;
+  TextEffect* current = panel->mCurrentEffect;
+  TextEffects_DrawBackdrop(current);
+  if (current == nullptr) return;  // with no effect the message lines are not drawn
+  if (current != panel->mTrickEffect && current != panel->mMessageEffect) {
+    ZV_ASSERT(false, "Unrecognized text effect");
+    return;
+  }
+  current->BindFont(PanelTrickFont);
   const int32_t gap = (PlayerCount > 1 && GameMode != GAMEMODE_HORSE) ? 3 : 5;
   for (int32_t i = PANEL_LINES - 1; i >= 1; --i) {
     const char* line = panel->mLines[i];
@@ -769,7 +818,59 @@ void Panel_DrawTextEffect(Panel* panel, CVesk* s, int32_t x, int32_t y) {
     PanelTrickFont->Print(x, y, line, 0);
     y -= gap + PanelTrickFont->GetStringHeight(line);
   }
+  FallingTextEffect_UpdateBlood(panel->mMessageEffect);
   if (panel->mLines[0][0] != '\0') PanelTrickFont->Print(x, y, panel->mLines[0], 0);
+  current->UnbindFont(PanelTrickFont);
+  // The switch-over: a dropped combo's trick effect hands the lines to the
+  // falling message effect once it has shrunk back; that one ends the lines.
+  if (current == panel->mTrickEffect && current->CheckFinished() && panel->mMessageNext) {
+    panel->mMessageEffect->Start();
+    panel->mMessageNext = 0;
+    FallingTextEffect_SetOption(panel->mMessageEffect, PanelTrickFont->mScale);
+    panel->mCurrentEffect = panel->mMessageEffect;
+  } else if (current == panel->mMessageEffect && current->CheckFinished()) {
+    panel->mCurrentEffect = nullptr;
+  }
+}
+
+void Panel_DrawRandomMessage(CVesk* s, int32_t x, int32_t y) {
+  if (ReplayPaused || GamePaused || s->mPanel.mRandomMessage == 0) return;
+  Panel& panel = s->mPanel;
+  int16_t ox = 0, oy = 0;
+  Panel_GetViewportOffset(panel.mPlayerNum, &ox, &oy);
+  const char* const* list =
+      (LevelIndex >= 0 && LevelIndex < NUM_LEVELS) ? LevelTable[LevelIndex].mMessages : nullptr;
+  // The index was drawn from the list's length; a shorter list shows nothing.
+  const char* text = nullptr;
+  for (int32_t i = 0; list != nullptr && list[i] != nullptr; ++i)
+    if (i == panel.mRandomMessage - 1) text = list[i];
+  FallingTextEffect* effect = panel.mRandomMessageEffect;
+  if (effect) effect->Update();
+  if (text != nullptr && PanelTrickFont != nullptr) {
+    TextEffects_DrawBackdrop(effect);
+    if (effect) effect->BindFont(PanelTrickFont);
+    PanelTrickFont->mScale = (PlayerCount > 1 && GameMode != GAMEMODE_HORSE) ? 3072 : 4096;
+    PanelTrickFont->Print(x + ox, y + oy, text, 0);
+    if (effect) effect->UnbindFont(PanelTrickFont);
+  }
+  if (effect == nullptr || text == nullptr || effect->CheckFinished()) panel.mRandomMessage = 0;
+}
+
+void Panel_DrawReplayPrompts() {
+  if (!Video_IsReplaying() || ShellDemoMode != 0) return;
+  if (GState == GSTATE_VIDEOSCREEN || GState == GSTATE_ENDHEATREPLAY || GState == GSTATE_ENDHEATJUDGES ||
+      GState == GSTATE_ENDHEATLADDER)
+    return;
+  PPC_KeepBacklightOn();
+  if (ReplayPromptTime == -1) ReplayPromptTime = (FrameStep * 90) >> 8;
+  const uint32_t played = Video_FramesPlayed();
+  const bool show = (VideoCurrentHighlight == 0 && played < uint32_t(ReplayPromptTime)) || VideoCurrentHighlight == 1;
+  if (!show) return;
+  Mess_SetColour(128, 128, 128);
+  Mess_SetScale(188);
+  Mess_SetJustify(0);
+  Mess_DrawString(256, 220, "{SoftB to frame advance}", 0);
+  Mess_DrawString(256, 210, "{SoftD to exit   SoftA to pause}", 0);
 }
 
 void Panel_DrawSwitchIcon(CVesk* s, int32_t x, int32_t y) {
@@ -813,12 +914,18 @@ void Panel_DrawLetters() {
 
 void Panel_DrawAll() {
   if (!CheatPanelOn) return;
+  Panel_DrawReplayPrompts();
   Tag_Draw();
   for (CItem* b = MechList; b != nullptr; b = b->mNext) {
     CVesk* s = static_cast<CVesk*>(b);
+    Panel& panel = s->mPanel;
+    if (panel.mMessageEffect) panel.mMessageEffect->Update();
+    if (panel.mTrickEffect) panel.mTrickEffect->Update();
+    Panel_DrawRandomMessage(s, 256, 80);
     Panel_DrawLetters();
     if (GamePaused) break;
-    if (s->mPanel.mPlayerNum > 1) {
+    if (GState == GSTATE_PAUSEDMENU) LetterDisplayTime = 30;
+    if (panel.mPlayerNum > 1) {
       ZV_ASSERT(false, "bad mPlayerNum");
       ZV_ASSERT(false, "Obsolete viewport mode");
       continue;
@@ -827,7 +934,7 @@ void Panel_DrawAll() {
     Panel_DrawSwitchIcon(s, 430, 5);
     Panel_DrawDropWarning(s, 200, 80);
     Panel_DrawTrickLine(s, 256, 224);
-    Panel_DrawTextEffect(&s->mPanel, s, 256, 205);
+    Panel_DrawTextEffect(&panel, s, 256, 205);
     Panel_DrawTime(s, GameMode == GAMEMODE_TAG ? 220 : 256, 48);
     Panel_DrawScore(s, 25, 45);
   }

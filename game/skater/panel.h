@@ -6,6 +6,9 @@
 #include <cstdint>
 
 class CVesk;
+class TextEffect;
+class FallingTextEffect;
+class TrickTextEffect;
 
 constexpr int32_t PANEL_STACK = 200;
 constexpr int32_t PANEL_LINE = 100;
@@ -49,6 +52,13 @@ struct Panel {
   uint8_t mLetters[5];
   int32_t mCollectCount;
   int32_t mFlashTime;
+  // The text effects, made with the skater and freed with it: the message
+  // lines', the trick line's and the random message's; and the one the
+  // message lines are drawn with now (one of the first two, or none).
+  FallingTextEffect* mMessageEffect;
+  TrickTextEffect* mTrickEffect;
+  FallingTextEffect* mRandomMessageEffect;
+  TextEffect* mCurrentEffect;
 };
 
 // Per-half-turn and per-repeat tables.
@@ -57,6 +67,8 @@ extern const int32_t RepeatPercent[5];
 int32_t Panel_ComboMultiplier(int32_t count);  // in halves
 
 void Panel_Init(Panel* panel, CVesk* owner);
+// Frees the panel's text effects (with its skater).
+void Panel_Free(Panel* panel);
 void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t type, int32_t sign, int32_t flags);
 void Panel_TweakTrick(Panel* panel, int32_t points);
 void Panel_LandCombo(Panel* panel);
@@ -127,6 +139,8 @@ void Panel_DrawSwitchIcon(CVesk* skater, int32_t x, int32_t y);
 void Panel_DrawDropWarning(CVesk* skater, int32_t x, int32_t y);
 void Panel_DrawTextEffect(Panel* panel, CVesk* skater, int32_t x, int32_t y);
 void Panel_DrawLetters();
+void Panel_DrawRandomMessage(CVesk* skater, int32_t x, int32_t y);
+void Panel_DrawReplayPrompts();
 // The time text of t game-clock units left ("%ld:%02ld", 0:00 below 0).
 void Panel_FormatTime(int32_t t, char* out, int32_t size);
 // The multiplier text of m halves (" x3", " x14.5"); empty for m <= 2.

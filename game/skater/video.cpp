@@ -841,6 +841,11 @@ void ResetCamState(VideoCamState& c) {
 
 GVInfoRecord* Video_InfoOf(const CVesk* skater) { return &GVInfo[SkaterNumber(skater)]; }
 
+uint32_t Video_FramesPlayed() {
+  const GVInfoRecord& v = GVInfo[0];
+  return v.mFramesRecorded > v.mFramesLeft ? v.mFramesRecorded - v.mFramesLeft : 0;
+}
+
 int32_t Video_IsReplaying() { return GVInfo[0].mMode == VIDEO_MODE_PLAY ? 1 : 0; }
 
 void Video_StaticInit() { Video_InitInfo(); }

@@ -256,6 +256,8 @@ extern uint8_t VideoMenuShown;
 
 // 1 while player 1's stream plays back.
 int32_t Video_IsReplaying();
+// Frames of player 1's stream played back so far (recorded less left).
+uint32_t Video_FramesPlayed();
 void Video_StaticInit();
 void Video_InitInfo();
 void Video_StopAll();

@@ -679,10 +679,11 @@ CWobblyGlow::CWobblyGlow(const CVector& pos, int32_t radius, int32_t ringRadius,
 }
 
 void CWobblyGlow::Update() {
+  const MathTrigTable& trig = Math_TrigTable();
   for (uint32_t j = 0; j < 8 && j < mSpokes; ++j) {
     mWobblePhase[j] += mWobbleSpeed[j];
     mInner[j].radius =
-        mWobbleBase + static_cast<int32_t>(int64_t(mWobbleAmp) * Math_SinFixed(mWobblePhase[j] & 4095) / 4096);
+        mWobbleBase + static_cast<int32_t>(int64_t(mWobbleAmp) * trig.sin[mWobblePhase[j] & 4095] / 4096);
   }
 }
 

@@ -28,6 +28,10 @@ struct View {
   int32_t centreX, centreY;
   int32_t eye[3];
   int32_t camera[4];  // GeoCop_ProjectSegment's camera record: words 1..3 the eye
+  // The primitive area of this call, checked once: a packet's link offset is
+  // its distance from the area's start plus the start's offset.
+  const uint8_t* areaBase;
+  uint32_t areaOffset;
 };
 View V;
 
@@ -66,34 +70,35 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
     g_depthWord = Bit_DepthWord(slot);
   }
   PutF(p, depthWord, g_depthWord);
-  FixedPoly_AddPrim(V.table + slot, p);
+  OTEntry* entry = V.table + slot;
+  if (V.areaBase == nullptr || p < V.areaBase) {
+    FixedPoly_AddPrim(entry, p);
+    return;
+  }
+  // FixedPoly_AddPrim without its per-packet range check.
+  std::memcpy(p, &entry->link, 4);
+  entry->link = V.areaOffset + static_cast<uint32_t>(p - V.areaBase);
 }
 
-// The coprocessor's last projected screen point as a packed word.
-inline uint32_t LastScreen() {
-  const GeoCopScreenPoint& p = R.screenQueue[2];
-  return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16;
-}
-
-// Projects a 20.12 position relative to the eye; returns the view depth and
-// the packed screen point.
-inline int32_t Project(const CVector& p, uint32_t* screen) {
-  R.vector0.x = static_cast<int16_t>((p.x >> 12) - V.eye[0]);
-  R.vector0.y = static_cast<int16_t>((p.y >> 12) - V.eye[1]);
-  R.vector0.z = static_cast<int16_t>((p.z >> 12) - V.eye[2]);
-  GeoCop_RotTransPers();
-  *screen = LastScreen();
-  return R.accum3;
+// Projects a 20.12 position relative to the eye as the coprocessor's
+// rotate-translate-perspective would; returns the view depth and the packed
+// screen point (the view-space x and y in *vx, *vy when asked).
+inline int32_t Project(const CVector& p, uint32_t* screen, int32_t* vx = nullptr, int32_t* vy = nullptr) {
+  const GeoCopPoint g =
+      GeoCop_ProjectPoint(static_cast<int16_t>((p.x >> 12) - V.eye[0]), static_cast<int16_t>((p.y >> 12) - V.eye[1]),
+                          static_cast<int16_t>((p.z >> 12) - V.eye[2]));
+  *screen = g.screen;
+  if (vx) *vx = g.accum[0];
+  if (vy) *vy = g.accum[1];
+  return g.accum[2];
 }
 
 // The same for a position already in whole units.
 inline int32_t ProjectWhole(const CVector& p, uint32_t* screen) {
-  R.vector0.x = static_cast<int16_t>(p.x - V.eye[0]);
-  R.vector0.y = static_cast<int16_t>(p.y - V.eye[1]);
-  R.vector0.z = static_cast<int16_t>(p.z - V.eye[2]);
-  GeoCop_RotTransPers();
-  *screen = LastScreen();
-  return R.accum3;
+  const GeoCopPoint g = GeoCop_ProjectPoint(static_cast<int16_t>(p.x - V.eye[0]), static_cast<int16_t>(p.y - V.eye[1]),
+                                            static_cast<int16_t>(p.z - V.eye[2]));
+  *screen = g.screen;
+  return g.accum[2];
 }
 
 inline bool DepthOk(int32_t z) { return z >= V.nearZ && z <= V.farZ; }
@@ -115,10 +120,31 @@ inline void BitMode(uint8_t* p) {
   Put(p, 3, 0);
 }
 
-const TextureRecord* RecordOf(uint32_t offset) { return GameMem_Ptr<TextureRecord>(offset); }
+// Texture records by offset and offsets by record, through the checked
+// helper; most bits of a frame share a few records, so the last is kept.
+struct RecordCache {
+  uint32_t offset = 0;
+  const TextureRecord* record = nullptr;
+};
+RecordCache g_record;
+
+const TextureRecord* RecordOf(uint32_t offset) {
+  if (offset != g_record.offset || g_record.record == nullptr) {
+    g_record.record = GameMem_Ptr<TextureRecord>(offset);
+    g_record.offset = offset;
+  }
+  return g_record.record;
+}
+uint32_t OffsetOf(const TextureRecord* t) {
+  if (t != g_record.record || t == nullptr) {
+    g_record.offset = GameMem_Offset(t);
+    g_record.record = t;
+  }
+  return g_record.offset;
+}
 
 // Texture words 3, 5, 7, 9 of a textured quad from a record.
-void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16_t page, bool inset) {
+inline void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16_t page, bool inset) {
   const uint32_t d = inset ? 1 : 0;
   auto less = [d](uint8_t c) { return (uint32_t(c) - d) & 0xFF; };
   Put(p, 3, uint32_t(t->u0) | uint32_t(t->v0) << 8 | uint32_t(clut) << 16);
@@ -127,12 +153,23 @@ void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16_t page
   Put(p, 9, less(t->u3) | less(t->v3) << 8);
 }
 
+// n / d for a d fixed over many n, by one wide product: exact for every
+// 32-bit n and d > 0 (the direct-computation method of Lemire, Kaser and
+// Kurz), and far cheaper than a division per point.
+struct FixedDivisor {
+  uint64_t m;
+  explicit FixedDivisor(uint32_t d) : m(UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1) {}
+  uint32_t operator()(uint32_t n) const {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(m) * n) >> 64);
+  }
+};
+
 // ---- Untextured kinds ----
 
 bool DrawGlow(CGlow* g) {
   uint32_t screen;
-  const int32_t z = Project(g->mPos, &screen);
-  const int32_t vx = R.accum1, vy = R.accum2;
+  int32_t vx, vy;
+  const int32_t z = Project(g->mPos, &screen, &vx, &vy);
   uint8_t* mode = Take(16);
   if (mode == nullptr) return false;
   BitMode(mode);
@@ -154,11 +191,13 @@ bool DrawGlow(CGlow* g) {
   struct Dir {
     int64_t c, s;
   };
-  auto dirOf = [](int32_t angle) {
-    return Dir{Math_CosFixed(angle & 4095), (int64_t(Math_SinFixed(angle & 4095)) * 400) >> 8};
+  const MathTrigTable& trig = Math_TrigTable();
+  auto dirOf = [&trig](int32_t angle) {
+    return Dir{trig.cos[angle & 4095], (int64_t(trig.sin[angle & 4095]) * 400) >> 8};
   };
+  const FixedDivisor byDepth(static_cast<uint32_t>(z));
   auto point = [&](int32_t r, const Dir& d) {
-    const uint32_t rs = static_cast<uint32_t>(r) * 400u / static_cast<uint32_t>(z);
+    const uint32_t rs = byDepth(static_cast<uint32_t>(r) * 400u);
     const int32_t x = Clamp(cx + ((int64_t(rs) * d.s) >> 12), -100, maxX);
     const int32_t y = Clamp(cy - ((int64_t(rs) * d.c) >> 12), -100, maxY);
     return Pack(x, y);
@@ -290,19 +329,18 @@ bool DrawPolyLine(CPolyLine* l) {
 }
 
 bool DrawGlass(CGlassBit* g) {
-  GeoCopVector* v[3] = {&R.vector0, &R.vector1, &R.vector2};
-  for (int k = 0; k < 3; ++k) {
-    v[k]->x = static_cast<int16_t>((g->mCorner[k].x >> 12) - V.eye[0]);
-    v[k]->y = static_cast<int16_t>((g->mCorner[k].y >> 12) - V.eye[1]);
-    v[k]->z = static_cast<int16_t>((g->mCorner[k].z >> 12) - V.eye[2]);
-  }
-  GeoCop_RotTransPers3();
-  const int32_t z = R.accum3;
+  // The coprocessor's three-point projection; the depth is the last point's.
+  GeoCopPoint c[3];
+  for (int k = 0; k < 3; ++k)
+    c[k] = GeoCop_ProjectPoint(static_cast<int16_t>((g->mCorner[k].x >> 12) - V.eye[0]),
+                               static_cast<int16_t>((g->mCorner[k].y >> 12) - V.eye[1]),
+                               static_cast<int16_t>((g->mCorner[k].z >> 12) - V.eye[2]), -1023);
+  const int32_t z = c[2].accum[2];
   uint8_t* p = Take(40);
   if (p == nullptr) return false;
   Put(p, 1, 0x22000000u | g->mShownColour[0] | uint32_t(g->mShownColour[1]) << 8 |
                 uint32_t(g->mShownColour[2]) << 16);
-  for (int k = 0; k < 3; ++k) Put(p, 2 + k, GeoCop_ScreenWord(k));
+  for (int k = 0; k < 3; ++k) Put(p, 2 + k, c[k].screen);
   uint8_t* mode = p + 24;
   BitMode(mode);
   const uint32_t slot = SlotOf(z);
@@ -384,7 +422,8 @@ bool DrawFlat(CFlatBit* b) {
     c[2] = Pack(left, top + H);
     c[3] = Pack(left + W, top + H);
   } else {
-    const int64_t s = Math_SinFixed(b->mRotation & 4095), co = Math_CosFixed(b->mRotation & 4095);
+    const MathTrigTable& trig = Math_TrigTable();
+    const int64_t s = trig.sin[b->mRotation & 4095], co = trig.cos[b->mRotation & 4095];
     const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
     const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
     for (int k = 0; k < 4; ++k) {
@@ -431,7 +470,7 @@ bool DrawQuad(CQuadBit* b) {
   Put(p, 4, c[1]);
   Put(p, 6, c[2]);
   Put(p, 8, c[3]);
-  Put(p, 11, GameMem_Offset(t));
+  Put(p, 11, OffsetOf(t));
   Link(p, SlotOf(z - b->mDepthBias), 10);
   return true;
 }
@@ -459,14 +498,13 @@ bool DrawChunk(CChunkBit* b) {
     Put(window, 2, 0);
   }
   static constexpr int kFaces[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
-  const uint32_t texture = GameMem_Offset(b->mTexture);
+  const uint32_t texture = OffsetOf(b->mTexture);
   for (int f = 0; f < 4; ++f) {
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t w = s[kFaces[f][k]];
-      R.screenQueue[k] = {static_cast<int16_t>(w & 0xFFFF), static_cast<int16_t>(w >> 16)};
-    }
-    GeoCop_NormalClip();
-    if (R.accum0 > 0) continue;
+    // The coprocessor's normal clip of the face's three screen points.
+    const uint32_t x0 = uint32_t(ScreenX(s[kFaces[f][0]])), y0 = uint32_t(ScreenY(s[kFaces[f][0]]));
+    const uint32_t x1 = uint32_t(ScreenX(s[kFaces[f][1]])), y1 = uint32_t(ScreenY(s[kFaces[f][1]]));
+    const uint32_t x2 = uint32_t(ScreenX(s[kFaces[f][2]])), y2 = uint32_t(ScreenY(s[kFaces[f][2]]));
+    if (static_cast<int32_t>(x0 * (y1 - y2) + x1 * (y2 - y0) + x2 * (y0 - y1)) > 0) continue;
     uint8_t* p = Take(40);
     if (p == nullptr) return false;
     Put(p, 1, b->mFaceColour[f] | 0x24000000u);
@@ -612,6 +650,15 @@ bool Begin() {
   // The rotation the models of this view are drawn with; no translation:
   // points are given relative to the eye.
   g_depthSlot = 0xFFFFFFFFu;
+  g_record = RecordCache{};
+  // Every packet is taken between PrimPtr and PrimLimit (special displays
+  // that draw otherwise link their own).
+  V.areaBase = nullptr;
+  if (PrimPtr != nullptr && PrimLimit != nullptr && PrimLimit >= PrimPtr &&
+      GameMem_Contains(PrimPtr, static_cast<size_t>(PrimLimit - PrimPtr))) {
+    V.areaBase = PrimPtr;
+    V.areaOffset = GameMem_Offset(PrimPtr);
+  }
   std::memcpy(R.rotMatrix, S.camera->scaledView, sizeof R.rotMatrix);
   R.translation[0] = R.translation[1] = R.translation[2] = 0;
   return true;
@@ -627,9 +674,26 @@ bool Walk(CBit* head, F draw) {
 
 }  // namespace
 
+namespace {
+// The depth words of every slot for one near depth, which seldom changes:
+// a division saved on nearly every packet linked into another table.
+struct DepthWords {
+  float near = -1.0f;
+  bool built = false;
+  float word[4096];
+};
+DepthWords g_depthWords;
+}  // namespace
+
 float Bit_DepthWord(uint32_t slot) {
   if (V.mainTable) return -1.0f;
-  return slot == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * slot);
+  DepthWords& d = g_depthWords;
+  if (!d.built || !(d.near == V.nearDepth)) {
+    for (uint32_t k = 0; k < 4096; ++k) d.word[k] = k == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * k);
+    d.near = V.nearDepth;
+    d.built = true;
+  }
+  return slot < 4096 ? d.word[slot] : V.nearDepth / static_cast<float>(4 * slot);
 }
 
 void Bit_RenderAll() {
@@ -654,8 +718,11 @@ void Bit_RenderAll() {
 
 int32_t Bit_WorldToScreen(const CVector& pos, uint32_t* out) {
   if (!Begin()) return 0;
-  uint32_t screen;
-  const int32_t z = Project(pos, &screen);
-  if (out) *out = screen;
-  return z;
+  // Through the register file: callers may read its results.
+  R.vector0.x = static_cast<int16_t>((pos.x >> 12) - V.eye[0]);
+  R.vector0.y = static_cast<int16_t>((pos.y >> 12) - V.eye[1]);
+  R.vector0.z = static_cast<int16_t>((pos.z >> 12) - V.eye[2]);
+  GeoCop_RotTransPers();
+  if (out) *out = GeoCop_ScreenWord(2);
+  return R.accum3;
 }

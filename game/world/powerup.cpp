@@ -124,7 +124,12 @@ CPowerUp::CPowerUp(int32_t type, const CVector& pos, const CVector& vel, int32_t
         }
       }
     }
-    if (region >= 0 && region < MAXPSXS) mModelIndex = static_cast<uint16_t>(Spool_GetModel(model, region));
+    if (region >= 0 && region < MAXPSXS) {
+      mModelIndex = static_cast<uint16_t>(Spool_GetModel(model, region));
+      // A model the region lacks comes back as its first one (a level's
+      // floor, hanging in the air over the skater): draw nothing instead.
+      if (Spool_GetItemModelFast(this) != model) mRegion = 255;
+    }
     if (IsCash(type) && node >= 0 && Career_IsMoneyNodeCollected(node)) mLifetime = 1;
   }
   if (GameMode == GAMEMODE_CAREER) {

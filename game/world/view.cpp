@@ -4,6 +4,7 @@
 // the level-flip mirror and the board bitmap loader.
 #include <cstring>
 
+#include "game/editor/EditorGlobal.h"
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
 #include "game/engine/flash.h"
@@ -174,6 +175,10 @@ void Main_RenderViewport(M3dViewport* record, int32_t viewport) {
   // wide as the screen.
   record->lens = 4096;
   M3d_BeginViewport(ViewCameraOf(viewport), record, pDoubleBuffer->viewTable);
+  if (CustomParkActive) {
+    const CCamera* camera = PlayerSkaters[viewport] ? PlayerSkaters[viewport]->mCamera : nullptr;
+    if (camera) Editor_ToggleHighFaces(camera->mPos.y < 40960 ? 0 : 1, Spool_FindRegion("edit"));
+  }
   M3d_RenderSuper(EnviroItemList);
   // The platforms and props as placed models: the plain-list renderer draws
   // at the camera and behind everything, which would hide them.
@@ -243,6 +248,13 @@ void Main_RenderViews() {
   Pad_RestoreButtonState();
   Front_Draw();
   Mess_Draw();
+  // Manual balance meters: the balance against its range, red frame, green marker.
+  for (int32_t i = 0; i < 2; ++i) {
+    const CVesk* s = PlayerSkaters[i];
+    if (s == nullptr || s->mInManual == 0 || s->mScriptByte == 0) continue;
+    if (PlayerCount == 1) Panel_DrawArrow(s->mManualTilt, 4000, 30, 200, 120, 0xFF, 0xFF00);
+    else Panel_DrawArrow(s->mManualTilt, 4000, 25, i == 0 ? 80 : 336, 120, 0xFF, 0xFF00);
+  }
   if (GamePaused && GState != GSTATE_STARTHORSE) Main_DrawDarkenOverlay();
   else DarkenLevel = 0;
   Flash_Draw();

@@ -474,3 +474,54 @@ TEST_F(GeoCop, TransformVertexList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inline one-point projection leaves nothing in the registers but must
+// give what the operations leave there, for any matrix, translation and
+// point, overflowing sums and points behind the eye included.
+TEST(GeoCopProjectPoint, MatchesTheRegisterOperations) {
+  GeoCopRegisterFile& r = GeoCopRegisters;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  auto s16 = [&next] { return static_cast<int16_t>(next() >> 16); };
+  for (int round = 0; round < 20000; ++round) {
+    for (auto& row : r.rotMatrix)
+      for (int16_t& e : row) e = (round & 1) ? s16() : static_cast<int16_t>(s16() >> 3);
+    for (int32_t& t : r.translation) t = (round & 2) ? static_cast<int32_t>(next()) : static_cast<int32_t>(next() >> 18) - 8192;
+    r.projDistance = next() & 0xFFFF;
+    r.screenOffsetX = next() & 0x7FF;
+    r.screenOffsetY = next() & 0x7FF;
+    GeoCopVector v[3];
+    for (GeoCopVector& p : v) p = {(round & 4) ? s16() : static_cast<int16_t>(s16() >> 4), s16(), s16(), 0};
+    r.vector0 = v[0];
+    GeoCop_RotTransPers();
+    const GeoCopPoint one = GeoCop_ProjectPoint(v[0].x, v[0].y, v[0].z);
+    ASSERT_EQ(one.accum[0], r.accum1) << round;
+    ASSERT_EQ(one.accum[1], r.accum2) << round;
+    ASSERT_EQ(one.accum[2], r.accum3) << round;
+    ASSERT_EQ(one.screen, GeoCop_ScreenWord(2)) << round;
+    r.vector0 = v[0];
+    r.vector1 = v[1];
+    r.vector2 = v[2];
+    GeoCop_RotTransPers3();
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(GeoCop_ProjectPoint(v[k].x, v[k].y, v[k].z, -1023).screen, GeoCop_ScreenWord(k)) << round << " " << k;
+    ASSERT_EQ(GeoCop_ProjectPoint(v[2].x, v[2].y, v[2].z, -1023).accum[2], r.accum3) << round;
+  }
+}
+
+// The projection's quotient taken through doubles: for every depth it can
+// divide by and numerators over the whole range the register allows, the
+// truncated double quotient is the integer one.
+TEST(GeoCopProjectPoint, DoubleQuotientIsTheIntegerOneForEveryDepth) {
+  const int32_t numerators[] = {INT32_MAX, INT32_MIN + 1, 65535 * 4096, 65521 * 4096, 320 * 4096, 4096, -4096, 1};
+  for (int32_t n : numerators)
+    for (int32_t depth = 1; depth <= 65535; ++depth)
+      ASSERT_EQ(static_cast<int32_t>(static_cast<double>(n) / static_cast<double>(depth)), n / depth) << n << " " << depth;
+}
+
+}  // namespace

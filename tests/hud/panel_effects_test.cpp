@@ -1,0 +1,188 @@
+// The in-level display's drawing over a headless device: the time blinking
+// through its last ten seconds, the big-drop warning one slot behind the
+// other sprites, and the message lines going from the trick line's zoom to
+// the falling letters when a combo is dropped, then to nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "game/engine/image.h"
+#include "game/skater/career.h"
+#include "game/skater/mech.h"
+#include "game/skater/panel.h"
+#include "game/skater/physics.h"
+#include "game/skater/roster.h"
+#include "game/skater/texteffect.h"
+#include "pc/D3dTimer.h"
+#include "tests/hud/hud_fixture.h"
+
+namespace {
+
+class PanelEffects : public HudTest {
+ protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    keptDisplay_ = Career.mScoreDisplay;
+    Career.mScoreDisplay = 1;
+    PanelTimeFont = AddFont(TestFont(60), "time.fnt");
+    PanelTrickFont = AddFont(TestFont(60), "q7tricks.fnt");
+    PanelTimeFont->SetMapping(FONT_MAP_DIGITS);
+    s_ = new CVesk();
+    TimeBeepThreshold = 600;
+  }
+  void TearDown() override {
+    delete s_;
+    delete DropIconSprite;
+    DropIconSprite = nullptr;
+    PanelTimeFont = PanelTrickFont = nullptr;
+    Career.mScoreDisplay = keptDisplay_;
+    TickCounters.game.store(0);
+    HudTest::TearDown();
+  }
+  // Glyphs drawn in the front slot by one call, on a fresh frame.
+  template <class F>
+  size_t Drawn(F draw) {
+    NewFrame();
+    draw();
+    return FrontQuads().size();
+  }
+  CVesk* s_ = nullptr;
+  int32_t keptDisplay_ = 0;
+};
+
+TEST_F(PanelEffects, TimeBlinksThroughItsLastTenSeconds) {
+  struct Case {
+    int32_t left;  // game-clock units (60 a second)
+    uint32_t tick;
+    size_t glyphs;  // "m:ss" is four glyphs
+  } cases[] = {
+      {11 * 60, 0, 4},  {11 * 60, 29, 4},      // 0:11: steady
+      {10 * 60 + 59, 10, 0}, {10 * 60, 29, 0},  // 0:10 from tick 0 to 29 of each second: off
+      {10 * 60, 30, 4}, {10 * 60, 59, 4},      // and on from 30 to 59
+      {5 * 60, 60, 0},  {5 * 60, 95, 4},       // the same a minute of ticks later
+      {60 * 60, 10, 4},                         // 1:00 never blinks
+      {-5, 10, 0},      {-5, 40, 4},           // run out: 0:00 blinks on
+  };
+  for (const Case& c : cases) {
+    TickCounters.game.store(c.tick);
+    s_->mTimeLimitEnd = FrameStepWhole + c.left;
+    EXPECT_EQ(Drawn([&] { Panel_DrawTime(s_, 256, 48); }), c.glyphs) << c.left << " at tick " << c.tick;
+  }
+}
+
+TEST_F(PanelEffects, DropWarningDrawsOneSlotBehindTheOtherSprites) {
+  WriteBmp("q7icon10.bmp", Picture(64, 64));
+  DropIconSprite = new Sprite2("q7icon10.bmp", 0, 64, 64);
+  auto warn = [&] {
+    NewFrame();
+    Panel_DrawDropWarning(s_, 200, 80);
+    return std::make_pair(Packets(0).size(), Packets(1).size());
+  };
+  // In the air, not vert, with more drop than the skater's tolerance.
+  s_->mPhysicsState = PHYS_AIR;
+  s_->mVertFlag = 0;
+  s_->mLandTolerance = 100;
+  s_->mClimb = 0;
+  s_->mDropHeight = 200 * 4096;
+  const auto high = warn();
+  EXPECT_EQ(high.first, 0u);
+  EXPECT_GE(high.second, 1u);
+  // The table start is back where it was: the next sprite goes to the front.
+  DropIconSprite->Draw(0, 0, 0);
+  EXPECT_GE(Packets(0).size(), 1u);
+  // Within the tolerance, on the ground or on vert: nothing.
+  s_->mDropHeight = 100 * 4096;
+  EXPECT_EQ(warn(), std::make_pair(size_t(0), size_t(0)));
+  s_->mDropHeight = 200 * 4096;
+  s_->mVertFlag = 1;
+  EXPECT_EQ(warn(), std::make_pair(size_t(0), size_t(0)));
+  s_->mVertFlag = 0;
+  s_->mPhysicsState = PHYS_GROUND;
+  EXPECT_EQ(warn(), std::make_pair(size_t(0), size_t(0)));
+}
+
+TEST_F(PanelEffects, ADroppedComboShrinksBackThenFallsThenEnds) {
+  Panel& p = s_->mPanel;
+  Panel_AddTrick(&p, "Kickflip", 500, PANEL_NO_SPIN, 0, 0);
+  ASSERT_EQ(p.mCurrentEffect, static_cast<TextEffect*>(p.mTrickEffect));
+  EXPECT_EQ(p.mTrickEffect->mState, 1);
+  // The message lines are drawn with the zoom while the trick is up.
+  EXPECT_GT(Drawn([&] { Panel_DrawTextEffect(&p, s_, 256, 205); }), 0u);
+  // Dropped while the zoom runs: it shrinks back and turns red (state 5),
+  // the falling letters wait.
+  Panel_BailCombo(&p);
+  EXPECT_EQ(p.mMessageNext, 1);
+  EXPECT_EQ(p.mTrickEffect->mState, 5);
+  // The trick line keeps the dropped value up while the lines change over.
+  int frames = 0;
+  while (p.mCurrentEffect == static_cast<TextEffect*>(p.mTrickEffect) && frames < 40) {
+    p.mTrickEffect->Update();
+    Drawn([&] { Panel_DrawTextEffect(&p, s_, 256, 205); });
+    ++frames;
+  }
+  // Back to size in ten frames; reaching state 6 ends the zoom that frame.
+  EXPECT_EQ(frames, 10);
+  EXPECT_EQ(p.mTrickEffect->mState, 6);
+  ASSERT_EQ(p.mCurrentEffect, static_cast<TextEffect*>(p.mMessageEffect));
+  EXPECT_EQ(p.mMessageNext, 0);
+  EXPECT_EQ(p.mMessageEffect->mEnabled, 1);
+  EXPECT_EQ(p.mMessageEffect->mScaleOption, PanelTrickFont->mScale);
+  // The letters fall off the screen, and then the lines are gone.
+  frames = 0;
+  while (p.mCurrentEffect != nullptr && frames < 200) {
+    p.mMessageEffect->Update();
+    Drawn([&] { Panel_DrawTextEffect(&p, s_, 256, 205); });
+    ++frames;
+  }
+  EXPECT_LT(frames, 200);
+  EXPECT_EQ(p.mCurrentEffect, nullptr);
+  EXPECT_EQ(Drawn([&] { Panel_DrawTextEffect(&p, s_, 256, 205); }), 0u);
+}
+
+TEST_F(PanelEffects, ALandedComboLeavesNoFallingLetters) {
+  Panel& p = s_->mPanel;
+  Panel_AddTrick(&p, "Kickflip", 500, PANEL_NO_SPIN, 0, 0);
+  Panel_LandCombo(&p);
+  EXPECT_EQ(p.mMessageNext, 0);
+  for (int i = 0; i < 60; ++i) {
+    p.mTrickEffect->Update();
+    Drawn([&] { Panel_DrawTextEffect(&p, s_, 256, 205); });
+  }
+  // The zoom ran its course (state 7, size 0); the message effect never started.
+  EXPECT_EQ(p.mTrickEffect->mState, 7);
+  EXPECT_EQ(p.mMessageEffect->mEnabled, 0);
+  EXPECT_EQ(p.mCurrentEffect, static_cast<TextEffect*>(p.mTrickEffect));
+}
+
+TEST_F(PanelEffects, ARandomMessageFallsAwayAndIsGone) {
+  static const char* const kMessages[] = {"ABC", "BCA", nullptr};
+  const int32_t level = LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? LevelIndex : 0;
+  LevelIndex = level;
+  const char* const* kept = LevelTable[level].mMessages;
+  LevelTable[level].mMessages = kMessages;
+  Panel& p = s_->mPanel;
+  Panel_PickRandomMessage(&p, 2);
+  ASSERT_GE(p.mRandomMessage, 1);
+  ASSERT_LE(p.mRandomMessage, 2);
+  EXPECT_EQ(p.mRandomMessageEffect->mEnabled, 1);
+  EXPECT_EQ(p.mRandomMessageEffect->mFallMode, 0);
+  // Three letters at the start; then they fall off and the message ends.
+  EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 3u);
+  int frames = 1;
+  while (p.mRandomMessage != 0 && frames < 200) {
+    Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); });
+    ++frames;
+  }
+  EXPECT_LT(frames, 200);
+  EXPECT_EQ(p.mRandomMessage, 0);
+  EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 0u);
+  // Paused, a message waits where it is.
+  Panel_PickRandomMessage(&p, 2);
+  GamePaused = 1;
+  EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 0u);
+  EXPECT_NE(p.mRandomMessage, 0);
+  GamePaused = 0;
+  LevelTable[level].mMessages = kept;
+}
+
+}  // namespace
