@@ -1183,6 +1183,17 @@ void SetRestartCommand(const char* name, bool deleteMessages, bool secondPlayer)
 
 }  // namespace
 
+bool Trig_ListGapId(uint32_t list, uint16_t* id) {
+  if (TrigFileData == nullptr || list == 0 || list == TRIG_PULSE_LIST || list >= TrigFileSize) return false;
+  Cursor c{TrigFileData, list, ExtentEndAt(list)};
+  if (c.U16() != 201) return false;
+  c.U32Aligned();
+  const uint16_t v = c.U16();
+  if (c.bad) return false;
+  *id = v;
+  return true;
+}
+
 void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
   const uint8_t* base;
   uint32_t end;

@@ -134,7 +134,7 @@ std::string GrabScript(const Trick& t) {
 
 std::string GrindScript(const std::string& label, const std::string& name, int points, int cost, int anim) {
   return label + ":\n  NAME \"" + name + "\"\n  POINTS " + N(points) + (cost ? "\n  COST " + N(cost) : "") +
-         "\n  ANIM " + N(anim) + "\n  PLAYANIM\n  ANIMHOLD\n  GRINDBAIL 4\n  ADDTRICK\n  WAITRAIL\n  END\n";
+         "\n  ANIM " + N(anim) + "\n  PLAYANIM\n  ANIMHOLD\n  GRINDBAIL 4\n  ADDTRICK\n  MANUALTRICK 10\n  WAITRAIL\n  END\n";
 }
 
 // Lip tricks: planted on the lip, points while held, out when let go.
