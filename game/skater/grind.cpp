@@ -10,6 +10,7 @@
 #include "game/skater/cheats.h"
 #include "game/skater/goals.h"
 #include "game/skater/roster.h"
+#include "game/skater/skaterdata.h"
 #include "game/skater/physics.h"
 #include "game/skater/physmath.h"
 #include "game/skater/tricktable.h"
@@ -454,11 +455,7 @@ void CVesk::WalkRailNodes() {
       if (!GapIdOfChecksum(NodeChecksum(ob), &id)) return;
       const int32_t row = GapRowOfId(id);
       if (row < 0) return;
-      const GapRow& r = TrigGapList[row];
-      char name[GAP_NAME_SIZE + 1];
-      std::memcpy(name, r.mName, GAP_NAME_SIZE);
-      name[GAP_NAME_SIZE] = 0;
-      AddTrick(name, -int32_t(r.mScore), 0, row);
+      AddTrick(Gap_RowName(row), -int32_t(TrigGapList[row].mScore), 0, row);
       mTrickAdded = 1;
       Career_GotGap(row);
       SFX_Play(161, GRIND_VOLUME, 0);

@@ -23,6 +23,7 @@
 #include "game/skater/goals.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
+#include "game/skater/skaterdata.h"
 #include "game/skater/skaterman.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
@@ -1132,10 +1133,7 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
     } else {
       const bool grounded = s->mPhysicsState == 0 && s->mInManual == 0;
       if (grounded) s->ResetTrickState();
-      char name[GAP_NAME_SIZE + 1];
-      std::memcpy(name, r->mName, GAP_NAME_SIZE);
-      name[GAP_NAME_SIZE] = 0;
-      s->AddTrick(name, -int32_t(r->mScore), 0, row);
+      s->AddTrick(Gap_RowName(row), -int32_t(r->mScore), 0, row);
       s->mTrickAdded = 1;
       if (grounded) s->LandCombo();
       SFX_Play(161, 8192, 0);
