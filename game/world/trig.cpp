@@ -1136,6 +1136,7 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
       s->AddTrick(Gap_RowName(row), -int32_t(r->mScore), 0, row);
       s->mTrickAdded = 1;
       if (grounded) s->LandCombo();
+      Career_GotGap(row);
       SFX_Play(161, 8192, 0);
       Trig_SendPulseToLinks(Trig_GetLinksPointer(owner));
     }
