@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
-      {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
+      {"models data/park.psx, data/skater.psx and data/items.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},
       {"skater models, data/qz7anim.psx and deck bitmaps", SkaterWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},

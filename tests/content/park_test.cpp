@@ -190,6 +190,20 @@ TEST_F(DemoPark, TrickObjectsNameParkItemsAndTheGoalItemModelIsInTheFile) {
   EXPECT_EQ(Spool_FindItemByChecksum(trgw::PARK_WRENCH_CHECKSUM), nullptr);
 }
 
+TEST_F(DemoPark, TheItemsFileHoldsEveryPickupModelByItsChecksum) {
+  const int32_t items = Spool_PSX("items", SPOOL_MODE_MODEL, 0, 1);
+  Spool_Sync();
+  ASSERT_GE(items, 0);
+  const SpoolRegion& r = SpoolRegions[items];
+  ASSERT_NE(r.modelChecksums, nullptr);
+  const uint32_t* all = r.modelChecksums;
+  const uint32_t n = Spool_ModelCount(items);
+  // S, K, A, T, E, the cash icons of 50, 100 and 250, the tape.
+  for (uint32_t c : {0x311D55D4u, 0x2328A71Cu, 0x2EBF22CAu, 0x34524351u, 0x29B68A16u, 0x260F4F80u, 0xCC4E141Fu,
+                     0x694ED947u, 0x7C1B2C4Au})
+    EXPECT_EQ(std::count(all, all + n, c), 1) << std::hex << c;
+}
+
 TEST_F(DemoPark, TriggerFacesReportTheirChecksumsAndBlockNothing) {
   ASSERT_GE(region_, 0);
   ColFlag21Faces = 1;

@@ -1,6 +1,8 @@
 // Model-file writer.
 #include "tools/content/psx_writer.h"
 
+#include "tools/content/items_writer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -347,5 +349,5 @@ bool PsxWriter_WriteDemo(const DemoContext& ctx) {
       psxw::PartList("skater", {{"body", "torso"}, {"head", "head"}, {"legs", "legs"}, {"board", "deck"}});
   return Content_WriteFile(ctx.stageDir + "/data/park.psx", park.data(), park.size()) &&
          Content_WriteFile(ctx.stageDir + "/data/skater.psx", skater.data(), skater.size()) &&
-         Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size());
+         Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size()) && ItemsWriter_WriteDemo(ctx);
 }
