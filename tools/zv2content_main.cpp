@@ -11,6 +11,7 @@
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
 #include "tools/content/skater_writer.h"
+#include "tools/content/checklist_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/trg_writer.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
       {"nothing yet", [](const DemoContext&) { return true; }},
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
+      {"career checklist data/q7bgd6.bmp, data/q7goal.fnt and its buttons", ChecklistWriter_WriteDemo},
       {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
       {"models data/park.psx, data/skater.psx and data/items.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},

@@ -13,6 +13,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
+#include "game/skater/goals.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
@@ -200,6 +201,11 @@ void Front_LoadGame() {
     Trig_Parse();
     Rail_Init();
   }
+  // A career level's goal checklist while the level loads (the competition
+  // levels and the two secret ones have their own pictures).
+  if (GameMode == GAMEMODE_CAREER && row != nullptr && (row->mCompetition & 0xFF) == 0 && LevelIndex != 8 &&
+      LevelIndex != 9)
+    Career_ShowChecklist(2);
   Bit_Init();
   delete ScorePanelSprite;
   delete SpecialBarSprite;
