@@ -580,8 +580,19 @@ void Main_ChooseMoneyMask() {
     return;
   }
   uint32_t w[2];
+  // A loaded replay's header (its skater count is set) shows the pickups as
+  // they were when the run was recorded.
+  const int16_t skaters = int16_t(GVideoRestart[VIDEO_HEADER_SKATERS] | GVideoRestart[VIDEO_HEADER_SKATERS + 1] << 8);
+  if (skaters != 0) {
+    MoneyMask.mGoalBits = int8_t(GVideoRestart[VIDEO_HEADER_GOALS]);
+    MoneyMask.mProgress = int8_t(GVideoRestart[VIDEO_HEADER_SCRIPT_FLAGS]);
+    std::memcpy(MoneyMask.mMoney, GVideoRestart + VIDEO_HEADER_MONEY, sizeof MoneyMask.mMoney);
+    std::memcpy(w, MoneyMask.mMoney, sizeof w);
+    Debug_Printf("Getting video MM from video header %lx,%lx\n", static_cast<unsigned long>(w[0]),
+                 static_cast<unsigned long>(w[1]));
+    return;
+  }
   std::memcpy(w, MoneyMask.mMoney, sizeof w);
-  // Replays keep no stream header yet: the masks stay as they were.
   Debug_Printf("Leaving MM as it was for the start of the game, as not loaded replay%lx,%lx\n",
                static_cast<unsigned long>(w[0]), static_cast<unsigned long>(w[1]));
 }
