@@ -598,6 +598,22 @@ TEST_F(RailGapTest, ALipTrickOnTheRailCreditsTheGapRowItsTrickObjectNames) {
   }
 }
 
+TEST_F(RailGapTest, TheLipStartCommandWalksTheRailForItsGap) {
+  Build(OB, 2704);
+  ASSERT_TRUE(LoadScripts("lip: LIPSTART 60\nEND\n", "lip"));
+  CVesk* s = MakeSkater();
+  s->ResetTrickState();
+  s->mGrindRail = 1;
+  s->mGrindNode = 2;
+  s->StartTrickScript(Addr("lip"));
+  TrickScript_Run(s);
+  EXPECT_EQ(s->mPhysicsState, PHYS_LIP);
+  EXPECT_EQ(s->mBalanceLimit, 60);
+  ASSERT_EQ(s->mPanel.mStackCount, 1);
+  EXPECT_STREQ(s->mPanel.mStack[0].mName, "[TURNTABLE TRANSFER]");
+  EXPECT_EQ(Career_HasGap(4), 1);
+}
+
 TEST_F(GrindTest, AHandplantPlantsTheSkaterOnTheLipWithItsTrick) {
   Rails({{0, -1000}, {0, 1000}});
   CVesk* s = MakeSkater();
