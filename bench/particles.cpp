@@ -1,6 +1,7 @@
-// 2,000 live bits of mixed kinds before a fixed view: one frame's update of
-// every bit list and the renderer's projection into primitives linked into
-// the view's ordering table. Beside it, the plain loop: the same primitive
+// About 2,300 live bits of mixed kinds before a fixed view (among them grind
+// sparks streaking off a body and the dust clouds of a dozen emitters): one
+// frame's update of every bit list and of the emitters, and the renderer's
+// projection into primitives linked into the view's ordering table. Beside it, the plain loop: the same primitive
 // words (the points already projected), copied into the same area and
 // linked into the same slots. The goal: the particles within 2x of it.
 #include <benchmark/benchmark.h>
@@ -15,7 +16,10 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/world/bit.h"
+#include "game/skater/mech.h"
 #include "game/world/bitrender.h"
+#include "game/world/dust.h"
+#include "game/world/lines.h"
 #include "game/world/main.h"
 #include "pc/platform/gamemem.h"
 #include "pc/wingl.h"
@@ -35,6 +39,11 @@ struct Scene {
   M3dViewport vp{};
   SequenceNode node{};
   std::vector<CSpark*> sparks;
+  std::vector<CGrindSpark*> grindSparks;
+  CBody body;
+  CVesk* skater = nullptr;
+  std::vector<Dust*> dust;
+  std::vector<CVector> cloudPlaces;  // the clouds rise: put back now and then
   // The plain loop's input: each packet's bytes and slot, in address order.
   struct Packet {
     uint32_t slot, offset, size;
@@ -110,6 +119,31 @@ struct Scene {
       auto* g = new CGlassBit(p, CVector{}, p.y + 50 * 4096, 120, 160, 200, 20, 20, 20);
       g->mFadeStep = 0;  // lives on
     }
+    // Grind sparks thrown off a body, as a grind throws them, kept alive;
+    // no gravity, so that their streaks stay in view.
+    body.mPos = U(0, 0, 1500);
+    SparkDirection = CSVector{0, 0, 0};
+    SparkSpread = CSVector{450, 900, 0};
+    for (int i = 0; i < 200; ++i) {
+      auto* g = new CGrindSpark(&body, place(), -40, 0, 5);
+      g->mLifetime = 32767;
+      grindSparks.push_back(g);
+    }
+    // Twelve emitters of twelve landing clouds each on gravel, faded no further.
+    skater = new CVesk();
+    skater->mTerrain = 6;
+    for (int e = 0; e < 12; ++e) {
+      auto* d = new Dust;
+      d->Start(6, DUST_LAND);
+      for (int c = 0; c < 12; ++c) {
+        skater->mPos = place();
+        d->Update(skater);
+        d->mClouds[c]->SetTexture("spr");
+        d->mClouds[c]->SetFadeStep(0);
+        cloudPlaces.push_back(d->mClouds[c]->mPos);
+      }
+      dust.push_back(d);
+    }
     Record();
   }
 
@@ -148,12 +182,21 @@ void BM_ParticleFrame(benchmark::State& state) {
   for (auto _ : state) {
     s.Open();
     Bit_UpdateAll();
+    for (Dust* d : s.dust) d->Update(s.skater);
     Bit_RenderAll();
     benchmark::DoNotOptimize(PrimPtr);
     benchmark::ClobberMemory();
-    if (++frames % 20000 == 0) {
+    if (++frames % 256 == 0) {
+      state.PauseTiming();
+      size_t k = 0;
+      for (Dust* d : s.dust)
+        for (CFlatBit* c : d->mClouds) c->mPos = s.cloudPlaces[k++];
+      state.ResumeTiming();
+    }
+    if (frames % 20000 == 0) {
       state.PauseTiming();
       for (CSpark* sp : s.sparks) sp->mAge = 0;
+      for (CGrindSpark* g : s.grindSparks) g->mAge = 0;
       state.ResumeTiming();
     }
   }

@@ -2,6 +2,8 @@
 // (Autokick from the start, 44 frames), and along an ollie and a wallride,
 // beside the collision line tests of the first run's frames alone: what the
 // physics adds to its line tests.
+// Each frame also ticks the demo's scripted objects (the taxi, the lift, the
+// crate, the sign and the script object, made from its trigger file).
 // Goal: at most 0.3 ms a frame (1% of a 33.3 ms frame). The combo path runs
 // the same frames with the demo trick table loaded and a manual from the pad:
 // the button ring, the key-table scan and the script every frame.
@@ -25,13 +27,16 @@
 #include "game/skater/trickdb.h"
 #include "game/skater/tricktable.h"
 #include "game/world/main.h"
+#include "game/world/trig.h"
 #include "pc/fixmath.h"
 #include "pc/platform/gamemem.h"
 #include "tools/content/park.h"
 #include "tools/content/psx_writer.h"
+#include "tools/content/scripted_content.h"
 #include "tools/content/skater_writer.h"
 #include "tools/content/trickset.h"
 #include "tools/content/tricks_writer.h"
+#include "tools/content/trg_writer.h"
 
 namespace {
 
@@ -107,6 +112,53 @@ bool BuildPark() {
   return true;
 }
 
+// A model file's models in a region (no items), as the spooler leaves them.
+void LoadModels(const psxw::File& f, int region, const char* name) {
+  std::vector<uint8_t> bytes(4 + 4 * f.models.size(), 0);
+  std::vector<size_t> at;
+  for (const psxw::Model& m : f.models) {
+    at.push_back(bytes.size());
+    const std::vector<uint8_t> b = psxw::ModelBytes(m);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(uint32_t(bytes.size()), 1, 1));
+  std::memcpy(image, bytes.data(), bytes.size());
+  const uint32_t count = uint32_t(f.models.size());
+  std::memcpy(image, &count, 4);
+  for (uint32_t i = 0; i < count; i++) {
+    const uint32_t off = GameMem_Offset(image + at[i]);
+    std::memcpy(image + 4 + 4 * i, &off, 4);
+  }
+  SpoolRegion& r = SpoolRegions[region];
+  std::strcpy(r.name, name);
+  r.state = SPOOL_STATE_PROCESSED;
+  r.data = image;
+  r.size = uint32_t(bytes.size());
+  r.modelTable = reinterpret_cast<uint32_t*>(image + 4);
+}
+
+// The demo's trigger file installed and parsed once: its cars, platforms and
+// script objects live from here on and are ticked with the skater.
+void BuildObjects() {
+  static bool built = false;
+  if (built) return;
+  built = true;
+  LoadModels(scripted_demo::Taxi(), 8, "c_taxi");
+  LoadModels(scripted_demo::Objects(), 9, "zvobjs");
+  std::snprintf(UseModelName, sizeof UseModelName, "zvobjs");
+  UseModelRegion = 9;
+  const std::vector<uint8_t> trg = trgw::DemoParkTrg();
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(trg.size()), 0, 1));
+  std::memcpy(block, trg.data(), trg.size());
+  if (Trig_Install(block, uint32_t(trg.size()), "park")) Trig_Parse();
+}
+
+void TickObjects() {
+  GameFrameCount++;
+  Ob_ProcessList(&BaddyList);
+  Ob_ProcessSimpleList(&EnvironmentalObjectList);
+}
+
 CVesk* NewSkater() {
   Settings.mPlayers[0].mAutokick = 1;
   FrameStep = 256;
@@ -165,6 +217,11 @@ void BM_SkaterTick(benchmark::State& state) {
     state.SkipWithError("no park");
     return;
   }
+  BuildObjects();
+  if (BaddyList == nullptr || EnvironmentalObjectList == nullptr) {
+    state.SkipWithError("no scripted objects");
+    return;
+  }
   int64_t frames = 0;
   uint64_t tickNs = 0, memNs = 0;
   for (auto _ : state) {
@@ -173,7 +230,10 @@ void BM_SkaterTick(benchmark::State& state) {
     Mem_SetCallTiming(true);
     const auto start = std::chrono::steady_clock::now();
     state.ResumeTiming();
-    for (int f = 0; f < kFrames; f++) Frame(s);
+    for (int f = 0; f < kFrames; f++) {
+      Frame(s);
+      TickObjects();
+    }
     state.PauseTiming();
     tickNs += static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());

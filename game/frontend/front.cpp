@@ -196,6 +196,9 @@ void Front_LoadGame() {
   Spool_PSX("bits", SPOOL_MODE_MODEL, 0, 1);
   UseModelRegion = 255;
   Spool_Sync();
+  // The particle lists start empty before the parse, which makes the lights
+  // (bits); emptied after it, they would lose them.
+  Bit_Init();
   if (LevelTrigName && Trig_Load(LevelTrigName)) {
     Trig_RunAutoexec();
     Trig_Parse();
@@ -206,7 +209,6 @@ void Front_LoadGame() {
   if (GameMode == GAMEMODE_CAREER && row != nullptr && (row->mCompetition & 0xFF) == 0 && LevelIndex != 8 &&
       LevelIndex != 9)
     Career_ShowChecklist(2);
-  Bit_Init();
   delete ScorePanelSprite;
   delete SpecialBarSprite;
   ScorePanelSprite = new Sprite2("scorep.bmp", 0, 64, 64);

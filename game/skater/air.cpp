@@ -9,6 +9,7 @@
 #include "game/skater/physmath.h"
 #include "game/skater/skaterdata.h"
 #include "game/skater/skaterline.h"
+#include "game/world/platform.h"
 #include "pc/debug.h"
 #include "pc/matrix.h"
 
@@ -60,6 +61,7 @@ void CVesk::DoPhysicsInAir() {
     const int64_t v = (&mVel.x)[i], a = (&mAccel.x)[i];
     (&mPos.x)[i] += int32_t(((v * FrameStep) >> 8) + ((a * FrameStepSquared) >> 8) / 2);
   }
+  Platform_CheckBounce(this);
   // Flip: about the body's x axis, never beyond horizontal.
   if (mPitchStep != 0) {
     const MatrixRecord saved = mMatrix;

@@ -2,20 +2,26 @@
 // tints; its shadow probe, the surface sounds and the small line helpers.
 #include <cmath>
 
+#include "game/engine/mem.h"
 #include "game/engine/sfx.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "game/skater/physics.h"
 #include "game/skater/physmath.h"
 #include "game/skater/skaterline.h"
+#include "game/world/baddy.h"
+#include "game/world/effects.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
+#include "pc/fixmath.h"
 
 using namespace skater;
 
 namespace {
 
 constexpr int32_t SOUND_VOLUME = 8192;
+// The display flag a skater carries while it wades.
+constexpr uint16_t ITEM_IN_WATER = 0x0008;
 
 // Tint percentages (red, green, blue, ambient) of levels 0 to 9.
 constexpr int16_t kTints[10][4] = {
@@ -138,8 +144,24 @@ void CVesk::FindGround() {
   }
 }
 
-// The water height comes with the scripted world; until then no water.
-void CVesk::CheckWaterSplash() {}
+void CVesk::CheckWaterSplash() {
+  if (PlayerCount == 2) return;
+  const int32_t water = WaterHeight[MechList == this ? 0 : 1];
+  if (water < mPos.y + 25 * 4096) {
+    if (!(mItemFlags & ITEM_IN_WATER)) SFX_Play(43, SOUND_VOLUME, 0);
+    mItemFlags |= ITEM_IN_WATER;
+    if ((GameFrameCount & 3) != 0) return;
+    if (LiveBitCount >= BIT_BURST_CEILING || Mem_GetFreeBytes(1) < 10000) return;
+    const int32_t distance = 16 + Utils_Rand(24);
+    const int32_t angle = Utils_Rand(4096);
+    const CVector centre{mPos.x + distance * Math_CosFixed(angle), water, mPos.z + distance * Math_SinFixed(angle)};
+    const int32_t radius = 40 + Utils_Rand(24);
+    const int32_t growth = 4 + Utils_Rand(3);
+    new CFlatRipple(centre, radius, 0xDD, 0xEE, 0xFF, 12, growth);
+  } else {
+    mItemFlags &= uint16_t(~ITEM_IN_WATER);
+  }
+}
 
 void Mech_PlaySoundSet(CVesk*, int32_t) {
   switch (SurfaceTerrain) {

@@ -15,6 +15,8 @@
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
 #include "game/skater/cheats.h"
+#include "game/skater/goals.h"
+#include "game/skater/roster.h"
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/skater/texteffect.h"
@@ -749,4 +751,25 @@ void Panel_DrawAll() {
     Panel_DrawTime(s, GameMode == GAMEMODE_TAG ? 220 : 256, 48);
     Panel_DrawScore(s, 25, 45);
   }
+}
+
+// One more of the level's collect goal (goal type 4); the goal is given when
+// the count reaches the level table's total.
+void Panel_AdvanceCollectCounter() {
+  if (GameMode != GAMEMODE_CAREER || LevelIndex < 0 || LevelIndex >= NUM_LEVELS) return;
+  const int32_t goal = Career_FindGoalByType(4);
+  CVesk* skater = PlayerSkaters[0];
+  if (goal < 0 || skater == nullptr) return;
+  const GoalRecord& g = LevelTable[LevelIndex].mGoals[goal];
+  Panel& panel = skater->mPanel;
+  if (panel.mCollectCount + 1 >= g.mValue) {
+    panel.mCollectCount = 99;
+    Career_GiveGoal(4);
+    return;
+  }
+  panel.mCollectCount++;
+  static char text[64];
+  Mess_DeleteById(text);
+  std::snprintf(text, sizeof text, "%d OF %d %s", panel.mCollectCount, g.mValue, g.mExtra ? g.mExtra : "");
+  Mess_Add(text, MESS_STYLE_GOAL, 1, 0, 0);
 }

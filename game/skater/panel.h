@@ -57,6 +57,8 @@ extern const int32_t RepeatPercent[5];
 int32_t Panel_ComboMultiplier(int32_t count);  // in halves
 
 void Panel_Init(Panel* panel, CVesk* owner);
+// One more item of the level's collect goal (CAREER only).
+void Panel_AdvanceCollectCounter();
 void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t type, int32_t sign, int32_t flags);
 void Panel_TweakTrick(Panel* panel, int32_t points);
 void Panel_LandCombo(Panel* panel);

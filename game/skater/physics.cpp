@@ -18,7 +18,9 @@
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
 #include "game/world/camera.h"
+#include "game/world/lines.h"
 #include "game/world/main.h"
+#include "game/world/platform.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
 #include "pc/debug.h"
@@ -152,7 +154,7 @@ uint16_t Physics_GapCancelMask(int32_t row) {
 
 void CVesk::MainPhysicsLoop() {
   // 1, 2
-  mDust.Update();
+  mDust.Update(this);
   WorldUp = {0, -4096, 0};
   int32_t g = mGravityPercent * 13000 / 100;
   if (mPhysicsState == PHYS_VERT) g = g * (10000 - 20 * GetStat(STAT_HANG_TIME)) / 10000;
@@ -632,7 +634,13 @@ void CVesk::TickGrindPoints() {
   TweakTrick(mHeldTrick);
   mGrindPointsPos = mPos;
 }
-void CVesk::EmitGrindSparks() {}
+void CVesk::EmitGrindSparks() {
+  if (LiveBitCount >= BIT_BURST_CEILING) return;
+  MatrixToAngles();
+  Bit_SetSparkVelocity(mAngles);
+  Bit_SetSparkSpread(CSVector{450, 900, 0});
+  for (int32_t i = 0; i < 49; i++) new CGrindSpark(this, CVector{0, 0x19000, 0}, -40, 4096, 5);
+}
 
 int32_t CVesk::GetPadDirection() {
   static const int8_t codes[16] = {0, 1, 2, 2, 3, 5, 7, 7, 4, 6, 8, 8, 4, 6, 8, 8};
@@ -665,6 +673,7 @@ void CVesk::DoPhysicsOnGround() {
     const int64_t v = (&mVel.x)[i], a = (&mAccel.x)[i];
     (&mPos.x)[i] += int32_t(v * FrameStep / 256 + (a * FrameStepSquared / 256) / 2);
   }
+  Platform_CheckBounce(this);
   // 6, 7
   if (!vert && !mBailing && FlipDirection()) {
     if (mPhysicsState == PHYS_GROUND && Clock() - mLandTime > Phys_Step(5) && mInManual) {

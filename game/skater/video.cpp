@@ -643,3 +643,12 @@ void Video_MergeHighlights(VideoHighlight* list, uint32_t frames) {
 void Video_CloseStreams() {
   for (VideoStream& v : VideoStreams) v.mMode = 0;
 }
+
+// Until replays carry cars the slots keep nothing.
+void Video_SaveCarPos(CVesk*, int32_t slot, int32_t, int32_t, int32_t, uint32_t, int32_t) {
+  if (slot >= VIDEO_CAR_SLOTS) Debug_Printf("\t\tERROR Car pos saving....%i >= %i\r\n", slot, VIDEO_CAR_SLOTS);
+}
+
+void Video_GetCarPos(CVesk*, int32_t slot, CVector&, CSVector&) {
+  if (slot >= VIDEO_CAR_SLOTS) Debug_Printf("\t\tERROR Car pos getting....%i >= %i\r\n", slot, VIDEO_CAR_SLOTS);
+}

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/engine/vector.h"
+
 class CVesk;
 
 // 1 while a recorded replay plays back.
@@ -56,6 +58,12 @@ void Video_RestartAtHighlight(int32_t highlight);
 int32_t Video_StartLoadedReplay();
 // Level start: starts recording or playback of the skaters' streams.
 void Video_Startup();
+// A traffic car's slot of the replay (slots 0..7): written while recording,
+// read while playing. Angles a and b are packed in one word (a low).
+constexpr int32_t VIDEO_CAR_SLOTS = 8;
+void Video_SaveCarPos(CVesk* skater, int32_t slot, int32_t x, int32_t y, int32_t z, uint32_t anglesAB,
+                      int32_t angleC);
+void Video_GetCarPos(CVesk* skater, int32_t slot, CVector& position, CSVector& angles);
 
 // ---- Replay stream format ----
 

@@ -705,8 +705,10 @@ CChunkBit::CChunkBit(const CSVector& p0, const CSVector& p1, const CSVector& p2)
   CVector n{};
   Utils_Normalize(n, cross);
   const int32_t t = Utils_Rand(96) + 128;
-  mLocal[3] = CSVector{static_cast<int16_t>((n.x * t) >> 12), static_cast<int16_t>((n.y * t) >> 12),
-                       static_cast<int16_t>((n.z * t) >> 12)};
+  // Wide products: the normal of a piece too big for the 16-bit lengths is
+  // not a unit vector.
+  mLocal[3] = CSVector{static_cast<int16_t>((int64_t(n.x) * t) >> 12), static_cast<int16_t>((int64_t(n.y) * t) >> 12),
+                       static_cast<int16_t>((int64_t(n.z) * t) >> 12)};
   Bit_LinkToList(this, &ChunkBitList);
 }
 

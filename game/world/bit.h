@@ -423,6 +423,7 @@ class CChunkBit : public CBit {
   void Transform();
   void SetUV(uint32_t palette, uint32_t page, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1, uint8_t u2, uint8_t v2);
   void SetColours(uint8_t r, uint8_t g, uint8_t b);
+  void SetTexWindow(uint32_t word) { mTexWindow = word; }
 
   CSVector mLocal[4]{};
   CVector mCorners[4]{};

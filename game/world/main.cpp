@@ -41,6 +41,7 @@
 #include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/rail.h"
+#include "game/world/shatter.h"
 #include "game/world/trickob.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
@@ -323,6 +324,7 @@ void Main_GameLogic() {
   } else if (RunOverState == 1) {
     Ob_ProcessList(&CameraList);
   }
+  Shatter_Update();
   Mess_Update();
   Spool_ProcessQueue();
   FileIO_Continue();

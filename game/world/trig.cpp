@@ -25,10 +25,15 @@
 #include "game/skater/roster.h"
 #include "game/skater/skaterdata.h"
 #include "game/skater/skaterman.h"
+#include "game/world/baddy.h"
 #include "game/world/camera.h"
+#include "game/world/effects.h"
+#include "game/world/car.h"
 #include "game/world/main.h"
+#include "game/world/platform.h"
 #include "game/world/powerup.h"
 #include "game/world/rail.h"
+#include "game/world/scenery.h"
 #include "game/world/trickob.h"
 #include "pc/debug.h"
 
@@ -148,9 +153,10 @@ struct Cursor {
   CVector Position() {
     Align4();
     CVector v;
-    v.x = S32() * 4096;
-    v.y = S32() * 4096;
-    v.z = S32() * 4096;
+    // Shifted as bits: a bad file's huge values wrap instead of overflowing.
+    v.x = static_cast<int32_t>(static_cast<uint32_t>(S32()) << 12);
+    v.y = static_cast<int32_t>(static_cast<uint32_t>(S32()) << 12);
+    v.z = static_cast<int32_t>(static_cast<uint32_t>(S32()) << 12);
     return v;
   }
 };
@@ -683,23 +689,6 @@ TrigCommandPoint* Trig_TriggerChecksum(uint32_t checksum) {
 
 namespace {
 
-// What a node makes until the object kinds exist: a plain body on its
-// kind's list, which leaves that list when it is deleted.
-class CNodeBody : public CBody {
- public:
-  explicit CNodeBody(CBody** list) : mList(list) { Ob_LinkToList(this, list); }
-  ~CNodeBody() override {
-    CBody** from = (mFlags & BODY_SUSPENDED) ? &SuspendedList : mList;
-    if (from && (mPrev != nullptr || *from == this)) {
-      if (mNext) mNext->mPrev = mPrev;
-      if (mPrev) mPrev->mNext = mNext;
-      if (*from == this) *from = static_cast<CBody*>(mNext);
-    }
-    mNext = mPrev = nullptr;
-  }
-  CBody** mList;
-};
-
 template <class F>
 void ForObjectsOfNode(CBody* list, uint16_t node, F f) {
   for (CBody* o = list; o;) {
@@ -714,6 +703,12 @@ void ForObjectsOfNode(CBody* list, uint16_t node, F f) {
 CBody* Trig_CreateObject(uint32_t node) {
   if (!ValidIndex(node)) {
     ZV_ASSERT(0, "Bad node sent to Trig_CreateObject");
+    return nullptr;
+  }
+  // Objects that pulse their links when they die can multiply without end;
+  // creation stops short of the heap everything else must get from.
+  if (Mem_GetFreeBytes(1) < TRIG_OBJECT_HEAP_RESERVE) {
+    ZV_ASSERT(0, "Too many objects: no object made for node %d", node);
     return nullptr;
   }
   const uint16_t type = NodeTypeRaw(node);
@@ -742,14 +737,19 @@ CBody* Trig_CreateObject(uint32_t node) {
     clearBit = Trig_HasFlag(TRIGFLAG_CLEARBIT, flags) != 0;
     CVector pos{};
     Trig_GetPosition(pos, node);
-    if (objectType == 203 || (objectType >= 213 && objectType <= 220)) list = &BaddyList;
-    else if (objectType == 402) list = &EnvironmentalObjectList;
-    if (list == nullptr) {
+    if (objectType == 203) {
+      made = new CScriptOnlyBaddy(0, static_cast<uint16_t>(node));
+      list = &BaddyList;
+    } else if (objectType >= 213 && objectType <= 220) {
+      made = new CCar(0, static_cast<uint16_t>(node), objectType);
+      list = &BaddyList;
+    } else if (objectType == 402) {
+      made = new CPlatform(0, static_cast<uint16_t>(node));
+      list = &EnvironmentalObjectList;
+    } else {
       ZV_ASSERT(0, "Bad object type in Trig_CreateObject");
       return nullptr;
     }
-    made = new CNodeBody(list);
-    made->mPos = pos;
   } else {
     ZV_ASSERT(0, "Bad node type sent to Trig_CreateObject");
     return nullptr;
@@ -791,7 +791,7 @@ void Trig_SendPulseToNode(uint32_t node) {
     case NODE_RAIL2: Rail_SetLinkFlag(static_cast<int32_t>(node)); break;
     case NODE_TRICKOB:
     case NODE_GOALOB: TrickOb_OnTrick(static_cast<int32_t>(node)); break;
-    // Lights answer pulses once they exist.
+    case NODE_PULSEDLIGHT: Light_CreateFromNode(static_cast<uint16_t>(node)); break;
     default: break;
   }
 }
@@ -847,9 +847,12 @@ void Trig_SendSuspendActivate(uint32_t links, int32_t kind) {
 
 void Trig_KillObjectsOfNode(uint16_t node, CBody** list, int32_t mode) {
   ForObjectsOfNode(*list, node, [mode](CBody* o) {
-    // Hit points come with the object kinds that have them.
-    if (mode == 0) o->Kill();
-    else o->Hit(0, &ZeroVector, nullptr);
+    if (mode == 0) {
+      o->Kill();
+    } else {
+      const auto* b = dynamic_cast<const CBaddy*>(o);
+      o->Hit(b ? b->mHealth : 0, &ZeroVector, nullptr);
+    }
   });
 }
 
@@ -863,17 +866,36 @@ void SendKillFromNode(uint32_t node, int32_t mode) {
   for (uint16_t k = 0; k < n; k++) {
     const uint16_t to = Trig_Link(links, k);
     switch (Trig_NodeType(to)) {
-      case NODE_OBJECT:
+      case NODE_OBJECT: {
+        // Kickable props answer with a knock instead.
+        bool reacted = false;
+        ForObjectsOfNode(EnvironmentalObjectList, to, [&reacted](CBody* o) {
+          auto* p = dynamic_cast<CPlatform*>(o);
+          if (p == nullptr || !(p->mScriptFlags & PLATFORM_KICKABLE)) return;
+          reacted = true;
+          p->mItemFlags |= 0x20;
+          if (p->mScriptFlags & PLATFORM_KNOCKED) return;
+          p->PulseNodeLinks();
+          Platform_Bounce(p, TriggerSkater, TriggerSkater ? TriggerSkater->mVel : ZeroVector);
+        });
+        if (reacted) break;
         Trig_KillObjectsOfNode(to, &BaddyList, mode);
         Trig_KillObjectsOfNode(to, &EnvironmentalObjectList, mode);
+        break;
+      }
+      case NODE_LIGHT:
+      case NODE_PULSEDLIGHT:
+        if (CLight* light = Light_FindOfNode(to)) light->Off();
         break;
       case NODE_PULSE:
       case NODE_PULSE2: {
         uint32_t sum;
         if (!NodeChecksum(to, sum)) break;
-        CItem* item = Spool_FindItemByChecksum(sum);
-        // Shattering comes with the breakable scenery.
-        if (item && mode == 0) item->mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
+        if (mode == 1) {
+          Exp_ShatterEnvItemByNode(sum, EXP_SHATTER_WHOLE);
+        } else if (CItem* item = Spool_FindItemByChecksum(sum)) {
+          item->mItemFlags |= ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1;
+        }
         break;
       }
       case NODE_RAIL:
@@ -950,7 +972,8 @@ void Trig_Parse() {
       }
       case NODE_TRICKOB:
       case NODE_GOALOB: new CTrickOb(static_cast<int32_t>(i), 0); break;
-      // Lights and camera points are made once they exist.
+      case NODE_LIGHT: Light_CreateFromNode(static_cast<uint16_t>(i)); break;
+      // Camera points are made once they exist.
       default: break;
     }
   }
@@ -1042,12 +1065,12 @@ void ForEachBox(Cursor& c, void (*f)(const CVector&, const CVector&, void*), voi
     if (c.bad || mark == 255) return;
     c.Align4();
     CVector lo, hi;
-    lo.x = c.S32() * 4096;
-    lo.y = c.S32() * 4096;
-    lo.z = c.S32() * 4096;
-    hi.x = c.S32() * 4096;
-    hi.y = c.S32() * 4096;
-    hi.z = c.S32() * 4096;
+    lo.x = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    lo.y = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    lo.z = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    hi.x = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    hi.y = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
+    hi.z = static_cast<int32_t>(static_cast<uint32_t>(c.S32()) << 12);
     if (c.bad) return;
     f(lo, hi, user);
   }
@@ -1078,7 +1101,7 @@ void KillVesk(uint16_t owner) {
   s->mPos = pos;
   s->mVel = CVector{0, -16384, 0};
   s->mAccel = CVector{0, 0, 0};
-  s->mPos.y -= 102400;
+  s->mPos.y = static_cast<int32_t>(static_cast<uint32_t>(s->mPos.y) - 102400u);
   s->DropCombo();
   s->mTrickInProgress = 0;
   s->mOllieRequested = 0;
@@ -1471,8 +1494,18 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
         if (SkaterProgress* p = PlayerProgress(player)) p->mScriptFlags[LevelIndex] |= uint8_t(1u << n);
         break;
       }
-      // Backgrounds (131, 132, 171) come with the scenery objects; the
-      // others are accepted and do nothing.
+      case 131: Background_Show(c.U16()); break;
+      case 132: Background_Hide(c.U16()); break;
+      case 171: {
+        const uint32_t sum = c.U32Aligned();
+        CSVector turn{};
+        turn.x = static_cast<int16_t>(c.U16());
+        turn.y = static_cast<int16_t>(c.U16());
+        turn.z = static_cast<int16_t>(c.U16());
+        if (!c.bad) new CBackground(sum, turn);
+        break;
+      }
+      // The others are accepted and do nothing.
       default: break;
     }
     if (ended) break;
@@ -1571,7 +1604,7 @@ void Trig_ExecuteRestart() {
     s->mAngles = angles;
     Trig_ResetSkaterAtRestart(s);
     s->mShadowPos = s->mPos;
-    s->mShadowPos.y += 122880;
+    s->mShadowPos.y = static_cast<int32_t>(static_cast<uint32_t>(s->mShadowPos.y) + 122880u);
   }
   const uint32_t commands = Trig_RestartCommands(node);
   if (commands) Trig_RunCommandList(commands, node, 1);

@@ -137,6 +137,8 @@ uint8_t Trig_PlayerBit(const CVesk* skater);
 // ---- Parse, pulses, signals and kills ----
 
 void Trig_Parse();
+// Free heap an object creation leaves; below it nothing is made.
+constexpr uint32_t TRIG_OBJECT_HEAP_RESERVE = 262144;
 CBody* Trig_CreateObject(uint32_t node);
 void Trig_SendPulseToNode(uint32_t node);
 void Trig_SendPulseToLinks(uint32_t links);

@@ -175,7 +175,9 @@ void Main_RenderViewport(M3dViewport* record, int32_t viewport) {
   record->lens = 4096;
   M3d_BeginViewport(ViewCameraOf(viewport), record, pDoubleBuffer->viewTable);
   M3d_RenderSuper(EnviroItemList);
-  M3d_RenderSuperList(EnvironmentalObjectList);
+  // The platforms and props as placed models: the plain-list renderer draws
+  // at the camera and behind everything, which would hide them.
+  M3d_RenderSuper(EnvironmentalObjectList);
   const CVesk* first = PlayerSkaters[0];
   if (first && first->mSkaterIndex >= 0 && first->mSkaterIndex < NUM_ROSTER_ROWS &&
       (SkaterRoster[first->mSkaterIndex].mFlags & ROSTER_FLAG_WIREFRAME) != 0)

@@ -334,8 +334,9 @@ TEST_F(DemoParkTrg, AutoexecsRestartsAndCommandPoints) {
       }
     }
   }
-  EXPECT_EQ(autoexec, 1);
-  EXPECT_EQ(autoexec2, 1);
+  // The park's and the scripted corner's.
+  EXPECT_EQ(autoexec, 2);
+  EXPECT_EQ(autoexec2, 2);
   EXPECT_EQ(names, (std::vector<std::string>{"start", "RE_2P", "HO_1P", "Ho_A", "de_hidden"}));
   ASSERT_GE(start, 0);
 

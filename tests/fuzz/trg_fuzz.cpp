@@ -14,6 +14,7 @@
 #include "game/engine/spool.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
+#include "game/world/bit.h"
 #include "game/world/main.h"
 #include "game/world/rail.h"
 #include "game/world/trickob.h"
@@ -82,8 +83,11 @@ void Exercise(const std::vector<uint8_t>& bytes) {
       }
     }
     TriggerSkater = nullptr;
-    for (CBody** list : {&MechList, &BaddyList, &EnvironmentalObjectList, &PowerUpList, &SuspendedList})
+    for (CBody** list :
+         {&MechList, &BaddyList, &EnvironmentalObjectList, &BackgroundList, &PowerUpList, &SuspendedList})
       Init_DeleteUnprotected(list);
+    // Lights and the particles the objects made.
+    Bit_DeleteTransient();
     TrickOb_DeleteAll();
     Rail_DeleteAll();
     Trig_FreeCommandPoints();

@@ -18,6 +18,8 @@
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/skater/skaterdata.h"
+#include "game/world/baddy.h"
+#include "game/world/bit.h"
 #include "game/world/main.h"
 #include "tests/collision/colfixture.h"
 
@@ -61,6 +63,10 @@ class SkaterTest : public ::testing::Test {
     Debug_SetSink(&coltest::Capture);
     Utils_SeedRand(UTILS_LEVEL_SEED);
     MechList = CameraList = BaddyList = PowerUpList = nullptr;
+    // Sparks and dust of an earlier test lay in the arena just replaced.
+    Bit_Init();
+    BitBytesInUse = 0;
+    WaterHeight[0] = WaterHeight[1] = WATER_NONE;
     PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
     LiveSkaterCount = 0;
     PlayerCount = 1;

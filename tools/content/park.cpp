@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tools/content/psx_writer.h"
+#include "tools/content/scripted_content.h"
 #include "tools/content/trg_writer.h"
 
 namespace psxw {
@@ -157,6 +158,13 @@ class Mesh {
   // gives the side it faces, and the winding follows it.
   void Quad(P a, P b, P c, P d, P out, const Material& m) { Face4(a, b, c, d, out, m, false); }
   void Tri(P a, P b, P c, P out, const Material& m) { Face4(a, b, c, c, out, m, true); }
+  // An untextured semi-transparent quad (glass, water) of one colour.
+  void Clear(P a, P b, P c, P d, P out, Rgb tint, uint16_t surface) {
+    Face4(a, b, c, d, out, Material{-1, tint, surface}, false);
+    Face& f = faces_.back();
+    f.flags = 0x0040;
+    f.colour = uint32_t(tint.r) | uint32_t(tint.g) << 8 | uint32_t(tint.b) << 16;
+  }
   // A quad split into nu x nv faces, each with the whole texture.
   void Grid(P a, P b, P c, P d, P out, const Material& m, int nu, int nv) {
     auto at = [&](double u, double v) { return (a * (1 - u) + b * u) * (1 - v) + (c * (1 - u) + d * u) * v; };
@@ -337,6 +345,60 @@ struct Builder {
 
 Material Mat(int tex, Rgb tint, uint16_t surface = 0) { return Material{tex, tint, surface}; }
 
+// The sunken pool, the lowest ground a skater rides: a bank down from its
+// -x edge, a flat bottom, walls on the other three sides, and the water
+// surface (drawn, never collided with) at POOL_WATER_Y.
+void AddDemoPool(Builder& b, uint32_t checksum, uint32_t waterChecksum) {
+  const double x0 = POOL_X.lo, x1 = POOL_X.hi, z0 = POOL_Z.lo, z1 = POOL_Z.hi, d = POOL_DEPTH;
+  const double xb = x0 + POOL_BANK;
+  const Rgb tiles{150, 200, 235};
+  const Material bottom = Mat(T_PAINT, tiles), bank = Mat(T_PAINT, tiles),
+                 side = Mat(T_PAINT, {130, 180, 220}, SURF_WALL);
+  Mesh pool;
+  pool.Grid({x0, 0, z0}, {x0, 0, z1}, {xb, d, z0}, {xb, d, z1}, {0.6, -1, 0}, bank, 2, 1);
+  pool.Grid({xb, d, z0}, {x1, d, z0}, {xb, d, z1}, {x1, d, z1}, {0, -1, 0}, bottom, 1, 2);
+  pool.Grid({x0, 0, z0}, {x1, 0, z0}, {x0, d, z0}, {x1, d, z0}, {0, 0, 1}, side, 1, 1);
+  pool.Grid({x0, 0, z1}, {x1, 0, z1}, {x0, d, z1}, {x1, d, z1}, {0, 0, -1}, side, 1, 1);
+  pool.Grid({x1, 0, z0}, {x1, 0, z1}, {x1, d, z0}, {x1, d, z1}, {-1, 0, 0}, side, 2, 1);
+  b.Add(pool, checksum);
+  Mesh water;
+  const double w = POOL_WATER_Y, xw = x0 + POOL_BANK * w / d;
+  water.Clear({xw, w, z0}, {x1, w, z0}, {xw, w, z1}, {x1, w, z1}, {0, -1, 0}, {60, 120, 200}, SURF_NO_COLLIDE);
+  b.Add(water, waterChecksum);
+}
+
+// A window across x = WINDOW_X: a wooden frame around two glass panes, each
+// face drawn on both sides and every one breakable; its model breaks whole.
+// The glass comes first, so that its faces break into shards before the six
+// frame faces that may spawn chunks. Trigger planes stand before it on both
+// sides.
+void AddDemoWindow(Builder& b) {
+  constexpr uint16_t BREAKABLE = 0x0008;
+  const double x = WINDOW_X, z0 = WINDOW_Z.lo, z1 = WINDOW_Z.hi, zm = (z0 + z1) / 2, f = WINDOW_FRAME;
+  const double top = -WINDOW_HEIGHT, in0 = -f, in1 = top + f;
+  const Material wood = Mat(T_WOOD, {230, 190, 150}, uint16_t(SURF_WALL | BREAKABLE));
+  const Rgb glass{170, 215, 245};
+  const P faces[2] = {{1, 0, 0}, {-1, 0, 0}};
+  Mesh m;
+  for (const P& out : faces)
+    for (auto [za, zb] : {std::pair{z0 + f, zm}, {zm, z1 - f}})
+      m.Clear({x, in0, za}, {x, in0, zb}, {x, in1, za}, {x, in1, zb}, out, glass, uint16_t(SURF_WALL | BREAKABLE));
+  for (const P& out : faces) {
+    m.Quad({x, 0, z0}, {x, 0, z0 + f}, {x, top, z0}, {x, top, z0 + f}, out, wood);      // post
+    m.Quad({x, 0, z1 - f}, {x, 0, z1}, {x, top, z1 - f}, {x, top, z1}, out, wood);      // post
+    m.Quad({x, in1, z0 + f}, {x, in1, z1 - f}, {x, top, z0 + f}, {x, top, z1 - f}, out, wood);  // lintel
+    m.Quad({x, 0, z0 + f}, {x, 0, z1 - f}, {x, in0, z0 + f}, {x, in0, z1 - f}, out, wood);      // sill
+  }
+  const size_t at = b.f.models.size();
+  b.Add(m, WINDOW_CHECKSUM);
+  b.f.models[at].flags |= 0x0002;
+  Mesh trigger;
+  const Material t = Mat(-1, {255, 255, 255}, SURF_TRIGGER);
+  for (double tx : {x + WINDOW_TRIGGER_GAP, x - WINDOW_TRIGGER_GAP})
+    trigger.Quad({tx, 0, z0}, {tx, 0, z1}, {tx, top, z0}, {tx, top, z1}, {tx > x ? 1.0 : -1.0, 0, 0}, t);
+  b.Add(trigger, WINDOW_TRIGGER_CHECKSUM);
+}
+
 // Career trigger planes: across the pit's opening at both ends (a goal gap
 // for jumping it), and at both ends of the handrail and of the bent rail's
 // straight (grind gaps), each facing a skater coming from -z.
@@ -385,6 +447,7 @@ File DemoPark() {
     for (int32_t z = MIN; z < MAX; z += TILE)
       for (int32_t x = MIN; x < MAX; x += TILE) {
         if (x == PIT_X.lo && z == PIT_Z.lo) continue;
+        if (InPool(x, z)) continue;
         Mesh* m = &concrete;
         Material mat = Mat(T_CONCRETE, white);
         if (x >= -2500 && x < -1500 && z >= -2500 && z < -1500) m = &grass, mat = Mat(T_GRASS, white, Terrain(5));
@@ -506,6 +569,11 @@ File DemoPark() {
     b.Add(t, next++);
   }
 
+  AddDemoPool(b, next, next + 1);
+  next += 2;
+  AddDemoWindow(b);
+  // The scripted corner's trigger planes.
+  scripted_demo::AddTriggerPlanes(b.f);
   AddCareerTriggers(b);
 
   // The zone grid: each item in every cell its box reaches.
@@ -582,6 +650,18 @@ static void AddDemoPickups(File& f) {
   add(16, {-2000, -1300 - 80, 1800});
 }
 
+// The pool's water line, set by a script object at its surface for the
+// whole level; riding through the window's trigger breaks the window.
+static void AddDemoEffects(File& f) {
+  using namespace park;
+  constexpr uint16_t SET_WATER_HEIGHT = 0x429E;
+  f.Add(ObjectNode(203, {}, {FLAG_CREATE_AT_START, FLAG_ACTIVE},
+                   {(POOL_X.lo + POOL_X.hi) / 2, POOL_WATER_Y, (POOL_Z.lo + POOL_Z.hi) / 2},
+                   ScriptRecord({}, {SET_WATER_HEIGHT})));
+  const uint16_t window = f.Add(PulseTriggerNode({}, WINDOW_CHECKSUM));
+  f.Add(CommandPointNode({window}, WINDOW_TRIGGER_CHECKSUM, CommandList().SendShatter()));
+}
+
 // The career's scenery and gaps: trick objects on the kicker, the first
 // quarter pipe and the ledge, a goal object on the wallride wall; a coping
 // rail along the quarter pipe whose first node names its trick object, and
@@ -656,6 +736,8 @@ std::vector<uint8_t> DemoParkTrg() {
   f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
   AddDemoRails(f);
   AddDemoPickups(f);
+  AddDemoEffects(f);
+  scripted_demo::AddNodes(f);
   AddDemoCareerNodes(f);
   return f.Write();
 }

@@ -44,4 +44,17 @@ constexpr int32_t TRIGGER_REACH = 400;     // height of the gap and kicker trigg
 // The start: pushing forward rolls along +z over the kicker to the quarter pipe.
 constexpr int32_t START_X = 0, START_Z = -2400;
 
+// The sunken pool in the +x, +z corner: a bank down from its -x edge to a
+// flat bottom, the water surface between floor and bottom.
+constexpr Range POOL_X{2500, 3000}, POOL_Z{1500, 2500};
+constexpr int32_t POOL_DEPTH = 150, POOL_BANK = 200, POOL_WATER_Y = 90;
+constexpr bool InPool(int32_t x, int32_t z) {
+  return x >= POOL_X.lo && x < POOL_X.hi && z >= POOL_Z.lo && z < POOL_Z.hi;
+}
+// The breakable window standing across x = WINDOW_X, and its trigger planes
+// WINDOW_TRIGGER_GAP before it on both sides.
+constexpr int32_t WINDOW_X = -2000, WINDOW_HEIGHT = 330, WINDOW_FRAME = 40, WINDOW_TRIGGER_GAP = 120;
+constexpr Range WINDOW_Z{-190, 190};
+constexpr uint32_t WINDOW_CHECKSUM = 0x57494E31u, WINDOW_TRIGGER_CHECKSUM = 0x57494E32u;
+
 }  // namespace park

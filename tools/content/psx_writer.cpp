@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/content/scripted_content.h"
+
 namespace psxw {
 namespace {
 
@@ -349,5 +351,6 @@ bool PsxWriter_WriteDemo(const DemoContext& ctx) {
       psxw::PartList("skater", {{"body", "torso"}, {"head", "head"}, {"legs", "legs"}, {"board", "deck"}});
   return Content_WriteFile(ctx.stageDir + "/data/park.psx", park.data(), park.size()) &&
          Content_WriteFile(ctx.stageDir + "/data/skater.psx", skater.data(), skater.size()) &&
-         Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size()) && ItemsWriter_WriteDemo(ctx);
+         Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size()) &&
+         ScriptedContent_WriteModels(ctx) && ItemsWriter_WriteDemo(ctx);
 }

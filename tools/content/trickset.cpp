@@ -132,9 +132,12 @@ std::string GrabScript(const Trick& t) {
          "  ANIMONCE\n  REVERSEANIM\n  RELEASE\n  WAITFRAME 10001\n  END\n";
 }
 
-std::string GrindScript(const std::string& label, const std::string& name, int points, int cost, int anim) {
+// A metal grind (`sparks`) throws sparks off the rail and takes the other sounds.
+std::string GrindScript(const std::string& label, const std::string& name, int points, int cost, int anim,
+                        bool sparks = false) {
   return label + ":\n  NAME \"" + name + "\"\n  POINTS " + N(points) + (cost ? "\n  COST " + N(cost) : "") +
-         "\n  ANIM " + N(anim) + "\n  PLAYANIM\n  ANIMHOLD\n  GRINDBAIL 4\n  ADDTRICK\n  MANUALTRICK 10\n  WAITRAIL\n  END\n";
+         "\n  ANIM " + N(anim) + "\n  PLAYANIM\n  ANIMHOLD\n" + (sparks ? "  GRINDSOUNDALT 1\n" : "") +
+         "  GRINDBAIL 4\n  ADDTRICK\n  MANUALTRICK 10\n  WAITRAIL\n  END\n";
 }
 
 // Lip tricks: planted on the lip, points while held, out when let go.
@@ -183,8 +186,8 @@ tricksw::TrickSet Demo() {
   code += ManualScript(Manuals()[0], 1) + ManualScript(Manuals()[1], 2);
   for (const Trick& t : Specials()) code += SpecialScript(t);
   // Grind tricks started by the rail code, by index.
-  code += GrindScript("g5050", "50-50", 100, 0, A_GRIND);
-  code += GrindScript("g50", "5-0", 100, 0, A_GRIND + 3);
+  code += GrindScript("g5050", "50-50", 100, 0, A_GRIND, true);
+  code += GrindScript("g50", "5-0", 100, 0, A_GRIND + 3, true);
   code += GrindScript("gboard", "Boardslide", 100, 0, A_GRIND + 4);
   code += GrindScript("glip", "Lipslide", 100, 0, A_GRIND + 4);
   code += BailScript("bail_fast", A_BAIL_FAST, 8, false);
