@@ -529,6 +529,30 @@ TEST_F(LoopSoundTest, LeavingARailPlaysItsExitSoundByRailType) {
   }
 }
 
+TEST_F(RailRideTest, JumpingOffARailIntoAQueuedScriptPlaysTheRailsExitSound) {
+  struct Case {
+    bool queued;
+    int plays;  // of the exit sound of rail type 2, 198
+  } cases[] = {{true, 1}, {false, 0}};
+  for (const Case& c : cases) {
+    CVesk* s = OnRail();
+    SfxVolume = 16384;
+    SFX_SetSoundCalls(&kLoopCalls);
+    LoopSounds::Calls().clear();
+    s->mGrindTerrain = 2;
+    s->mTakeOffScript = c.queued ? Addr("g50") : 0;
+    s->mOllieRequested = 1;
+    s->TakeOff();
+    SFX_SetSoundCalls(nullptr);
+    EXPECT_EQ(s->mOnRail, 0);
+    EXPECT_EQ(int(std::count(LoopSounds::Calls().begin(), LoopSounds::Calls().end(), "play 198")), c.plays)
+        << c.queued;
+    delete s;
+    Rail_DeleteAll();
+    Trig_Free();
+  }
+}
+
 // A rail of three nodes whose first links to a trick object; a command
 // point of the object's checksum opens a gap of level 0.
 class RailGapTest : public GrindTest {
