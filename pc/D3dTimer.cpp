@@ -262,3 +262,9 @@ void D3DTimer_ResetForTest() {
 }
 
 void D3DTimer_SetWaitHook(void (*hook)()) { g_waitHook = hook; }
+
+void D3DTimer_WaitTurn() {
+  if (TimerState.id == 0) Frame_PollTicks();
+  if (g_waitHook) g_waitHook();
+  WaitForTicks(TickCounters.total + 1);
+}

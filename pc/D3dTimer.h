@@ -67,3 +67,7 @@ void D3D_Shutdown(uint8_t full);
 void D3DTimer_ResetForTest();
 // Tests: called on every turn of the pacing wait (a manual clock moves there).
 void D3DTimer_SetWaitHook(void (*hook)());
+// One turn of a wait for the counters, as the pacing wait takes it: polls
+// them without a timer, calls the wait hook, and yields or sleeps up to the
+// next tick.
+void D3DTimer_WaitTurn();

@@ -6,6 +6,7 @@
 #include "tools/content/bmp_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
+#include "tools/content/replay_writer.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/pkr_writer.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
       {"particle textures data/bits.psx", BitsWriter_WriteDemo},
       {"animated models data/animdemo.psx and data/animzip.psx", AnimWriter_WriteDemo},
       {"trick table data/tricks.bin", TricksWriter_WriteDemo},
+      {"demo replay data/DemoA.rec", ReplayWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

@@ -18,6 +18,7 @@
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
+#include "game/skater/video.h"
 #include "game/world/bit.h"
 #include "game/world/main.h"
 #include "game/world/rail.h"
@@ -144,6 +145,12 @@ void FrontEnd2_Main() {
     InFrontEnd = 0;
     LaunchGame(LevelIndex);
     InFrontEnd = 1;
+    // A loaded replay or demo plays once: the next game records its own run
+    // and loads its skater's animations itself.
+    ReplayPlayback = 0;
+    ShellReplayLoaded = 0;
+    ReplaySkaterCount = 0;
+    VideoHighlightIndex = 0;
     // Nothing to play: going round again would only spin.
     if (EndCode == ENDCODE_LOADFAILED) break;
   }
@@ -277,8 +284,45 @@ void Front_Update() {
 void Front_Draw() {}
 void Front_CreateMenus() {}
 void Front_DeleteMenus() {}
-// Until the end-of-level menu exists its only choice is the retry.
-void Front_SwitchOnEndLevelMenu() { EndCode = ENDCODE_TWEAKJUMP; }
+namespace {
+// The stand-in menus' replay step: 0 none, 1 the whole run plays, 2 its
+// highlights play.
+int32_t ReplayStep = 0;
+}  // namespace
+
+// Until the end-of-level menu exists it plays the run's replay ("Play
+// Replay"), then its highlights, then retries.
+void Front_SwitchOnEndLevelMenu() {
+  EndCode = ENDCODE_TWEAKJUMP;
+  if (ShellDemoMode || ReplayPlayback || GVInfo[0].mFramesRecorded == 0) return;
+  VideoMenuShown = 0;
+  VideoHighlightIndex = -1;
+  ReplayStep = 1;
+}
+
+void Front_SwitchOnVideoScreen() {
+  EndCode = ENDCODE_TWEAKJUMP;
+  VideoMenuShown = 0;
+  Video_StopAll();
+  if (ReplayPlayback || ShellDemoMode) {
+    // A saved replay from the shell or the attract demo has played: the game
+    // ends.
+    ShellReplayLoaded = 0;
+    EndCode = ENDCODE_QUIT;
+    ReplayStep = 0;
+    return;
+  }
+  if (ReplayStep == 1) {
+    Video_PickHighlights();
+    if (GVInfo[0].mHighlights[0].mScore != 0) {
+      VideoHighlightIndex = 1;
+      ReplayStep = 2;
+      return;
+    }
+  }
+  VideoHighlightIndex = 0;
+  ReplayStep = 0;
+}
 void LoadScreen_StopProgress() { LoadScreenProgress.active = 0; }
 
 void Front_SetGState(int32_t state, int32_t line) {

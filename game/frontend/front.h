@@ -76,6 +76,8 @@ void Front_Draw();
 void Front_CreateMenus();
 void Front_DeleteMenus();
 void Front_SwitchOnEndLevelMenu();
+// Opens the replay menu at the end of a replay's playback.
+void Front_SwitchOnVideoScreen();
 void LoadScreen_StopProgress();
 
 // The in-level front end's state word and its setter.

@@ -314,15 +314,16 @@ void CVesk::AI() {
   UpdatingSkater = this;
   if (mJumpLocked != 0 && FrameStepWhole - mJumpLocked > 10) mJumpLocked = 0;
   if (mGrindLock != 0 && FrameStepWhole - mGrindLock > 10) mGrindLock = 0;
-  const int32_t mode = Video_Mode();
-  if (mode == 1) {
+  const GVInfoRecord* replay = Video_InfoOf(this);
+  ZV_ASSERT(replay->mBlockStart != nullptr, "GVInfo? has NULL pBlockStart");
+  if (replay->mMode == VIDEO_MODE_RECORD) {
     if (!Camera_CompetitionMode()) {
       ApplyTrickRotation();
-      Video_RecordSkater(this);
+      Video_Record(this);
       RestoreTrickRotation();
     }
-  } else if (mode == 2) {
-    Video_PlaySkater(this);
+  } else if (replay->mMode == VIDEO_MODE_PLAY) {
+    Video_Play(this);
     UpdatingSkater = nullptr;
     return;
   }

@@ -82,6 +82,7 @@ void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t kind
   ZV_ASSERT(points > 0, "Trick with zero points");
   if (s->mSwitchStance) points = Cut32(int64_t(points) * 120 / 100);
   if (panel->mStackCount == 0) {
+    Video_StartPanelEvent(s);
     panel->mShownScore = int32_t(uint32_t(panel->mShownScore) + panel->mLandedTotal);
     panel->mLandedTotal = 0;
     panel->mFlashTime = 0;
@@ -178,7 +179,10 @@ void Panel_LandCombo(Panel* panel) {
   if (panel == nullptr) return;
   panel->mMessageNext = 0;
   panel->mRefreshPending = 0;
-  if (panel->mStackCount == 0) return;
+  if (panel->mStackCount == 0) {
+    Video_RecordPanelEvent(panel->mOwner, int32_t(panel->mLandedTotal));
+    return;
+  }
   panel->mTricksLanded = uint16_t(panel->mTricksLanded + panel->mStackCount);
   const uint32_t v = uint32_t(Panel_GetComboScore(panel));
   panel->mLandedTotal += v;
@@ -192,11 +196,13 @@ void Panel_LandCombo(Panel* panel) {
   panel->mFlashTime = Career.mScoreDisplay ? 40 : 0;
   if ((GameMode == GAMEMODE_PRACTICE || GameMode == GAMEMODE_SKATE) && panel->mLastComboScore != 0)
     panel->mShownScore = 0;
+  Video_RecordPanelEvent(panel->mOwner, int32_t(panel->mLandedTotal));
 }
 
 void Panel_BailCombo(Panel* panel) {
   if (panel == nullptr) return;
   panel->mBails = uint16_t(panel->mBails + 1);
+  Video_RecordPanelEvent(panel->mOwner, -Panel_GetComboScore(panel));
   if (panel->mRefreshPending) {
     panel->mRefreshPending = 0;
     panel->mMessageNext = 1;

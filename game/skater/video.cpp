@@ -4,62 +4,60 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/engine/collide.h"
+#include "game/engine/item.h"
 #include "game/engine/m3dutils.h"
+#include "game/engine/mem.h"
+#include "game/engine/pad.h"
+#include "game/engine/sfx.h"
+#include "game/engine/spool.h"
 #include "game/engine/utils.h"
+#include "game/frontend/front.h"
+#include "game/frontend/mmu.h"
+#include "game/frontend/settings.h"
 #include "game/skater/mech.h"
 #include "game/skater/roster.h"
+#include "game/skater/skaterman.h"
+#include "game/skater/tricktable.h"
+#include "game/world/camera.h"
+#include "game/world/campt.h"
 #include "game/world/main.h"
+#include "game/world/trickob.h"
+#include "pc/D3dTimer.h"
 #include "pc/debug.h"
 #include "pc/matrix.h"
 
 int16_t ReplaySkaterCount = 0;
 uint8_t GVideoRestart[VIDEO_HEADER_SIZE] = {};
 int32_t VideoSecondSkater = 0;
-VideoStream VideoStreams[2] = {};
 int32_t VideoHighlightIndex = 0;
 int32_t VideoCurrentHighlight = 0;
 uint8_t ShellReplayLoaded = 0;
 
-int32_t Video_IsReplaying() { return 0; }
-
-// Until replays exist the streams only keep their mode: nothing records or plays.
-int32_t Video_Mode() { return 0; }
-void Video_RecordSkater(CVesk*) {}
-void Video_RecordTrickOb(int32_t, int32_t) {}
-void Video_PlaySkater(CVesk*) {}
-
-void Video_StartStream(int32_t skater, int32_t mode, int32_t from, int32_t to) {
-  if (skater < 0 || skater > 1) return;
-  VideoStreams[skater].mMode = mode;
-  VideoStreams[skater].mFrom = from;
-  VideoStreams[skater].mTo = to;
-}
-
-void Video_RestartAtHighlight(int32_t) {}
-
-int32_t Video_StartLoadedReplay() { return -1; }
-
 void Video_Startup() {
   if (VideoHighlightIndex == 0) {
     ZV_ASSERT(PlayerSkaters[0] != nullptr, "No skaters when starting replay in Video_Startup()");
-    for (int32_t i = 0; i < 2; i++)
-      if (PlayerSkaters[i]) Video_StartStream(i, 1, 1, VIDEO_LAST_FRAME);
-    // The stream blocks come with the replay recorder; until then there is
-    // none to check.
+    for (CVesk* s : PlayerSkaters)
+      if (s) Video_StartReplay(s, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
+    ZV_ASSERT(GVInfo[0].mBlockStart != nullptr && (PlayerSkaters[1] == nullptr || GVInfo[1].mBlockStart != nullptr),
+              "No block for video info");
     return;
   }
   if (VideoHighlightIndex < 0) {
     VideoCurrentHighlight = 0;
     VideoHighlightIndex = 0;
-    for (int32_t i = 0; i < 2; i++)
-      if (PlayerSkaters[i]) Video_StartStream(i, 2, 1, VIDEO_LAST_FRAME);
+    for (GVInfoRecord& v : GVInfo) v.mHighlight = 0;
+    for (CVesk* s : PlayerSkaters)
+      if (s) Video_StartReplay(s, VIDEO_MODE_PLAY, 1, VIDEO_LAST_FRAME);
   } else {
     const int32_t n = VideoHighlightIndex;
     VideoCurrentHighlight = n;
-    const VideoHighlight& h = VideoStreams[0].mHighlights[(n - 1) % int32_t(VIDEO_HIGHLIGHTS)];
-    for (int32_t i = 0; i < 2; i++)
-      if (PlayerSkaters[i]) Video_StartStream(i, 2, h.mStart, h.mEnd);
-    Video_RestartAtHighlight(n);
+    // Both skaters use the first stream's record.
+    const VideoHighlight h = GVInfo[0].mHighlights[(n - 1) % int32_t(VIDEO_HIGHLIGHTS)];
+    for (CVesk* s : PlayerSkaters)
+      if (s) Video_StartReplay(s, VIDEO_MODE_PLAY, h.mStart, h.mEnd);
+    for (GVInfoRecord& v : GVInfo) v.mHighlight = uint32_t(n);
+    Video_RestartAtHighlight();
   }
   RunOverState = 0;
   Utils_StopScreenFlash();
@@ -540,19 +538,12 @@ bool NameTerminated(const uint8_t* record) {
 
 }  // namespace
 
-int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first, VideoHeader* second) {
-  if (file == nullptr || size < VIDEO_SAVE_SIZE) {
-    ZV_ASSERT(0, "Replay file too short (%u bytes)", unsigned(size));
-    return -1;
-  }
+int32_t Video_CheckBlocks(const uint8_t* first, const uint8_t* second, VideoHeader* h1, VideoHeader* h2) {
+  if (first == nullptr) return -1;
   VideoHeader h;
-  Video_ReadHeader(file, &h);
+  Video_ReadHeader(first, &h);
   if (h.mNumSkaters != 1 && h.mNumSkaters != 2) {
     ZV_ASSERT(0, "Illegal NumSkaters (%d)in replay", int(h.mNumSkaters));
-    return -1;
-  }
-  if (size < uint32_t(h.mNumSkaters) * VIDEO_SAVE_SIZE) {
-    ZV_ASSERT(0, "Replay file too short (%u bytes)", unsigned(size));
     return -1;
   }
   if (h.mLevel >= VIDEO_LEVELS || h.mGame >= VIDEO_GAME_MODES) {
@@ -571,14 +562,31 @@ int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first
     }
   }
   if (!StreamFieldsOk(h)) return -1;
-  VideoHeader h2{};
+  VideoHeader two{};
   if (h.mNumSkaters == 2) {
-    Video_ReadHeader(file + VIDEO_SAVE_SIZE, &h2);
-    if (!StreamFieldsOk(h2)) return -1;
+    if (second == nullptr) {
+      ZV_ASSERT(0, "No second replay block");
+      return -1;
+    }
+    Video_ReadHeader(second, &two);
+    if (!StreamFieldsOk(two)) return -1;
   }
-  if (first) *first = h;
-  if (second) *second = h2;
+  if (h1) *h1 = h;
+  if (h2) *h2 = two;
   return 0;
+}
+
+int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first, VideoHeader* second) {
+  if (file == nullptr || size < VIDEO_SAVE_SIZE) {
+    ZV_ASSERT(0, "Replay file too short (%u bytes)", unsigned(size));
+    return -1;
+  }
+  const int16_t skaters = int16_t(GetU16(file + VIDEO_HEADER_SKATERS));
+  if (skaters == 2 && size < 2 * VIDEO_SAVE_SIZE) {
+    ZV_ASSERT(0, "Replay file too short (%u bytes)", unsigned(size));
+    return -1;
+  }
+  return Video_CheckBlocks(file, skaters == 2 ? file + VIDEO_SAVE_SIZE : nullptr, first, second);
 }
 
 void Video_MatrixToAngles(const int16_t (*m)[3], int16_t* out) {
@@ -638,17 +646,547 @@ void Video_MergeHighlights(VideoHighlight* list, uint32_t frames) {
   while (n < VIDEO_HIGHLIGHTS) list[n++] = VideoHighlight{};
 }
 
-// Until the replay records frames there is nothing to flush: the streams go
-// idle.
 void Video_CloseStreams() {
-  for (VideoStream& v : VideoStreams) v.mMode = 0;
+  for (CVesk* s : PlayerSkaters)
+    if (s) Video_EndStream(s);
 }
 
-// Until replays carry cars the slots keep nothing.
-void Video_SaveCarPos(CVesk*, int32_t slot, int32_t, int32_t, int32_t, uint32_t, int32_t) {
-  if (slot >= VIDEO_CAR_SLOTS) Debug_Printf("\t\tERROR Car pos saving....%i >= %i\r\n", slot, VIDEO_CAR_SLOTS);
+// ---- Recording and playback ----
+
+GVInfoRecord GVInfo[2] = {};
+int32_t VideoPendingSplat[2] = {-1, -1};
+int32_t VideoPendingTrickOb[2] = {-1, -1};
+uint8_t VideoFastForwarding = 0;
+uint8_t VideoMenuShown = 0;
+uint32_t VideoStepCount = 0;
+
+namespace {
+
+// Field 10's sound commands; nothing in the game adds to the ring, so
+// recordings carry no sounds.
+constexpr int32_t SOUND_RING = 30;
+struct SoundCommand {
+  int32_t mKind, mNumber;
+};
+SoundCommand SoundRing[SOUND_RING] = {};
+int32_t SoundWrite = 0, SoundRead = 0;
+
+// The combo being watched for a highlight.
+struct PanelEventState {
+  int32_t mPending;
+  int32_t mStartFrame;
+  int32_t mStartScore;
+} PanelEvent = {};
+
+// Turns of the clock wait at most: a timer tick comes within one turn, a
+// manual clock moves only through the wait hook, and a frame waits at most 15.
+constexpr int32_t WAIT_TURNS = 64;
+constexpr int32_t REPLAY_SOUND_VOLUME = 0x3FFF;
+
+uint32_t GameTick() { return TickCounters.game.load(std::memory_order_relaxed); }
+
+int32_t SkaterNumber(const CVesk* s) { return s == PlayerSkaters[0] ? 0 : 1; }
+
+int32_t Score(const CVesk* s) { return int32_t(uint32_t(s->mPanel.mShownScore) + s->mPanel.mLandedTotal); }
+
+int32_t Whole(int32_t v) { return v >> 12; }
+int32_t Fixed(int32_t v) { return int32_t(uint32_t(v) << 12); }
+
+// The special parts show while these animations run.
+bool SpecialPartsShown(int32_t anim, int32_t frame) {
+  switch (anim) {
+    case 44: case 46: case 54: case 55: case 136: case 138: case 177: case 203: return true;
+    case 137: return frame >= 22;
+    case 207: return frame < 26;
+    case 204: return frame < 38;
+    case 206: return frame < 36;
+    default: return false;
+  }
 }
 
-void Video_GetCarPos(CVesk*, int32_t slot, CVector&, CSVector&) {
-  if (slot >= VIDEO_CAR_SLOTS) Debug_Printf("\t\tERROR Car pos getting....%i >= %i\r\n", slot, VIDEO_CAR_SLOTS);
+// Animations the skater's model holds; 0 when it holds no table.
+uint32_t AnimCount(const CVesk* s) {
+  if (s->mRegion >= MAXPSXS) return 0;
+  const uint8_t* table = static_cast<const uint8_t*>(SpoolRegions[s->mRegion].animations);
+  if (table == nullptr) return 0;
+  return uint32_t(table[0]) | uint32_t(table[1]) << 8 | uint32_t(table[2]) << 16 | uint32_t(table[3]) << 24;
 }
+
+void WaitForStreamTime(const GVInfoRecord& v) {
+  if (VideoFastForwarding || v.mPaused || GamePaused || ClockHold || ReplayPaused) return;
+  for (int32_t turn = 0; turn < WAIT_TURNS && int32_t(GameTick() - v.mStreamTime) < 0; turn++) D3DTimer_WaitTurn();
+}
+
+// Decodes and applies one frame; false when the stream has no whole frame
+// left or holds one the recorder never writes.
+bool PlayFrame(CVesk* s, GVInfoRecord& v, bool fastForward) {
+  const bool first = v.mCoder.mPos1[0] == 0 && v.mCoder.mPos1[1] == 0 && v.mCoder.mPos1[2] == 0;
+  VideoCoder coder = v.mCoder;
+  VideoFrame f;
+  const VideoFrameResult r = Video_DecodeFrame(&v.mBits, &coder, &f);
+  if (r != VIDEO_FRAME_OK) {
+    Debug_Printf("Replay stream ends after %u frames\n", unsigned(v.mFramesPlayed));
+    return false;
+  }
+  if (f.mState > 8) {
+    ZV_ASSERT(0, "Bad replay state %d", int(f.mState));
+    return false;
+  }
+  const uint32_t anims = AnimCount(s);
+  if (anims != 0 && uint32_t(f.mAnim) >= anims) {
+    ZV_ASSERT(0, "Bad replay anim %d", int(f.mAnim));
+    return false;
+  }
+  v.mCoder = coder;
+  v.mLast = f;
+  for (uint32_t i = 0; i < VIDEO_CARS; i++) {
+    for (int32_t k = 0; k < 3; k++) {
+      v.mCars[i].mPos[k] = Fixed(f.mCars[i].mPos[k]);
+      v.mCars[i].mAng[k] = f.mCars[i].mAng[k];
+    }
+  }
+  const CVector to{Fixed(f.mPos[0]), Fixed(f.mPos[1]), Fixed(f.mPos[2])};
+  s->mOldPos = s->mPos;
+  s->mVel = CVector{to.x - s->mPos.x, to.y - s->mPos.y, to.z - s->mPos.z};
+  s->mPos = to;
+  if (!fastForward) {
+    Video_AnglesToMatrix(f.mAng, s->mMatrix.m);
+    s->SaveMatrix();
+  }
+  s->mPhysicsState = f.mState;
+  s->mAnim = uint16_t(f.mAnim);
+  s->mFrame = int16_t(f.mFrame);
+  if (f.mMirrored) s->mMirrorFlags |= VESK_MIRRORED;
+  else s->mMirrorFlags &= ~VESK_MIRRORED;
+  s->mFlipTurns = f.mFlipTurns;
+  s->mFlipAngle = f.mFlipAngle;
+  if (fastForward) {
+    v.mStreamTime = GameTick();
+  } else {
+    v.mStreamTime += uint32_t(f.mTime);
+    WaitForStreamTime(v);
+    // Stopping a voice needs the run's voice handle, which the stream does
+    // not carry: only played effects come back.
+    if (f.mSound >= 0 && f.mSoundKind == 1) SFX_Play(f.mSound, REPLAY_SOUND_VOLUME, 0);
+  }
+  if (f.mSplat >= 0) {
+    s->mBloodPart = f.mSplat;
+    s->mBloodAmount = 250;
+    s->mBloodPending = 1;
+  }
+  if (f.mTrickOb >= 0) TrickOb_ReplayHit(f.mTrickOb, SkaterNumber(s) + 1);
+  if (!first && !fastForward) {
+    // Command points fire and pickups vanish where the run met them, without
+    // their collect effects.
+    s->CheckTriggerZones();
+    CVector hit{};
+    if (CBody* p = M3dColij_CollideSegment(s->mOldPos, s->mPos, &hit, PowerUpList, s, 4096)) p->Kill();
+  }
+  if (SpecialPartsShown(f.mAnim, f.mFrame)) Mech_SetPartFlags(s);
+  else Mech_ClearPartFlags(s);
+  v.mFramesPlayed++;
+  return true;
+}
+
+// The next highlight's frames for every playing stream; false when there is
+// none with a score.
+bool NextHighlight() {
+  const uint32_t n = GVInfo[0].mHighlight;
+  if (n < 1 || n >= VIDEO_HIGHLIGHTS) return false;
+  const VideoHighlight& h = GVInfo[0].mHighlights[n];
+  if (h.mScore == 0) return false;
+  const int32_t frames = h.mEnd - h.mStart + 1;
+  for (GVInfoRecord& v : GVInfo) {
+    if (v.mMode != VIDEO_MODE_PLAY) continue;
+    v.mFramesLeft = frames > 0 ? uint32_t(frames) : 0;
+    v.mHighlight = n + 1;
+  }
+  VideoCurrentHighlight = int32_t(n + 1);
+  Video_RestartAtHighlight();
+  return true;
+}
+
+VideoHeader HeaderFromGame(int32_t skaterNum) {
+  VideoHeader h{};
+  const GVInfoRecord& v = GVInfo[skaterNum == 1 ? 1 : 0];
+  h.mNumFrames = v.mFramesRecorded;
+  std::memcpy(h.mHighlights, v.mHighlights, sizeof h.mHighlights);
+  h.mNumSkaters = int16_t(PlayerSkaters[1] != nullptr ? 2 : 1);
+  for (int32_t i = 0; i < 2; i++) {
+    const CVesk* s = PlayerSkaters[i];
+    h.mSkater[i] = uint8_t(s ? s->mSkaterIndex : 0);
+    h.mCostume[i] = uint8_t(TheSkaterManager.GetCostume(i));
+    h.mDeck[i] = uint32_t(Settings.mPlayerChoice[i].mDeck);
+    h.mDeckOwner[i] = uint32_t(Settings.mPlayerChoice[i].mDeckOwner);
+  }
+  h.mLevel = uint16_t(LevelIndex);
+  h.mGame = uint16_t(GameMode);
+  h.mGoals = uint8_t(MoneyMask.mGoalBits);
+  h.mScriptFlags = uint8_t(MoneyMask.mProgress);
+  for (int32_t i = 0; i < 2; i++)
+    h.mMoney[i] = uint32_t(MoneyMask.mMoney[4 * i]) | uint32_t(MoneyMask.mMoney[4 * i + 1]) << 8 |
+                  uint32_t(MoneyMask.mMoney[4 * i + 2]) << 16 | uint32_t(MoneyMask.mMoney[4 * i + 3]) << 24;
+  return h;
+}
+
+void ResetCamState(VideoCamState& c) {
+  c.mCurrent = -1;
+  c.mExcluded = -1;
+  c.mPrevious = -2;
+  c.mCutTick = 0;
+  c.mBlocked = 0;
+}
+
+}  // namespace
+
+GVInfoRecord* Video_InfoOf(const CVesk* skater) { return &GVInfo[SkaterNumber(skater)]; }
+
+int32_t Video_IsReplaying() { return GVInfo[0].mMode == VIDEO_MODE_PLAY ? 1 : 0; }
+
+void Video_StaticInit() { Video_InitInfo(); }
+
+void Video_InitInfo() {
+  for (GVInfoRecord& v : GVInfo) {
+    v = GVInfoRecord{};
+    ResetCamState(v.mCam);
+  }
+}
+
+void Video_StopAll() {
+  for (GVInfoRecord& v : GVInfo) v.mMode = VIDEO_MODE_OFF;
+}
+
+void Video_InitStreams() {
+  for (int32_t k = 0; k < 2; k++) {
+    GVInfoRecord& v = GVInfo[k];
+    v.mBlockStart = v.mHeader = v.mStreamStart = nullptr;
+    v.mMode = VIDEO_MODE_OFF;
+    if (k == 1 && PlayerCount != 2) break;
+    auto* b = static_cast<uint8_t*>(Mem_Alloc(VIDEO_BLOCK_SIZE, 0, 1));
+    ZV_ASSERT(b != nullptr, k == 0 ? "no stream 1" : "no stream 2");
+    if (b == nullptr) continue;
+    v.mBlockStart = b;
+    v.mHeader = b + VIDEO_START_HEADER_AT;
+    v.mStreamStart = b + VIDEO_STREAM_AT;
+    ZV_ASSERT(v.mStreamStart - v.mBlockStart == int32_t(VIDEO_STREAM_AT), "Bad val");
+  }
+}
+
+void Video_FreeStreams() {
+  for (GVInfoRecord& v : GVInfo) {
+    Mem_Free(v.mBlockStart);
+    v.mBlockStart = v.mHeader = v.mStreamStart = nullptr;
+    v.mMode = VIDEO_MODE_OFF;
+  }
+}
+
+void Video_StartReplay(CVesk* skater, int32_t mode, int32_t first, int32_t last) {
+  ZV_ASSERT(skater != nullptr, "NULL pSkater");
+  if (skater == nullptr) return;
+  ZV_ASSERT(mode != 0, "Incorrect VMode");
+  GVInfoRecord& v = *Video_InfoOf(skater);
+  ZV_ASSERT(v.mBlockStart != nullptr, "NULL VInfo->pBlockStart");
+  if (v.mBlockStart == nullptr || (mode != VIDEO_MODE_RECORD && mode != VIDEO_MODE_PLAY)) {
+    v.mMode = VIDEO_MODE_OFF;
+    return;
+  }
+  SoundRead = SoundWrite;
+  PanelEvent = PanelEventState{};
+  for (int32_t k = 0; k < 2; k++) VideoPendingSplat[k] = VideoPendingTrickOb[k] = -1;
+  v.mMode = uint32_t(mode);
+  v.mPaused = 0;
+  const uint32_t now = GameTick();
+  if (mode == VIDEO_MODE_RECORD) {
+    v.mFramesRecorded = 0;
+    for (VideoHighlight& h : v.mHighlights) h = VideoHighlight{};
+    std::memset(v.mBlockStart, 0, VIDEO_BLOCK_SIZE);
+    v.mHeader = v.mBlockStart + VIDEO_START_HEADER_AT;
+    Video_WriteHeader(v.mHeader, SkaterNumber(skater));
+    // Only whole frames within the saved bytes: a save keeps no more.
+    Video_BeginWrite(&v.mBits, v.mStreamStart, VIDEO_STREAM_SAVED_WORDS);
+  } else {
+    Video_BeginRead(&v.mBits, v.mStreamStart, VIDEO_STREAM_SAVED_WORDS);
+  }
+  if (last == VIDEO_LAST_FRAME) v.mFramesLeft = v.mFramesRecorded;
+  else v.mFramesLeft = last >= first ? uint32_t(int64_t(last) - first + 1) : 0;
+  v.mFramesPlayed = 0;
+  Video_ResetCoder(&v.mCoder, now);
+  v.mStreamTime = now;
+  ResetCamState(v.mCam);
+  skater->mFlipAngle = 0;
+  skater->mAnim = 0;
+  skater->mFrame = 0;
+  Mech_ClearPartFlags(skater);
+}
+
+void Video_Record(CVesk* skater) {
+  ZV_ASSERT(skater != nullptr, "NULL pSkater");
+  if (skater == nullptr) return;
+  GVInfoRecord& v = *Video_InfoOf(skater);
+  ZV_ASSERT(v.mStreamStart != nullptr, "no stream!");
+  if (v.mStreamStart == nullptr || v.mMode != VIDEO_MODE_RECORD) return;
+  VideoFrame f{};
+  for (uint32_t i = 0; i < VIDEO_CARS; i++) {
+    for (int32_t k = 0; k < 3; k++) {
+      f.mCars[i].mPos[k] = Whole(v.mCars[i].mPos[k]);
+      f.mCars[i].mAng[k] = v.mCars[i].mAng[k];
+    }
+  }
+  f.mPos[0] = Whole(skater->mPos.x);
+  f.mPos[1] = Whole(skater->mPos.y);
+  f.mPos[2] = Whole(skater->mPos.z);
+  Video_MatrixToAngles(skater->mMatrix.m, f.mAng);
+  f.mState = skater->mPhysicsState;
+  f.mAnim = skater->mAnim;
+  f.mFrame = skater->mFrame;
+  f.mMirrored = (skater->mMirrorFlags & VESK_MIRRORED) ? 1 : 0;
+  f.mFlipTurns = skater->mFlipTurns;
+  f.mFlipAngle = skater->mFlipTurns ? skater->mFlipAngle : 0;
+  VideoCoder before = v.mCoder;
+  f.mTime = Video_FrameTime(&v.mCoder, GameTick());
+  f.mSound = -1;
+  if (SoundRead != SoundWrite) {
+    f.mSoundKind = SoundRing[SoundRead].mKind;
+    f.mSound = SoundRing[SoundRead].mNumber;
+  }
+  const int32_t k = SkaterNumber(skater);
+  f.mSplat = VideoPendingSplat[k];
+  f.mTrickOb = VideoPendingTrickOb[k];
+  const VideoFrameResult r = Video_EncodeFrame(&v.mBits, &v.mCoder, f);
+  if (r != VIDEO_FRAME_OK) {
+    v.mCoder = before;
+    if (r == VIDEO_FRAME_FULL)
+      Debug_Printf("\t\tARGH! Video stream full on recording! Frames: %i\n", int(v.mFramesRecorded));
+    else
+      Debug_Printf("\t\tReplay value too wide for its field; recording ends at frame %i\n", int(v.mFramesRecorded));
+    Video_EndStream(skater);
+    return;
+  }
+  if (f.mSound >= 0) SoundRead = (SoundRead + 1) % SOUND_RING;
+  v.mFramesRecorded++;
+  VideoPendingSplat[k] = VideoPendingTrickOb[k] = -1;
+}
+
+void Video_Play(CVesk* skater) {
+  if (skater == nullptr) return;
+  GVInfoRecord& v = *Video_InfoOf(skater);
+  if (v.mStreamStart == nullptr || v.mMode != VIDEO_MODE_PLAY) return;
+  CamPt_Update(skater);
+  if (v.mFramesLeft > 0) {
+    if (PlayFrame(skater, v, false)) {
+      v.mFramesLeft--;
+      // Replayed grind sparks come with the line particles.
+      skater->FindGround();
+      return;
+    }
+    // A frame past the stream's end (or one the recorder never writes) ends
+    // the playback.
+    v.mFramesLeft = 0;
+  }
+  Debug_Printf("\tReplay: No More Frames...\r\n");
+  if (NextHighlight()) return;
+  if (VideoMenuShown) return;
+  Video_EndStream(skater);
+  if (SkaterNumber(skater) == 0 || PlayerSkaters[1] == nullptr) {
+    VideoMenuShown = 1;
+    Front_SwitchOnVideoScreen();
+  }
+}
+
+void Video_EndStream(CVesk* skater) {
+  if (skater == nullptr) return;
+  GVInfoRecord& v = *Video_InfoOf(skater);
+  if (v.mMode == VIDEO_MODE_RECORD) Video_FlushBits(&v.mBits);
+  v.mMode = VIDEO_MODE_OFF;
+  v.mHighlight = 0;
+  v.mPaused = 0;
+  if (&v == &GVInfo[0]) {
+    ReplayPaused = 0;
+    ClockHold &= ~VIDEO_CLOCK_HOLD;
+  }
+}
+
+void Video_RecordSplat(CVesk* skater, int32_t bodyPart) {
+  if (skater == nullptr || GVInfo[0].mMode != VIDEO_MODE_RECORD) return;
+  ZV_ASSERT(bodyPart >= 0 && bodyPart < 4, "BodyPart > 2 bits");
+  if (bodyPart < 0 || bodyPart >= 4) return;
+  VideoPendingSplat[SkaterNumber(skater)] = bodyPart;
+}
+
+void Video_RecordTrickOb(int32_t player, int32_t index) {
+  if (GVInfo[0].mMode != VIDEO_MODE_RECORD) return;
+  ZV_ASSERT(index >= 0 && index < 512, "TrickObIndex > 8 bits");
+  ZV_ASSERT(player == 1 || player == 2, "wrong skater no");
+  if (index < 0 || index >= 512 || (player != 1 && player != 2)) return;
+  VideoPendingTrickOb[player - 1] = index;
+}
+
+void Video_SaveCarPos(CBody*, int32_t slot, int32_t x, int32_t y, int32_t z, uint32_t ab, int32_t c) {
+  if (slot < 0 || slot >= int32_t(VIDEO_CARS)) {
+    Debug_Printf("\t\tERROR Car pos saving....%i >= %i\r\n", int(slot), int(VIDEO_CARS));
+    return;
+  }
+  VideoCarSlot& car = GVInfo[0].mCars[slot];
+  car.mPos[0] = x;
+  car.mPos[1] = y;
+  car.mPos[2] = z;
+  car.mAng[0] = int16_t(ab & 0xFFFF);
+  car.mAng[1] = int16_t(ab >> 16);
+  car.mAng[2] = int16_t(c);
+}
+
+void Video_GetCarPos(CBody*, int32_t slot, CVector* position, int16_t* angles) {
+  if (slot < 0 || slot >= int32_t(VIDEO_CARS)) {
+    Debug_Printf("\t\tERROR Car pos getting....%i >= %i\r\n", int(slot), int(VIDEO_CARS));
+    return;
+  }
+  const VideoCarSlot& car = GVInfo[0].mCars[slot];
+  if (position) *position = CVector{car.mPos[0], car.mPos[1], car.mPos[2]};
+  if (angles)
+    for (int32_t k = 0; k < 3; k++) angles[k] = car.mAng[k];
+}
+
+void Video_StartPanelEvent(CVesk* skater) {
+  if (skater == nullptr || Video_InfoOf(skater)->mMode != VIDEO_MODE_RECORD || PanelEvent.mPending) return;
+  PanelEvent.mStartFrame = int32_t(Video_InfoOf(skater)->mFramesRecorded);
+  PanelEvent.mStartScore = Score(skater);
+  PanelEvent.mPending = 1;
+}
+
+void Video_RecordPanelEvent(CVesk* skater, int32_t value) {
+  if (skater == nullptr || !PanelEvent.mPending) return;
+  GVInfoRecord& v = *Video_InfoOf(skater);
+  if (v.mMode != VIDEO_MODE_RECORD) return;
+  Video_AddHighlight(v.mHighlights, PanelEvent.mStartFrame, PanelEvent.mStartScore, int32_t(v.mFramesRecorded),
+                     Score(skater), value);
+  PanelEvent.mPending = 0;
+}
+
+void Video_PickHighlights() { Video_MergeHighlights(GVInfo[0].mHighlights, GVInfo[0].mFramesRecorded); }
+
+void Video_RestartAtHighlight() {
+  const uint32_t n = GVInfo[0].mHighlight;
+  if (n < 1 || n > VIDEO_HIGHLIGHTS) return;
+  // From wherever the stream stands to the highlight's first frame, so a
+  // playback started at any highlight shows it from its start.
+  const int32_t start = GVInfo[0].mHighlights[n - 1].mStart;
+  const int64_t skip = int64_t(start) - 1 - int64_t(GVInfo[0].mFramesPlayed);
+  if (skip > 0) Video_FastForward(int32_t(skip));
+}
+
+void Video_FastForward(int32_t frames) {
+  VideoFastForwarding = 1;
+  // No more frames than a stream can hold.
+  const int32_t n = std::min<int32_t>(frames, int32_t(VIDEO_STREAM_SAVED_WORDS * 32 / VIDEO_FRAME_MIN_BITS) + 1);
+  for (int32_t i = 0; i < n; i++) {
+    Ob_ClearFrameFlags(BaddyList);
+    Ob_ClearFrameFlags(EnvironmentalObjectList);
+    bool any = false;
+    for (CVesk* s : PlayerSkaters) {
+      if (s == nullptr) continue;
+      GVInfoRecord& v = *Video_InfoOf(s);
+      if (v.mMode == VIDEO_MODE_PLAY && PlayFrame(s, v, true)) any = true;
+    }
+    if (!any) break;
+    Ob_ProcessSimpleList(&EnvironmentalObjectList);
+    Ob_ProcessList(&BaddyList);
+  }
+  VideoFastForwarding = 0;
+}
+
+void Video_HandlePad() {
+  if (ShellDemoMode) {
+    for (const PadRecord& pad : PadRecords)
+      for (const PadButton& b : pad.buttons)
+        if (b.pressed) DemoInterrupted = 1;
+    return;
+  }
+  GVInfoRecord& v = GVInfo[0];
+  if (v.mMode != VIDEO_MODE_PLAY || VideoMenuShown) {
+    ReplayPaused = 0;
+    return;
+  }
+  const bool two = PlayerSkaters[1] != nullptr;
+  auto pressed = [&](int32_t b) { return PadRecords[0].buttons[b].pressed || (two && PadRecords[1].buttons[b].pressed); };
+  auto held = [&](int32_t b) { return PadRecords[0].buttons[b].held || (two && PadRecords[1].buttons[b].held); };
+  if (pressed(1)) {
+    for (PadRecord& pad : PadRecords) pad.buttons[1].pressed = 0;
+    const uint32_t paused = v.mPaused ? 0 : 1;
+    for (GVInfoRecord& r : GVInfo) r.mPaused = paused;
+    if (paused) ClockHold |= VIDEO_CLOCK_HOLD;
+    else ClockHold &= ~VIDEO_CLOCK_HOLD;
+    VideoStepCount = 0;
+  }
+  if (!v.mPaused) {
+    ReplayPaused = 0;
+    return;
+  }
+  bool step = false;
+  if (held(2)) {
+    step = VideoStepCount % 7 == 0;
+    VideoStepCount++;
+  } else if (held(0)) {
+    step = VideoStepCount % 2 == 0;
+    VideoStepCount++;
+  } else {
+    VideoStepCount = 0;
+  }
+  ReplayPaused = step ? 0 : 1;
+}
+
+int32_t Video_BeginReplay() {
+  ZV_ASSERT(ShellReplayLoaded != 0, "Not replay mode");
+  char name[VIDEO_NAME_SIZE] = "";
+  MMU_GetLastReplayName(name);
+  VideoHeader h1{}, h2{};
+  bool ok = GVInfo[0].mBlockStart != nullptr &&
+            MMU_LoadIntoBuffer(GVInfo[0].mBlockStart, GVInfo[1].mBlockStart, name) != 0 &&
+            Video_CheckBlocks(GVInfo[0].mBlockStart, GVInfo[1].mBlockStart, &h1, &h2) == 0;
+  if (ok && h1.mNumSkaters == 2 && GVInfo[1].mBlockStart == nullptr) {
+    ZV_ASSERT(0, "No replay buffer");
+    ok = false;
+  }
+  if (!ok) {
+    EndCode = ENDCODE_LOADFAILED;
+    return -1;
+  }
+  GVInfo[0].mHeader = GVInfo[0].mBlockStart;
+  std::memcpy(GVideoRestart, GVInfo[0].mBlockStart, VIDEO_HEADER_SIZE);
+  LevelIndex = h1.mLevel;
+  GameMode = h1.mGame;
+  GVInfo[0].mFramesRecorded = h1.mNumFrames;
+  std::memcpy(GVInfo[0].mHighlights, h1.mHighlights, sizeof h1.mHighlights);
+  if (h1.mNumSkaters == 2) {
+    GVInfo[1].mHeader = GVInfo[1].mBlockStart;
+    GVInfo[1].mFramesRecorded = h2.mNumFrames;
+    std::memcpy(GVInfo[1].mHighlights, h2.mHighlights, sizeof h2.mHighlights);
+  }
+  const int16_t negated = int16_t(-h1.mNumSkaters);
+  GVideoRestart[VIDEO_HEADER_SKATERS] = uint8_t(uint16_t(negated));
+  GVideoRestart[VIDEO_HEADER_SKATERS + 1] = uint8_t(uint16_t(negated) >> 8);
+  VideoSecondSkater = int8_t(GVideoRestart[VIDEO_HEADER_SKATER2]);
+  ReplaySkaterCount = negated;
+  VideoHighlightIndex = -1;
+  ReplayPlayback = 1;
+  Video_ScanAnimations();
+  return 0;
+}
+
+void Video_ScanAnimations() {
+  const int32_t n = ReplaySkaterCount < 0 ? -ReplaySkaterCount : ReplaySkaterCount;
+  if (n != 1 && n != 2) {
+    ZV_ASSERT(0, "Illegal NumSkaters (%d)in scanning animations", int(n));
+    return;
+  }
+  for (int32_t k = 0; k < n; k++) {
+    Physics_ResetExtraAnims();
+    for (int32_t a = 0; a < 300; a++)
+      if (!Physics_IsExtraAnim(a)) Physics_AddExtraAnim(a);
+  }
+}
+
+void Video_WriteHeader(uint8_t* buffer, int32_t skaterNum) {
+  if (buffer == nullptr) return;
+  Video_WriteHeader(buffer, skaterNum, HeaderFromGame(skaterNum));
+}
+

@@ -5,10 +5,9 @@
 
 #include "game/engine/vector.h"
 
+class CBody;
 class CVesk;
 
-// 1 while a recorded replay plays back.
-int32_t Video_IsReplaying();
 // Skater count of the loaded replay; 0 when none is loaded.
 extern int16_t ReplaySkaterCount;
 
@@ -29,41 +28,14 @@ struct VideoHighlight {
   int16_t mEnd;
   int32_t mScore;
 };
-// One skater's stream: its block, length, highlights and mode (0 idle, 1
-// recording, 2 playing back) over a frame range.
-struct VideoStream {
-  uint8_t* mBlock;
-  uint32_t mLength;
-  VideoHighlight mHighlights[VIDEO_HIGHLIGHTS];
-  int32_t mMode;
-  int32_t mFrom, mTo;
-};
-extern VideoStream VideoStreams[2];
 // 0 records the run, negative plays from the start, n > 0 from highlight n.
 extern int32_t VideoHighlightIndex;
 extern int32_t VideoCurrentHighlight;
 // A replay the shell loaded from a save file waits to be played.
 extern uint8_t ShellReplayLoaded;
 
-// 0 idle, 1 recording, 2 playing back.
-int32_t Video_Mode();
-void Video_RecordSkater(CVesk* skater);
-// A trick object hit by a player: its place in the trick-object list.
-void Video_RecordTrickOb(int32_t player, int32_t index);
-void Video_PlaySkater(CVesk* skater);
-// Starts a skater's stream in a mode over a frame range.
-void Video_StartStream(int32_t skater, int32_t mode, int32_t from, int32_t to);
-void Video_RestartAtHighlight(int32_t highlight);
-// Plays the replay the shell loaded; 0 on success, -1 when it failed.
-int32_t Video_StartLoadedReplay();
 // Level start: starts recording or playback of the skaters' streams.
 void Video_Startup();
-// A traffic car's slot of the replay (slots 0..7): written while recording,
-// read while playing. Angles a and b are packed in one word (a low).
-constexpr int32_t VIDEO_CAR_SLOTS = 8;
-void Video_SaveCarPos(CVesk* skater, int32_t slot, int32_t x, int32_t y, int32_t z, uint32_t anglesAB,
-                      int32_t angleC);
-void Video_GetCarPos(CVesk* skater, int32_t slot, CVector& position, CSVector& angles);
 
 // ---- Replay stream format ----
 
@@ -200,6 +172,9 @@ void Video_ReadHeader(const uint8_t* buffer, VideoHeader* h);
 // Checks a replay file: 0 and its header (player 1's, with player 2's frame
 // count and highlights in `second`) when every field is in range, else -1.
 int32_t Video_CheckReplay(const uint8_t* file, uint32_t size, VideoHeader* first, VideoHeader* second);
+// The same checks over the two saved blocks (the second may be null for a
+// one-skater replay).
+int32_t Video_CheckBlocks(const uint8_t* first, const uint8_t* second, VideoHeader* h1, VideoHeader* h2);
 
 // The skater's orientation as the stream's three 12-bit angles: its matrix
 // with the second column negated, decomposed for the Y, X, Z angle-to-matrix
@@ -222,3 +197,97 @@ void Video_MergeHighlights(VideoHighlight* list, uint32_t frames);
 
 // The run's end: both skaters' streams stop.
 void Video_CloseStreams();
+
+// ---- Recording and playback ----
+
+// The replay camera director's state of one skater.
+struct VideoCamState {
+  int32_t mCurrent;   // -1 none
+  CVector mPos;       // the current point's position
+  uint32_t mCutTick;  // game tick of the last cut
+  int32_t mExcluded;  // -1 none
+  int32_t mBlocked;   // frames without line of sight
+  int32_t mPrevious;  // -2 none
+  int32_t mFraming;
+};
+
+struct VideoCarSlot {
+  int32_t mPos[3];  // 20.12
+  int16_t mAng[3];
+};
+
+// One player's replay stream record.
+struct GVInfoRecord {
+  uint32_t mMode;  // 0 off, 1 recording, 2 playing
+  uint8_t* mBlockStart;
+  uint8_t* mHeader;       // block start + 512: the recording-start header
+  uint8_t* mStreamStart;  // block start + 18432
+  VideoBits mBits;        // the stream's word pointer, word and bits
+  VideoCoder mCoder;      // the predictions and the recorder's time
+  uint32_t mFramesRecorded;
+  uint32_t mFramesLeft;
+  uint32_t mFramesPlayed;  // frames decoded since the playback started
+  uint32_t mPaused;
+  VideoCamState mCam;
+  VideoHighlight mHighlights[VIDEO_HIGHLIGHTS];
+  uint32_t mHighlight;   // the highlight playing, 0 for the whole replay
+  uint32_t mStreamTime;  // the player's game time
+  VideoCarSlot mCars[VIDEO_CARS];
+  VideoFrame mLast;  // the frame played last
+};
+extern GVInfoRecord GVInfo[2];
+// The bit of ClockHold that a paused playback holds the game clock with.
+constexpr uint32_t VIDEO_CLOCK_HOLD = 2;
+constexpr uint32_t VIDEO_NAME_SIZE = 64;
+constexpr uint32_t VIDEO_MODE_OFF = 0;
+constexpr uint32_t VIDEO_MODE_RECORD = 1;
+constexpr uint32_t VIDEO_MODE_PLAY = 2;
+// The record of a skater: the first player's for PlayerSkaters[0], else the
+// second's.
+GVInfoRecord* Video_InfoOf(const CVesk* skater);
+
+// Pending events of the next frame of skater 1 and 2; -1 none.
+extern int32_t VideoPendingSplat[2];
+extern int32_t VideoPendingTrickOb[2];
+// Set while frames are skipped: no sounds, no waits.
+extern uint8_t VideoFastForwarding;
+// Set while the replay menu is up; the playback then does not open it again.
+extern uint8_t VideoMenuShown;
+
+// 1 while player 1's stream plays back.
+int32_t Video_IsReplaying();
+void Video_StaticInit();
+void Video_InitInfo();
+void Video_StopAll();
+// The level's replay buffers: player 1's always, player 2's in two-player games.
+void Video_InitStreams();
+void Video_FreeStreams();
+// mode 1 records, 2 plays frames first..last (VIDEO_LAST_FRAME: all recorded).
+void Video_StartReplay(CVesk* skater, int32_t mode, int32_t first, int32_t last);
+// Records the skater's frame; the recording ends at a frame that does not fit.
+void Video_Record(CVesk* skater);
+// One playback step in place of the skater's physics.
+void Video_Play(CVesk* skater);
+void Video_EndStream(CVesk* skater);
+void Video_RecordSplat(CVesk* skater, int32_t bodyPart);
+// A trick object hit by player 1 or 2: its place in the trick-object list.
+void Video_RecordTrickOb(int32_t player, int32_t index);
+// Traffic-car slots 0..7 of player 1's record; angles a and b packed low and
+// high in `ab`.
+void Video_SaveCarPos(CBody* car, int32_t slot, int32_t x, int32_t y, int32_t z, uint32_t ab, int32_t c);
+void Video_GetCarPos(CBody* car, int32_t slot, CVector* position, int16_t* angles);
+void Video_StartPanelEvent(CVesk* skater);
+void Video_RecordPanelEvent(CVesk* skater, int32_t value);
+void Video_PickHighlights();
+void Video_RestartAtHighlight();
+void Video_FastForward(int32_t frames);
+// Per frame from the game logic: the playback's pause and stepping, and the
+// attract demo's any-button check.
+void Video_HandlePad();
+// Loads the chosen saved replay into the buffers; 0, or -1 with EndCode 9.
+int32_t Video_BeginReplay();
+void Video_ScanAnimations();
+// Fills a header at `buffer` from the skater's record and the game state.
+void Video_WriteHeader(uint8_t* buffer, int32_t skaterNum);
+// 0 while the pad does not hold the playback; the playback's pause and step.
+extern uint32_t VideoStepCount;

@@ -351,7 +351,9 @@ void CCar::AI() {
   }
   if (Video_IsReplaying()) {
     M3d_BuildObjectMatrix(this);
-    Video_GetCarPos(PlayerSkaters[0], int32_t(mCarIndex), mPos, mAngles);
+    int16_t angles[3] = {mAngles.x, mAngles.y, mAngles.z};
+    Video_GetCarPos(this, int32_t(mCarIndex), &mPos, angles);
+    mAngles = CSVector{angles[0], angles[1], angles[2]};
     return;
   }
   M3d_BuildObjectMatrix(this);
@@ -365,6 +367,6 @@ void CCar::AI() {
   d = AngleDiff(mAngles.x, pitch);
   mAngles.x = int16_t(std::abs(d) >= 128 ? (mAngles.x + (d >> 3)) & 0xFFF : pitch);
   Honk(n);
-  Video_SaveCarPos(PlayerSkaters[0], int32_t(mCarIndex), mPos.x, mPos.y, mPos.z,
+  Video_SaveCarPos(this, int32_t(mCarIndex), mPos.x, mPos.y, mPos.z,
                    uint32_t(uint16_t(mAngles.x)) | uint32_t(uint16_t(mAngles.y)) << 16, mAngles.z);
 }

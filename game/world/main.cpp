@@ -40,6 +40,8 @@
 #include "game/engine/psx.h"
 #include "game/world/bit.h"
 #include "game/world/camera.h"
+#include "game/world/campt.h"
+#include "game/frontend/mmu.h"
 #include "game/world/rail.h"
 #include "game/world/shatter.h"
 #include "game/world/trickob.h"
@@ -67,6 +69,7 @@ uint32_t GameFrameCount = 0;
 uint32_t ReplayPlayback = 0;
 uint32_t ReplayPlaybackAtLaunch = 0;
 uint32_t ReplayPaused = 0;
+uint8_t DemoInterrupted = 0;
 int32_t MovieRequest = 0;
 int32_t NextGState = GSTATE_DUMMY;
 uint8_t TimeSelectShown = 0, HorseStartShown = 0, HorseWordAsked = 0;
@@ -295,6 +298,7 @@ void Main_ReadPads() {
 void Main_GameLogic() {
   Main_IdleAnims();
   Main_GetCurrentOT();
+  Video_HandlePad();
   Main_CheckPause();
   if (PlayerCount == 1) {
     const uint8_t held = PadRecords[1].buttons[PAD_SELECT].held;
@@ -582,13 +586,13 @@ void Main_ChooseMoneyMask() {
     return;
   }
   uint32_t w[2];
-  // A loaded replay's header (its skater count is set) shows the pickups as
-  // they were when the run was recorded.
-  const int16_t skaters = int16_t(GVideoRestart[VIDEO_HEADER_SKATERS] | GVideoRestart[VIDEO_HEADER_SKATERS + 1] << 8);
-  if (skaters != 0) {
-    MoneyMask.mGoalBits = int8_t(GVideoRestart[VIDEO_HEADER_GOALS]);
-    MoneyMask.mProgress = int8_t(GVideoRestart[VIDEO_HEADER_SCRIPT_FLAGS]);
-    std::memcpy(MoneyMask.mMoney, GVideoRestart + VIDEO_HEADER_MONEY, sizeof MoneyMask.mMoney);
+  const uint8_t* header = GVInfo[0].mHeader;
+  if (header != nullptr && (header[VIDEO_HEADER_SKATERS] | header[VIDEO_HEADER_SKATERS + 1]) != 0) {
+    // The pickups as they were when the replay was recorded.
+    GVInfo[0].mMode = VIDEO_MODE_PLAY;
+    MoneyMask.mGoalBits = int8_t(header[VIDEO_HEADER_GOALS]);
+    MoneyMask.mProgress = int8_t(header[VIDEO_HEADER_SCRIPT_FLAGS]);
+    std::memcpy(MoneyMask.mMoney, header + VIDEO_HEADER_MONEY, sizeof MoneyMask.mMoney);
     std::memcpy(w, MoneyMask.mMoney, sizeof w);
     Debug_Printf("Getting video MM from video header %lx,%lx\n", static_cast<unsigned long>(w[0]),
                  static_cast<unsigned long>(w[1]));
@@ -606,42 +610,42 @@ int32_t Main_SetReplayMoneyMask() {
 
 char DemoName[] = "DemoA.rec";
 
-int32_t Main_ReadDemo(const uint8_t* file, uint32_t size) {
-  if (file == nullptr || size < VIDEO_HEADER_SIZE) return -1;
-  std::memcpy(GVideoRestart, file, VIDEO_HEADER_SIZE);
+int32_t Main_ReadDemo() {
+  const uint8_t* first = GVInfo[0].mBlockStart;
+  if (first == nullptr) return -1;
+  std::memcpy(GVideoRestart, first, VIDEO_HEADER_SIZE);
   VideoSecondSkater = int8_t(GVideoRestart[VIDEO_HEADER_SKATER2]);
-  int16_t skaters = 0;
-  std::memcpy(&skaters, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
+  const int16_t skaters = int16_t(GVideoRestart[VIDEO_HEADER_SKATERS] | GVideoRestart[VIDEO_HEADER_SKATERS + 1] << 8);
   ZV_ASSERT(skaters == 1 || skaters == 2, "Bad numskateres in replay %d", int(skaters));
-  // A count outside 1..2, or a stream longer than its block, stops the load.
-  if (skaters != 1 && skaters != 2) return -1;
-  for (int32_t k = 0; k < skaters; k++) {
-    const uint32_t at = uint32_t(k) * VIDEO_BLOCK_SIZE;
-    if (size < at + 4 + sizeof VideoStreams[k].mHighlights) return -1;
-    uint32_t length = 0;
-    std::memcpy(&length, file + at, 4);
-    if (length > VIDEO_BLOCK_SIZE) return -1;
-    VideoStreams[k].mLength = length;
-    std::memcpy(VideoStreams[k].mHighlights, file + at + 4, sizeof VideoStreams[k].mHighlights);
+  // Every field is checked before the header is used: a bad one stops the load.
+  VideoHeader h1{}, h2{};
+  if (Video_CheckBlocks(first, GVInfo[1].mBlockStart, &h1, &h2) != 0) return -1;
+  GVInfo[0].mHeader = GVInfo[0].mBlockStart;
+  GVInfo[0].mFramesRecorded = h1.mNumFrames;
+  std::memcpy(GVInfo[0].mHighlights, h1.mHighlights, sizeof h1.mHighlights);
+  if (skaters == 2) {
+    GVInfo[1].mHeader = GVInfo[1].mBlockStart;
+    GVInfo[1].mFramesRecorded = h2.mNumFrames;
+    std::memcpy(GVInfo[1].mHighlights, h2.mHighlights, sizeof h2.mHighlights);
   }
   const int16_t negated = int16_t(-skaters);
-  std::memcpy(GVideoRestart + VIDEO_HEADER_SKATERS, &negated, 2);
+  GVideoRestart[VIDEO_HEADER_SKATERS] = uint8_t(uint16_t(negated));
+  GVideoRestart[VIDEO_HEADER_SKATERS + 1] = uint8_t(uint16_t(negated) >> 8);
   ReplaySkaterCount = negated;
   VideoHighlightIndex = -1;
+  Video_ScanAnimations();
   return 0;
 }
 
 int32_t Main_LoadDemo() {
-  if (ShellReplayLoaded) return Video_StartLoadedReplay();
+  if (ShellReplayLoaded) return Video_BeginReplay();
   if (!ShellDemoMode) return 0;
-  int32_t size = 0;
-  uint8_t* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
   Debug_Printf("Loading demo %s\n", DemoName);
+  const bool read = GVInfo[0].mBlockStart != nullptr &&
+                    Card_LoadReplayDataFromCD(GVInfo[0].mBlockStart, GVInfo[1].mBlockStart, DemoName) == 0;
   // The letter moves on whether or not the read succeeds.
   DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
-  const int32_t result = file == nullptr ? -1 : Main_ReadDemo(file, uint32_t(size));
-  Mem_Free(file);
-  if (result != 0) {
+  if (!read || Main_ReadDemo() != 0) {
     ZV_ASSERT(0, "Demo load failed");
     EndCode = ENDCODE_LOADFAILED;
     return -1;
@@ -740,6 +744,8 @@ void Init_ResetGame() {
 void Init_LevelMenus() {
   M3dRenderState.viewport = &ViewportRects[0];
   Front_CreateMenus();
+  Video_InitStreams();
+  CamPt_Clear();
 }
 
 void Init_Cleanup(int32_t mode) {
@@ -753,10 +759,12 @@ void Init_Cleanup(int32_t mode) {
   Rail_DeleteAll();
   TrickOb_DeleteAll();
   Trig_FreeCommandPoints();
+  CamPt_Reset();
   if (mode == CLEANUP_HARD) {
     Debug_Printf("\nDOING A HARD CLEANUP in Init_Cleanup\n");
     Spool_ClearAll();
     Trig_Free();
+    Video_FreeStreams();
     SFX_StopAllAndCloseBank();
     Front_DeleteMenus();
     Pal_Shutdown();

@@ -99,9 +99,8 @@ void Main_ChooseMoneyMask();
 // Loads the next attract-mode demo (or plays the shell's loaded replay);
 // 0 on success or when there is nothing to load, -1 when it failed.
 int32_t Main_LoadDemo();
-// Takes a demo file's bytes into the replay header and the stream records;
-// 0 when taken, -1 (nothing kept beyond the header) when refused.
-int32_t Main_ReadDemo(const uint8_t* file, uint32_t size);
+// Takes the demo in the replay buffers: its header checked whole; 0 or -1.
+int32_t Main_ReadDemo();
 // "DemoA.rec": the fifth character is the next demo's letter, A to J.
 extern char DemoName[];
 // The file of the skater animations every skater model shares, and the most
@@ -164,6 +163,8 @@ extern uint32_t GameFrameCount;
 extern uint32_t ReplayPlayback;
 extern uint32_t ReplayPlaybackAtLaunch;
 extern uint32_t ReplayPaused;
+// Set when a button is pressed while the attract demo plays.
+extern uint8_t DemoInterrupted;
 extern int32_t MovieRequest;
 extern int32_t NextGState;
 extern uint8_t TimeSelectShown, HorseStartShown, HorseWordAsked;

@@ -152,6 +152,38 @@ void TrickOb_Hit(CItem* item, CVesk* skater, int32_t score) {
   t->mItem = item;
 }
 
+void TrickOb_ReplayHit(int32_t index, int32_t player) {
+  // Walked at most the list's length: an index past it hits nothing.
+  CTrickOb* t = TrickObList;
+  for (int32_t k = 0; t != nullptr && k < index; k++) t = t->mNext;
+  if (t == nullptr || index < 0) {
+    ZV_ASSERT(0, "Replay trick object %d not in the list", int(index));
+    return;
+  }
+  CItem* item = t->mItem;
+  for (CItem* it = EnvironmentalObjectList; item == nullptr && it != nullptr; it = it->mNext)
+    if (Spool_GetItemModelFast(it) == t->mChecksum) item = it;
+  if (item != nullptr) {
+    Tint(item);
+    t->mItem = item;
+  }
+  t->mOwner = static_cast<uint8_t>(player);
+  TrickObLastPlayer = player;
+  const uint32_t links = Trig_GetLinksPointer(t->mNode);
+  const uint16_t n = Trig_LinkCount(links);
+  for (uint16_t i = 0; i < n; i++) {
+    const uint16_t to = Trig_Link(links, i);
+    if (to >= NumNodes) continue;
+    if (IsTrickObType(Trig_NodeType(to))) {
+      TrickOb_TagGraffiti(to);
+    } else {
+      TrickObPulsing = 1;
+      Trig_SendPulseToNode(to);
+      TrickObPulsing = 0;
+    }
+  }
+}
+
 void TrickOb_TagGraffiti(int32_t node) {
   if (GameMode != GAMEMODE_GRAFFITI || node == 0) return;
   CTrickOb* t = RecordOfNode(node);

@@ -38,6 +38,9 @@ void TrickOb_ClearList();
 void TrickOb_DeleteAll();
 void TrickOb_Hit(CItem* item, CVesk* skater, int32_t score);
 void TrickOb_TagGraffiti(int32_t node);
+// A replayed hit: trick object `index` of the list, for player 1 or 2,
+// without the sounds and scores of the run.
+void TrickOb_ReplayHit(int32_t index, int32_t player);
 void TrickOb_OnTrick(int32_t node);
 void TrickOb_UpdateColours();
 // Hits every environment item for the first skater while TrickObDisco is set.

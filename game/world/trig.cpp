@@ -1,4 +1,5 @@
 #include "game/world/trig.h"
+#include "game/world/campt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -973,7 +974,7 @@ void Trig_Parse() {
       case NODE_TRICKOB:
       case NODE_GOALOB: new CTrickOb(static_cast<int32_t>(i), 0); break;
       case NODE_LIGHT: Light_CreateFromNode(static_cast<uint16_t>(i)); break;
-      // Camera points are made once they exist.
+      case NODE_CAMERAPOINT: CamPt_Add(static_cast<int32_t>(i)); break;
       default: break;
     }
   }

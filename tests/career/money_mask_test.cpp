@@ -1,5 +1,4 @@
-// The pickups' masks at a level start: from the career while a run records,
-// from a loaded replay's header while it plays, else as they were.
+// The pickups' masks at a level start while a run records: from the career.
 #include <cstring>
 
 #include "game/skater/video.h"
@@ -20,10 +19,6 @@ class MoneyMaskTest : public CareerTest {
     VideoHighlightIndex = savedHighlight_;
     std::memset(GVideoRestart, 0, sizeof GVideoRestart);
     CareerTest::TearDown();
-  }
-  static void Money(uint32_t a, uint32_t b) {
-    const uint32_t w[2] = {a, b};
-    std::memcpy(MoneyMask.mMoney, w, sizeof w);
   }
   static uint32_t Word(int i) {
     uint32_t w[2];
@@ -46,31 +41,6 @@ TEST_F(MoneyMaskTest, ARecordingRunTakesTheCareersCashIconsAndProgress) {
   EXPECT_EQ(Word(1), 0x55667788u);
   EXPECT_EQ(MoneyMask.mProgress, 9);
   EXPECT_EQ(MoneyMask.mGoalBits, 7);  // outside the career every goal pickup counts as held
-}
-
-TEST_F(MoneyMaskTest, APlayingReplayTakesItsHeadersMasksAndWithoutOneTheyStay) {
-  VideoHighlightIndex = -1;
-  Money(0xAAAAAAAAu, 0xBBBBBBBBu);
-  MoneyMask.mGoalBits = 1;
-  MoneyMask.mProgress = 2;
-  // No header loaded: nothing changes.
-  Main_SetReplayMoneyMask();
-  EXPECT_EQ(Word(0), 0xAAAAAAAAu);
-  EXPECT_EQ(MoneyMask.mGoalBits, 1);
-  EXPECT_EQ(MoneyMask.mProgress, 2);
-  // A loaded header (skater count -1): its goal byte at 56, script flags at
-  // 57 and the cash-icon mask at 60.
-  GVideoRestart[44] = 0xFF;
-  GVideoRestart[45] = 0xFF;
-  GVideoRestart[56] = 6;
-  GVideoRestart[57] = 4;
-  const uint32_t mask[2] = {0x01020304u, 0x0A0B0C0Du};
-  std::memcpy(GVideoRestart + 60, mask, sizeof mask);
-  Main_SetReplayMoneyMask();
-  EXPECT_EQ(Word(0), 0x01020304u);
-  EXPECT_EQ(Word(1), 0x0A0B0C0Du);
-  EXPECT_EQ(MoneyMask.mGoalBits, 6);
-  EXPECT_EQ(MoneyMask.mProgress, 4);
 }
 
 }  // namespace

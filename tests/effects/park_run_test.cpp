@@ -189,6 +189,10 @@ std::vector<uint8_t> PoolTrg() {
   f.Add(trgw::AutoexecNode(boot));
   f.Add(trgw::RestartNode({}, trgw::Vec{POOL_X.lo - 300, 0, (POOL_Z.lo + POOL_Z.hi) / 2}, trgw::Angles{0, 3072, 0},
                           "start", {}));
+  // The pool's own water object, as the demo park has it.
+  f.Add(trgw::ObjectNode(203, {}, {trgw::FLAG_CREATE_AT_START, trgw::FLAG_ACTIVE},
+                         {(POOL_X.lo + POOL_X.hi) / 2, POOL_WATER_Y, (POOL_Z.lo + POOL_Z.hi) / 2},
+                         trgw::ScriptRecord({}, {0x429E})));
   return f.Write();
 }
 
@@ -201,8 +205,9 @@ struct Wade {
 
 void WadeHook(int32_t frame) {
   Wade& w = g_wade;
-  // The water line the pool's script object sets.
-  WaterHeight[0] = WaterHeight[1] = park::POOL_WATER_Y * 4096;
+  // The water line the pool's script object set at the level start, for both players.
+  EXPECT_EQ(WaterHeight[0], park::POOL_WATER_Y * 4096);
+  EXPECT_EQ(WaterHeight[1], park::POOL_WATER_Y * 4096);
   if (CVesk* s = PlayerSkaters[0]) {
     w.deepest = std::max(w.deepest, s->mPos.y >> 12);
     if (w.firstWet < 0 && (s->mItemFlags & 0x0008)) w.firstWet = frame;

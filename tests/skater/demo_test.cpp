@@ -1,27 +1,31 @@
 // The attract-mode demo: the replay header's checks and the demo letters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/engine/mem.h"
 #include "game/frontend/front.h"
+#include "game/frontend/mmu.h"
+#include "game/skater/roster.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
 #include "tests/collision/colfixture.h"
 
 namespace {
 
-std::vector<uint8_t> Demo(int16_t skaters, uint32_t length0, uint32_t length1, bool secondBlock) {
-  std::vector<uint8_t> b(secondBlock ? VIDEO_BLOCK_SIZE + VIDEO_HEADER_SIZE : VIDEO_HEADER_SIZE, 0);
-  std::memcpy(&b[0], &length0, 4);
-  const int16_t hl[4] = {3, 40, 0, 0};
-  std::memcpy(&b[4], hl, sizeof hl);
-  std::memcpy(&b[VIDEO_HEADER_SKATERS], &skaters, 2);
-  b[VIDEO_HEADER_SKATER2] = 0xFE;  // -2 sign-extended
-  if (secondBlock) std::memcpy(&b[VIDEO_BLOCK_SIZE], &length1, 4);
-  return b;
+// A header that passes every check: one skater, 100 frames, one highlight.
+VideoHeader GoodHeader() {
+  VideoHeader h{};
+  h.mNumFrames = 100;
+  h.mHighlights[0] = VideoHighlight{3, 40, 500};
+  h.mNumSkaters = 1;
+  h.mSkater[1] = 0xFE;  // -2 sign-extended
+  h.mLevel = 2;
+  h.mGame = 3;
+  return h;
 }
 
 class DemoTest : public ::testing::Test {
@@ -31,51 +35,114 @@ class DemoTest : public ::testing::Test {
     Debug_SetSink(&coltest::Capture);
     VideoHighlightIndex = 0;
     ReplaySkaterCount = 0;
+    ASSERT_NE(Mem_SetUpTestArena(), nullptr);
+    PlayerCount = 2;
+    Video_InitStreams();
+    PlayerCount = 1;
   }
   void TearDown() override {
+    Video_FreeStreams();
     Debug_SetSink(nullptr);
     VideoHighlightIndex = 0;
     ReplaySkaterCount = 0;
   }
+  void Put(int k, const VideoHeader& h) {
+    std::memset(GVInfo[k].mBlockStart, 0, VIDEO_BLOCK_SIZE);
+    Video_WriteHeader(GVInfo[k].mBlockStart, k, h);
+  }
 };
 
 TEST_F(DemoTest, OneSkaterDemoIsTakenAndMarkedLoaded) {
-  const std::vector<uint8_t> d = Demo(1, 1234, 0, false);
-  ASSERT_EQ(Main_ReadDemo(d.data(), uint32_t(d.size())), 0);
-  EXPECT_EQ(VideoStreams[0].mLength, 1234u);
-  EXPECT_EQ(VideoStreams[0].mHighlights[0].mStart, 3);
-  EXPECT_EQ(VideoStreams[0].mHighlights[0].mEnd, 40);
+  Put(0, GoodHeader());
+  ASSERT_EQ(Main_ReadDemo(), 0);
+  EXPECT_EQ(GVInfo[0].mFramesRecorded, 100u);
+  EXPECT_EQ(GVInfo[0].mHighlights[0].mStart, 3);
+  EXPECT_EQ(GVInfo[0].mHighlights[0].mEnd, 40);
   EXPECT_EQ(VideoSecondSkater, -2);
   // Loaded, not yet played: the count is kept negated; play from the start.
   int16_t count = 0;
   std::memcpy(&count, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
   EXPECT_EQ(count, -1);
+  EXPECT_EQ(ReplaySkaterCount, -1);
   EXPECT_EQ(VideoHighlightIndex, -1);
 }
 
-TEST_F(DemoTest, BadCountsAndLongStreamsAreRefused) {
+TEST_F(DemoTest, EveryHostileHeaderFieldIsRefused) {
   struct Case {
-    int16_t skaters;
-    uint32_t length0, length1;
-    bool second;
+    const char* what;
+    void (*bend)(VideoHeader&);
     int32_t result;
   } cases[] = {
-      {0, 10, 0, false, -1},
-      {3, 10, 0, false, -1},
-      {-1, 10, 0, false, -1},
-      {1, VIDEO_BLOCK_SIZE, 0, false, 0},
-      {1, VIDEO_BLOCK_SIZE + 1, 0, false, -1},
-      {2, 10, 20, true, 0},
-      {2, 10, VIDEO_BLOCK_SIZE + 1, true, -1},
-      {2, 10, 0, false, -1},  // the second block is missing
+      {"good", [](VideoHeader&) {}, 0},
+      {"no skaters", [](VideoHeader& h) { h.mNumSkaters = 0; }, -1},
+      {"three skaters", [](VideoHeader& h) { h.mNumSkaters = 3; }, -1},
+      {"negative count", [](VideoHeader& h) { h.mNumSkaters = -1; }, -1},
+      {"level 14", [](VideoHeader& h) { h.mLevel = 14; }, -1},
+      {"level 13", [](VideoHeader& h) { h.mLevel = 13; }, 0},
+      {"mode 11", [](VideoHeader& h) { h.mGame = 11; }, -1},
+      {"skater 20", [](VideoHeader& h) { h.mSkater[0] = 20; }, -1},
+      {"costume 4", [](VideoHeader& h) { h.mCostume[0] = 4; }, -1},
+      // The 505344 saved stream bytes hold at most 4522 frames of 894 bits.
+      {"frames past the stream", [](VideoHeader& h) { h.mNumFrames = 4523; }, -1},
+      {"frames at the stream's end", [](VideoHeader& h) { h.mNumFrames = 4522; }, 0},
+      {"highlight past the frames", [](VideoHeader& h) { h.mHighlights[1] = VideoHighlight{50, 100, 9}; }, -1},
+      {"highlight on the last frame", [](VideoHeader& h) { h.mHighlights[1] = VideoHighlight{50, 99, 9}; }, 0},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> d = Demo(c.skaters, c.length0, c.length1, c.second);
-    EXPECT_EQ(Main_ReadDemo(d.data(), uint32_t(d.size())), c.result) << c.skaters << " " << c.length0;
+    VideoHeader h = GoodHeader();
+    c.bend(h);
+    Put(0, h);
+    EXPECT_EQ(Main_ReadDemo(), c.result) << c.what;
   }
   EXPECT_GE(coltest::CountReports("Bad numskateres in replay 3"), 1);
-  const uint8_t shortFile[10] = {};
-  EXPECT_EQ(Main_ReadDemo(shortFile, sizeof shortFile), -1);
+}
+
+TEST_F(DemoTest, ACustomSkaterWithoutANameEndIsRefused) {
+  int32_t row = -1;
+  for (int32_t r = 0; r < NUM_ROSTER_ROWS && row < 0; r++)
+    if (SkaterRoster[r].mFlags & ROSTER_CUSTOM) row = r;
+  ASSERT_GE(row, 0);
+  VideoHeader h = GoodHeader();
+  h.mSkater[0] = uint8_t(row);
+  h.mHasCustom[0] = 1;
+  std::memset(h.mCustom[0], 'a', VIDEO_CUSTOM_NAME_SIZE);
+  Put(0, h);
+  EXPECT_EQ(Main_ReadDemo(), -1);
+  h.mCustom[0][VIDEO_CUSTOM_NAME_SIZE - 1] = 0;
+  Put(0, h);
+  EXPECT_EQ(Main_ReadDemo(), 0);
+}
+
+TEST_F(DemoTest, ATwoSkaterDemoChecksTheSecondBlockToo) {
+  VideoHeader h = GoodHeader();
+  h.mNumSkaters = 2;
+  h.mSkater[1] = 1;
+  Put(0, h);
+  VideoHeader second = GoodHeader();
+  second.mNumFrames = 60;
+  second.mHighlights[0] = VideoHighlight{10, 59, 7};
+  Put(1, second);
+  ASSERT_EQ(Main_ReadDemo(), 0);
+  EXPECT_EQ(GVInfo[1].mFramesRecorded, 60u);
+  EXPECT_EQ(GVInfo[1].mHighlights[0].mEnd, 59);
+  EXPECT_EQ(ReplaySkaterCount, -2);
+  second.mHighlights[0] = VideoHighlight{10, 60, 7};
+  Put(0, h);
+  Put(1, second);
+  EXPECT_EQ(Main_ReadDemo(), -1);
+}
+
+TEST_F(DemoTest, ASavedReplayThatCannotBeLoadedEndsWithCode9) {
+  ShellReplayLoaded = 1;
+  for (const char* name : {"NOSUCH.SAV", "..\\RUN.SAV", "sub\\RUN.SAV", ""}) {
+    std::snprintf(LastLoadedFileName, sizeof LastLoadedFileName, "%s", name);
+    EndCode = ENDCODE_NONE;
+    EXPECT_EQ(Main_LoadDemo(), -1) << name;
+    EXPECT_EQ(EndCode, ENDCODE_LOADFAILED) << name;
+  }
+  ShellReplayLoaded = 0;
+  LastLoadedFileName[0] = 0;
+  EndCode = ENDCODE_NONE;
 }
 
 TEST_F(DemoTest, NothingToLoadOutsideTheAttractMode) {

@@ -24,6 +24,7 @@
 #include "tools/content/fnt_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/psx_writer.h"
+#include "tools/content/replay_writer.h"
 #include "tools/content/skater_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/trickset.h"
@@ -39,6 +40,7 @@ struct Content {
   bool skater = true;        // our skater's models and animations
   bool tricks = false;       // data/tricks.bin, the demo trick set
   bool hud = false;          // the HUD fonts and bitmaps
+  bool demos = false;        // data/DemoA.rec
 };
 
 class Program {
@@ -80,6 +82,7 @@ class Program {
       if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);
       if (c.tricks) ok = ok && TricksWriter_WriteDemo(ctx);
       if (c.hud) ok = ok && FntWriter_WriteDemo(ctx);
+      if (c.demos) ok = ok && ReplayWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tools/content/psx_writer.h"
+#include "tools/content/script_asm.h"
 #include "tools/content/scripted_content.h"
 #include "tools/content/trg_writer.h"
 
@@ -650,6 +651,23 @@ static void AddDemoPickups(File& f) {
   add(16, {-2000, -1300 - 80, 1800});
 }
 
+// Replay camera points: follow points with each framing and fixed points
+// that zoom, so a replay cuts round the park (every place within 9000 units
+// of one).
+static void AddDemoCameraPoints(File& f) {
+  constexpr int16_t FOLLOW = 0, FIXED = 1;
+  f.Add(CameraPointNode({}, {0, -300, -2400}, FOLLOW, 2));
+  f.Add(CameraPointNode({}, {-1500, -500, -1200}, FIXED, 0));
+  f.Add(CameraPointNode({}, {1500, -200, 0}, FOLLOW, 0));
+  f.Add(CameraPointNode({}, {0, -600, 1200}, FIXED, 0));
+  f.Add(CameraPointNode({}, {-2400, -400, 2400}, FOLLOW, 1));
+  f.Add(CameraPointNode({}, {2400, -900, 2600}, FIXED, 0));
+  f.Add(CameraPointNode({}, {-2600, -300, -2600}, FOLLOW, 3));
+  f.Add(CameraPointNode({}, {2600, -300, -2600}, FOLLOW, 4));
+  f.Add(CameraPointNode({}, {-2600, -300, 0}, FOLLOW, 5));
+  f.Add(CameraPointNode({}, {2600, -300, 1200}, FOLLOW, 6));
+}
+
 // The pool's water line, set by a script object at its surface for the
 // whole level; riding through the window's trigger breaks the window.
 static void AddDemoEffects(File& f) {
@@ -733,11 +751,14 @@ std::vector<uint8_t> DemoParkTrg() {
   f.Add(CommandPointNode({relay}, PARK_PULSE_CHECKSUM, CommandList().SetInitialPulses(2).SendPulse()));
   f.Add(CommandPointNode({object}, PARK_RELAY_CHECKSUM,
                          CommandList().SetInitialPulses(65535).IfPulseCount(1).SendPulse().Endif()));
-  f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2}, ScriptRecord({}, {})));
+  // The relay's object idles for the rest of the level, so each pulse leaves one more.
+  f.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, {0, -200, (KICKER_Z.lo + KICKER_Z.hi) / 2},
+                   sasm::ObjectRecord(0, 0, 0, sasm::Script().Label(0).Wait(600).Goto(0))));
   AddDemoRails(f);
   AddDemoPickups(f);
   AddDemoEffects(f);
   scripted_demo::AddNodes(f);
+  AddDemoCameraPoints(f);
   AddDemoCareerNodes(f);
   return f.Write();
 }

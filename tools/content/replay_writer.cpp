@@ -1,5 +1,7 @@
 #include "tools/content/replay_writer.h"
 
+#include "tools/content/demo.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -212,3 +214,48 @@ std::vector<uint8_t> SavedBuffer(Header h, const std::vector<Frame>& frames) {
 }
 
 }  // namespace replayw
+
+namespace replayw {
+
+std::vector<Frame> DemoFrames() {
+  // From the start (0, -30, -2400) rolling along +z at 12 units a frame; an
+  // ollie from frame 90 (30 frames up and down in the air) is the combo.
+  std::vector<Frame> frames;
+  int32_t y = -30, vy = 0;
+  for (int32_t i = 0; i < DEMO_FRAMES; i++) {
+    Frame f;
+    f.pos[0] = 0;
+    f.pos[2] = -2400 + 12 * i;
+    const bool air = i >= 90 && i < 120;
+    if (i == 90) vy = -15;
+    if (air) {
+      y += vy;
+      vy += 1;
+    } else {
+      y = -30;
+    }
+    f.pos[1] = y;
+    f.ang[1] = 2047;
+    f.state = air ? 1 : 0;
+    f.anim = i < 30 ? 94 : (air ? 9 : 0);
+    const int32_t start = i < 30 ? 0 : (air ? 90 : (i < 90 ? 30 : 120));
+    f.animFrame = std::min((i - start) / 2, 15);
+    f.ticks = i == 0 ? 0 : 2;
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+std::vector<uint8_t> DemoReplay() {
+  Header h;
+  h.game = 3;  // SINGLE on level 0
+  h.highlights[0] = Highlight{75, 128, 500};
+  return SavedBuffer(h, DemoFrames());
+}
+
+}  // namespace replayw
+
+bool ReplayWriter_WriteDemo(const DemoContext& ctx) {
+  const std::vector<uint8_t> b = replayw::DemoReplay();
+  return Content_WriteFile(ctx.stageDir + "/data/DemoA.rec", b.data(), b.size());
+}

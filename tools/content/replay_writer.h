@@ -64,4 +64,14 @@ std::vector<uint8_t> StreamBytes(const std::vector<Frame>& frames);
 // One skater's saved buffer; the header's frame count is set from frames.
 std::vector<uint8_t> SavedBuffer(Header h, const std::vector<Frame>& frames);
 
+// The demo replay DemoA.rec: one skater on the demo park's level 0 rolling
+// from the start with one ollie, which is its highlight.
+constexpr int32_t DEMO_FRAMES = 240;
+std::vector<Frame> DemoFrames();
+std::vector<uint8_t> DemoReplay();
+
 }  // namespace replayw
+
+struct DemoContext;
+// Writes data/DemoA.rec.
+bool ReplayWriter_WriteDemo(const DemoContext& ctx);

@@ -269,6 +269,12 @@ Node MarkerNode(const std::vector<uint16_t>& links, const Vec& pos, uint16_t typ
   return n;
 }
 
+Node CameraPointNode(const std::vector<uint16_t>& links, const Vec& pos, int16_t kind, int16_t framing) {
+  Node n(NODE_CAMERA_POINT);
+  n.Links(links).Position(pos).S16(kind).S16(framing);
+  return n;
+}
+
 Node AutoexecNode(const CommandList& list, uint16_t type) {
   Node n(type);
   n.Commands(list);

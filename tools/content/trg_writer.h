@@ -184,6 +184,9 @@ Node ObjectNode(int16_t objectType, const std::vector<uint16_t>& links, const st
                 const Vec& pos, const std::vector<uint8_t>& record, uint16_t type = NODE_OBJECT);  // 1 or 7
 Node PulseTriggerNode(const std::vector<uint16_t>& links, uint32_t checksum, uint16_t type = NODE_PULSE_TRIGGER);  // 2 or 9
 Node MarkerNode(const std::vector<uint16_t>& links, const Vec& pos, uint16_t type = NODE_MARKER);  // 3, 1000, 1001
+// A replay camera point (13): kind 1 stands and watches, any other follows
+// from framing 0..6.
+Node CameraPointNode(const std::vector<uint16_t>& links, const Vec& pos, int16_t kind, int16_t framing);
 Node AutoexecNode(const CommandList& list, uint16_t type = NODE_AUTOEXEC);  // 4 or 15
 Node PickupNode(int16_t pickupType, const std::vector<uint16_t>& links, const Vec& pos, uint16_t createAtStart,
                 uint16_t visibility, uint16_t parameter);
