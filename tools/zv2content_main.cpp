@@ -13,6 +13,7 @@
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
 #include "tools/content/skater_writer.h"
+#include "tools/content/checklist_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/trg_writer.h"
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
       {"nothing yet", [](const DemoContext&) { return true; }},
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
+      {"career checklist data/q7bgd6.bmp, data/q7goal.fnt and its buttons", ChecklistWriter_WriteDemo},
       {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
-      {"models data/park.psx and data/skater.psx", PsxWriter_WriteDemo},
+      {"models data/park.psx, data/skater.psx and data/items.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},
       {"skater models, data/qz7anim.psx and deck bitmaps", SkaterWriter_WriteDemo},
       {"logo bitmaps data/logos", LogoWriter_WriteDemo},

@@ -16,6 +16,7 @@
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/competition.h"
+#include "game/skater/goals.h"
 #include "game/skater/mech.h"
 #include "game/skater/skaterdata.h"
 #include "game/skater/tag.h"
@@ -347,6 +348,11 @@ void Front_LoadGame() {
     Trig_Parse();
     Rail_Init();
   }
+  // A career level's goal checklist while the level loads (the competition
+  // levels and the two secret ones have their own pictures).
+  if (GameMode == GAMEMODE_CAREER && row != nullptr && (row->mCompetition & 0xFF) == 0 && LevelIndex != 8 &&
+      LevelIndex != 9)
+    Career_ShowChecklist(2);
   delete ScorePanelSprite;
   delete SpecialBarSprite;
   ScorePanelSprite = new Sprite2("scorep.bmp", 0, 64, 64);

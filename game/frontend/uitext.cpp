@@ -11,6 +11,7 @@ constexpr std::array<const char*, UI_TEXT_ROWS> BuildTable() {
   t[UITEXT_CASH_100] = "100 Bucks!";
   t[UITEXT_BLUE_STEALS] = "blue steals!";
   t[UITEXT_RED_STEALS] = "red steals!";
+  t[UITEXT_LOADING] = "Loading...";
   t[UITEXT_SKATE_S] = "S";
   t[UITEXT_SKATE_S + 1] = "K";
   t[UITEXT_SKATE_S + 2] = "A";

@@ -4,16 +4,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/engine/db.h"
+#include "game/engine/fileio.h"
+#include "game/engine/image.h"
+#include "game/engine/mem.h"
+#include "game/engine/pad.h"
 #include "game/engine/sfx.h"
+#include "game/frontend/font.h"
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
+#include "game/frontend/uitext.h"
 #include "game/skater/career.h"
 #include "game/skater/mech.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/video.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
+#include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/d3dsprite.h"
 #include "pc/debug.h"
+#include "pc/wingl.h"
 
 namespace {
 
@@ -537,4 +548,76 @@ void Career_StartLevel() {
       CareerRun.mGoalItemsInLevel++;
     }
   }
+}
+
+// ---- The checklist ----
+
+namespace {
+
+// A font for the checklist, and whether this screen loaded it (a font the
+// level already holds stays loaded).
+struct ChecklistFont {
+  Font* font = nullptr;
+  bool own = false;
+  explicit ChecklistFont(const char* name) {
+    own = Font_IsLoaded(name) == 0;
+    font = own ? Font_Load(name) : Font_Get(name);
+  }
+};
+
+void PrintJustified(const Font* font, uint32_t justify, int32_t x, int32_t y, const char* text) {
+  if (font == nullptr) return;
+  Font f = *font;
+  f.mHJustify = justify;
+  f.Print(x, y, text, 0);
+}
+
+}  // namespace
+
+void Career_ShowChecklist(int32_t layout) {
+  const ChecklistFont goal("q7goal.fnt"), tricks("q7tricks.fnt");
+  int32_t size = 0;
+  auto* bitmap = static_cast<uint8_t*>(FileIO_OpenLoad("q7bgd6.bmp", 1, &size));
+  D3DSprite* background = nullptr;
+  if (bitmap && D3DDevice) background = new D3DSprite(bitmap, "q7bgd6.bmp", 1, static_cast<uint32_t>(size));
+  else if (bitmap) Mem_Free(bitmap);
+  auto* tick = new Sprite2("q7_scrib.bmp", 0, 64, 64);
+  Sprite2* play = layout == 0 || layout == 2 ? new Sprite2("QevPlay.bmp", 0, 64, 64) : nullptr;
+  Sprite2* back = layout == 0 || layout == 1 ? new Sprite2("QevBack.bmp", 0, 64, 64) : nullptr;
+  const int32_t playX = layout == 0 ? 164 : 234, backX = layout == 0 ? 306 : 234;
+  const LevelTableRow* level = LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? &LevelTable[LevelIndex] : nullptr;
+  char line[LEVEL_NAME_SIZE + 16];
+  for (int32_t frame = 0; frame < 2; frame++) {
+    Win_Poll();
+    Frame_PollTicks();
+    D3DTimer_UpdateFrameRate();
+    DB_Swap();
+    Pad_ReadAll();
+    if (background) background->Draw(pDoubleBuffer->orderingTable, 0, 0);
+    if (level != nullptr) {
+      std::snprintf(line, sizeof line, "%.*s Checklist", int(strnlen(level->mName, sizeof level->mName)),
+                    level->mName);
+      PrintJustified(goal.font, FONT_JUSTIFY_CENTRE, 256, 45, line);
+      for (int32_t n = 0; n < LEVEL_GOALS; n++) {
+        const GoalRecord& g = level->mGoals[n];
+        const int32_t y = 60 + 16 * n;
+        if (Career_HasGoal(n)) tick->Draw(115, 50 + 16 * n, 0);
+        const char* text = g.mChecklistText ? g.mChecklistText : g.mText;
+        PrintJustified(goal.font, FONT_JUSTIFY_LEFT, 130, y, text ? text : "");
+        std::snprintf(line, sizeof line, "$%d", int(g.mCash));
+        PrintJustified(goal.font, FONT_JUSTIFY_RIGHT, 422, y, line);
+      }
+    }
+    // Linked before the prompts, so drawn over them where they meet.
+    PrintJustified(tricks.font, FONT_JUSTIFY_CENTRE, 255, 240 - 10, UiTextTable[UITEXT_LOADING]);
+    if (play) play->Draw(playX, 220, 0);
+    if (back) back->Draw(backX, 220, 0);
+    DB_Draw();
+  }
+  if (goal.own && goal.font) Font_Unload("q7goal.fnt");
+  if (tricks.own && tricks.font) Font_Unload("q7tricks.fnt");
+  delete background;
+  delete tick;
+  delete play;
+  delete back;
 }

@@ -67,3 +67,6 @@ int32_t Career_LevelUnlockCost(int32_t level);
 
 // ---- Level start ----
 void Career_StartLevel();
+// The current level's goal checklist as the loading screen of a career
+// level: prompts by layout (0 play and back, 1 back, 2 play), two frames.
+void Career_ShowChecklist(int32_t layout);

@@ -8,6 +8,9 @@
 #include "game/engine/sfx.h"
 #include "game/engine/utils.h"
 #include "game/skater/cheats.h"
+#include "game/skater/goals.h"
+#include "game/skater/roster.h"
+#include "game/skater/skaterdata.h"
 #include "game/skater/physics.h"
 #include "game/skater/physmath.h"
 #include "game/skater/tricktable.h"
@@ -125,7 +128,7 @@ void CVesk::StartGrind(int32_t vert) {
   mPos = Raised(mGrindPoint);
   mGrindFound = 0;
   mOnRail = 1;
-  mGrindStartPos = mPos;
+  mGrindStartPos = mGrindPointsPos = mPos;
   if (mGrindRail == mLastGrindRail) {
     mGrindTime += 0x28000;
   } else {
@@ -138,6 +141,8 @@ void CVesk::StartGrind(int32_t vert) {
                       ((r * 2000 + 700000) / 10000);
   mTrickInProgress = 1;
   mGrindCount += 1;
+  mGrindStatCounts[0] += 1;
+  mGrindStatCounts[1] += 1;
   // Entry words.
   const int32_t side = Phys_Dot(mGrindDir, mSide);
   mGrindEntry[0] = std::abs(side) < 2867 ? 1 : 0;
@@ -424,6 +429,44 @@ void CVesk::RailTrickOb(int32_t node) {
   }
 }
 
+// The row of the gap list with that id; -1 when none.
+static int32_t GapRowOfId(uint16_t id) {
+  if (TrigGapList == nullptr) return -1;
+  for (int32_t row = 0; TrigGapList[row].mId != GAP_ID_END; row++)
+    if (TrigGapList[row].mId == id) return row;
+  return -1;
+}
+
+// The gap id of the first command point of that checksum whose list begins
+// with a Gap command; false when none does.
+static bool GapIdOfChecksum(uint32_t checksum, uint16_t* id) {
+  for (TrigCommandPoint* p = CommandPointHash[checksum & (TRIG_HASH_SIZE - 1)]; p; p = p->hashNext)
+    if (p->checksum == checksum && Trig_ListGapId(p->list, id)) return true;
+  return false;
+}
+
+void CVesk::WalkRailNodes() {
+  int32_t n = mGrindNode;
+  for (int32_t steps = 0; n != 0 && steps < NumNodes; steps++) {
+    const int32_t type = Trig_NodeType(uint32_t(n));
+    Debug_AssertReport(type == NODE_RAIL || type == NODE_RAIL2 ? 1 : 0, "Node %d not Raildef", n);
+    if (const int32_t ob = LinkedTrickOb(n)) {
+      uint16_t id = 0;
+      if (!GapIdOfChecksum(NodeChecksum(ob), &id)) return;
+      const int32_t row = GapRowOfId(id);
+      if (row < 0) return;
+      AddTrick(Gap_RowName(row), -int32_t(TrigGapList[row].mScore), 0, row);
+      mTrickAdded = 1;
+      Career_GotGap(row);
+      SFX_Play(161, GRIND_VOLUME, 0);
+      Trig_SendPulseToLinks(Trig_GetLinksPointer(uint32_t(n)));
+      return;
+    }
+    n = Rail_FindPrevNode(n, mGrindRail);
+    if (n == mGrindNode) return;
+  }
+}
+
 void CVesk::PlayRailExitSound() {
   switch (mGrindTerrain) {
     case 0: SFX_Play(6, GRIND_VOLUME, 0); break;
@@ -441,8 +484,9 @@ void CVesk::StepRailType() {
     SFX_StopVoice(mWallVoice);
     mWallVoice = -1;
   }
+  int32_t& grindVoice = mLoopVoices[0];
   if (mPhysicsState == PHYS_RAIL) {
-    if (mLoopVoices[0] == -1) {
+    if (grindVoice == -1) {
       int32_t sound = -1;
       switch (mGrindTerrain) {
         case 0: sound = mGrindSoundAlt ? 206 : 11; break;
@@ -451,10 +495,75 @@ void CVesk::StepRailType() {
         case 3: sound = mGrindSoundAlt ? 208 : 212; break;
         default: Debug_AssertReport(0, "Unknown rail type"); break;
       }
-      if (sound >= 0) mLoopVoices[0] = SFX_Play(sound, GRIND_VOLUME, 0);
+      if (sound >= 0) grindVoice = SFX_Play(sound, GRIND_VOLUME, 0);
     }
-  } else if (mLoopVoices[0] != -1) {
-    SFX_StopVoice(mLoopVoices[0]);
-    mLoopVoices[0] = -1;
+  } else if (grindVoice != -1) {
+    SFX_StopVoice(grindVoice);
+    grindVoice = -1;
+  }
+
+  // The speed scale of both loops grows with the speed stat.
+  const int32_t C = int32_t(int64_t(GetStat(STAT_SPEED) + 500) * 0x2d000 / 280);
+  int32_t& rollVoice = mLoopVoices[1];
+  if (mPhysicsState == PHYS_GROUND || mPhysicsState == PHYS_STOPPED) {
+    if (rollVoice != -1 && (mTerrain != mRollTerrain || mBailing)) {
+      SFX_StopVoice(rollVoice);
+      rollVoice = -1;
+    }
+    if (rollVoice == -1 && !mBailing) {
+      int32_t sound = 0, volume = 100, pitch = 100;
+      switch (mTerrain) {
+        case 1: sound = 73; break;
+        case 2: sound = 1; break;
+        case 3: sound = 33; break;
+        case 4: sound = 169; break;
+        case 5: sound = 61; volume = 40; pitch = 150; break;
+        case 6: sound = 72; break;
+        case 8: sound = 57; break;
+        case 12: sound = 55; break;
+        case 13: sound = 56; break;
+        case 14: sound = 105; break;
+        case 15: sound = 119; break;
+        default: break;
+      }
+      rollVoice = SFX_Play(sound, GRIND_VOLUME, 0);
+      mRollTerrain = mTerrain;
+      mRollVolume = volume;
+      mRollPitch = pitch;
+    }
+  } else if (rollVoice != -1) {
+    SFX_StopVoice(rollVoice);
+    rollVoice = -1;
+  }
+
+  if (mPhysicsState == PHYS_AIR || mPhysicsState == PHYS_VERT || mPhysicsState == PHYS_LIP) {
+    if (mWindVoice == -1) {
+      const int32_t v = mPhysicsState == PHYS_LIP ? 300000 : Phys_Speed(mVel);
+      const int32_t a = int16_t(int64_t(v) * 200 / (C / 16));
+      mWindVoice = SFX_Play(7, a * 2 / 3, 0);
+      int32_t pitch = int16_t((int64_t(v) << 11) / C);
+      pitch = pitch < 400 ? 400 : pitch > 1023 ? 1023 : pitch;
+      mVoicePitch = pitch;
+      SFX_EmptyStub(mWindVoice, pitch);
+      mVoiceVolume = a;
+    } else {
+      mVoiceVolume -= mVoiceVolume / 32;
+      SFX_SetVoiceVolumes(mWindVoice, mVoiceVolume, mVoiceVolume);
+    }
+  } else if (mWindVoice != -1) {
+    SFX_StopVoice(mWindVoice);
+    mWindVoice = -1;
+  }
+
+  if (rollVoice != -1) {
+    const int64_t w = Math_SqrtInt(Vector_Dot12(&mVel.x, &mVel.x));
+    int32_t pitch = int32_t((w << 17) / C);
+    pitch = pitch < 700 ? 700 : pitch > 1023 ? 1023 : pitch;
+    pitch = pitch * mRollPitch / 100;
+    SFX_EmptyStub(rollVoice, pitch);
+    const int32_t volume = int32_t(w * 0x1fa00 / (C / 16)) * mRollVolume / 100;
+    SFX_SetVoiceVolumes(rollVoice, volume, volume);
+    mVoicePitch = pitch;
+    mVoiceVolume = volume;
   }
 }

@@ -99,7 +99,7 @@ void CVesk::TakeOff() {
         if (mTakeOffScript) {
           StartTrickScript(mTakeOffScript);
           mTakeOffScript = 0;
-          // The rail exit sound comes with the grinds.
+          PlayRailExitSound();
           sound = false;
         }
       } else if (state == PHYS_GROUND && !mInManual && mTrickInProgress) {

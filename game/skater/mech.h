@@ -185,7 +185,11 @@ class CVesk : public CSuper {
   void StartGrindTrick(int32_t n);
   void DoPhysicsOnRail();
   void RailTrickOb(int32_t node);
+  // The rail gap of a lip trick: the gap of the trick object a rail node
+  // before the lip links to.
+  void WalkRailNodes();
   void PlayRailExitSound();
+  void Handplant();
   void DoPhysicsOnWall();
   void DoFootplant();
   void DoPhysicsOnLip();
@@ -305,6 +309,10 @@ class CVesk : public CSuper {
   // the rail the body faces (+1 or -1); where the grind began.
   int32_t mGrindInputReleased = 0, mGrindFacing = 1;
   CVector mGrindStartPos{};
+  // Where the held-trick points of the grind were last added.
+  CVector mGrindPointsPos{};
+  // Grinds started: two tallies kept for the statistics (nothing reads them).
+  int32_t mGrindStatCounts[2] = {};
 
   // ---- Career progress of the run ----
   int32_t mGoalCounter = 0;
@@ -377,6 +385,10 @@ class CVesk : public CSuper {
   int32_t mWallVoice = -1;
   int32_t mLoopVoices[2] = {-1, -1};
   int32_t mWindVoice = -1;
+  // The terrain the rolling loop was started for, its volume and pitch
+  // percentages, and the last volume and pitch given to rolling or wind.
+  int32_t mRollTerrain = 0, mRollVolume = 100, mRollPitch = 100;
+  int32_t mVoiceVolume = 0, mVoicePitch = 0;
   int32_t mLandSound1Played = 0, mLandSound2Played = 0;
 
   // ---- Input ----

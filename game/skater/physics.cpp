@@ -618,6 +618,7 @@ void CVesk::LeaveRail() {
   mAirborne = 1;
   mOnRail = mGrindFound = mTrickInProgress = 0;
   mSpinAngle = mHalfTurns = 0;
+  PlayRailExitSound();
   mTakeOffScript = 0;
   if (mDropScript) {
     StartTrickScript(mDropScript);
@@ -628,7 +629,13 @@ void CVesk::LeaveRail() {
   }
 }
 
-void CVesk::TickGrindPoints() {}
+void CVesk::TickGrindPoints() {
+  const int64_t dx = mPos.x - mGrindPointsPos.x, dy = mPos.y - mGrindPointsPos.y, dz = mPos.z - mGrindPointsPos.z;
+  constexpr int64_t STRIDE = 30 * 4096;
+  if (dx * dx + dy * dy + dz * dz <= STRIDE * STRIDE) return;
+  TweakTrick(mHeldTrick);
+  mGrindPointsPos = mPos;
+}
 void CVesk::EmitGrindSparks() {
   if (LiveBitCount >= BIT_BURST_CEILING) return;
   MatrixToAngles();

@@ -47,10 +47,13 @@ static const GapRow* GapRowAt(int32_t row) {
   if (TrigGapList == nullptr || row < 0) return nullptr;
   return &TrigGapList[row];
 }
+// The panel keeps the pointer for the whole combo: the row's own field when
+// its name ends inside it, a copy only for a name that fills the field.
 const char* Gap_RowName(int32_t row) {
   static char name[GAP_NAME_SIZE + 1];
   const GapRow* g = GapRowAt(row);
   if (g == nullptr) return "";
+  if (strnlen(g->mName, GAP_NAME_SIZE) < size_t(GAP_NAME_SIZE)) return g->mName;
   std::memcpy(name, g->mName, GAP_NAME_SIZE);
   name[GAP_NAME_SIZE] = 0;
   return name;

@@ -182,6 +182,24 @@ void CVesk::PlayAnimEx(int32_t anim, int32_t first, int32_t last, int32_t then) 
 
 // ---- lips ----
 
+void CVesk::Handplant() {
+  mBalanceTime = 0;
+  if (!mTricksAllowed) ResetTrickState();
+  if (!mTricksAllowed) {
+    mGrindFound = 0;
+    return;
+  }
+  AddTrick("Handplant", 1000, 1, -1);
+  PlayAnimFrom(34, 8);
+  SetPhysicsState(PHYS_LIP);
+  SFX_Play(231, 0x1000, 0);
+  mPos = mGrindPoint;
+  RailTrickOb(mGrindNode);
+  mVel.x = mVel.z = 0;
+  mVel.y = -mVel.y;
+  mRegrabRail = mGrindRail;
+}
+
 void CVesk::DoPhysicsOnLip() {
   mDontStickTimer = 5;
   if (mForward.y > 3495) mForward.y += 300;

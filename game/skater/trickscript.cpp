@@ -596,6 +596,7 @@ void RunScript(CVesk* s) {
         Vec_ScalarMul(up, 30, s->mUp);
         s->mPos = s->mLipPos;
         Vec_AddTo(s->mPos, up);
+        s->WalkRailNodes();
         s->mComboFlag = 0;
         s->mTrickInProgress = 0;
         break;

@@ -11,6 +11,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/roster.h"
+#include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
@@ -180,7 +181,49 @@ void CPowerUp::HideAndSuspend() {
 
 void CPowerUp::OnSuspend() {
   Ob_DisableShadow(this);
-  mGlow = nullptr;
+  if (mGlow != nullptr) {
+    // Killed, not kept: a level clean-up after this deletes it with the rest.
+    mGlow->mKeep = 0;
+    mGlow->Kill();
+    mGlow = nullptr;
+  }
+}
+
+void CPowerUp::StepGlow() {
+  if (mGlow == nullptr) {
+    mGlow = new CGlow(4, 2);
+    mGlow->mHollow = 1;
+    mGlow->mKeep = 1;
+    mGlow->SetCentreColour(0, 0, 0);
+    mGlow->SetInnerColour(0, 0, 0);
+    mGlow->SetRingColour(1, 0, 0, 0);
+    mGlow->SetInnerRadius(0);
+    mGlowRadius = mGlowPulse = 0;
+    const bool letter = LetterIndex(mType) >= 0;
+    if (mType == POWERUP_TAPE_SHOWN || mType == POWERUP_TAPE) {
+      for (int32_t j = 0; j < 8; j++) {
+        if (j & 1) mGlow->SetSpokeColour(j, 96, 96, 0);
+        else mGlow->SetSpokeColour(j, 64, 64, 64);
+      }
+      if (mType == POWERUP_TAPE_SHOWN) {
+        mGlow->SetInnerColour(32, 0, 0);
+        mGlowRadius = 10;
+        mGlowPulse = 3;
+      } else {
+        mGlow->SetInnerColour(0, 0, 0);
+        mGlowRadius = 60;
+        mGlowPulse = 10;
+      }
+    } else if (letter) {
+      for (int32_t j = 0; j < 8; j++) mGlow->SetSpokeColour(j, 0, 0, (j & 1) ? 96 : 0);
+      mGlowRadius = 60;
+      mGlowPulse = 10;
+    }
+  }
+  mGlow->SetPos(mPos);
+  const int32_t r = mGlowRadius + mGlowPulse * Math_SinFixed(int32_t(GameFrameCount * 150)) / 4096;
+  mGlow->SetRingRadius(0, r);
+  mGlow->SetRingRadius(1, r);
 }
 
 int32_t CPowerUp::Kill() {
@@ -264,6 +307,7 @@ void CPowerUp::AI() {
   }
   ZV_ASSERT((mFlags & 4) == 0, "Hey! I'm seedable!");
   Move();
+  StepGlow();
 }
 
 void CPowerUp::Collect(CPowerUp* p, CVesk* s) {

@@ -7,6 +7,7 @@
 #include "game/engine/item.h"
 
 class CVesk;
+class CGlow;
 
 // Power-up types.
 enum : int32_t {
@@ -50,7 +51,7 @@ class CPowerUp : public CBody {
   CVector mAccel{};     // its y is the gravity
   uint8_t mDamping[3] = {};
   CSVector mSpin{};
-  void* mGlow = nullptr;  // no glow until the particle classes exist
+  CGlow* mGlow = nullptr;
   int16_t mGlowRadius = 0;
   int16_t mGlowPulse = 0;
   uint8_t mLinked = 0;
@@ -72,6 +73,8 @@ class CPowerUp : public CBody {
  private:
   void StepLifetime();
   void Move();
+  // Creates the glow on the first visible frame and pulses its rings.
+  void StepGlow();
 };
 
 CPowerUp* PowerUp_Create(int32_t type, const CVector& pos, int32_t flags, int32_t lifetime, int32_t node);

@@ -24,6 +24,7 @@
 #include "game/skater/goals.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
+#include "game/skater/skaterdata.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/skaterdata.h"
 #include "game/skater/tag.h"
@@ -1160,12 +1161,10 @@ void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endCheck
     } else {
       const bool grounded = s->mPhysicsState == 0 && s->mInManual == 0;
       if (grounded) s->ResetTrickState();
-      char name[GAP_NAME_SIZE + 1];
-      std::memcpy(name, r->mName, GAP_NAME_SIZE);
-      name[GAP_NAME_SIZE] = 0;
-      s->AddTrick(name, -int32_t(r->mScore), 0, row);
+      s->AddTrick(Gap_RowName(row), -int32_t(r->mScore), 0, row);
       s->mTrickAdded = 1;
       if (grounded) s->LandCombo();
+      Career_GotGap(row);
       SFX_Play(161, 8192, 0);
       Trig_SendPulseToLinks(Trig_GetLinksPointer(owner));
     }
@@ -1210,6 +1209,17 @@ void SetRestartCommand(const char* name, bool deleteMessages, bool secondPlayer)
 }
 
 }  // namespace
+
+bool Trig_ListGapId(uint32_t list, uint16_t* id) {
+  if (TrigFileData == nullptr || list == 0 || list == TRIG_PULSE_LIST || list >= TrigFileSize) return false;
+  Cursor c{TrigFileData, list, ExtentEndAt(list)};
+  if (c.U16() != 201) return false;
+  c.U32Aligned();
+  const uint16_t v = c.U16();
+  if (c.bad) return false;
+  *id = v;
+  return true;
+}
 
 void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
   const uint8_t* base;

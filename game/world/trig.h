@@ -125,6 +125,9 @@ void Trig_RearmCommandPoints(uint8_t playerBits);
 // Runs the first not-yet-done list of that checksum for the triggering
 // skater's player; returns its record, or null.
 TrigCommandPoint* Trig_TriggerChecksum(uint32_t checksum);
+// The gap id of a command list that begins with the Gap command; false for
+// any other list.
+bool Trig_ListGapId(uint32_t list, uint16_t* id);
 
 // The skater the running trigger commands act for; null when none.
 extern CVesk* TriggerSkater;

@@ -13,6 +13,7 @@
 #include "game/engine/utils.h"
 #include "pc/fixmath.h"
 #include "tests/models/models_fixture.h"
+#include "game/skater/roster.h"
 #include "tools/content/demo.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/trg_writer.h"
@@ -176,6 +177,33 @@ TEST_F(DemoPark, TheTowerDropLiesPastTheLandingTolerance) {
   }
 }
 
+TEST_F(DemoPark, TrickObjectsNameParkItemsAndTheGoalItemModelIsInTheFile) {
+  ASSERT_GE(region_, 0);
+  for (uint32_t c : {trgw::PARK_KICKER_CHECKSUM, trgw::PARK_QP1_CHECKSUM, trgw::PARK_LEDGE_CHECKSUM,
+                     trgw::PARK_WALL_CHECKSUM})
+    EXPECT_NE(Spool_FindItemByChecksum(c), nullptr) << std::hex << c;
+  // Level 0's goal items show the wrench: a model of the file, placed by no item.
+  const SpoolRegion& r = SpoolRegions[region_];
+  ASSERT_NE(r.modelChecksums, nullptr);
+  const uint32_t models = Spool_ModelCount(region_);
+  EXPECT_EQ(std::count(r.modelChecksums, r.modelChecksums + models, trgw::PARK_WRENCH_CHECKSUM), 1);
+  EXPECT_EQ(Spool_FindItemByChecksum(trgw::PARK_WRENCH_CHECKSUM), nullptr);
+}
+
+TEST_F(DemoPark, TheItemsFileHoldsEveryPickupModelByItsChecksum) {
+  const int32_t items = Spool_PSX("items", SPOOL_MODE_MODEL, 0, 1);
+  Spool_Sync();
+  ASSERT_GE(items, 0);
+  const SpoolRegion& r = SpoolRegions[items];
+  ASSERT_NE(r.modelChecksums, nullptr);
+  const uint32_t* all = r.modelChecksums;
+  const uint32_t n = Spool_ModelCount(items);
+  // S, K, A, T, E, the cash icons of 50, 100 and 250, the tape.
+  for (uint32_t c : {0x311D55D4u, 0x2328A71Cu, 0x2EBF22CAu, 0x34524351u, 0x29B68A16u, 0x260F4F80u, 0xCC4E141Fu,
+                     0x694ED947u, 0x7C1B2C4Au})
+    EXPECT_EQ(std::count(all, all + n, c), 1) << std::hex << c;
+}
+
 TEST_F(DemoPark, TriggerFacesReportTheirChecksumsAndBlockNothing) {
   ASSERT_GE(region_, 0);
   ColFlag21Faces = 1;
@@ -191,6 +219,12 @@ TEST_F(DemoPark, TriggerFacesReportTheirChecksumsAndBlockNothing) {
        {trgw::PARK_GAP_START_CHECKSUM, trgw::PARK_GAP_END_CHECKSUM}, 1},
       {"off the kicker's top", U(0, -200, -1200), U(0, -200, -1000), {trgw::PARK_PULSE_CHECKSUM}, 1},
       {"rolling across the floor from the start", U(0, -30, -2400), U(0, -30, -1600), {}, 1},
+      {"jumping the pit", U(-1250, -100, -1100), U(-1250, -100, -400),
+       {trgw::PARK_PIT_GAP_START_CHECKSUM, trgw::PARK_PIT_GAP_END_CHECKSUM}, 1},
+      {"grinding the handrail", U(-600, -65, -2100), U(-600, -65, -1300),
+       {trgw::PARK_HANDRAIL_START_CHECKSUM, trgw::PARK_HANDRAIL_END_CHECKSUM}, 1},
+      {"grinding the bent rail's straight", U(600, -65, -2300), U(600, -65, -1820),
+       {trgw::PARK_BENT_START_CHECKSUM, trgw::PARK_BENT_END_CHECKSUM}, 1},
   };
   for (const Case& c : cases) {
     Triggered().clear();
@@ -364,6 +398,44 @@ TEST_F(DemoParkTrg, AutoexecsRestartsAndCommandPoints) {
   EXPECT_EQ(nodes_[r.links[0]].type, trgw::NODE_OBJECT);
   const std::vector<uint16_t> relay = {134, 65535, 148, 1, 3, 149, 0xFFFF};
   for (size_t i = 0; i < relay.size(); i++) EXPECT_EQ(U16(r.list + 2 * i), relay[i]) << i;
+}
+
+TEST_F(DemoParkTrg, TheCareerGapsAreRowsOfLevelZerosListAndTheTrickObjectsNameTheParkItems) {
+  std::map<uint32_t, Point> points;
+  std::map<uint32_t, uint16_t> trickObs;  // checksum -> node type
+  for (const TrgNode& n : nodes_) {
+    if (n.type == trgw::NODE_COMMAND_POINT) points[PointOf(n).checksum] = PointOf(n);
+    if (n.type == trgw::NODE_TRICKOB || n.type == trgw::NODE_GOALOB) trickObs[PointOf(n).checksum] = n.type;
+  }
+  EXPECT_EQ(trickObs[trgw::PARK_KICKER_CHECKSUM], trgw::NODE_TRICKOB);
+  EXPECT_EQ(trickObs[trgw::PARK_QP1_CHECKSUM], trgw::NODE_TRICKOB);
+  EXPECT_EQ(trickObs[trgw::PARK_LEDGE_CHECKSUM], trgw::NODE_TRICKOB);
+  EXPECT_EQ(trickObs[trgw::PARK_WALL_CHECKSUM], trgw::NODE_GOALOB);
+  // Each gap's id, as its start point opens it, names a row of level 0
+  // (ids 2700..2799) of the career list with the kind and flags it needs:
+  // plain, a goal gap, the trick gap and grind gaps (credited on the rail).
+  struct Case {
+    uint32_t start;
+    uint16_t kind, flags;
+  } cases[] = {{trgw::PARK_GAP_START_CHECKSUM, GAPKIND_PLAIN, 0x01},
+               {trgw::PARK_PIT_GAP_START_CHECKSUM, GAPKIND_GOAL, 0x01},
+               {trgw::PARK_HANDRAIL_START_CHECKSUM, GAPKIND_TRICK, 0x08},
+               {trgw::PARK_BENT_START_CHECKSUM, GAPKIND_PLAIN, 0x08},
+               {trgw::PARK_QP1_CHECKSUM, GAPKIND_PLAIN, 0x04}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(points.count(c.start)) << std::hex << c.start;
+    const Point& p = points[c.start];
+    ASSERT_EQ(U16(p.list), 201) << std::hex << c.start;
+    const uint16_t id = U16(Up4(p.list + 2) + 4);
+    EXPECT_GE(id, 2700);
+    EXPECT_LE(id, 2799);
+    const GapRow* row = nullptr;
+    for (const GapRow* r = CareerGapList; r->mId != GAP_ID_END; r++)
+      if (r->mId == id) row = r;
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_EQ(row->mKind, c.kind) << id;
+    EXPECT_EQ(row->mFlags, c.flags) << id;
+  }
 }
 
 }  // namespace

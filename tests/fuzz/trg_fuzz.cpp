@@ -2,7 +2,8 @@
 // as the node area of a file whose header, offset table and terminator are
 // made well-formed (so that the nodes themselves are what varies). A file
 // that loads runs its AUTOEXEC lists, is parsed, has every command point's
-// checksum fired for a skater and every restart executed.
+// checksum fired for a skater, every rail node walked as a grind and a lip
+// trick would, and every restart executed.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,15 @@ void Exercise(const std::vector<uint8_t>& bytes) {
       Trig_ClearTouchedBits(1);
       Trig_TriggerChecksum(sum);
       Trig_RearmCommandPoints(1);
+    }
+    // Every rail node as the segment of a grind and of a lip trick: the walks
+    // back along the rail, its trick objects and their gaps.
+    skater->ResetTrickState();
+    for (uint32_t i = 0; i < NumNodes; i++) {
+      if (Trig_NodeType(i) != NODE_RAIL && Trig_NodeType(i) != NODE_RAIL2) continue;
+      skater->mGrindNode = skater->mGrindRail = static_cast<int32_t>(i);
+      skater->RailTrickOb(static_cast<int32_t>(i));
+      skater->WalkRailNodes();
     }
     for (uint32_t i = 0; i < NumNodes; i++) {
       Trig_SendPulseToNode(i);

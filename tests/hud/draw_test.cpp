@@ -10,7 +10,12 @@
 #include "pc/pcinput.h"
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/png.h"
+#include "game/skater/career.h"
+#include "game/skater/goals.h"
+#include "game/skater/skaterman.h"
 #include "tests/hud/hud_fixture.h"
+#include "tools/content/bmp_writer.h"
+#include "tools/content/checklist_writer.h"
 
 namespace {
 
@@ -199,6 +204,43 @@ TEST_F(HudDrawTest, MessageLayerImmediateText) {
   Mess_SetCurrentFont("x");
   EXPECT_TRUE(Saw("Mess_SetCurrentFont is no longer used."));
   Mess_FreeFont();
+}
+
+TEST_F(HudDrawTest, TheCareerChecklistTicksTheGoalsHeldAndLeavesTheLevelsFontsLoaded) {
+  DemoContext ctx{root, root};
+  ASSERT_TRUE(BmpWriter_WriteDemo(ctx));
+  ASSERT_TRUE(ChecklistWriter_WriteDemo(ctx));
+  Career_Reset();
+  GameMode = GAMEMODE_CAREER;
+  LevelIndex = 0;
+  // Goal 3 of level 0 held, goal 4 not.
+  Career_GetSkaterProgress(TheSkaterManager.GetCurrentSkaterId())->mGoals[0] = 1u << 3;
+  // The level's trick font is loaded already; the goal font is not.
+  ASSERT_NE(Font_Load("q7tricks.fnt"), nullptr);
+  Host_Options().screenshot = std::string(ZV2_BINARY_DIR) + "/hud_checklist.png";
+  Career_ShowChecklist(2);
+  EXPECT_TRUE(Font_IsLoaded("q7tricks.fnt"));
+  EXPECT_FALSE(Font_IsLoaded("q7goal.fnt"));
+  ASSERT_TRUE(Png_HasCapturedFrame());
+  ASSERT_TRUE(Png_WriteCapturedFrame(Host_Options().screenshot));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, Host_Options().screenshot.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 640u);
+  std::vector<uint32_t> f(rgb.size() / 3);
+  for (size_t i = 0; i < f.size(); ++i)
+    f[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  // The tick's stroke at its column 3, row 11, placed at (115, 50 + 16n):
+  // there on goal 3's line (its white at the sprite's half strength, darker
+  // than the paper), paper on goal 4's.
+  const uint32_t held = At(f, 118.5, 50 + 16 * 3 + 11.5), open = At(f, 118.5, 50 + 16 * 4 + 11.5);
+  EXPECT_LT(Red(held) + 20, Red(open)) << std::hex << held << " " << open;
+  // Paper under the goals, the dark board beside them.
+  EXPECT_GT(Red(At(f, 300.5, 70.5)), Red(At(f, 40.5, 70.5)) + 60);
+  Career_Reset();
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(CareerRun, TheDemoParkShowsItsPickupsAndRails) {
     Main_SetFrameHook(nullptr);
     EXPECT_GT(g_seen.frames, 10);
     EXPECT_EQ(g_seen.pickups, c.pickups) << c.mode;
-    EXPECT_EQ(g_seen.rails, 7);
+    EXPECT_EQ(g_seen.rails, 8);  // with the quarter pipe's coping
     if (c.pickups != 0) {
       EXPECT_EQ(g_seen.bobbed, 1);
     }

@@ -63,7 +63,8 @@ TEST_F(GrindRun, OlliesOntoTheHandrailGrindsAlongItAndLands) {
     const Frame& f = g_frames[i];
     if (f.state == PHYS_RAIL) {
       if (first < 0) first = int(i);
-      last = int(i);
+      // The first grind only: the run goes on up the quarter pipe's coping.
+      if (landed < 0) last = int(i);
     } else if (last >= 0 && landed < 0 && f.state == PHYS_GROUND) {
       landed = int(i);
     }

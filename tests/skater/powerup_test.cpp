@@ -8,6 +8,7 @@
 
 #include "game/frontend/message.h"
 #include "game/skater/goals.h"
+#include "game/world/bit.h"
 #include "game/world/powerup.h"
 #include "game/world/rail.h"
 #include "game/world/trig.h"
@@ -30,6 +31,7 @@ class PowerUpTest : public SkaterTest {
   }
   void TearDown() override {
     while (PowerUpList != nullptr) delete PowerUpList;
+    Bit_DeleteTransient();
     Rail_DeleteAll();
     Trig_Free();
     Mess_DeleteAll();
@@ -137,6 +139,57 @@ TEST_F(PowerUpTest, TheGroundSearchGivesUpAfterFourOddFramesThenFallsForever) {
   for (int frame = 0; frame < 30; frame++) Step(p);
   EXPECT_GT(p->mPos.y, 0);
   EXPECT_EQ(p->mFalling, 1);
+}
+
+TEST_F(PowerUpTest, AVisiblePickupCarriesAPulsingGlowThatGoesWhenItIsSuspended) {
+  // Ring radius: glow radius + pulse x sin(frame x 150) / 4096; at frame 1
+  // sin(150 / 4096 of a turn) = 0.2281, so 60 + 2 for letters and 10 + 0 for
+  // the shown tape.
+  struct Case {
+    int32_t type;
+    int32_t radius;
+    uint32_t oddSpoke, evenSpoke;  // colour bytes 0x00BBGGRR
+    int32_t inner;                 // all inner colours, or -1: each spoke's own
+  } cases[] = {{POWERUP_S, 62, 0x600000, 0, -1},
+               {POWERUP_TAPE_SHOWN, 10, 0x006060, 0x404040, 0x000020},
+               {POWERUP_TAPE, 62, 0x006060, 0x404040, 0},
+               {POWERUP_CASH_50, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    GameFrameCount = 0;
+    CPowerUp* p = PowerUp_Create(c.type, U(0, -50, 0), 0, POWERUP_FOREVER, -1);
+    Step(p);
+    ASSERT_NE(p->mGlow, nullptr) << c.type;
+    const CGlow* g = p->mGlow;
+    EXPECT_EQ(GlowList, g);
+    EXPECT_EQ(g->mSpokes, 8u);
+    EXPECT_EQ(g->mRingCount, 2u);
+    EXPECT_EQ(g->mHollow, 1);
+    EXPECT_EQ(g->mKeep, 1);
+    EXPECT_EQ(g->mPos.y, p->mPos.y);
+    for (uint32_t ring = 0; ring < 2; ring++)
+      for (uint32_t j = 0; j < 8; j++) {
+        EXPECT_EQ(g->mRings[ring * 8 + j].radius, c.radius) << c.type;
+        EXPECT_EQ(g->mRings[ring * 8 + j].colour & 0xFFFFFF, (j & 1) ? c.oddSpoke : c.evenSpoke) << c.type;
+      }
+    for (uint32_t j = 0; j < 8; j++) {
+      EXPECT_EQ(g->mInner[j].radius, 0);
+      const uint32_t own = (j & 1) ? c.oddSpoke : c.evenSpoke;
+      EXPECT_EQ(g->mInner[j].colour & 0xFFFFFF, c.inner < 0 ? own : uint32_t(c.inner)) << c.type;
+    }
+    EXPECT_EQ(g->mCentreColour & 0xFFFFFF, 0u);
+    // Out of the fog: the glow dies with the shadow; back in, a new one.
+    p->OnSuspend();
+    EXPECT_EQ(p->mGlow, nullptr);
+    EXPECT_EQ(g->mDead, 1);
+    EXPECT_EQ(g->mKeep, 0);
+    Bit_PurgeDead();
+    EXPECT_EQ(GlowList, nullptr);
+    Step(p);
+    EXPECT_NE(p->mGlow, nullptr);
+    delete p;
+    Bit_PurgeDead();
+    EXPECT_EQ(GlowList, nullptr) << c.type;
+  }
 }
 
 }  // namespace

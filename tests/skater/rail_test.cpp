@@ -301,8 +301,8 @@ TEST_F(RailTest, TheDemoParkHasItsRails) {
   Rail_Init();
   EXPECT_TRUE(sktest::Reports().empty());
   // Ledge, handrail, bend, square, the branch and its unfollowed link, the
-  // disabled one.
-  EXPECT_EQ(RailCount(), 7);
+  // disabled one, the quarter pipe's coping.
+  EXPECT_EQ(RailCount(), 8);
   int disabled = 0;
   for (CRail* r = RailList; r != nullptr; r = r->mNext) disabled += r->mEnabled == 0;
   EXPECT_EQ(disabled, 1);

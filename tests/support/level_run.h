@@ -18,6 +18,7 @@
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
 #include "tools/content/bmp_writer.h"
+#include "tools/content/checklist_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/fnt_writer.h"
@@ -75,7 +76,8 @@ class Program {
   int Run(const Content& c, int frames) {
     if (!written_) {
       DemoContext ctx{root, root + "/stage"};
-      bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx);
+      bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx) &&
+                ChecklistWriter_WriteDemo(ctx);
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
       if (c.level) ok = ok && PsxWriter_WriteDemo(ctx) && MedalWriter_WriteDemo(ctx);
       if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);

@@ -3,6 +3,7 @@
 // mends of the faults a hostile or careless trigger file could provoke.
 #include "game/engine/m3d.h"
 #include "game/engine/utils.h"
+#include "game/skater/goals.h"
 #include "game/skater/roster.h"
 #include "game/skater/tag.h"
 #include "tests/trigger/trig_fixture.h"
@@ -496,6 +497,8 @@ TEST_F(TrigTest, GapsOpenAtTheStartAndCompleteAtTheEnd) {
   // Credited on the ground: the trick went on and the combo landed at once.
   EXPECT_EQ(s->mManualCount, 1);
   EXPECT_EQ(ObjectsOfNode(object), 1);  // the end point's links are pulsed
+  // and the career keeps the gap of level 0.
+  EXPECT_EQ(Career_HasGap(0), 1);
   // A grind gap waits for the grind: no pulse now.
   Frame(false, kGapEnd);
   Trig_TriggerChecksum(kRailStart);

@@ -400,6 +400,37 @@ void AddDemoWindow(Builder& b) {
   b.Add(trigger, WINDOW_TRIGGER_CHECKSUM);
 }
 
+// Career trigger planes: across the pit's opening at both ends (a goal gap
+// for jumping it), and at both ends of the handrail and of the bent rail's
+// straight (grind gaps), each facing a skater coming from -z.
+void AddCareerTriggers(Builder& b) {
+  using namespace park;
+  const Material trig = Mat(-1, Rgb{245, 245, 245}, SURF_TRIGGER);
+  auto plane = [&](double x0, double x1, double z, double y0, double y1, uint32_t checksum) {
+    Mesh m;
+    m.Quad({x0, y0, z}, {x1, y0, z}, {x0, y1, z}, {x1, y1, z}, {0, 0, -1}, trig);
+    b.Add(m, checksum);
+  };
+  plane(PIT_X.lo, PIT_X.hi, PIT_Z.lo, -TRIGGER_REACH, 0, trgw::PARK_PIT_GAP_START_CHECKSUM);
+  plane(PIT_X.lo, PIT_X.hi, PIT_Z.hi, -TRIGGER_REACH, 0, trgw::PARK_PIT_GAP_END_CHECKSUM);
+  plane(-650, -550, -1950, -150, -10, trgw::PARK_HANDRAIL_START_CHECKSUM);
+  plane(-650, -550, -1450, -150, -10, trgw::PARK_HANDRAIL_END_CHECKSUM);
+  plane(550, 650, -2150, -150, -10, trgw::PARK_BENT_START_CHECKSUM);
+  plane(550, 650, -1850, -150, -10, trgw::PARK_BENT_END_CHECKSUM);
+}
+
+// The level's goal item: a wrench, placed by the pickups, not in the park.
+Model Wrench(uint32_t checksum) {
+  Mesh m;
+  const Material steel = Mat(T_METAL, {200, 205, 215});
+  m.Box({-4, -30, -3}, {4, 10, 3}, steel, steel, 63);
+  m.Box({-12, -42, -3}, {12, -30, 3}, steel, steel, 63);
+  m.Box({-12, -54, -3}, {-5, -42, 3}, steel, steel, 63);
+  m.Box({5, -54, -3}, {12, -42, 3}, steel, steel, 63);
+  int32_t c[3];
+  return m.Finish(checksum, c);
+}
+
 }  // namespace
 
 File DemoPark() {
@@ -457,7 +488,7 @@ File DemoPark() {
     k.Quad({x0, h, z1}, {x1, h, z1}, {x0, 0, z1}, {x1, 0, z1}, {0, 0, 1}, side);
     k.Tri({x0, 0, z0}, {x0, h, z1}, {x0, 0, z1}, {-1, 0, 0}, side);
     k.Tri({x1, 0, z0}, {x1, h, z1}, {x1, 0, z1}, {1, 0, 0}, side);
-    b.Add(k, next++);
+    b.Add(k, trgw::PARK_KICKER_CHECKSUM);
     // A trigger plane standing on its top edge, facing the run-up.
     Mesh trigger;
     trigger.Quad({x0, h - TRIGGER_REACH, z1}, {x1, h - TRIGGER_REACH, z1}, {x0, h, z1}, {x1, h, z1}, {0, 0, -1},
@@ -473,7 +504,7 @@ File DemoPark() {
     QuarterPipe(
         qp1, QP1_X.lo, QP1_X.hi, [](double w, double d, double h) { return P{w, -h, double(MAX) - d}; }, {0, 0, -1},
         surface, side, deck, coping);
-    b.Add(qp1, next++);
+    b.Add(qp1, trgw::PARK_QP1_CHECKSUM);
     Mesh qp2;
     QuarterPipe(
         qp2, QP2_Z.lo, QP2_Z.hi, [](double w, double d, double h) { return P{double(MIN) + d, -h, w}; }, {1, 0, 0},
@@ -485,7 +516,7 @@ File DemoPark() {
     Mesh w1;
     w1.Box({double(WALL_X), -double(WALL_HEIGHT), double(WALL_Z.lo)}, {double(MAX), 0, double(WALL_Z.hi)},
            Mat(T_CONCRETE, white), wall, 1 | 4 | 8 | 16);
-    b.Add(w1, next++);
+    b.Add(w1, trgw::PARK_WALL_CHECKSUM);
     Mesh w2;
     w2.Box({double(BACKWALL_X.lo), -double(BACKWALL_HEIGHT), double(MIN)},
            {double(BACKWALL_X.hi), 0, double(BACKWALL_Z)}, Mat(T_CONCRETE, white),
@@ -498,7 +529,7 @@ File DemoPark() {
     l.Box({double(LEDGE_X.lo), -double(LEDGE_HEIGHT), double(LEDGE_Z.lo)},
           {double(LEDGE_X.hi), 0, double(LEDGE_Z.hi)}, Mat(T_METAL, white), Mat(T_CONCRETE, yellow, SURF_WALL),
           1 | 4 | 8 | 16 | 32);
-    b.Add(l, next++);
+    b.Add(l, trgw::PARK_LEDGE_CHECKSUM);
   }
   // Two decks with a gap between them: a bank up to deck A from -z, deck B
   // with a bank down towards +x.
@@ -544,6 +575,7 @@ File DemoPark() {
   AddDemoWindow(b);
   // The scripted corner's trigger planes.
   scripted_demo::AddTriggerPlanes(b.f);
+  AddCareerTriggers(b);
 
   // The zone grid: each item in every cell its box reaches.
   File& f = b.f;
@@ -562,6 +594,7 @@ File DemoPark() {
   }
   f.chunks.push_back(ZoneChunk(MIN << 12, MIN << 12, MAX << 12, MAX << 12, n, n, cells));
   f.chunks.push_back(ColourChunk({0x808080, 0x404040, 0xC0C0C0}));
+  f.models.push_back(Wrench(trgw::PARK_WRENCH_CHECKSUM));
   return f;
 }
 
@@ -654,6 +687,33 @@ static void AddDemoDeckRestart(File& f, const CommandList& list) {
   f.Add(RestartNode({}, {0, -QP_RADIUS, MAX - QP_DECK + QP_LIP / 2}, {0, 0, 0}, "qp_lip", list));
 }
 
+// The career's scenery and gaps: trick objects on the kicker, the first
+// quarter pipe and the ledge, a goal object on the wallride wall; a coping
+// rail along the quarter pipe whose first node names its trick object, and
+// that object's gap, which lip tricks on the coping credit; gaps over the pit
+// (a goal gap), along the handrail (the level's trick gap) and along the bent
+// rail's straight (a grind gap).
+static void AddDemoCareerNodes(File& f) {
+  using namespace park;
+  f.Add(TrickObNode({}, PARK_KICKER_CHECKSUM, CommandList()));
+  const uint16_t qp1 = f.Add(TrickObNode({}, PARK_QP1_CHECKSUM, CommandList()));
+  f.Add(TrickObNode({}, PARK_LEDGE_CHECKSUM, CommandList()));
+  f.Add(TrickObNode({}, PARK_WALL_CHECKSUM, CommandList(), NODE_GOALOB));
+  constexpr uint16_t METAL = 1;
+  const uint16_t coping = f.Count();
+  const int32_t lipZ = MAX - QP_DECK, lipY = -QP_RADIUS;
+  f.Add(RailNode({uint16_t(coping + 1), qp1}, {QP1_X.lo + 100, lipY, lipZ}, {METAL}));
+  f.Add(RailNode({}, {QP1_X.hi - 100, lipY, lipZ}, {METAL}));
+  f.Add(CommandPointNode({}, PARK_QP1_CHECKSUM, CommandList().Gap(0, PARK_LIP_GAP_ID)));
+  auto gap = [&f](uint32_t start, uint32_t end, uint16_t id) {
+    f.Add(CommandPointNode({}, start, CommandList().Gap(end, id)));
+    f.Add(CommandPointNode({}, end, CommandList().Gap(0, id)));
+  };
+  gap(PARK_PIT_GAP_START_CHECKSUM, PARK_PIT_GAP_END_CHECKSUM, PARK_PIT_GAP_ID);
+  gap(PARK_HANDRAIL_START_CHECKSUM, PARK_HANDRAIL_END_CHECKSUM, PARK_HANDRAIL_GAP_ID);
+  gap(PARK_BENT_START_CHECKSUM, PARK_BENT_END_CHECKSUM, PARK_BENT_GAP_ID);
+}
+
 std::vector<uint8_t> DemoParkTrg() {
   using namespace park;
   File f;
@@ -711,6 +771,7 @@ std::vector<uint8_t> DemoParkTrg() {
   scripted_demo::AddNodes(f);
   AddDemoCameraPoints(f);
   AddDemoDeckRestart(f, respool());
+  AddDemoCareerNodes(f);
   return f.Write();
 }
 

@@ -1,6 +1,8 @@
 // Model-file writer.
 #include "tools/content/psx_writer.h"
 
+#include "tools/content/items_writer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -350,5 +352,5 @@ bool PsxWriter_WriteDemo(const DemoContext& ctx) {
   return Content_WriteFile(ctx.stageDir + "/data/park.psx", park.data(), park.size()) &&
          Content_WriteFile(ctx.stageDir + "/data/skater.psx", skater.data(), skater.size()) &&
          Content_WriteFile(ctx.stageDir + "/data/skater.psh", parts.data(), parts.size()) &&
-         ScriptedContent_WriteModels(ctx);
+         ScriptedContent_WriteModels(ctx) && ItemsWriter_WriteDemo(ctx);
 }

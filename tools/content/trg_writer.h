@@ -220,7 +220,20 @@ constexpr uint32_t PARK_GAP_START_CHECKSUM = 0x47415031u; // the lip of the firs
 constexpr uint32_t PARK_GAP_END_CHECKSUM = 0x47415032u;   // the lip of the second deck
 constexpr uint32_t PARK_PULSE_CHECKSUM = 0x50554c31u;     // the kicker's top: pulses the relay
 constexpr uint32_t PARK_RELAY_CHECKSUM = 0x50554c32u;     // no face: pulsed, it pulses an object node
-constexpr uint16_t PARK_GAP_ID = 2700;                    // the first gap id of level 0
+constexpr uint16_t PARK_GAP_ID = 2704;                    // a plain gap of level 0
+// Park items that trick objects name, and the career's trigger planes.
+constexpr uint32_t PARK_KICKER_CHECKSUM = 0x4B49434Bu, PARK_QP1_CHECKSUM = 0x51503131u,
+                   PARK_LEDGE_CHECKSUM = 0x4C454447u, PARK_WALL_CHECKSUM = 0x57414C4Cu;
+constexpr uint32_t PARK_PIT_GAP_START_CHECKSUM = 0x50475331u, PARK_PIT_GAP_END_CHECKSUM = 0x50475332u;
+constexpr uint32_t PARK_HANDRAIL_START_CHECKSUM = 0x48524C31u, PARK_HANDRAIL_END_CHECKSUM = 0x48524C32u;
+constexpr uint32_t PARK_BENT_START_CHECKSUM = 0x42524C31u, PARK_BENT_END_CHECKSUM = 0x42524C32u;
+// Level 0's goal-item model (its kind-3 goal value), kept in park.psx.
+constexpr uint32_t PARK_WRENCH_CHECKSUM = 0xEB83EBDFu;
+// Gap-list rows of level 0 the park's gaps use: a goal gap over the pit, the
+// trick gap along the handrail, a grind gap on the bent rail's straight and
+// the lip gap of the first quarter pipe's coping.
+constexpr uint16_t PARK_PIT_GAP_ID = 2701, PARK_HANDRAIL_GAP_ID = 2709, PARK_BENT_GAP_ID = 2711,
+                   PARK_LIP_GAP_ID = 2717;
 
 // An object record behind an object node's position: the angles, then the
 // script words and the script's end word 0x4100.

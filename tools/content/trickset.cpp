@@ -137,7 +137,7 @@ std::string GrindScript(const std::string& label, const std::string& name, int p
                         bool sparks = false) {
   return label + ":\n  NAME \"" + name + "\"\n  POINTS " + N(points) + (cost ? "\n  COST " + N(cost) : "") +
          "\n  ANIM " + N(anim) + "\n  PLAYANIM\n  ANIMHOLD\n" + (sparks ? "  GRINDSOUNDALT 1\n" : "") +
-         "  GRINDBAIL 4\n  ADDTRICK\n  WAITRAIL\n  END\n";
+         "  GRINDBAIL 4\n  ADDTRICK\n  MANUALTRICK 10\n  WAITRAIL\n  END\n";
 }
 
 // Lip tricks: planted on the lip, points while held, out when let go.

@@ -1,0 +1,145 @@
+// Golden run of a grind: the whole program on the demo park with the demo
+// trick set, under the manual clock. The skater rolls up to the bent rail,
+// ollies onto it with the grind key held, grinds its straight, follows the
+// 40 degree bend, leaves at the 60 degree one and lands. Every frame is
+// compared with tests/skater/golden/grind_bend.txt, exactly;
+// ZV2_RECORD_GOLDEN=1 writes it afresh (after its key frames were checked by
+// hand).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/frontend/front.h"
+#include "game/frontend/settings.h"
+#include "game/skater/panel.h"
+#include "game/skater/physics.h"
+#include "game/world/main.h"
+#include "pc/platform/keys.h"
+#include "tests/support/level_run.h"
+#include "tools/content/trg_writer.h"
+
+namespace {
+
+constexpr int32_t KEY_JUMP = 28, KEY_GRIND = 30;
+constexpr int JUMP_AT = 20;
+
+struct Frame {
+  int32_t x, y, z, fx, fy, fz, state, anim, frame, balance, node, stack, points, combo, score;
+};
+
+std::string Line(const Frame& f) {
+  char b[240];
+  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.y, f.z, f.fx, f.fy, f.fz,
+                f.state, f.anim, f.frame, f.balance, f.node, f.stack, f.points, f.combo, f.score);
+  return b;
+}
+
+std::vector<Frame> g_frames;
+
+void SetKey(int32_t code, bool down) {
+  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
+}
+
+void Hook(int32_t frame) {
+  CVesk* s = PlayerSkaters[0];
+  if (s == nullptr) return;
+  if (frame == 0) {
+    Settings.mPlayers[0].mAutokick = 1;
+    // In line with the bent rail's straight (x = 600, from z = -2200), short of it.
+    s->mPos.x = s->mOldPos.x = s->mPostFrigPos.x = 600 * 4096;
+    s->mPos.z = s->mOldPos.z = s->mPostFrigPos.z = -2800 * 4096;
+  }
+  const Panel& p = s->mPanel;
+  g_frames.push_back(Frame{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z,
+                           s->mPhysicsState, int32_t(s->mAnim), s->mFrame, s->mGrindBalance, s->mGrindNode,
+                           p.mStackCount, p.mStackCount > 0 ? p.mStack[p.mStackCount - 1].mPoints : 0,
+                           Panel_GetComboScore(const_cast<Panel*>(&p)), p.mShownScore});
+  SetKey(KEY_GRIND, frame >= JUMP_AT - 10 && frame < JUMP_AT + 80);
+  SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
+  // On the rail the player leans against the fall.
+  const bool rail = s->mPhysicsState == PHYS_RAIL;
+  const bool leanLeft = s->mGrindBalance + 8 * s->mGrindBalanceRate < 0;
+  SetKey(VK_RIGHT, rail && leanLeft == (s->mGrindFacing > 0));
+  SetKey(VK_LEFT, rail && leanLeft != (s->mGrindFacing > 0));
+}
+
+class GrindGolden : public ::testing::Test {
+ protected:
+  levelrun::Program program;
+  void SetUp() override {
+    g_frames.clear();
+    Main_SetFrameHook(Hook);
+  }
+  void TearDown() override {
+    Main_SetFrameHook(nullptr);
+    Keys_ResetForTest();
+  }
+  std::vector<Frame> Run(int frames) {
+    g_frames.clear();
+    Keys_ResetForTest();
+    FrontFrameCount = 0;
+    levelrun::Content c{false, true, trgw::DemoParkTrg()};
+    c.tricks = true;
+    EXPECT_EQ(program.Run(c, frames), 0);
+    return g_frames;
+  }
+  void Check(const std::string& name, const std::vector<Frame>& frames) {
+    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
+    if (getenv("ZV2_RECORD_GOLDEN")) {
+      std::ofstream out(path);
+      for (const Frame& f : frames) out << Line(f) << "\n";
+      return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << path;
+    std::string line;
+    size_t i = 0;
+    while (std::getline(in, line)) {
+      ASSERT_LT(i, frames.size()) << "the run is shorter than " << path;
+      ASSERT_EQ(Line(frames[i]), line) << "frame " << i << " of " << name;
+      i++;
+    }
+    EXPECT_EQ(i, frames.size());
+  }
+};
+
+TEST_F(GrindGolden, OlliesOntoTheStraightGrindsFollowsTheFirstBendAndLeavesAtTheSecond) {
+  const std::vector<Frame> f = Run(130);
+  ASSERT_EQ(f.size(), 130u);
+  int first = -1, last = -1, landed = -1;
+  for (size_t i = 0; i < f.size(); i++) {
+    if (f[i].state == PHYS_RAIL) {
+      if (first < 0) first = int(i);
+      last = int(i);
+    } else if (last >= 0 && landed < 0 && f[i].state == PHYS_GROUND) {
+      landed = int(i);
+    }
+  }
+  ASSERT_GE(first, 0) << "never grinded";
+  // One grind, no fall: on the rail from its lock to its end.
+  for (int i = first; i <= last; i++) EXPECT_EQ(f[i].state, PHYS_RAIL) << i;
+  // Locked on the straight, 25 units over the rail (40 up).
+  EXPECT_EQ(f[first].x, 600 * 4096);
+  EXPECT_EQ(f[first].y, -65 * 4096);
+  EXPECT_LT(f[first].z, -1800 * 4096);
+  // Past the first bend (z -1800) onto the second segment, and off before
+  // the third: the last rail frame lies between the bends, right of x = 600.
+  EXPECT_GT(f[last].z, -1800 * 4096);
+  EXPECT_LE(f[last].z, -1494 * 4096);
+  EXPECT_GT(f[last].x, 600 * 4096);
+  EXPECT_LE(f[last].x, 857 * 4096);
+  // The grind trick went onto the panel and gained held points on the way.
+  EXPECT_GE(f[last].stack, 1);
+  EXPECT_GT(f[last].points, f[first].points);
+  // Into the air at the bend, then down on the floor; the combo lands.
+  EXPECT_EQ(f[last + 1].state, PHYS_AIR);
+  ASSERT_GT(landed, last);
+  EXPECT_GT(f.back().score, 0);
+  Check("grind_bend", f);
+}
+
+}  // namespace
