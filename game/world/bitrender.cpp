@@ -120,6 +120,16 @@ inline void BitMode(uint8_t* p) {
   Put(p, 3, 0);
 }
 
+// Additive semi-transparency, no texture: a glow adds its colours to what
+// lies behind, fading to nothing at its black rim. Its polygons are
+// semi-transparent without a mode of their own, so without this they would
+// blend by whatever mode the walk met last (a shadow's subtractive one).
+constexpr uint32_t kAdditiveMode = 0xE1000720u;
+inline void GlowMode(uint8_t* p) {
+  BitMode(p);
+  Put(p, 1, kAdditiveMode);
+}
+
 // Texture records by offset and offsets by record, through the checked
 // helper; most bits of a frame share a few records, so the last is kept.
 struct RecordCache {
@@ -172,7 +182,7 @@ bool DrawGlow(CGlow* g) {
   const int32_t z = Project(g->mPos, &screen, &vx, &vy);
   uint8_t* mode = Take(16);
   if (mode == nullptr) return false;
-  BitMode(mode);
+  GlowMode(mode);
   if (!(z > 0 && z < 20001)) return true;
   const uint32_t f = z < 700 ? static_cast<uint32_t>(z * 255 / 700 + 1) : 0;
   int32_t cx, cy;
@@ -366,7 +376,7 @@ bool DrawGLine(CGLine* l) {
   const uint32_t slot = SlotOf(z0 < z1 ? z0 : z1);
   Link(p, slot, 5);
   // Additive semi-transparency, no texture, for the line drawn next.
-  Put(mode, 1, 0xE1000720u);
+  Put(mode, 1, kAdditiveMode);
   Put(mode, 3, 0);
   Link(mode, slot, 2);
   return true;

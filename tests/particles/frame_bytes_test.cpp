@@ -2,7 +2,7 @@
 // fingerprint that does not depend on where the game memory lies: every
 // packet's bytes in address order, its link word as the index of the packet
 // (or view slot) it points at, texture words as the index of their record.
-// The fingerprints were taken from the renderer as first built; a faster
+// The fingerprints were taken from the renderer as built; a faster
 // renderer must give the same bytes, frame after frame.
 #include <algorithm>
 #include <cstdint>
@@ -121,8 +121,9 @@ class FrameBytes : public ParticleTest {
 
 TEST_F(FrameBytes, MixedSceneFramesKeepTheirBytes) {
   Build();
-  const uint64_t expected[4] = {0x4e85ca73b13a9a6eull, 0x3b2846e83f8fee37ull, 0x1dce1ee31b178057ull,
-                                0x211f457c83a1a64eull};
+  // Taken again when the glows' mode packets became additive draw modes.
+  const uint64_t expected[4] = {0xc60318ec202e9a12ull, 0x25d2265375f2b7d3ull, 0xfc7836b6f49021f3ull,
+                                0x1c914aef49c5fa9aull};
   for (int f = 0; f < 4; ++f) {
     OpenView();
     Turn();

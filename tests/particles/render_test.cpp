@@ -88,7 +88,7 @@ TEST_F(Render, GlowDepthLimitsAndFade) {
       EXPECT_TRUE(All().empty()) << c.z;
     } else {
       ASSERT_EQ(slot.size(), 17u) << c.z;
-      EXPECT_EQ(W(slot[0], 1), 0u);  // the BitMode, linked last
+      EXPECT_EQ(W(slot[0], 1), 0xE1000720u);  // the additive mode, linked last
       // The last linked polygon is spoke 7's quad; the first the triangle of spoke 0.
       const uint8_t* tri = slot[16];
       EXPECT_EQ(Code(tri), 0x32);
@@ -150,7 +150,7 @@ TEST_F(Render, AGlowWithNoSpokesStillTakesItsBitMode) {
   EXPECT_EQ(PrimPtr - Start(), 16);
   const auto all = All();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(W(all[0].second, 1), 0u);
+  EXPECT_EQ(Code(all[0].second), 0xE1);
   // Hollow: no centre triangles.
   OpenView();
   g->mSpokeMask = 0xFFFFFFFFu;
@@ -475,7 +475,32 @@ TEST_F(Render, ListsAreDrawnInTheirOrder) {
   const auto slot = Slot(100);
   ASSERT_EQ(slot.size(), 2u);
   EXPECT_EQ(Code(slot[0]), 0x68);
-  EXPECT_EQ(W(slot[1], 1), 0u);
+  EXPECT_EQ(Code(slot[1]), 0xE1);
+}
+
+TEST_F(Render, AGlowIsDrawnAdditiveInEitherWalkOrder) {
+  // Its polygons are semi-transparent and untextured, so they blend by the
+  // mode in force when the walk meets them: the glow's own mode primitive
+  // (additive, mode 1, no texture) must come first in its slot whichever way
+  // the slot is walked. A blue letter glow drawn subtractively looks yellow.
+  for (int32_t mode : {0, 1}) {
+    OpenView();
+    RenderMode = mode;
+    auto* g = GlowAt(0, 0, 800);
+    Bit_RenderAll();
+    auto slot = Slot(200);
+    ASSERT_EQ(slot.size(), 17u) << mode;
+    // The slot list runs from the last linked; the reversed walk starts at
+    // the first linked.
+    if (mode != 0) std::reverse(slot.begin(), slot.end());
+    const uint8_t* first = slot[0];
+    EXPECT_EQ(Code(first), 0xE1) << mode;
+    EXPECT_EQ((W(first, 1) >> 5) & 3, 1u) << mode;
+    EXPECT_EQ(W(first, 3), 0u) << mode;
+    for (size_t i = 1; i < slot.size(); ++i) EXPECT_TRUE(Code(slot[i]) == 0x32 || Code(slot[i]) == 0x3A) << i;
+    delete g;
+  }
+  RenderMode = 0;
 }
 
 }  // namespace

@@ -154,6 +154,25 @@ TEST_F(MoreRun, AWholeTimedRunToItsEnd) {
   Check("timed_run", steps, FullLine);
 }
 
+TEST_F(MoreRun, ARunEndingInTheAirHoldsItsCountdownUntilTheLanding) {
+  // An ollie just before the time is up: the wind-down's countdown waits
+  // while the skater is in the air and runs from the landing on (on the
+  // ground it is at rest, rolling or not).
+  run.autokick = false;
+  run.keys = [](int32_t f, CVesk*) {
+    SetKey(golden::kPushKey, f >= 3560 && f < 3564);
+    SetKey(kJumpKey, f >= 3598 && f < 3610);
+  };
+  const std::vector<Step> steps = Run(3660, true);
+  const int over = FirstFrame(steps, 0, [](const Step& s) { return s.runOver != 0; });
+  ASSERT_GT(over, 3590);
+  ASSERT_EQ(steps[size_t(over)].state, PHYS_AIR);
+  const int down = FirstFrame(steps, size_t(over), [](const Step& s) { return s.state != PHYS_AIR; });
+  ASSERT_GT(down, over + 1);
+  for (int f = over; f <= down; f++) EXPECT_EQ(steps[size_t(f)].countdown, 80) << f;
+  EXPECT_EQ(steps[size_t(down) + 10].countdown, 70);
+}
+
 TEST_F(MoreRun, LipAirFromTheCoping) {
   // From the restart on quarter pipe 1's coping, an ollie before the skater
   // rolls off: lip air, then the flight down onto the curve and away.

@@ -403,6 +403,41 @@ void AddDemoWindow(Builder& b) {
 // Career trigger planes: across the pit's opening at both ends (a goal gap
 // for jumping it), and at both ends of the handrail and of the bent rail's
 // straight (grind gaps), each facing a skater coming from -z.
+// Low walls closing the park's open edges, so that no skater rolls off the
+// level's box (past its edge there is no floor, and the safety net only puts
+// a lost skater back where it left, to roll off again). Each stretch is its
+// own item, so that the zone cells stay local.
+void AddBoundaryWalls(Builder& b) {
+  using namespace park;
+  constexpr uint32_t kChecksum = 0x45444745u;  // then one up per stretch
+  constexpr double t = BOUNDARY_THICKNESS, h = BOUNDARY_HEIGHT, lo = MIN, hi = MAX;
+  const Material top = Mat(T_CONCRETE, {245, 245, 245}), side = Mat(T_BRICK, {235, 225, 215}, SURF_WALL);
+  struct Stretch {
+    double x0, z0, x1, z1;
+    int sides;  // the top, the inner face and both ends
+  };
+  const Stretch stretches[] = {
+      // +x side, apart from the wallride wall
+      {hi - t, lo, hi, double(WALL_Z.lo), 1 | 4 | 8 | 16},
+      {hi - t, double(WALL_Z.hi), hi, hi, 1 | 4 | 8 | 16},
+      // -x side, apart from quarter pipe 2
+      {lo, lo, lo + t, double(QP2_Z.lo), 1 | 4 | 8 | 32},
+      {lo, double(QP2_Z.hi), lo + t, hi, 1 | 4 | 8 | 32},
+      // -z side, apart from the back wall, between the side walls
+      {lo + t, lo, double(BACKWALL_X.lo), lo + t, 1 | 8 | 16 | 32},
+      {double(BACKWALL_X.hi), lo, hi - t, lo + t, 1 | 8 | 16 | 32},
+      // +z side, apart from quarter pipe 1, between the side walls
+      {lo + t, hi - t, double(QP1_X.lo), hi, 1 | 4 | 16 | 32},
+      {double(QP1_X.hi), hi - t, hi - t, hi, 1 | 4 | 16 | 32},
+  };
+  uint32_t checksum = kChecksum;
+  for (const Stretch& w : stretches) {
+    Mesh m;
+    m.Box({w.x0, -h, w.z0}, {w.x1, 0, w.z1}, top, side, w.sides);
+    b.Add(m, checksum++);
+  }
+}
+
 void AddCareerTriggers(Builder& b) {
   using namespace park;
   const Material trig = Mat(-1, Rgb{245, 245, 245}, SURF_TRIGGER);
@@ -576,6 +611,7 @@ File DemoPark() {
   // The scripted corner's trigger planes.
   scripted_demo::AddTriggerPlanes(b.f);
   AddCareerTriggers(b);
+  AddBoundaryWalls(b);
 
   // The zone grid: each item in every cell its box reaches.
   File& f = b.f;

@@ -31,6 +31,8 @@ constexpr Range WALL_Z{-2000, 0};          // wallride wall at the +x side
 constexpr int32_t WALL_X = 2900, WALL_HEIGHT = 500;
 constexpr Range BACKWALL_X{-1500, 1500};   // no-wallride wall behind the start
 constexpr int32_t BACKWALL_Z = -2900, BACKWALL_HEIGHT = 300;
+// Low walls along the level box's open edges, inside it.
+constexpr int32_t BOUNDARY_THICKNESS = 50, BOUNDARY_HEIGHT = 300;
 constexpr Range LEDGE_X{1000, 2000}, LEDGE_Z{-900, -800};
 constexpr int32_t LEDGE_HEIGHT = 60;
 constexpr Range DECK_X{800, 1600}, DECK_A_Z{300, 1100}, DECK_B_Z{1500, 2100};
