@@ -145,6 +145,11 @@ void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) { Launch = La
 void FrontEnd2_Main() {
   ShellQuitFlag = 0;
   InFrontEnd = 1;
+  // The frame limit and the quit hold count from this start of the shell,
+  // not from an earlier run of the program.
+  FrontFrameCount = 0;
+  QuitHeld = false;
+  QuitHoldStart = 0;
   while (!ShellQuitFlag && !WinMain_CloseRequested()) {
     LevelIndex = Launch.level;
     GameMode = Launch.mode;

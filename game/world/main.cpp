@@ -688,6 +688,26 @@ uint8_t* Main_AllocHeapBlock() {
 
 void Main_FreeHeapBlock() { GameHeapBlock = nullptr; }
 
+namespace {
+
+// Empties, without deleting anything, the lists whose records live in the
+// heap: protected objects and kept particles outlive a clean-up, and what an
+// earlier start left there is gone once the heap is laid out anew.
+void ForgetHeapLists() {
+  for (CBody** list : {&MechList, &CameraList, &BaddyList, &EnvironmentalObjectList, &BackgroundList, &PowerUpList,
+                       &SuspendedList})
+    *list = nullptr;
+  PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
+  for (CBit*& head : BitList) head = nullptr;
+  LiveBitCount = 0;
+  TrickObList = nullptr;
+  RailList = nullptr;
+  for (TrigCommandPoint*& b : CommandPointHash) b = nullptr;
+  CommandPointList = nullptr;
+}
+
+}  // namespace
+
 void Init_Heap(uint32_t reserved) {
   ZV_ASSERT(GameHeapBlock != nullptr, "No heap block");
   if (GameHeapBlock == nullptr) return;
@@ -725,6 +745,7 @@ void Init_Startup() {
   // Buffers kept from an earlier start lived in the heap laid out here anew;
   // kept, the next frames would draw into whatever the new heap puts there.
   DB_Forget();
+  ForgetHeapLists();
   M3dRenderState.viewport = &ViewportRects[0];
   Init_Heap(MEM_HEAP0_SIZE);
   if (PadsReady) {

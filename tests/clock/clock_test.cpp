@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/engine/icon3d.h"
 #include "game/frontend/front.h"
 #include "game/screens/video.h"
 #include "game/world/camera.h"
@@ -43,6 +44,10 @@ struct ClockTest : ::testing::Test {
     Debug_SetSink(Capture);
   }
   void TearDown() override {
+    // A level start made the level's icon; the level's end would delete it
+    // before the next test lays the heap out anew.
+    delete LevelIcon;
+    LevelIcon = nullptr;
     Debug_SetSink(nullptr);
     D3DTimer_SetWaitHook(nullptr);
     D3DTimer_ResetForTest();

@@ -470,6 +470,8 @@ TEST_F(ModelRender, SharedVerticesComeFromTheCache) {
   first.faces.clear();
   ModelBuilder second = Square(100, 1000);
   for (uint16_t i = 0; i < 4; ++i) second.verts[i] = {int16_t(i << 3), 0, 0, 0x02};
+  // The whole matrix: the drawer keeps the last super item's, translation too.
+  M3dRenderState.superMatrix = {};
   M3dRenderState.superMatrix.m[0][0] = M3dRenderState.superMatrix.m[1][1] =
       M3dRenderState.superMatrix.m[2][2] = 4096;
   M3dRenderState.partTransform = {};
