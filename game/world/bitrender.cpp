@@ -82,10 +82,12 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
 
 // Projection quotients by depth for one projection distance: a frame's bits
 // sit at a few thousand depths, and the lookup is far cheaper than the
-// division. Direct-mapped; a tag of 0 is empty, as depth 0 is never asked.
+// division. Direct-mapped by the depth's low 12 bits; an entry holds the
+// quotient (below 2^28, as projDistance < 2^16) over the depth's top 4 bits,
+// and 0 is empty.
 struct QuotientCache {
   uint32_t projDistance = 0xFFFFFFFFu;
-  uint64_t entry[4096] = {};  // depth << 32 | quotient
+  uint32_t entry[4096] = {};
 };
 QuotientCache g_quotients;
 
@@ -96,15 +98,16 @@ QuotientCache g_quotients;
     c.projDistance = projDistance;
   }
   const int32_t q = GeoCop_ProjectQuotient(projDistance, depth);
-  c.entry[static_cast<uint32_t>(depth) & 4095] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(q);
+  c.entry[static_cast<uint32_t>(depth) & 4095] = static_cast<uint32_t>(q) << 4 | static_cast<uint32_t>(depth) >> 12;
   return q;
 }
 
+// 0 < depth < 2^16.
 [[gnu::always_inline]] inline int32_t CachedQuotient(uint32_t projDistance, int32_t depth) {
   const QuotientCache& c = g_quotients;
-  const uint64_t e = c.entry[static_cast<uint32_t>(depth) & 4095];
-  if (static_cast<int32_t>(e >> 32) == depth && projDistance == c.projDistance)
-    return static_cast<int32_t>(static_cast<uint32_t>(e));
+  const uint32_t e = c.entry[static_cast<uint32_t>(depth) & 4095];
+  if (e != 0 && (e & 15) == static_cast<uint32_t>(depth) >> 12 && projDistance == c.projDistance)
+    return static_cast<int32_t>(e >> 4);
   return NewQuotient(projDistance, depth);
 }
 
