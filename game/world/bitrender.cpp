@@ -83,8 +83,8 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
 // Projection quotients by depth for one projection distance: a frame's bits
 // sit at a few thousand depths, and the lookup is far cheaper than the
 // division. Direct-mapped by the depth's low 12 bits; an entry holds the
-// quotient (below 2^28, as projDistance < 2^16) over the depth's top 4 bits,
-// and 0 is empty.
+// quotient (below 2^28 while projDistance < 2^16) over the depth's top 4
+// bits, and 0 is empty.
 struct QuotientCache {
   uint32_t projDistance = 0xFFFFFFFFu;
   uint32_t entry[4096] = {};
@@ -98,7 +98,10 @@ QuotientCache g_quotients;
     c.projDistance = projDistance;
   }
   const int32_t q = GeoCop_ProjectQuotient(projDistance, depth);
-  c.entry[static_cast<uint32_t>(depth) & 4095] = static_cast<uint32_t>(q) << 4 | static_cast<uint32_t>(depth) >> 12;
+  // A distance past 16 bits (the register is wider) gives quotients the
+  // entry cannot hold: those are worked out each time.
+  if (q >= 0 && q < (1 << 28))
+    c.entry[static_cast<uint32_t>(depth) & 4095] = static_cast<uint32_t>(q) << 4 | static_cast<uint32_t>(depth) >> 12;
   return q;
 }
 
