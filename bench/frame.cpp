@@ -106,6 +106,9 @@ void Replay(const std::vector<GlCapturedDraw>& draws) {
 
 void Hook(int32_t frame) {
   Recorder& r = g_rec;
+  // The swap of a headless surface does not wait for llvmpipe's threads: a
+  // whole frame ends when its drawing has, as each replayed frame does.
+  if (r.mode == Mode::kWhole) glFinish();
   const auto now = std::chrono::steady_clock::now();
   if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
   if (frame > kSkip && r.mode != Mode::kReplay) {

@@ -179,11 +179,14 @@ Scene& TheScene() {
 void BM_ParticleFrame(benchmark::State& state) {
   Scene& s = TheScene();
   int64_t frames = 0;
+  ptrdiff_t lastBytes = 0;  // to show the frames still write what the plain loop copies
   for (auto _ : state) {
     s.Open();
+    uint8_t* start = PrimPtr;
     Bit_UpdateAll();
     for (Dust* d : s.dust) d->Update(s.skater);
     Bit_RenderAll();
+    lastBytes = PrimPtr - start;
     benchmark::DoNotOptimize(PrimPtr);
     benchmark::ClobberMemory();
     if (++frames % 256 == 0) {
@@ -203,6 +206,7 @@ void BM_ParticleFrame(benchmark::State& state) {
   state.counters["live_bits"] = LiveBitCount;
   state.counters["packets"] = double(s.packets.size());
   state.counters["prim_bytes"] = double(s.used);
+  state.counters["last_frame_bytes"] = double(lastBytes);
   state.SetItemsProcessed(state.iterations() * LiveBitCount);
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);

@@ -106,9 +106,19 @@ struct GeoCopPoint {
   int32_t accum[3];
   uint32_t screen;
 };
+// The projection's integer quotient (projDistance * 4096) / depth for
+// 0 < depth < 2^16, through doubles: exact, as |n| < 2^31 and the rounding
+// error stays below the gap of 1 / depth to the next whole number; and
+// cheaper than the integer division.
+inline int32_t GeoCop_ProjectQuotient(uint32_t projDistance, int32_t depth) {
+  return static_cast<int32_t>(static_cast<double>(static_cast<int32_t>(projDistance * 4096u)) /
+                              static_cast<double>(depth));
+}
 // lo is the screen limit at the low end: -1024 for the one-point operation,
-// -1023 for the three-point one.
-inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t lo = -1024) {
+// -1023 for the three-point one. quotient(projDistance, depth) gives
+// GeoCop_ProjectQuotient's value (callers may keep earlier ones).
+template <class Quotient>
+inline GeoCopPoint GeoCop_ProjectPointWith(int16_t x, int16_t y, int16_t z, int32_t lo, Quotient quotient) {
   const GeoCopRegisterFile& r = GeoCopRegisters;
   GeoCopPoint out;
   for (int i = 0; i < 3; ++i) {
@@ -124,11 +134,7 @@ inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t 
     return out;
   }
   auto sat16 = [](int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); };
-  // The integer quotient through doubles: exact here, as |n| < 2^31 and
-  // 0 < depth < 2^16 keep the rounding error below the gap of 1 / depth to
-  // the next whole number; and cheaper than the integer division.
-  const int32_t q = static_cast<int32_t>(static_cast<double>(static_cast<int32_t>(r.projDistance * 4096u)) /
-                                         static_cast<double>(depth));
+  const int32_t q = quotient(r.projDistance, depth);
   auto axis = [q, lo](uint32_t offset, int32_t result) {
     const uint32_t v = offset + static_cast<uint32_t>(
                                     static_cast<int32_t>(static_cast<uint32_t>(result) * static_cast<uint32_t>(q)) >> 12);
@@ -138,6 +144,9 @@ inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t 
   out.screen = axis(r.screenOffsetX, sat16(out.accum[0])) |
                static_cast<uint32_t>(axis(r.screenOffsetY, sat16(out.accum[1]))) << 16;
   return out;
+}
+inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t lo = -1024) {
+  return GeoCop_ProjectPointWith(x, y, z, lo, GeoCop_ProjectQuotient);
 }
 void GeoCop_RotTransPers3();
 void GeoCop_NormalClip();

@@ -80,13 +80,50 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
   entry->link = V.areaOffset + static_cast<uint32_t>(p - V.areaBase);
 }
 
+// Projection quotients by depth for one projection distance: a frame's bits
+// sit at a few thousand depths, and the lookup is far cheaper than the
+// division. Direct-mapped by the depth's low 12 bits; an entry holds the
+// quotient (below 2^28 while projDistance < 2^16) over the depth's top 4
+// bits, and 0 is empty.
+struct QuotientCache {
+  uint32_t projDistance = 0xFFFFFFFFu;
+  uint32_t entry[4096] = {};
+};
+QuotientCache g_quotients;
+
+[[gnu::noinline, gnu::cold]] int32_t NewQuotient(uint32_t projDistance, int32_t depth) {
+  QuotientCache& c = g_quotients;
+  if (projDistance != c.projDistance) {
+    std::memset(c.entry, 0, sizeof c.entry);
+    c.projDistance = projDistance;
+  }
+  const int32_t q = GeoCop_ProjectQuotient(projDistance, depth);
+  // A distance past 16 bits (the register is wider) gives quotients the
+  // entry cannot hold: those are worked out each time.
+  if (q >= 0 && q < (1 << 28))
+    c.entry[static_cast<uint32_t>(depth) & 4095] = static_cast<uint32_t>(q) << 4 | static_cast<uint32_t>(depth) >> 12;
+  return q;
+}
+
+// 0 < depth < 2^16.
+[[gnu::always_inline]] inline int32_t CachedQuotient(uint32_t projDistance, int32_t depth) {
+  const QuotientCache& c = g_quotients;
+  const uint32_t e = c.entry[static_cast<uint32_t>(depth) & 4095];
+  if (e != 0 && (e & 15) == static_cast<uint32_t>(depth) >> 12 && projDistance == c.projDistance)
+    return static_cast<int32_t>(e >> 4);
+  return NewQuotient(projDistance, depth);
+}
+
+[[gnu::always_inline]] inline GeoCopPoint ProjectPoint(int32_t x, int32_t y, int32_t z, int32_t lo = -1024) {
+  return GeoCop_ProjectPointWith(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), lo,
+                                 CachedQuotient);
+}
+
 // Projects a 20.12 position relative to the eye as the coprocessor's
 // rotate-translate-perspective would; returns the view depth and the packed
 // screen point (the view-space x and y in *vx, *vy when asked).
-inline int32_t Project(const CVector& p, uint32_t* screen, int32_t* vx = nullptr, int32_t* vy = nullptr) {
-  const GeoCopPoint g =
-      GeoCop_ProjectPoint(static_cast<int16_t>((p.x >> 12) - V.eye[0]), static_cast<int16_t>((p.y >> 12) - V.eye[1]),
-                          static_cast<int16_t>((p.z >> 12) - V.eye[2]));
+[[gnu::always_inline]] inline int32_t Project(const CVector& p, uint32_t* screen, int32_t* vx = nullptr, int32_t* vy = nullptr) {
+  const GeoCopPoint g = ProjectPoint((p.x >> 12) - V.eye[0], (p.y >> 12) - V.eye[1], (p.z >> 12) - V.eye[2]);
   *screen = g.screen;
   if (vx) *vx = g.accum[0];
   if (vy) *vy = g.accum[1];
@@ -94,9 +131,8 @@ inline int32_t Project(const CVector& p, uint32_t* screen, int32_t* vx = nullptr
 }
 
 // The same for a position already in whole units.
-inline int32_t ProjectWhole(const CVector& p, uint32_t* screen) {
-  const GeoCopPoint g = GeoCop_ProjectPoint(static_cast<int16_t>(p.x - V.eye[0]), static_cast<int16_t>(p.y - V.eye[1]),
-                                            static_cast<int16_t>(p.z - V.eye[2]));
+[[gnu::always_inline]] inline int32_t ProjectWhole(const CVector& p, uint32_t* screen) {
+  const GeoCopPoint g = ProjectPoint(p.x - V.eye[0], p.y - V.eye[1], p.z - V.eye[2]);
   *screen = g.screen;
   return g.accum[2];
 }
@@ -342,9 +378,8 @@ bool DrawGlass(CGlassBit* g) {
   // The coprocessor's three-point projection; the depth is the last point's.
   GeoCopPoint c[3];
   for (int k = 0; k < 3; ++k)
-    c[k] = GeoCop_ProjectPoint(static_cast<int16_t>((g->mCorner[k].x >> 12) - V.eye[0]),
-                               static_cast<int16_t>((g->mCorner[k].y >> 12) - V.eye[1]),
-                               static_cast<int16_t>((g->mCorner[k].z >> 12) - V.eye[2]), -1023);
+    c[k] = ProjectPoint((g->mCorner[k].x >> 12) - V.eye[0], (g->mCorner[k].y >> 12) - V.eye[1],
+                        (g->mCorner[k].z >> 12) - V.eye[2], -1023);
   const int32_t z = c[2].accum[2];
   uint8_t* p = Take(40);
   if (p == nullptr) return false;

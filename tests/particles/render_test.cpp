@@ -72,6 +72,30 @@ TEST_F(Render, DepthWordForTheMainTableAnotherTableAndSlotZero) {
   }
 }
 
+// Depths 4096 apart, drawn in turn and again in a second frame: each point
+// lands where its own depth puts it.
+TEST_F(Render, PointsAtDepthsFarApartKeepTheirOwnScale) {
+  const int32_t depths[] = {600, 4696, 600, 2000, 6096, 4696, 2000, 6096};
+  for (int32_t z : depths) {
+    auto* p = new CPixel;
+    p->mPos = Units(100, 0, z);
+    p->mTileColour = 0x68FFFFFFu;
+    p->mTileSize = 1;
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    OpenView();
+    Bit_RenderAll();
+    for (int32_t z : {600, 2000, 4696, 6096}) {
+      const auto slot = Slot(uint32_t(z >> 2));
+      ASSERT_EQ(slot.size(), 2u) << z;
+      for (const uint8_t* p : slot) {
+        EXPECT_EQ(X(W(p, 2)), ScreenOf(100, z)) << z << " frame " << frame;
+        EXPECT_EQ(Y(W(p, 2)), 240) << z;
+      }
+    }
+  }
+}
+
 TEST_F(Render, GlowDepthLimitsAndFade) {
   struct Case {
     int32_t z;
