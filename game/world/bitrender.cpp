@@ -202,10 +202,12 @@ inline void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16
 // n / d for a d fixed over many n, by one wide product: exact for every
 // 32-bit n and d > 0 (the direct-computation method of Lemire, Kaser and
 // Kurz), and far cheaper than a division per point.
+// A divisor of 1 has no 64-bit multiplier (it would be 2^64) and passes n.
 struct FixedDivisor {
   uint64_t m;
-  explicit FixedDivisor(uint32_t d) : m(UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1) {}
+  explicit FixedDivisor(uint32_t d) : m(d > 1 ? UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1 : 0) {}
   uint32_t operator()(uint32_t n) const {
+    if (m == 0) return n;
     return static_cast<uint32_t>((static_cast<unsigned __int128>(m) * n) >> 64);
   }
 };

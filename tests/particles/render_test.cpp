@@ -149,6 +149,19 @@ TEST_F(Render, GlowOutlinePoints) {
   EXPECT_EQ(W(quad, 5) & 0xFFFFFF, 0x142850u);  // the inner colour under ring 0
 }
 
+TEST_F(Render, AGlowOneUnitDeepScalesItsRadiiByTheFullFactor) {
+  auto* g = GlowAt(0, 0, 1);
+  g->mStartAngle = 0;
+  Bit_RenderAll();
+  const auto slot = Slot(0);
+  ASSERT_EQ(slot.size(), 17u);
+  // Spoke 7's inner point straight up: radius 10 * 400 / 1 puts it far past
+  // the top clamp at -100.
+  const uint8_t* tri = slot[16];
+  EXPECT_EQ(X(W(tri, 4)), 320);
+  EXPECT_EQ(Y(W(tri, 4)), -100);
+}
+
 TEST_F(Render, GlowOnTheClampLimitsIsNotDrawn) {
   // Near (below half the projection distance) the centre is computed
   // directly; farther it is the coprocessor's clamped point.
