@@ -39,8 +39,7 @@ const Scene& TheScene() {
   return s;
 }
 
-void BM_GeoCop_RotTransPers(benchmark::State& state) {
-  const Scene& s = TheScene();
+void SetProjection(const Scene& s) {
   GeoCopRegisterFile& R = GeoCopRegisters;
   Matrix_Copy(s.m, R.rotMatrix);
   R.translation[0] = 0;
@@ -49,6 +48,12 @@ void BM_GeoCop_RotTransPers(benchmark::State& state) {
   R.projDistance = 256;
   R.screenOffsetX = 320;
   R.screenOffsetY = 240;
+}
+
+void BM_GeoCop_RotTransPers(benchmark::State& state) {
+  const Scene& s = TheScene();
+  SetProjection(s);
+  GeoCopRegisterFile& R = GeoCopRegisters;
   std::vector<uint32_t> out(kVerts);
   for (auto _ : state) {
     for (int i = 0; i < kVerts; ++i) {
@@ -150,5 +155,45 @@ void BM_Matrix_RotateY(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Matrix_RotateY);
+
+// The inline one-point projection over a list, against the list projection.
+void BM_GeoCop_ProjectPoint(benchmark::State& state) {
+  const Scene& s = TheScene();
+  SetProjection(s);
+  std::vector<uint32_t> out(kVerts);
+  std::vector<int32_t> depth(kVerts);
+  for (auto _ : state) {
+    for (int i = 0; i < kVerts; ++i) {
+      const GeoCopPoint p = GeoCop_ProjectPoint(s.in[i].x, s.in[i].y, s.in[i].z);
+      out[i] = p.screen;
+      depth[i] = p.accum[2];
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(depth.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kVerts);
+}
+BENCHMARK(BM_GeoCop_ProjectPoint);
+
+void BM_GeoCop_ProjectPoints(benchmark::State& state) {
+  const Scene& s = TheScene();
+  SetProjection(s);
+  std::vector<int16_t> x(kVerts), y(kVerts), z(kVerts);
+  for (int i = 0; i < kVerts; ++i) {
+    x[i] = s.in[i].x;
+    y[i] = s.in[i].y;
+    z[i] = s.in[i].z;
+  }
+  std::vector<int32_t> a0(kVerts), a1(kVerts), a2(kVerts);
+  std::vector<uint32_t> out(kVerts);
+  for (auto _ : state) {
+    GeoCop_ProjectPoints(x.data(), y.data(), z.data(), kVerts, -1024, a0.data(), a1.data(), a2.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kVerts);
+}
+BENCHMARK(BM_GeoCop_ProjectPoints);
 
 }  // namespace

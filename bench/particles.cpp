@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -147,6 +148,49 @@ struct Scene {
     Record();
   }
 
+  // One frame: the updates and the drawing. The clouds are put back every
+  // 256 frames and the sparks' ages every 20,000 (pause and resume bracket
+  // that work when they are given). Gives the bytes drawn.
+  template <class Pause, class Resume>
+  ptrdiff_t Frame(Pause pause, Resume resume) {
+    Open();
+    const uint8_t* start = PrimPtr;
+    Bit_UpdateAll();
+    for (Dust* d : dust) d->Update(skater);
+    Bit_RenderAll();
+    const ptrdiff_t drawn = PrimPtr - start;
+    benchmark::DoNotOptimize(PrimPtr);
+    benchmark::ClobberMemory();
+    if (++frames % 256 == 0) {
+      pause();
+      size_t k = 0;
+      for (Dust* d : dust)
+        for (CFlatBit* c : d->mClouds) c->mPos = cloudPlaces[k++];
+      resume();
+    }
+    if (frames % 20000 == 0) {
+      pause();
+      for (CSpark* sp : sparks) sp->mAge = 0;
+      for (CGrindSpark* g : grindSparks) g->mAge = 0;
+      resume();
+    }
+    return drawn;
+  }
+  int64_t frames = 0;
+
+  // The plain loop: the recorded packets copied and linked.
+  void Plain() {
+    Open();
+    OTEntry* view = table + 2;
+    for (const Packet& p : packets) {
+      uint8_t* at = static_cast<uint8_t*>(DB_AllocPrim(p.size));
+      std::memcpy(at, bytes.data() + p.offset, p.size);
+      FixedPoly_AddPrim(view + p.slot, at);
+    }
+    benchmark::DoNotOptimize(PrimPtr);
+    benchmark::ClobberMemory();
+  }
+
   // One frame drawn, and its packets kept for the plain loop.
   void Record() {
     Open();
@@ -178,30 +222,9 @@ Scene& TheScene() {
 
 void BM_ParticleFrame(benchmark::State& state) {
   Scene& s = TheScene();
-  int64_t frames = 0;
   ptrdiff_t lastBytes = 0;  // to show the frames still write what the plain loop copies
   for (auto _ : state) {
-    s.Open();
-    uint8_t* start = PrimPtr;
-    Bit_UpdateAll();
-    for (Dust* d : s.dust) d->Update(s.skater);
-    Bit_RenderAll();
-    lastBytes = PrimPtr - start;
-    benchmark::DoNotOptimize(PrimPtr);
-    benchmark::ClobberMemory();
-    if (++frames % 256 == 0) {
-      state.PauseTiming();
-      size_t k = 0;
-      for (Dust* d : s.dust)
-        for (CFlatBit* c : d->mClouds) c->mPos = s.cloudPlaces[k++];
-      state.ResumeTiming();
-    }
-    if (frames % 20000 == 0) {
-      state.PauseTiming();
-      for (CSpark* sp : s.sparks) sp->mAge = 0;
-      for (CGrindSpark* g : s.grindSparks) g->mAge = 0;
-      state.ResumeTiming();
-    }
+    lastBytes = s.Frame([&] { state.PauseTiming(); }, [&] { state.ResumeTiming(); });
   }
   state.counters["live_bits"] = LiveBitCount;
   state.counters["packets"] = double(s.packets.size());
@@ -213,20 +236,42 @@ BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainPrimitiveLoop(benchmark::State& state) {
   Scene& s = TheScene();
-  for (auto _ : state) {
-    s.Open();
-    OTEntry* view = s.table + 2;
-    for (const Scene::Packet& p : s.packets) {
-      uint8_t* at = static_cast<uint8_t*>(DB_AllocPrim(p.size));
-      std::memcpy(at, s.bytes.data() + p.offset, p.size);
-      FixedPoly_AddPrim(view + p.slot, at);
-    }
-    benchmark::DoNotOptimize(PrimPtr);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) s.Plain();
   state.counters["packets"] = double(s.packets.size());
   state.SetItemsProcessed(state.iterations() * LiveBitCount);
 }
 BENCHMARK(BM_PlainPrimitiveLoop)->Unit(benchmark::kMicrosecond);
+
+// The goal's figure. Blocks of 32 frames and of 32 plain loops alternate,
+// so that the shared machine's changes of speed (whole seconds at a time
+// here) fall on both: the median of the blocks' ratios, and the ratio of
+// each side's fastest block. Goal: at most 2.
+void BM_ParticlesAgainstPlainLoop(benchmark::State& state) {
+  Scene& s = TheScene();
+  using Clock = std::chrono::steady_clock;
+  constexpr int kBlock = 32, kBlocks = 400;
+  std::vector<double> ratios;
+  double fastestFrames = 1e30, fastestPlain = 1e30;
+  for (auto _ : state) {
+    for (int k = 0; k < kBlocks; ++k) {
+      const auto t0 = Clock::now();
+      for (int f = 0; f < kBlock; ++f) s.Frame([] {}, [] {});
+      const auto t1 = Clock::now();
+      for (int f = 0; f < kBlock; ++f) s.Plain();
+      const auto t2 = Clock::now();
+      const double frames = std::chrono::duration<double>(t1 - t0).count();
+      const double plain = std::chrono::duration<double>(t2 - t1).count();
+      ratios.push_back(frames / plain);
+      fastestFrames = std::min(fastestFrames, frames);
+      fastestPlain = std::min(fastestPlain, plain);
+    }
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["median_ratio"] = ratios[ratios.size() / 2];
+  state.counters["fastest_ratio"] = fastestFrames / fastestPlain;
+  state.counters["fastest_frame_us"] = fastestFrames / kBlock * 1e6;
+  state.counters["fastest_plain_us"] = fastestPlain / kBlock * 1e6;
+}
+BENCHMARK(BM_ParticlesAgainstPlainLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -148,6 +148,15 @@ inline GeoCopPoint GeoCop_ProjectPointWith(int16_t x, int16_t y, int16_t z, int3
 inline GeoCopPoint GeoCop_ProjectPoint(int16_t x, int16_t y, int16_t z, int32_t lo = -1024) {
   return GeoCop_ProjectPointWith(x, y, z, lo, GeoCop_ProjectQuotient);
 }
+// GeoCop_ProjectPoint of n points (x[i], y[i], z[i]), four at a time: the
+// sums in a0, a1, a2 and the screen words in screen. A renderer projecting a
+// whole list does it in one pass, so that no point waits on the one before.
+void GeoCop_ProjectPoints(const int16_t* x, const int16_t* y, const int16_t* z, int n, int32_t lo, int32_t* a0,
+                          int32_t* a1, int32_t* a2, uint32_t* screen);
+// The same without the wider vectors of newer processors (what
+// GeoCop_ProjectPoints runs where they are missing).
+void GeoCop_ProjectPointsGeneric(const int16_t* x, const int16_t* y, const int16_t* z, int n, int32_t lo, int32_t* a0,
+                                 int32_t* a1, int32_t* a2, uint32_t* screen);
 void GeoCop_RotTransPers3();
 void GeoCop_NormalClip();
 void GeoCop_AverageDepth4();

@@ -59,17 +59,31 @@ inline void GiveBack(uint8_t* p) { PrimPtr = p; }
 
 inline uint32_t SlotOf(int32_t depth) { return static_cast<uint32_t>(depth >> 2) & 0xFFF; }
 
-// Runs of primitives share a slot (a glow's fan, a chunk's faces): the
-// depth word of the last slot is kept.
-uint32_t g_depthSlot = 0xFFFFFFFFu;
-float g_depthWord = 0;
+// The depth words of every slot for one near depth, which seldom changes:
+// a division saved on nearly every packet linked into another table.
+struct DepthWords {
+  float near = -1.0f;
+  bool built = false;
+  float word[4096];
+};
+DepthWords g_depthWords;
+
+void BuildDepthWords() {
+  DepthWords& d = g_depthWords;
+  if (d.built && d.near == V.nearDepth) return;
+  for (uint32_t k = 0; k < 4096; ++k) d.word[k] = k == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * k);
+  d.near = V.nearDepth;
+  d.built = true;
+}
+
+// Once Begin has built the words for this view's near depth.
+inline float DepthWordOf(uint32_t slot) {
+  if (V.mainTable) return -1.0f;
+  return slot < 4096 ? g_depthWords.word[slot] : V.nearDepth / static_cast<float>(4 * slot);
+}
 
 inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
-  if (slot != g_depthSlot) {
-    g_depthSlot = slot;
-    g_depthWord = Bit_DepthWord(slot);
-  }
-  PutF(p, depthWord, g_depthWord);
+  PutF(p, depthWord, DepthWordOf(slot));
   OTEntry* entry = V.table + slot;
   if (V.areaBase == nullptr || p < V.areaBase) {
     FixedPoly_AddPrim(entry, p);
@@ -80,61 +94,67 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
   entry->link = V.areaOffset + static_cast<uint32_t>(p - V.areaBase);
 }
 
-// Projection quotients by depth for one projection distance: a frame's bits
-// sit at a few thousand depths, and the lookup is far cheaper than the
-// division. Direct-mapped by the depth's low 12 bits; an entry holds the
-// quotient (below 2^28 while projDistance < 2^16) over the depth's top 4
-// bits, and 0 is empty.
-struct QuotientCache {
-  uint32_t projDistance = 0xFFFFFFFFu;
-  uint32_t entry[4096] = {};
+// A list's points are projected a batch at a time before its bits are
+// drawn (the projections then overlap instead of each draw waiting on its
+// own division); each bit reads its points, at most K, from the batch.
+constexpr int kBatchBits = 128;
+
+// A position as the coprocessor takes it: whole units relative to the eye.
+inline void EyeRelative(const CVector& p, int shift, int16_t* x, int16_t* y, int16_t* z) {
+  *x = static_cast<int16_t>((p.x >> shift) - V.eye[0]);
+  *y = static_cast<int16_t>((p.y >> shift) - V.eye[1]);
+  *z = static_cast<int16_t>((p.z >> shift) - V.eye[2]);
+}
+
+template <int K>
+struct Batch {
+  CBit* bit[kBatchBits];
+  int base[kBatchBits];  // where each bit's points start
+  int16_t x[kBatchBits * K], y[kBatchBits * K], z[kBatchBits * K];
+  int32_t a0[kBatchBits * K], a1[kBatchBits * K], a2[kBatchBits * K];
+  uint32_t screen[kBatchBits * K];
 };
-QuotientCache g_quotients;
 
-[[gnu::noinline, gnu::cold]] int32_t NewQuotient(uint32_t projDistance, int32_t depth) {
-  QuotientCache& c = g_quotients;
-  if (projDistance != c.projDistance) {
-    std::memset(c.entry, 0, sizeof c.entry);
-    c.projDistance = projDistance;
+// Bit i's projected points: depth, screen word and view-space x and y.
+template <int K>
+struct Points {
+  const Batch<K>* b;
+  int base;
+  int32_t Depth(int k) const { return b->a2[base + k]; }
+  uint32_t Screen(int k) const { return b->screen[base + k]; }
+  int32_t ViewX(int k) const { return b->a0[base + k]; }
+  int32_t ViewY(int k) const { return b->a1[base + k]; }
+};
+
+// Walks a list a batch at a time: place(bit, at, batch) writes bit's
+// eye-relative points from at on and gives their count (at most K);
+// draw(bit, points) false ends the call.
+template <class T, int K, class Place, class Draw>
+bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
+  Batch<K> b;
+  for (CBit* bit = head; bit != nullptr;) {
+    int n = 0, points = 0;
+    for (; bit != nullptr && n < kBatchBits; bit = bit->mNext, ++n) {
+      b.bit[n] = bit;
+      b.base[n] = points;
+      points += place(static_cast<T*>(bit), points, b);
+    }
+    GeoCop_ProjectPoints(b.x, b.y, b.z, points, lo, b.a0, b.a1, b.a2, b.screen);
+    for (int i = 0; i < n; ++i)
+      if (!draw(static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]})) return false;
   }
-  const int32_t q = GeoCop_ProjectQuotient(projDistance, depth);
-  // A distance past 16 bits (the register is wider) gives quotients the
-  // entry cannot hold: those are worked out each time.
-  if (q >= 0 && q < (1 << 28))
-    c.entry[static_cast<uint32_t>(depth) & 4095] = static_cast<uint32_t>(q) << 4 | static_cast<uint32_t>(depth) >> 12;
-  return q;
+  return true;
 }
 
-// 0 < depth < 2^16.
-[[gnu::always_inline]] inline int32_t CachedQuotient(uint32_t projDistance, int32_t depth) {
-  const QuotientCache& c = g_quotients;
-  const uint32_t e = c.entry[static_cast<uint32_t>(depth) & 4095];
-  if (e != 0 && (e & 15) == static_cast<uint32_t>(depth) >> 12 && projDistance == c.projDistance)
-    return static_cast<int32_t>(e >> 4);
-  return NewQuotient(projDistance, depth);
+// Places of 20.12 positions and of whole-unit ones.
+template <int K>
+inline int Place(Batch<K>& b, int at, const CVector& p) {
+  EyeRelative(p, 12, &b.x[at], &b.y[at], &b.z[at]);
+  return 1;
 }
-
-[[gnu::always_inline]] inline GeoCopPoint ProjectPoint(int32_t x, int32_t y, int32_t z, int32_t lo = -1024) {
-  return GeoCop_ProjectPointWith(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), lo,
-                                 CachedQuotient);
-}
-
-// Projects a 20.12 position relative to the eye as the coprocessor's
-// rotate-translate-perspective would; returns the view depth and the packed
-// screen point (the view-space x and y in *vx, *vy when asked).
-[[gnu::always_inline]] inline int32_t Project(const CVector& p, uint32_t* screen, int32_t* vx = nullptr, int32_t* vy = nullptr) {
-  const GeoCopPoint g = ProjectPoint((p.x >> 12) - V.eye[0], (p.y >> 12) - V.eye[1], (p.z >> 12) - V.eye[2]);
-  *screen = g.screen;
-  if (vx) *vx = g.accum[0];
-  if (vy) *vy = g.accum[1];
-  return g.accum[2];
-}
-
-// The same for a position already in whole units.
-[[gnu::always_inline]] inline int32_t ProjectWhole(const CVector& p, uint32_t* screen) {
-  const GeoCopPoint g = ProjectPoint(p.x - V.eye[0], p.y - V.eye[1], p.z - V.eye[2]);
-  *screen = g.screen;
-  return g.accum[2];
+template <int K>
+inline void PlaceWhole(Batch<K>& b, int at, const CVector& p) {
+  EyeRelative(p, 0, &b.x[at], &b.y[at], &b.z[at]);
 }
 
 inline bool DepthOk(int32_t z) { return z >= V.nearZ && z <= V.farZ; }
@@ -214,10 +234,43 @@ struct FixedDivisor {
 
 // ---- Untextured kinds ----
 
-bool DrawGlow(CGlow* g) {
-  uint32_t screen;
-  int32_t vx, vy;
-  const int32_t z = Project(g->mPos, &screen, &vx, &vy);
+// A glow spoke's direction: C = cos a and S = (sin a * 400) >> 8.
+struct Dir {
+  int64_t c, s;
+};
+
+// The spoke directions of the last glow drawn: glows mostly share their
+// spoke count and start angle, and the two table reads a spoke are then saved.
+struct GlowDirs {
+  static constexpr uint32_t kKept = 64;
+  uint32_t spokes = 0xFFFFFFFFu;
+  uint16_t step = 0;
+  int16_t start = 0;
+  Dir dir[kKept];
+  static Dir Of(const CGlow* g, uint32_t j) {
+    const MathTrigTable& trig = Math_TrigTable();
+    const int32_t angle =
+        j == g->mSpokes - 1 ? g->mStartAngle : g->mStartAngle + static_cast<int32_t>(j + 1) * g->mAngleStep;
+    return Dir{trig.cos[angle & 4095], (int64_t(trig.sin[angle & 4095]) * 400) >> 8};
+  }
+};
+GlowDirs g_glowDirs;
+
+const GlowDirs& DirsOf(const CGlow* g) {
+  GlowDirs& d = g_glowDirs;
+  if (g->mSpokes <= GlowDirs::kKept && (d.spokes != g->mSpokes || d.step != g->mAngleStep || d.start != g->mStartAngle)) {
+    for (uint32_t j = 0; j < g->mSpokes; ++j) d.dir[j] = GlowDirs::Of(g, j);
+    d.spokes = g->mSpokes;
+    d.step = g->mAngleStep;
+    d.start = g->mStartAngle;
+  }
+  return d;
+}
+
+bool DrawGlow(CGlow* g, Points<1> at) {
+  const uint32_t screen = at.Screen(0);
+  const int32_t vx = at.ViewX(0), vy = at.ViewY(0);
+  const int32_t z = at.Depth(0);
   uint8_t* mode = Take(16);
   if (mode == nullptr) return false;
   GlowMode(mode);
@@ -235,14 +288,7 @@ bool DrawGlow(CGlow* g) {
   const uint32_t slot = SlotOf(z);
   const uint32_t centre = Pack(cx, cy);
   const int32_t maxX = static_cast<int32_t>(ScreenWidth) + 100, maxY = static_cast<int32_t>(ScreenHeight) + 100;
-  // A spoke's direction: C = cos a and S = (sin a * 400) >> 8.
-  struct Dir {
-    int64_t c, s;
-  };
-  const MathTrigTable& trig = Math_TrigTable();
-  auto dirOf = [&trig](int32_t angle) {
-    return Dir{trig.cos[angle & 4095], (int64_t(trig.sin[angle & 4095]) * 400) >> 8};
-  };
+  const GlowDirs& dirs = DirsOf(g);
   const FixedDivisor byDepth(static_cast<uint32_t>(z));
   auto point = [&](int32_t r, const Dir& d) {
     const uint32_t rs = byDepth(static_cast<uint32_t>(r) * 400u);
@@ -251,9 +297,7 @@ bool DrawGlow(CGlow* g) {
     return Pack(x, y);
   };
   const uint32_t n = g->mSpokes, m = g->mRingCount;
-  auto angleOf = [&](uint32_t j) {
-    return j == n - 1 ? g->mStartAngle : g->mStartAngle + static_cast<int32_t>(j + 1) * g->mAngleStep;
-  };
+  auto dirOf = [&](uint32_t j) { return n <= GlowDirs::kKept ? dirs.dir[j] : GlowDirs::Of(g, j); };
   if (RenderMode != 0) Link(mode, slot, 2);
   // Columns of points (inner, then each ring) of the previous and this
   // spoke; kept when they fit, else each point is worked out where used.
@@ -270,10 +314,10 @@ bool DrawGlow(CGlow* g) {
       out[k + 1] = point(r, d);
     }
   };
-  Dir dPrev = n ? dirOf(angleOf(n - 1)) : Dir{0, 0};
+  Dir dPrev = n ? dirOf(n - 1) : Dir{0, 0};
   if (keep && n) column(prevCol, n - 1, dPrev);
   for (uint32_t j = 0; j < n; ++j) {
-    const Dir dThis = dirOf(angleOf(j));
+    const Dir dThis = dirOf(j);
     const Dir aPrev = dPrev, aThis = dThis;
     dPrev = dThis;
     const uint32_t pj = j == 0 ? n - 1 : j - 1;
@@ -376,18 +420,15 @@ bool DrawPolyLine(CPolyLine* l) {
   return true;
 }
 
-bool DrawGlass(CGlassBit* g) {
-  // The coprocessor's three-point projection; the depth is the last point's.
-  GeoCopPoint c[3];
-  for (int k = 0; k < 3; ++k)
-    c[k] = ProjectPoint((g->mCorner[k].x >> 12) - V.eye[0], (g->mCorner[k].y >> 12) - V.eye[1],
-                        (g->mCorner[k].z >> 12) - V.eye[2], -1023);
-  const int32_t z = c[2].accum[2];
+// Projected as by the coprocessor's three-point operation; the depth is the
+// last point's.
+bool DrawGlass(CGlassBit* g, Points<3> at) {
+  const int32_t z = at.Depth(2);
   uint8_t* p = Take(40);
   if (p == nullptr) return false;
   Put(p, 1, 0x22000000u | g->mShownColour[0] | uint32_t(g->mShownColour[1]) << 8 |
                 uint32_t(g->mShownColour[2]) << 16);
-  for (int k = 0; k < 3; ++k) Put(p, 2 + k, c[k].screen);
+  for (int k = 0; k < 3; ++k) Put(p, 2 + k, at.Screen(k));
   uint8_t* mode = p + 24;
   BitMode(mode);
   const uint32_t slot = SlotOf(z);
@@ -396,12 +437,10 @@ bool DrawGlass(CGlassBit* g) {
   return true;
 }
 
-bool DrawGLine(CGLine* l) {
-  uint32_t s0, s1;
-  const int32_t z0 = Project(l->mEnd0, &s0);
-  if (!DepthOk(z0)) return true;
-  const int32_t z1 = Project(l->mEnd1, &s1);
-  if (!DepthOk(z1)) return true;
+bool DrawGLine(CGLine* l, Points<2> at) {
+  const uint32_t s0 = at.Screen(0), s1 = at.Screen(1);
+  const int32_t z0 = at.Depth(0), z1 = at.Depth(1);
+  if (!DepthOk(z0) || !DepthOk(z1)) return true;
   if (PrimPtr == nullptr || PrimLimit - PrimPtr < 40) return false;
   uint8_t* p = Take(24);
   uint8_t* mode = Take(16);
@@ -419,9 +458,9 @@ bool DrawGLine(CGLine* l) {
   return true;
 }
 
-bool DrawPixel(CPixel* px) {
-  uint32_t screen;
-  const int32_t z = Project(px->mPos, &screen);
+bool DrawPixel(CPixel* px, Points<1> at) {
+  const uint32_t screen = at.Screen(0);
+  const int32_t z = at.Depth(0);
   if (!DepthOk(z)) return true;
   uint8_t* p = Take(20);
   if (p == nullptr) return false;
@@ -437,9 +476,9 @@ bool DrawPixel(CPixel* px) {
 
 // ---- Textured kinds ----
 
-bool DrawFlat(CFlatBit* b) {
-  uint32_t screen;
-  const int32_t z = Project(b->mPos, &screen);
+bool DrawFlat(CFlatBit* b, Points<1> at) {
+  const uint32_t screen = at.Screen(0);
+  const int32_t z = at.Depth(0);
   uint8_t* p = Take(48);
   if (p == nullptr) return false;
   if (!(z > 0 && z >= V.proj / 2 && z <= V.farZ)) {
@@ -493,15 +532,15 @@ bool DrawFlat(CFlatBit* b) {
   return true;
 }
 
-bool DrawQuad(CQuadBit* b) {
+bool DrawQuad(CQuadBit* b, Points<4> at) {
   if (b->mQuadTexture == nullptr) return true;
   uint8_t* p = Take(48);
   if (p == nullptr) return false;
-  const CVector* corners[4] = {&b->mPos, &b->mCorner1, &b->mCorner2, &b->mCorner3};
   uint32_t c[4];
   int32_t z = INT32_MIN;
   for (int k = 0; k < 4; ++k) {
-    const int32_t d = Project(*corners[k], &c[k]);
+    const int32_t d = at.Depth(k);
+    c[k] = at.Screen(k);
     if (!DepthOk(d)) {
       GiveBack(p);
       return true;
@@ -522,13 +561,14 @@ bool DrawQuad(CQuadBit* b) {
   return true;
 }
 
-bool DrawChunk(CChunkBit* b) {
+bool DrawChunk(CChunkBit* b, Points<4> at) {
   if (PrimPtr == nullptr || PrimLimit - PrimPtr < 192) return false;
   if (b->mTexture == nullptr) return true;
   uint32_t s[4];
   int32_t z = INT32_MIN;
   for (int k = 0; k < 4; ++k) {
-    const int32_t d = ProjectWhole(b->mCorners[k], &s[k]);
+    const int32_t d = at.Depth(k);
+    s[k] = at.Screen(k);
     if (!DepthOk(d)) return true;
     if (d > z) z = d;
   }
@@ -568,13 +608,14 @@ bool DrawChunk(CChunkBit* b) {
   return true;
 }
 
+// Side points are kept as the packed screen words they are drawn as.
 struct RibbonWalk {
   bool restart = false;
-  uint32_t b = 0;      // screen point of the last drawn B end
-  int32_t b1[2] = {};  // its side points
-  int32_t b2[2] = {};
-  int32_t first1[2] = {};  // the ribbon's first side points
-  int32_t first2[2] = {};
+  uint32_t b = 0;   // screen point of the last drawn B end
+  uint32_t b1 = 0;  // its side points
+  uint32_t b2 = 0;
+  uint32_t first1 = 0;  // the ribbon's first side points
+  uint32_t first2 = 0;
 };
 
 // a / b (b > 0) truncated towards zero, in 32 bits when a fits: the wide
@@ -589,7 +630,10 @@ int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
   return h < 2 ? 2 : static_cast<int32_t>(h);
 }
 
-bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
+// Points: the A end of a first segment, then the B end. A segment after a
+// restart projects its A end here.
+bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
+  const int bAt = (s->mFlags & FT4_FIRST_SEGMENT) ? 1 : 0;
   const BitSequenceFrame* frame = s->mFrame;
   const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
   if (t == nullptr) {
@@ -600,7 +644,17 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
   uint32_t a;
   int32_t hA = 0;
   if (fresh) {
-    const int32_t zA = Project(s->mEndA, &a);
+    int32_t zA;
+    if (bAt == 1) {
+      a = at.Screen(0);
+      zA = at.Depth(0);
+    } else {
+      int16_t x, y, z;
+      EyeRelative(s->mEndA, 12, &x, &y, &z);
+      const GeoCopPoint g = GeoCop_ProjectPoint(x, y, z);
+      a = g.screen;
+      zA = g.accum[2];
+    }
     if (!DepthOkDivides(zA)) {
       w.restart = true;
       return true;
@@ -611,8 +665,8 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
   }
   uint8_t* p = Take(48);
   if (p == nullptr) return false;
-  uint32_t b;
-  const int32_t zB = Project(s->mEndB, &b);
+  const uint32_t b = at.Screen(bAt);
+  const int32_t zB = at.Depth(bAt);
   if (!DepthOkDivides(zB)) {
     w.restart = true;
     GiveBack(p);
@@ -627,7 +681,7 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
     GiveBack(p);
     return true;
   }
-  int32_t a1[2], a2[2], b1[2], b2[2];
+  uint32_t a1, a2, b1, b2;
   // Side offsets (dy, -dx) * h / L; the two sides differ in sign only, as the
   // divisions truncate towards zero.
   auto side = [&](int64_t h, int64_t* ox, int64_t* oy) {
@@ -637,29 +691,25 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
   int64_t ox, oy;
   if (fresh) {
     side(hA, &ox, &oy);
-    a1[0] = static_cast<int32_t>(ax + ox);
-    a1[1] = static_cast<int32_t>(ay - oy);
-    a2[0] = static_cast<int32_t>(ax - ox);
-    a2[1] = static_cast<int32_t>(ay + oy);
+    a1 = Pack(static_cast<int32_t>(ax + ox), static_cast<int32_t>(ay - oy));
+    a2 = Pack(static_cast<int32_t>(ax - ox), static_cast<int32_t>(ay + oy));
     if (s->mFlags & FT4_FIRST_SEGMENT) {
-      std::memcpy(w.first1, a1, sizeof a1);
-      std::memcpy(w.first2, a2, sizeof a2);
+      w.first1 = a1;
+      w.first2 = a2;
     }
   } else {
-    std::memcpy(a1, w.b1, sizeof a1);
-    std::memcpy(a2, w.b2, sizeof a2);
+    a1 = w.b1;
+    a2 = w.b2;
   }
   if (s->mFlags & FT4_CLOSING_SEGMENT) {
-    std::memcpy(b1, w.first1, sizeof b1);
-    std::memcpy(b2, w.first2, sizeof b2);
+    b1 = w.first1;
+    b2 = w.first2;
   } else {
     side(hB, &ox, &oy);
-    b1[0] = static_cast<int32_t>(bx + ox);
-    b1[1] = static_cast<int32_t>(by - oy);
-    b2[0] = static_cast<int32_t>(bx - ox);
-    b2[1] = static_cast<int32_t>(by + oy);
+    b1 = Pack(static_cast<int32_t>(bx + ox), static_cast<int32_t>(by - oy));
+    b2 = Pack(static_cast<int32_t>(bx - ox), static_cast<int32_t>(by + oy));
   }
-  const int32_t* order[4];
+  uint32_t order[4];
   switch (s->mFlags & 3) {
     case 0: order[0] = a1, order[1] = b1, order[2] = a2, order[3] = b2; break;
     case 1: order[0] = a2, order[1] = b2, order[2] = a1, order[3] = b1; break;
@@ -668,13 +718,13 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w) {
   }
   QuadTexels(p, t, t->clut, t->tpage, true);
   Put(p, 1, s->mColour);
-  for (int k = 0; k < 4; ++k) Put(p, 2 + 2 * k, Pack(order[k][0], order[k][1]));
+  for (int k = 0; k < 4; ++k) Put(p, 2 + 2 * k, order[k]);
   Put(p, 11, frame->texture);
   Link(p, SlotOf(zB - s->mDepthBias), 10);
   w.restart = false;
   w.b = b;
-  std::memcpy(w.b1, b1, sizeof b1);
-  std::memcpy(w.b2, b2, sizeof b2);
+  w.b1 = b1;
+  w.b2 = b2;
   return true;
 }
 
@@ -696,7 +746,7 @@ bool Begin() {
   }
   // The rotation the models of this view are drawn with; no translation:
   // points are given relative to the eye.
-  g_depthSlot = 0xFFFFFFFFu;
+  if (!V.mainTable) BuildDepthWords();
   g_record = RecordCache{};
   // Every packet is taken between PrimPtr and PrimLimit (special displays
   // that draw otherwise link their own).
@@ -721,26 +771,9 @@ bool Walk(CBit* head, F draw) {
 
 }  // namespace
 
-namespace {
-// The depth words of every slot for one near depth, which seldom changes:
-// a division saved on nearly every packet linked into another table.
-struct DepthWords {
-  float near = -1.0f;
-  bool built = false;
-  float word[4096];
-};
-DepthWords g_depthWords;
-}  // namespace
-
 float Bit_DepthWord(uint32_t slot) {
-  if (V.mainTable) return -1.0f;
-  DepthWords& d = g_depthWords;
-  if (!d.built || !(d.near == V.nearDepth)) {
-    for (uint32_t k = 0; k < 4096; ++k) d.word[k] = k == 0 ? V.nearDepth / 1.0f : V.nearDepth / static_cast<float>(4 * k);
-    d.near = V.nearDepth;
-    d.built = true;
-  }
-  return slot < 4096 ? d.word[slot] : V.nearDepth / static_cast<float>(4 * slot);
+  if (!V.mainTable) BuildDepthWords();
+  return DepthWordOf(slot);
 }
 
 void Bit_RenderAll() {
@@ -750,17 +783,62 @@ void Bit_RenderAll() {
         return true;
       }))
     return;
-  if (!Walk<CGlow>(GlowList, DrawGlow)) return;
+  constexpr int32_t kOnePoint = -1024, kThreePoint = -1023;  // the operations' screen limits
+  if (!WalkProjected<CGlow, 1>(
+          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); }, DrawGlow))
+    return;
   if (!Walk<CGPolyLine>(GPolyLineList, DrawGPolyLine)) return;
   if (!Walk<CPolyLine>(PolyLineList, DrawPolyLine)) return;
-  if (!Walk<CFlatBit>(FlatBitList, DrawFlat)) return;
-  if (!Walk<CGlassBit>(GlassBitList, DrawGlass)) return;
-  if (!Walk<CGLine>(GLineList, DrawGLine)) return;
-  if (!Walk<CQuadBit>(QuadBitList, DrawQuad)) return;
-  if (!Walk<CChunkBit>(ChunkBitList, DrawChunk)) return;
-  if (!Walk<CPixel>(PixelList, DrawPixel)) return;
+  if (!WalkProjected<CFlatBit, 1>(
+          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); }, DrawFlat))
+    return;
+  if (!WalkProjected<CGlassBit, 3>(
+          GlassBitList, kThreePoint,
+          [](CGlassBit* g, int i, Batch<3>& b) {
+            for (int k = 0; k < 3; ++k) Place(b, i + k, g->mCorner[k]);
+            return 3;
+          },
+          DrawGlass))
+    return;
+  if (!WalkProjected<CGLine, 2>(
+          GLineList, kOnePoint,
+          [](CGLine* l, int i, Batch<2>& b) {
+            Place(b, i, l->mEnd0);
+            return 1 + Place(b, i + 1, l->mEnd1);
+          },
+          DrawGLine))
+    return;
+  if (!WalkProjected<CQuadBit, 4>(
+          QuadBitList, kOnePoint,
+          [](CQuadBit* q, int i, Batch<4>& b) {
+            Place(b, i, q->mPos);
+            Place(b, i + 1, q->mCorner1);
+            Place(b, i + 2, q->mCorner2);
+            return 3 + Place(b, i + 3, q->mCorner3);
+          },
+          DrawQuad))
+    return;
+  if (!WalkProjected<CChunkBit, 4>(
+          ChunkBitList, kOnePoint,
+          [](CChunkBit* c, int i, Batch<4>& b) {
+            for (int k = 0; k < 4; ++k) PlaceWhole(b, i + k, c->mCorners[k]);
+            return 4;
+          },
+          DrawChunk))
+    return;
+  if (!WalkProjected<CPixel, 1>(
+          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); }, DrawPixel))
+    return;
   RibbonWalk ribbon;
-  Walk<CLinked2EndedBit>(Linked2EndedBitList, [&](CLinked2EndedBit* s) { return DrawSegment(s, ribbon); });
+  WalkProjected<CLinked2EndedBit, 2>(
+      Linked2EndedBitList, kOnePoint,
+      [](CLinked2EndedBit* s, int i, Batch<2>& b) {
+        // The A end of a later segment is the B end drawn before it.
+        if (!(s->mFlags & FT4_FIRST_SEGMENT)) return Place(b, i, s->mEndB);
+        Place(b, i, s->mEndA);
+        return 1 + Place(b, i + 1, s->mEndB);
+      },
+      [&ribbon](CLinked2EndedBit* s, Points<2> at) { return DrawSegment(s, ribbon, at); });
 }
 
 int32_t Bit_WorldToScreen(const CVector& pos, uint32_t* out) {

@@ -477,26 +477,39 @@ TEST_F(GeoCop, TransformVertexList) {
 
 namespace {
 
+// A random stream and the projection registers filled from it: small or
+// full-range matrix elements and translations by the round's bits, the
+// distance within the register's 16 bits unless `wideDistance`.
+struct RandomRegisters {
+  uint32_t seed;
+  uint32_t Next() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  }
+  int16_t S16() { return static_cast<int16_t>(Next() >> 16); }
+  void Fill(int round, bool wideDistance) {
+    GeoCopRegisterFile& r = GeoCopRegisters;
+    for (auto& row : r.rotMatrix)
+      for (int16_t& e : row) e = (round & 1) ? S16() : static_cast<int16_t>(S16() >> 3);
+    for (int32_t& t : r.translation)
+      t = (round & 2) ? static_cast<int32_t>(Next()) : static_cast<int32_t>(Next() >> 18) - 8192;
+    r.projDistance = wideDistance ? Next() : Next() & 0xFFFF;
+    r.screenOffsetX = Next() & 0x7FF;
+    r.screenOffsetY = Next() & 0x7FF;
+  }
+};
+
 // The inline one-point projection leaves nothing in the registers but must
 // give what the operations leave there, for any matrix, translation and
 // point, overflowing sums and points behind the eye included.
 TEST(GeoCopProjectPoint, MatchesTheRegisterOperations) {
   GeoCopRegisterFile& r = GeoCopRegisters;
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-  };
-  auto s16 = [&next] { return static_cast<int16_t>(next() >> 16); };
+  RandomRegisters random{12345};
   for (int round = 0; round < 20000; ++round) {
-    for (auto& row : r.rotMatrix)
-      for (int16_t& e : row) e = (round & 1) ? s16() : static_cast<int16_t>(s16() >> 3);
-    for (int32_t& t : r.translation) t = (round & 2) ? static_cast<int32_t>(next()) : static_cast<int32_t>(next() >> 18) - 8192;
-    r.projDistance = next() & 0xFFFF;
-    r.screenOffsetX = next() & 0x7FF;
-    r.screenOffsetY = next() & 0x7FF;
+    random.Fill(round, false);
     GeoCopVector v[3];
-    for (GeoCopVector& p : v) p = {(round & 4) ? s16() : static_cast<int16_t>(s16() >> 4), s16(), s16(), 0};
+    for (GeoCopVector& p : v)
+      p = {(round & 4) ? random.S16() : static_cast<int16_t>(random.S16() >> 4), random.S16(), random.S16(), 0};
     r.vector0 = v[0];
     GeoCop_RotTransPers();
     const GeoCopPoint one = GeoCop_ProjectPoint(v[0].x, v[0].y, v[0].z);
@@ -522,6 +535,41 @@ TEST(GeoCopProjectPoint, DoubleQuotientIsTheIntegerOneForEveryDepth) {
   for (int32_t n : numerators)
     for (int32_t depth = 1; depth <= 65535; ++depth)
       ASSERT_EQ(static_cast<int32_t>(static_cast<double>(n) / static_cast<double>(depth)), n / depth) << n << " " << depth;
+}
+
+}  // namespace
+
+namespace {
+
+// The list projection, in both its builds, gives point by point what the
+// one-point projection gives, for lists of every length around its
+// eight-point steps and for both screen limits, with points behind the eye
+// and past the depth range.
+TEST(GeoCopProjectPoints, MatchesTheOnePointProjection) {
+  RandomRegisters random{777};
+  for (int round = 0; round < 3000; ++round) {
+    random.Fill(round, (round & 8) != 0);
+    const int n = round % 23;  // 0 to 22: whole steps, tails, both
+    const int32_t lo = (round & 16) ? -1023 : -1024;
+    int16_t x[23], y[23], z[23];
+    for (int i = 0; i < n; ++i) {
+      x[i] = (round & 4) ? random.S16() : static_cast<int16_t>(random.S16() >> 4);
+      y[i] = random.S16();
+      z[i] = (i % 5 == 0) ? 0 : random.S16();
+    }
+    for (auto* project : {GeoCop_ProjectPoints, GeoCop_ProjectPointsGeneric}) {
+      int32_t a0[23], a1[23], a2[23];
+      uint32_t screen[23];
+      project(x, y, z, n, lo, a0, a1, a2, screen);
+      for (int i = 0; i < n; ++i) {
+        const GeoCopPoint one = GeoCop_ProjectPoint(x[i], y[i], z[i], lo);
+        ASSERT_EQ(a0[i], one.accum[0]) << round << " " << i;
+        ASSERT_EQ(a1[i], one.accum[1]) << round << " " << i;
+        ASSERT_EQ(a2[i], one.accum[2]) << round << " " << i;
+        ASSERT_EQ(screen[i], one.screen) << round << " " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
