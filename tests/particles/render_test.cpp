@@ -149,6 +149,30 @@ TEST_F(Render, GlowOutlinePoints) {
   EXPECT_EQ(W(quad, 5) & 0xFFFFFF, 0x142850u);  // the inner colour under ring 0
 }
 
+// A glow of more rings than the renderer works out ahead: its outer ring's
+// points still sit at the summed radii.
+TEST_F(Render, AGlowOfManyRingsPlacesItsOuterRing) {
+  auto* g = new CGlow(4, 6);  // 8 spokes, 6 rings
+  g->mPos = Units(0, 0, 800);
+  g->mStartAngle = 100;
+  g->SetInnerRadius(10);
+  for (int k = 0; k < 6; ++k) g->SetRingRadius(k, 5);
+  Bit_RenderAll();
+  const auto slot = Slot(200);
+  ASSERT_EQ(slot.size(), 1u + 8 * (1 + 6));
+  auto point = [](int32_t r, int32_t a) {
+    const int32_t rs = r * 400 / 800;
+    const int32_t s = (Math_SinFixed(a) * 400) >> 8;
+    return std::make_pair(320 + ((rs * s) >> 12), 240 - ((rs * Math_CosFixed(a)) >> 12));
+  };
+  // Linked last first: spoke 0's triangle, then its quads ring by ring.
+  const uint8_t* outer = slot[slot.size() - 1 - 6];
+  EXPECT_EQ(Code(outer), 0x3A);
+  EXPECT_EQ(std::make_pair(X(W(outer, 4)), Y(W(outer, 4))), point(10 + 6 * 5, 100 + 512));
+  EXPECT_EQ(std::make_pair(X(W(outer, 8)), Y(W(outer, 8))), point(10 + 5 * 5, 100 + 512));
+  EXPECT_EQ(std::make_pair(X(W(outer, 2)), Y(W(outer, 2))), point(10 + 6 * 5, 100));
+}
+
 TEST_F(Render, AGlowOneUnitDeepScalesItsRadiiByTheFullFactor) {
   auto* g = GlowAt(0, 0, 1);
   g->mStartAngle = 0;
