@@ -22,12 +22,14 @@ TEST_F(DebugTest, FailingAssertReportsSiteAndContinues) {
   std::string longMsg(600, 'x');
   ZV_ASSERT(false, "%s", longMsg.c_str());
   int line = __LINE__ - 1;
-  EXPECT_STREQ(AssertFile, "tests/pc/debug_test.cpp");
+  // The site as this file was compiled (the build shortens it to the path
+  // under the source folder; a compiler cache may hand it on otherwise).
+  EXPECT_STREQ(AssertFile, __FILE__);
   EXPECT_EQ(AssertLine, static_cast<uint32_t>(line));
   ASSERT_EQ(g_lines.size(), 1u);
   // The report line itself is cut to 511 characters and terminated.
   EXPECT_EQ(g_lines[0].size(), 511u);
-  EXPECT_EQ(g_lines[0].rfind("ASSERT!: tests/pc/debug_test.cpp(", 0), 0u);
+  EXPECT_EQ(g_lines[0].rfind(std::string("ASSERT!: ") + __FILE__ + "(", 0), 0u);
 }
 
 TEST_F(DebugTest, PassingAssertIsSilent) {
@@ -38,7 +40,7 @@ TEST_F(DebugTest, PassingAssertIsSilent) {
 TEST_F(DebugTest, ReportFormat) {
   ZV_ASSERT(0, "Bad %s %d", "thing", 7);
   ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_EQ(g_lines[0], "ASSERT!: tests/pc/debug_test.cpp(" + std::to_string(AssertLine) + "):\tBad thing 7\n");
+  EXPECT_EQ(g_lines[0], std::string("ASSERT!: ") + __FILE__ + "(" + std::to_string(AssertLine) + "):\tBad thing 7\n");
 }
 
 TEST(Bits, CountsAndCheckResult) {
