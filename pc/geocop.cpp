@@ -349,27 +349,29 @@ uint16_t GeoCop_TransformVertexList(const void* model, GeoCopVertexEntry* out, i
 // The helpers below are always inlined into the kernel's clones: the
 // argument-passing ABI GCC warns of never applies (GCC warns at the end of
 // the file, so the kernel stays last and the warning off to the end).
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 namespace {
-using V4i = int32_t __attribute__((vector_size(32)));
-using V4u = uint32_t __attribute__((vector_size(32)));
-using V4h = int16_t __attribute__((vector_size(16)));
-using V4d = double __attribute__((vector_size(64)));
+using V8i = int32_t __attribute__((vector_size(32)));
+using V8u = uint32_t __attribute__((vector_size(32)));
+using V8h = int16_t __attribute__((vector_size(16)));
+using V8d = double __attribute__((vector_size(64)));
 
-[[gnu::always_inline]] inline V4i Splat(int32_t v) { return V4i{v, v, v, v, v, v, v, v}; }
+[[gnu::always_inline]] inline V8i Splat(int32_t v) { return V8i{v, v, v, v, v, v, v, v}; }
 // Lane-wise v < lo ? lo : (v > hi ? hi : v).
-[[gnu::always_inline]] inline V4i ClampLanes(V4i v, V4i lo, V4i hi) {
-  const V4i below = v < lo, above = v > hi;
+[[gnu::always_inline]] inline V8i ClampLanes(V8i v, V8i lo, V8i hi) {
+  const V8i below = v < lo, above = v > hi;
   v = (v & ~below) | (lo & below);
   return (v & ~above) | (hi & above);
 }
 // One screen axis: offset + ((sat16(result) * quotient) >> 12), its low
 // half taken as signed and clamped to lo..1023.
-[[gnu::always_inline]] inline V4u ScreenAxis(V4u offset, V4i result, V4u quotient, V4i lo) {
-  const V4u v = offset + (V4u)((V4i)((V4u)ClampLanes(result, Splat(-32768), Splat(32767)) * quotient) >> 12);
-  return (V4u)ClampLanes((V4i)(v << 16) >> 16, lo, Splat(1023)) & 0xFFFFu;
+[[gnu::always_inline]] inline V8u ScreenAxis(V8u offset, V8i result, V8u quotient, V8i lo) {
+  const V8u v = offset + (V8u)((V8i)((V8u)ClampLanes(result, Splat(-32768), Splat(32767)) * quotient) >> 12);
+  return (V8u)ClampLanes((V8i)(v << 16) >> 16, lo, Splat(1023)) & 0xFFFFu;
 }
 
 // Eight points a step; built for any processor and for those with AVX2
@@ -379,34 +381,34 @@ using V4d = double __attribute__((vector_size(64)));
                                                      uint32_t* screen) {
   const GeoCopRegisterFile& r = GeoCopRegisters;
   // Products and sums wrap as the coprocessor's do: taken unsigned.
-  V4u m[3][3], t[3];
+  V8u m[3][3], t[3];
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) m[i][j] = (V4u)Splat(r.rotMatrix[i][j]);
-    t[i] = (V4u)Splat(r.translation[i]);
+    for (int j = 0; j < 3; ++j) m[i][j] = (V8u)Splat(r.rotMatrix[i][j]);
+    t[i] = (V8u)Splat(r.translation[i]);
   }
   const double num = static_cast<double>(static_cast<int32_t>(r.projDistance * 4096u));
-  const V4d numerator = {num, num, num, num, num, num, num, num};
-  const V4u offX = (V4u)Splat(static_cast<int32_t>(r.screenOffsetX));
-  const V4u offY = (V4u)Splat(static_cast<int32_t>(r.screenOffsetY));
-  const V4i loScreen = Splat(lo);
+  const V8d numerator = {num, num, num, num, num, num, num, num};
+  const V8u offX = (V8u)Splat(static_cast<int32_t>(r.screenOffsetX));
+  const V8u offY = (V8u)Splat(static_cast<int32_t>(r.screenOffsetY));
+  const V8i loScreen = Splat(lo);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    V4h hx, hy, hz;
+    V8h hx, hy, hz;
     std::memcpy(&hx, x + i, sizeof hx);
     std::memcpy(&hy, y + i, sizeof hy);
     std::memcpy(&hz, z + i, sizeof hz);
-    const V4u vx = (V4u)__builtin_convertvector(hx, V4i);
-    const V4u vy = (V4u)__builtin_convertvector(hy, V4i);
-    const V4u vz = (V4u)__builtin_convertvector(hz, V4i);
-    V4i acc[3];
-    for (int k = 0; k < 3; ++k) acc[k] = (V4i)(t[k] + (V4u)((V4i)(m[k][0] * vx + m[k][1] * vy + m[k][2] * vz) >> 12));
-    const V4i depth = ClampLanes(acc[2], Splat(0), Splat(65535));
-    const V4i none = depth == 0;
+    const V8u vx = (V8u)__builtin_convertvector(hx, V8i);
+    const V8u vy = (V8u)__builtin_convertvector(hy, V8i);
+    const V8u vz = (V8u)__builtin_convertvector(hz, V8i);
+    V8i acc[3];
+    for (int k = 0; k < 3; ++k) acc[k] = (V8i)(t[k] + (V8u)((V8i)(m[k][0] * vx + m[k][1] * vy + m[k][2] * vz) >> 12));
+    const V8i depth = ClampLanes(acc[2], Splat(0), Splat(65535));
+    const V8i none = depth == 0;
     // A lane of depth 0 divides by 1 and is cleared below.
-    const V4d q = numerator / __builtin_convertvector(depth | (none & 1), V4d);
-    const V4u quotient = (V4u)__builtin_convertvector(q, V4i);
-    const V4u s =
-        (ScreenAxis(offX, acc[0], quotient, loScreen) | ScreenAxis(offY, acc[1], quotient, loScreen) << 16) & ~(V4u)none;
+    const V8d q = numerator / __builtin_convertvector(depth | (none & 1), V8d);
+    const V8u quotient = (V8u)__builtin_convertvector(q, V8i);
+    const V8u s =
+        (ScreenAxis(offX, acc[0], quotient, loScreen) | ScreenAxis(offY, acc[1], quotient, loScreen) << 16) & ~(V8u)none;
     std::memcpy(a0 + i, &acc[0], sizeof acc[0]);
     std::memcpy(a1 + i, &acc[1], sizeof acc[1]);
     std::memcpy(a2 + i, &acc[2], sizeof acc[2]);

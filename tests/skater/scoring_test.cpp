@@ -18,7 +18,7 @@ struct Key {
 class DetectTest : public TrickTest {
  protected:
   // Scripts a..e; the player table is written directly.
-  CVesk* Setup(const std::vector<Key>& keys) {
+  CVesk* SetupKeys(const std::vector<Key>& keys) {
     EXPECT_TRUE(LoadScripts("a: WAIT\nEND\nb: WAIT\nEND\nc: WAIT\nEND\nd: WAIT\nEND\ne: WAIT\nEND\n", "a"));
     uint8_t* t = GTricks.mSections[GTRICKS_PLAYER1];
     int32_t w = 0;
@@ -46,7 +46,7 @@ class DetectTest : public TrickTest {
 };
 
 TEST_F(DetectTest, AHeldDirectionCountsFromLongBeforeTheWindow) {
-  CVesk* s = Setup({{{B_RIGHT, B_FLIP}, "a", 20}});
+  CVesk* s = SetupKeys({{{B_RIGHT, B_FLIP}, "a", 20}});
   At(0);
   s->RecordButton(B_RIGHT, 1);
   Hold(PAD_RIGHT, true);
@@ -60,7 +60,7 @@ TEST_F(DetectTest, AHeldDirectionCountsFromLongBeforeTheWindow) {
 }
 
 TEST_F(DetectTest, TheButtonBeforeTheDirectionMatchesWithTheButtonsTime) {
-  CVesk* s = Setup({{{B_RIGHT, B_FLIP}, "a", 20}});
+  CVesk* s = SetupKeys({{{B_RIGHT, B_FLIP}, "a", 20}});
   At(100);
   s->RecordButton(B_FLIP, 1);
   At(104);
@@ -74,7 +74,7 @@ TEST_F(DetectTest, TheButtonBeforeTheDirectionMatchesWithTheButtonsTime) {
 
 TEST_F(DetectTest, DoubleTapsNeedTheDirectlyPrecedingPresses) {
   const std::vector<Key> keys = {{{B_UP, B_UP, B_FLIP}, "b", 30}, {{B_UP, B_FLIP}, "a", 30}};
-  CVesk* s = Setup(keys);
+  CVesk* s = SetupKeys(keys);
   At(100);
   Tap(s, B_UP);
   At(104);
@@ -102,7 +102,7 @@ TEST_F(DetectTest, DoubleTapsNeedTheDirectlyPrecedingPresses) {
 }
 
 TEST_F(DetectTest, TwoDirectionsMatchInTheirOrderOnly) {
-  CVesk* s = Setup({{{B_LEFT, B_RIGHT}, "a", 20}});
+  CVesk* s = SetupKeys({{{B_LEFT, B_RIGHT}, "a", 20}});
   At(10);
   Tap(s, B_RIGHT);
   At(12);
@@ -116,7 +116,7 @@ TEST_F(DetectTest, TwoDirectionsMatchInTheirOrderOnly) {
 }
 
 TEST_F(DetectTest, GroundTricksConsumeNothingAndTheLastMatchStays) {
-  CVesk* s = Setup({{{B_LEFT, B_FLIP}, "a", KEY_GROUND | 20}, {{B_LEFT, B_FLIP}, "b", KEY_GROUND | 20}});
+  CVesk* s = SetupKeys({{{B_LEFT, B_FLIP}, "a", KEY_GROUND | 20}, {{B_LEFT, B_FLIP}, "b", KEY_GROUND | 20}});
   At(10);
   s->RecordButton(B_LEFT, 1);
   At(12);
@@ -130,7 +130,7 @@ TEST_F(DetectTest, GroundTricksConsumeNothingAndTheLastMatchStays) {
 }
 
 TEST_F(DetectTest, OneButtonEntriesAreSkippedAndNonGroundTricksWaitForTheAir) {
-  CVesk* s = Setup({{{B_FLIP}, "a", 20}, {{B_DOWN, B_FLIP}, "b", 20}});
+  CVesk* s = SetupKeys({{{B_FLIP}, "a", 20}, {{B_DOWN, B_FLIP}, "b", 20}});
   s->mPhysicsState = PHYS_GROUND;
   At(10);
   s->RecordButton(B_DOWN, 1);
@@ -144,7 +144,7 @@ TEST_F(DetectTest, OneButtonEntriesAreSkippedAndNonGroundTricksWaitForTheAir) {
 }
 
 TEST_F(DetectTest, LipGrindRequestsKeepTheirPressForSixtyUnits) {
-  CVesk* s = Setup({});
+  CVesk* s = SetupKeys({});
   At(200);
   s->StartOrQueueTrick(Addr("a"), B_GRIND, 100, 1, 0, 0);
   EXPECT_EQ(s->mGrindTrickScript, Addr("a"));
@@ -156,7 +156,7 @@ TEST_F(DetectTest, LipGrindRequestsKeepTheirPressForSixtyUnits) {
 }
 
 TEST_F(DetectTest, TheQueueHoldsTenAndStartsWhenTheRunnerLetsGo) {
-  CVesk* s = Setup({});
+  CVesk* s = SetupKeys({});
   At(100);
   for (int i = 0; i < 11; i++) s->StartOrQueueTrick(Addr(i == 0 ? "b" : "c"), B_FLIP, 90, 0, 0, 0);
   EXPECT_EQ(s->mAirTrickCount, 10);
