@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/support/gl_replay.h"
 #include "bench/support/ratios.h"
 #include "game/frontend/front.h"
 #include "game/frontend/settings.h"
@@ -66,44 +67,6 @@ struct Recorder {
   int replayed = 0;
 } g_rec;
 
-// Sends one frame's captured arrays again, as the level benchmark does.
-void Replay(const std::vector<GlCapturedDraw>& draws) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  bool texturing = false;
-  GLuint bound = 0;
-  glDisable(GL_TEXTURE_2D);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  for (const GlCapturedDraw& d : draws) {
-    if (d.texturing != texturing) {
-      texturing = d.texturing;
-      if (texturing)
-        glEnable(GL_TEXTURE_2D);
-      else
-        glDisable(GL_TEXTURE_2D);
-    }
-    if (d.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = d.texture);
-    const uint8_t* v = d.vertices.data();
-    if (d.colours) {
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(4, GL_FIXED, 40, v + 16);
-    } else {
-      glDisableClientState(GL_COLOR_ARRAY);
-    }
-    if (d.texcoords) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FIXED, 40, v + 32);
-    } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glVertexPointer(d.vertexSize, GL_FIXED, 40, v);
-    glDrawArrays(d.mode, 0, d.count);
-  }
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glFinish();
-}
-
 void Hook(int32_t frame) {
   Recorder& r = g_rec;
   // The swap of a headless surface does not wait for llvmpipe's threads: a
@@ -126,7 +89,7 @@ void Hook(int32_t frame) {
       for (int pass = 0; pass < 2; ++pass)
         for (const auto& d : r.draws) {
           const auto t0 = std::chrono::steady_clock::now();
-          Replay(d);
+          bench::ReplayDraws(d);
           if (pass == 1) {
             r.replayNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
             r.replayed++;

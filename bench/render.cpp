@@ -25,6 +25,7 @@
 #include "pc/platform/gl.h"
 #include "pc/platform/hostopts.h"
 #include "pc/wingl.h"
+#include "bench/support/gl_replay.h"
 #include "bench/support/ratios.h"
 
 namespace {
@@ -210,42 +211,7 @@ void BM_LevelGlOnly(benchmark::State& state) {
   uint64_t triangles = 0;
   for (auto _ : state) {
     const std::vector<GlCapturedDraw>& draws = frames[static_cast<size_t>(frame++ % 8)];
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    bool texturing = false;
-    GLuint bound = 0;
-    glDisable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    for (const GlCapturedDraw& d : draws) {
-      if (d.texturing != texturing) {
-        texturing = d.texturing;
-        if (texturing)
-          glEnable(GL_TEXTURE_2D);
-        else
-          glDisable(GL_TEXTURE_2D);
-      }
-      if (d.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = d.texture);
-      const uint8_t* v = d.vertices.data();
-      if (d.colours) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FIXED, 40, v + 16);
-      } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-      }
-      if (d.texcoords) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FIXED, 40, v + 32);
-      } else {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-      }
-      glVertexPointer(d.vertexSize, GL_FIXED, 40, v);
-      glDrawArrays(d.mode, 0, d.count);
-      if (d.mode == GL_TRIANGLES) triangles += static_cast<uint64_t>(d.count / 3);
-      if (d.mode == GL_TRIANGLE_FAN) triangles += static_cast<uint64_t>(d.count - 2);
-    }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glFinish();
+    triangles += bench::ReplayDraws(draws);
   }
   size_t calls = 0;
   for (const auto& f : frames) calls += f.size();

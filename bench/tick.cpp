@@ -29,7 +29,7 @@
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/fixmath.h"
-#include "pc/platform/gamemem.h"
+#include "tests/support/model_region.h"
 #include "tools/content/park.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/scripted_content.h"
@@ -54,27 +54,11 @@ bool BuildPark() {
   Math_InitAtanTable();
   Career_Reset();
   const psxw::File f = psxw::DemoPark();
-  std::vector<uint8_t> bytes(4 + 4 * f.models.size(), 0);
-  std::vector<size_t> at;
-  for (const psxw::Model& m : f.models) {
-    at.push_back(bytes.size());
-    const std::vector<uint8_t> b = psxw::ModelBytes(m);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
   const psxw::Chunk* zone = nullptr;
   for (const psxw::Chunk& c : f.chunks)
     if (c.tag == psxw::TAG_ZONE) zone = &c;
   if (zone == nullptr) return false;
-  const size_t zoneAt = bytes.size();
-  bytes.insert(bytes.end(), zone->payload.begin(), zone->payload.end());
-  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(uint32_t(bytes.size()), 1, 1));
-  std::memcpy(image, bytes.data(), bytes.size());
-  const uint32_t count = uint32_t(f.models.size());
-  std::memcpy(image, &count, 4);
-  for (uint32_t i = 0; i < count; i++) {
-    const uint32_t off = GameMem_Offset(image + at[i]);
-    std::memcpy(image + 4 + 4 * i, &off, 4);
-  }
+  const modelregion::Image image = modelregion::Build(f, zone->payload);
   CItem* items = new CItem[f.items.size()];
   for (size_t i = 0; i < f.items.size(); i++) {
     const psxw::Item& it = f.items[i];
@@ -85,18 +69,13 @@ bool BuildPark() {
     items[i].mRegion = kParkRegion;
     items[i].mNext = i + 1 < f.items.size() ? &items[i + 1] : nullptr;
   }
-  SpoolRegion& r = SpoolRegions[kParkRegion];
-  std::strcpy(r.name, "park");
-  r.state = SPOOL_STATE_PROCESSED;
-  r.data = image;
-  r.size = uint32_t(bytes.size());
-  r.modelTable = reinterpret_cast<uint32_t*>(image + 4);
+  SpoolRegion& r = modelregion::Install(image, kParkRegion, "park");
   r.items = items;
   r.itemCount = uint32_t(f.items.size());
   EnviroSlots[0] = kParkRegion;
   EnviroSlots[1] = -1;
   EnviroItemList = items;
-  if (!M3dZone_Build(0, image + zoneAt, uint32_t(zone->payload.size()))) return false;
+  if (!M3dZone_Build(0, image.data + image.tailAt, uint32_t(zone->payload.size()))) return false;
   // The skater's animation table: the frame counts of our animation file.
   g_animTable.assign(4 + 8 * skaterw::ANIM_SLOTS, 0);
   const uint32_t slots = skaterw::ANIM_SLOTS;
@@ -112,39 +91,14 @@ bool BuildPark() {
   return true;
 }
 
-// A model file's models in a region (no items), as the spooler leaves them.
-void LoadModels(const psxw::File& f, int region, const char* name) {
-  std::vector<uint8_t> bytes(4 + 4 * f.models.size(), 0);
-  std::vector<size_t> at;
-  for (const psxw::Model& m : f.models) {
-    at.push_back(bytes.size());
-    const std::vector<uint8_t> b = psxw::ModelBytes(m);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(uint32_t(bytes.size()), 1, 1));
-  std::memcpy(image, bytes.data(), bytes.size());
-  const uint32_t count = uint32_t(f.models.size());
-  std::memcpy(image, &count, 4);
-  for (uint32_t i = 0; i < count; i++) {
-    const uint32_t off = GameMem_Offset(image + at[i]);
-    std::memcpy(image + 4 + 4 * i, &off, 4);
-  }
-  SpoolRegion& r = SpoolRegions[region];
-  std::strcpy(r.name, name);
-  r.state = SPOOL_STATE_PROCESSED;
-  r.data = image;
-  r.size = uint32_t(bytes.size());
-  r.modelTable = reinterpret_cast<uint32_t*>(image + 4);
-}
-
 // The demo's trigger file installed and parsed once: its cars, platforms and
 // script objects live from here on and are ticked with the skater.
 void BuildObjects() {
   static bool built = false;
   if (built) return;
   built = true;
-  LoadModels(scripted_demo::Taxi(), 8, "c_taxi");
-  LoadModels(scripted_demo::Objects(), 9, "zvobjs");
+  modelregion::Load(scripted_demo::Taxi(), 8, "c_taxi");
+  modelregion::Load(scripted_demo::Objects(), 9, "zvobjs");
   std::snprintf(UseModelName, sizeof UseModelName, "zvobjs");
   UseModelRegion = 9;
   const std::vector<uint8_t> trg = trgw::DemoParkTrg();

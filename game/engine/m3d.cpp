@@ -504,6 +504,29 @@ void SuperViewMatrix(const CSuper* item) {
   S.superMatrix.t[1] = R.accum2;
   S.superMatrix.t[2] = R.accum3;
 }
+
+// A mirrored super is drawn with its x column negated (the caller negates it
+// back) and the mirror flag set. Returns whether it is mirrored.
+bool MirrorAndViewMatrix(CSuper* item) {
+  const bool mirrored = item->mMirrorFlags & 2;
+  M3dRenderState.mirror = mirrored ? 1 : 0;
+  if (mirrored) NegateColumn(item->mObjectMatrix.m, 0);
+  SuperViewMatrix(item);
+  return mirrored;
+}
+
+// The pose of the item's parts: its tween when tweened, else its animation
+// frame's (null when that has none).
+const CompactTransform* PosedParts(CSuper* item) {
+  return (item->mItemFlags & ITEM_TWEENED) ? item->mTweenTransforms : Decomp_GetAnimTransform(item);
+}
+
+// A skater's part may take another part's transform.
+uint32_t PartRecord(const CVesk* skater, uint32_t part, uint32_t count) {
+  if (skater != nullptr && part < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[part] < count)
+    return skater->mPartRemap[part];
+  return part;
+}
 }  // namespace
 
 // Animated items are drawn part by part from their pose.
@@ -517,16 +540,11 @@ void M3d_RenderSuperModel(CSuper* item) {
   const bool simplified = region.fixupFlag != 0 && !(item->mItemFlags & 0x0C80);
 
   int16_t (*orient)[3] = item->mObjectMatrix.m;
-  const bool mirrored = item->mMirrorFlags & 2;
-  S.mirror = mirrored ? 1 : 0;
-  if (mirrored) NegateColumn(orient, 0);
-
-  SuperViewMatrix(item);
+  const bool mirrored = MirrorAndViewMatrix(item);
   ZV_ASSERT(item->mModelIndex == 0, "I thought the model number was always 0 for a superitem");
 
   const uint32_t count = region.partCount;
-  const CompactTransform* parts =
-      (item->mItemFlags & ITEM_TWEENED) ? item->mTweenTransforms : Decomp_GetAnimTransform(item);
+  const CompactTransform* parts = PosedParts(item);
   if (parts == nullptr) {
     // No pose for this animation and frame: the item is not drawn.
     if (mirrored) NegateColumn(orient, 0);
@@ -547,11 +565,7 @@ void M3d_RenderSuperModel(CSuper* item) {
     const uint8_t* model = Spool_ModelAt(item->mRegion, i);
     if (model == nullptr) continue;
     const bool hidden = i < 32 && ((item->mHiddenParts >> i) & 1);
-    uint32_t record = i;
-    if (skater != nullptr && i < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[i] < count) {
-      record = skater->mPartRemap[i];
-    }
-    S.partTransform = parts[record];
+    S.partTransform = parts[PartRecord(skater, i, count)];
     S.hiddenPart = hidden ? 1u : 0u;
     if ((U16(model) & MODEL_LIT) || (item->mItemFlags & ITEM_LIT)) {
       const LightRecord* l = levelLight ? levelLight : light;
@@ -610,15 +624,11 @@ void M3d_RenderSuperModel2(CSuper* item) {
   const SpoolRegion& region = SpoolRegions[item->mRegion];
 
   int16_t (*orient)[3] = item->mObjectMatrix.m;
-  const bool mirrored = item->mMirrorFlags & 2;
-  S.mirror = mirrored ? 1 : 0;
-  if (mirrored) NegateColumn(orient, 0);
-  SuperViewMatrix(item);
+  const bool mirrored = MirrorAndViewMatrix(item);
   ZV_ASSERT(item->mModelIndex == 0, "I thought the model number was always 0 for a superitem");
 
   const uint32_t count = region.partCount;
-  const CompactTransform* parts =
-      (item->mItemFlags & ITEM_TWEENED) ? item->mTweenTransforms : Decomp_GetAnimTransform(item);
+  const CompactTransform* parts = PosedParts(item);
   if (parts == nullptr) {
     if (mirrored) NegateColumn(orient, 0);
     return;
@@ -629,11 +639,7 @@ void M3d_RenderSuperModel2(CSuper* item) {
     const uint8_t* model = Spool_ModelAt(item->mRegion, i);
     if (model == nullptr) continue;
     const bool hidden = (i < 32 && ((item->mHiddenParts >> i) & 1)) || (U16(model) & MODEL_DRAWS_NOTHING);
-    uint32_t record = i;
-    if (skater != nullptr && i < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[i] < count) {
-      record = skater->mPartRemap[i];
-    }
-    S.partTransform = parts[record];
+    S.partTransform = parts[PartRecord(skater, i, count)];
     S.hiddenPart = hidden ? 1u : 0u;
     if (item->mDrawControl & 0x80000000u) continue;
     M3d_DrawSuperPart(model, (i == 0 ? uint32_t{RF_FIRST_PART} : 0u) | (hidden ? uint32_t{RF_TRANSFORM_ONLY} : 0u));

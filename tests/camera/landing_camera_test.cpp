@@ -3,7 +3,6 @@
 // above the skater's feet, and after the landing the frame shows the skater
 // in front of it, with nothing of the level drawn over it.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +17,7 @@
 #include "pc/platform/hostopts.h"
 #include "pc/platform/png.h"
 #include "tests/support/level_run.h"
+#include "tests/support/png_read.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
@@ -79,15 +79,11 @@ TEST(LandingCamera, EyeAboveTheFeetAndTheSkaterInViewThroughAJump) {
   // down), in the air and on the ground after it.
   for (size_t i = 10; i < f.size(); i++) EXPECT_LT(f[i].eyeY, f[i].feetY - 100) << "frame " << i;
 
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&img, g_seen.shot.c_str()));
-  img.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
-  ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr));
-  const int w = int(img.width), h = int(img.height);
+  const RgbaImage img = ReadPngRgba(g_seen.shot);
+  ASSERT_FALSE(img.rgba.empty());
+  const int w = int(img.w), h = int(img.h);
   // The skater rides straight on, a little below the middle of the view.
-  EXPECT_GT(ShirtPixels(rgba, w, w / 2 - 60, h / 2 - 40, w / 2 + 60, h / 2 + 120), 50);
+  EXPECT_GT(ShirtPixels(img.rgba, w, w / 2 - 60, h / 2 - 40, w / 2 + 60, h / 2 + 120), 50);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // behind and above the skater in the level loop, and the frame shows the
 // skater in front of it.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,7 @@
 #include "game/world/main.h"
 #include "pc/platform/png.h"
 #include "tests/support/level_run.h"
+#include "tests/support/png_read.h"
 #include "tools/content/anim_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/skater_writer.h"
@@ -71,19 +71,15 @@ TEST(LevelCamera, FollowsBehindAndAboveTheSkater) {
   EXPECT_TRUE(g_seen.behind);
   EXPECT_TRUE(g_seen.above);
 
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&img, g_seen.shot.c_str()));
-  img.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
-  ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr));
+  const RgbaImage img = ReadPngRgba(g_seen.shot);
+  ASSERT_FALSE(img.rgba.empty());
   // The skater stands near the middle of the picture: the columns there hold
   // more distinct colours than the plain ground at the bottom corners.
   auto distinct = [&](int x0, int y0, int x1, int y1) {
     std::vector<uint32_t> seen;
     for (int y = y0; y < y1; y += 2)
       for (int x = x0; x < x1; x += 2) {
-        const uint8_t* p = &rgba[(size_t(y) * img.width + size_t(x)) * 4];
+        const uint8_t* p = img.At(x, y);
         const uint32_t c = uint32_t(p[0] >> 4) << 8 | uint32_t(p[1] >> 4) << 4 | uint32_t(p[2] >> 4);
         bool known = false;
         for (uint32_t k : seen) known = known || k == c;

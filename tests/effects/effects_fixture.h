@@ -17,29 +17,13 @@
 #include "game/world/shatter.h"
 #include "pc/d3dtexpcport.h"
 #include "tests/particles/particles_fixture.h"
+#include "tests/support/level_fixture.h"
 #include "tools/content/psx_writer.h"
 
 namespace fxtest {
 
-inline std::vector<int>& Played() {
-  static std::vector<int> played;
-  return played;
-}
-inline void NoBank(int) {}
-inline SoundHandle Record(int id, int, int) {
-  Played().push_back(id);
-  return 1;
-}
-inline void NoVolume(SoundHandle, int, int) {}
-inline void NoStop(SoundHandle) {}
-inline void Nothing() {}
-inline bool Loaded(int) { return true; }
-inline int32_t NoVolumes(const CVector&, int32_t, int32_t) { return 0; }
-inline void NoMusicVolume(int, int) {}
-inline void NoMusic(const char*) {}
-inline void NoPause(int) {}
-inline const SoundCalls kRecorder = {NoBank, NoBank, Record, NoVolume, NoStop, Nothing, Nothing,
-                                     Nothing, Loaded, NoVolumes, NoMusicVolume, NoMusic, NoPause, Nothing};
+using levelfix::Played;
+inline const SoundCalls& kRecorder = levelfix::kRecordingCalls<1>;
 
 inline int Count(CBit* head) {
   int n = 0;

@@ -5,7 +5,6 @@
 // the break; once they have fallen and faded, the two runs draw the same
 // picture, and the window is gone from it: the broken faces no longer draw.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <climits>
@@ -24,35 +23,14 @@
 #include "game/world/trig.h"
 #include "pc/platform/png.h"
 #include "tests/support/level_run.h"
+#include "tests/support/png_read.h"
 #include "tools/content/park.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
 
-struct Image {
-  uint32_t w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(uint32_t x, uint32_t y) const { return &rgba[(size_t(y) * w + x) * 4]; }
-};
-
-Image ReadPng(const std::string& path) {
-  Image im;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return im;
-  img.format = PNG_FORMAT_RGBA;
-  im.rgba.resize(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, im.rgba.data(), 0, nullptr)) {
-    png_image_free(&img);
-    return Image{};
-  }
-  im.w = img.width;
-  im.h = img.height;
-  return im;
-}
-
 // Pixels of the two pictures that differ by more than a little.
-int Differing(const Image& a, const Image& b) {
+int Differing(const RgbaImage& a, const RgbaImage& b) {
   if (a.w != b.w || a.h != b.h || a.rgba.empty()) return -1;
   int n = 0;
   for (uint32_t y = 0; y < a.h; ++y)
@@ -71,7 +49,7 @@ constexpr uint32_t kBreakPoint = 0x42524B31u;
 struct WindowPixels {
   int wood = 0, glass = 0;
 };
-WindowPixels InWindowArea(const Image& im) {
+WindowPixels InWindowArea(const RgbaImage& im) {
   WindowPixels n;
   for (uint32_t y = 100; y < 260 && y < im.h; ++y)
     for (uint32_t x = 220; x < 420 && x < im.w; ++x) {
@@ -144,7 +122,7 @@ class WindowRun : public ::testing::Test {
     EXPECT_EQ(program.Run(levelrun::Content{false, true, WindowTrg(), false}, kShots[3] + 2), 0);
     return g_script;
   }
-  static Image Shot(const Script& s, int shot) { return ReadPng(s.prefix + std::to_string(shot - 1) + ".png"); }
+  static RgbaImage Shot(const Script& s, int shot) { return ReadPngRgba(s.prefix + std::to_string(shot - 1) + ".png"); }
 };
 
 TEST_F(WindowRun, TheWindowBreaksIntoPiecesAndShardsAndIsGoneOnceTheyHaveFallen) {
@@ -231,7 +209,7 @@ TEST(PoolRun, TheSkaterRollsIntoThePoolAndWadesThroughRipples) {
   EXPECT_GE(g_wade.firstWet, 0);
   // A ring every fourth frame, each living ten to sixteen frames.
   EXPECT_GE(g_wade.ripples, 2);
-  EXPECT_EQ(ReadPng(g_wade.shot).rgba.size(), 640u * 480u * 4u);
+  EXPECT_EQ(ReadPngRgba(g_wade.shot).rgba.size(), 640u * 480u * 4u);
   if (getenv("ZV2_KEEP_RUN")) std::printf("pool picture in %s\n", program.root.c_str());
 }
 

@@ -1,7 +1,5 @@
 // A whole front-end frame drawn headless: a background image wider than a
 // byte texel coordinate reaches, sprites and a rotated sprite, walked through the primitive renderer and written to a PNG.
-#include <png.h>
-
 #include <filesystem>
 
 #include "game/engine/m3d.h"
@@ -12,6 +10,7 @@
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/png.h"
 #include "tests/images/image_fixture.h"
+#include "tests/support/png_read.h"
 
 namespace {
 
@@ -38,16 +37,6 @@ class FrameTest : public ImageTest {
   static uint32_t Pixel(const std::vector<uint8_t>& f, int x, int y) {
     const uint8_t* p = &f[(static_cast<size_t>(y) * 640 + x) * 4];
     return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-  }
-  // The PNG as RGBA rows, top row first; empty when it cannot be read.
-  static std::vector<uint8_t> ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) return {};
-    return out;
   }
   static BmpImage Solid(int32_t w, int32_t h, uint32_t rgb) {
     BmpImage im;
@@ -101,7 +90,7 @@ TEST_F(FrameTest, BackgroundSpritesAndRotatedSpriteReachTheScreen) {
   D3D_EndFrame();
   ASSERT_TRUE(Png_HasCapturedFrame());
   ASSERT_TRUE(Png_WriteCapturedFrame(Host_Options().screenshot));
-  const std::vector<uint8_t> f = ReadPng(Host_Options().screenshot);
+  const std::vector<uint8_t> f = ReadPngRgba(Host_Options().screenshot).rgba;
   ASSERT_EQ(f.size(), 640u * 480u * 4u);
 
   auto red = [](uint32_t c) { return c >> 16 & 255; };

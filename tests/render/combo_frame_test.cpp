@@ -3,7 +3,6 @@
 // its backdrop, the time, the combo's points on the trick line, the trick's
 // name above it and the manual's balance meter, at their places.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -17,39 +16,10 @@
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
 #include "tests/support/level_run.h"
+#include "tests/support/png_read.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
-
-struct Shot {
-  uint32_t w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4]; }
-};
-
-Shot ReadShot(const std::string& path) {
-  Shot im;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return im;
-  img.format = PNG_FORMAT_RGBA;
-  im.rgba.resize(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, im.rgba.data(), 0, nullptr)) {
-    png_image_free(&img);
-    return Shot{};
-  }
-  im.w = img.width;
-  im.h = img.height;
-  return im;
-}
-
-template <typename F>
-int Count(const Shot& im, int x0, int y0, int x1, int y1, F test) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += test(im.At(x, y)) ? 1 : 0;
-  return n;
-}
 
 struct ComboRun {
   std::string shot;
@@ -95,31 +65,31 @@ TEST(ComboFrame, SkaterAndHudDuringAScriptedCombo) {
   // The manual is on the stack with its points.
   ASSERT_EQ(g_run.stackAtShot, 1);
   ASSERT_GT(g_run.pointsAtShot, 0);
-  const Shot im = ReadShot(g_run.shot);
+  const RgbaImage im = ReadPngRgba(g_run.shot);
   ASSERT_EQ(im.w, 640u);
   ASSERT_EQ(im.h, 480u);
   // The skater's shirt near the middle of the view.
   auto shirt = [](const uint8_t* p) { return p[0] > 180 && p[1] > 70 && p[1] < 160 && p[2] < 120 && p[0] > p[1] + 60; };
-  EXPECT_GT(Count(im, 260, 200, 380, 380, shirt), 50);
+  EXPECT_GT(CountPixels(im, 260, 200, 380, 380, shirt), 50);
   // The score backdrop top left (dark inside), the score in yellow right of
   // it, the time in red at the top centre.
   auto dark = [](const uint8_t* p) { return p[0] < 80 && p[1] < 80 && p[2] < 110; };
-  EXPECT_GT(Count(im, 40, 60, 100, 170, dark), 60 * 110 * 8 / 10);
+  EXPECT_GT(CountPixels(im, 40, 60, 100, 170, dark), 60 * 110 * 8 / 10);
   auto yellow = [](const uint8_t* p) { return p[0] > 150 && p[1] > 120 && p[2] < 90; };
-  EXPECT_GT(Count(im, 160, 60, 230, 130, yellow), 20);
+  EXPECT_GT(CountPixels(im, 160, 60, 230, 130, yellow), 20);
   auto red = [](const uint8_t* p) { return p[0] > 150 && p[1] < 120 && p[2] < 120; };
-  EXPECT_GT(Count(im, 280, 80, 360, 130, red), 40);
+  EXPECT_GT(CountPixels(im, 280, 80, 360, 130, red), 40);
   // The manual's balance meter: a red gauge at virtual x 200 over y 90..150,
   // four pixels thick, with the green marker of the balance on it.
   auto gauge = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
-  EXPECT_GT(Count(im, 248, 176, 262, 306, gauge), 4 * 110);
+  EXPECT_GT(CountPixels(im, 248, 176, 262, 306, gauge), 4 * 110);
   auto marker = [](const uint8_t* p) { return p[1] > 200 && p[0] < 100 && p[2] < 100; };
-  EXPECT_GT(Count(im, 248, 176, 266, 306, marker), 10);
+  EXPECT_GT(CountPixels(im, 248, 176, 266, 306, marker), 10);
   // One trick: its points centred on the trick line (virtual (256, 224)),
   // told by the glyphs' black outline; the name on the message line above.
   auto outline = [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; };
-  EXPECT_GT(Count(im, 260, 444, 380, 478, outline), 40);
-  EXPECT_GT(Count(im, 200, 405, 440, 440, outline), 40);
+  EXPECT_GT(CountPixels(im, 260, 444, 380, 478, outline), 40);
+  EXPECT_GT(CountPixels(im, 200, 405, 440, 440, outline), 40);
 }
 
 }  // namespace

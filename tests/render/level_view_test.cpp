@@ -4,7 +4,6 @@
 // pause button, the quit hold and a window close mid-level; and two runs
 // that give the same frames.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "pc/pcinput.h"
 #include "pc/wingl.h"
 #include "tests/support/level_run.h"
+#include "tests/support/png_read.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
@@ -32,29 +32,9 @@ struct Rgb {
   int r, g, b;
 };
 
-struct Image {
-  uint32_t w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  Rgb At(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
-    return Rgb{p[0], p[1], p[2]};
-  }
-};
-
-Image ReadPng(const std::string& path) {
-  Image im;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return im;
-  img.format = PNG_FORMAT_RGBA;
-  im.rgba.resize(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, im.rgba.data(), 0, nullptr)) {
-    png_image_free(&img);
-    return Image{};
-  }
-  im.w = img.width;
-  im.h = img.height;
-  return im;
+Rgb ColourAt(const RgbaImage& im, int x, int y) {
+  const uint8_t* p = im.At(x, y);
+  return Rgb{p[0], p[1], p[2]};
 }
 
 std::vector<char> FileBytes(const std::string& path) {
@@ -180,21 +160,21 @@ TEST_F(LevelView, DrawsTheParkFromBehindTheStartUnderTheSky) {
   EXPECT_EQ(g_script.frames, 10);
   ASSERT_GE(g_script.clock.size(), 3u);
   EXPECT_EQ(g_script.clock[2] - g_script.clock[1], 2u);
-  const Image im = ReadPng(g_script.shotPath);
+  const RgbaImage im = ReadPngRgba(g_script.shotPath);
   ASSERT_EQ(im.w, 640u);
   ASSERT_EQ(im.h, 480u);
   // The top of the screen is the sky colour (through the display's
   // brightness, which keeps its order of channels: blue over green over red).
-  const Rgb top = im.At(320, 10);
+  const Rgb top = ColourAt(im, 320, 10);
   EXPECT_GT(top.b, top.g);
   EXPECT_GT(top.g, top.r);
   EXPECT_GT(top.r, 0);
   auto sky = [top](Rgb c) { return c.r == top.r && c.g == top.g && c.b == top.b; };
-  for (auto [x, y] : {std::pair{20, 20}, {600, 40}, {320, 30}}) EXPECT_TRUE(sky(im.At(x, y))) << x << "," << y;
+  for (auto [x, y] : {std::pair{20, 20}, {600, 40}, {320, 30}}) EXPECT_TRUE(sky(ColourAt(im, x, y))) << x << "," << y;
   // Below the horizon the park covers most of the screen.
   int covered = 0, total = 0;
   for (int y = 250; y < 480; y += 10)
-    for (int x = 0; x < 640; x += 10, ++total) covered += sky(im.At(x, y)) ? 0 : 1;
+    for (int x = 0; x < 640; x += 10, ++total) covered += sky(ColourAt(im, x, y)) ? 0 : 1;
   EXPECT_GT(covered * 2, total);
 }
 
@@ -204,21 +184,21 @@ TEST_F(LevelView, TheFirstLevelFrameShowsTheParkAheadOfTheStart) {
   // The game camera stands behind and above the (undressed) skater at the
   // start, looking along +z over the park, under the renderer's black sky.
   ASSERT_EQ(Run(3, PlainParkTrg(), false), 0);
-  const Image im = ReadPng(g_script.shotPath);
+  const RgbaImage im = ReadPngRgba(g_script.shotPath);
   ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
   // The sky at the top is empty and the title is gone.
   for (auto [x, y] : {std::pair{320, 10}, {20, 10}, {620, 10}}) {
-    EXPECT_TRUE(Black(im.At(x, y))) << x << "," << y << " " << Show(im.At(x, y));
+    EXPECT_TRUE(Black(ColourAt(im, x, y))) << x << "," << y << " " << Show(ColourAt(im, x, y));
   }
   // Concrete right below the camera, and the park's painted and built
   // structures somewhere ahead.
   for (auto [x, y] : {std::pair{320, 470}, {100, 470}, {540, 470}}) {
-    EXPECT_TRUE(Grey(im.At(x, y))) << x << "," << y << " " << Show(im.At(x, y));
+    EXPECT_TRUE(Grey(ColourAt(im, x, y))) << x << "," << y << " " << Show(ColourAt(im, x, y));
   }
   int bluish = 0, wooden = 0, reddish = 0;
   for (int y = 0; y < 480; y += 4)
     for (int x = 0; x < 640; x += 4) {
-      const Rgb c = im.At(x, y);
+      const Rgb c = ColourAt(im, x, y);
       bluish += Bluish(c);
       wooden += Wooden(c);
       reddish += Reddish(c);
@@ -233,15 +213,15 @@ TEST_F(LevelView, TheDemoParkRunsUnderItsOwnSky) {
   g_script.shotFrame = 4;
   ASSERT_EQ(Run(6, trgw::DemoParkTrg()), 0);
   EXPECT_EQ(g_script.frames, 6);
-  const Image im = ReadPng(g_script.shotPath);
+  const RgbaImage im = ReadPngRgba(g_script.shotPath);
   ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
   // The AUTOEXEC's sky (0x6A9AD2 through the display's brightness) at the top.
-  const Rgb top = im.At(320, 8);
+  const Rgb top = ColourAt(im, 320, 8);
   EXPECT_GT(top.b, top.g) << Show(top);
   EXPECT_GT(top.g, top.r) << Show(top);
   EXPECT_FALSE(Black(top));
   // The park below it.
-  const Rgb low = im.At(320, 460);
+  const Rgb low = ColourAt(im, 320, 460);
   EXPECT_FALSE(low.r == top.r && low.g == top.g && low.b == top.b) << Show(low);
 }
 
@@ -253,9 +233,9 @@ TEST_F(LevelView, TheDemoParksSkyComesBackAfterARetry) {
   g_script.shotFrame = 4;
   ASSERT_EQ(Run(8, trgw::DemoParkTrg()), 0);
   ASSERT_EQ(g_script.passes, 2);
-  const Image im = ReadPng(g_script.shotPath);
+  const RgbaImage im = ReadPngRgba(g_script.shotPath);
   ASSERT_EQ(im.rgba.size(), 640u * 480u * 4u);
-  const Rgb top = im.At(320, 8);
+  const Rgb top = ColourAt(im, 320, 8);
   EXPECT_FALSE(Black(top)) << Show(top);
   EXPECT_GT(top.b, top.g) << Show(top);
   EXPECT_GT(top.g, top.r) << Show(top);

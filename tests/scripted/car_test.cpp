@@ -1,7 +1,7 @@
 // Traffic cars: the drive along road nodes, the horn, plants and knock-downs,
 // and roads that cannot be followed.
-#include "pc/platform/gamemem.h"
 #include "tests/scripted/scripted_fixture.h"
+#include "tests/support/model_region.h"
 #include "tools/content/scripted_content.h"
 
 using namespace scripted;
@@ -197,34 +197,8 @@ TEST_F(CarTest, AFramePassesAtMostAsManyRoadNodesAsTheLevelHas) {
 
 namespace {
 
-// The demo taxi's models in a region, as the spooler leaves them.
-void LoadTaxi(int region) {
-  const psxw::File f = scripted_demo::Taxi();
-  std::vector<uint8_t> bytes(4 + 4 * f.models.size(), 0);
-  std::vector<size_t> at;
-  for (const psxw::Model& m : f.models) {
-    at.push_back(bytes.size());
-    const std::vector<uint8_t> b = psxw::ModelBytes(m);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  auto* image = static_cast<uint8_t*>(Mem_Alloc(uint32_t(bytes.size()), 1, 1));
-  std::memcpy(image, bytes.data(), bytes.size());
-  const uint32_t count = uint32_t(f.models.size());
-  std::memcpy(image, &count, 4);
-  for (uint32_t i = 0; i < count; i++) {
-    const uint32_t off = GameMem_Offset(image + at[i]);
-    std::memcpy(image + 4 + 4 * i, &off, 4);
-  }
-  SpoolRegion& r = SpoolRegions[region];
-  std::strcpy(r.name, "c_taxi");
-  r.state = SPOOL_STATE_PROCESSED;
-  r.data = image;
-  r.size = uint32_t(bytes.size());
-  r.modelTable = reinterpret_cast<uint32_t*>(image + 4);
-}
-
 TEST_F(CarHitTest, TheBodyIsTheModelWithTheLargestFootprint) {
-  LoadTaxi(4);
+  modelregion::Load(scripted_demo::Taxi(), 4, "c_taxi");
   car_->mRegion = 4;
   // Over the body's rear, outside the cabin's and the wheels' footprints:
   // only the body's box holds it.

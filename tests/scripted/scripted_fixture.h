@@ -30,46 +30,16 @@
 #include "pc/D3dTimer.h"
 #include "pc/debug.h"
 #include "pc/fixmath.h"
+#include "tests/support/level_fixture.h"
 #include "tools/content/script_asm.h"
 #include "tools/content/trg_writer.h"
 
 namespace scripted {
 
-inline std::vector<std::string>& Reports() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-inline void Capture(const char* text) { Reports().emplace_back(text); }
-inline int CountReports(const std::string& text) {
-  int n = 0;
-  for (const std::string& s : Reports()) n += s.find(text) != std::string::npos;
-  return n;
-}
-
-inline std::vector<int>& Played() {
-  static std::vector<int> ids;
-  return ids;
-}
-inline int CountPlayed(int id) {
-  int n = 0;
-  for (int p : Played()) n += p == id;
-  return n;
-}
-inline void NoBank(int) {}
-inline SoundHandle Play(int id, int, int) {
-  Played().push_back(id);
-  return 5;
-}
-inline void NoVolume(SoundHandle, int, int) {}
-inline void NoStop(SoundHandle) {}
-inline void Nothing() {}
-inline bool Loaded(int) { return true; }
-inline int32_t NoVolumes(const CVector&, int32_t, int32_t) { return 0; }
-inline void NoMusicVolume(int, int) {}
-inline void NoMusic(const char*) {}
-inline void NoPause(int) {}
-inline const SoundCalls kCalls = {NoBank, NoBank,    Play,          NoVolume, NoStop,  Nothing, Nothing,
-                                  Nothing, Loaded, NoVolumes, NoMusicVolume, NoMusic, NoPause, Nothing};
+using levelfix::CountPlayed;
+using levelfix::CountReports;
+using levelfix::Played;
+using levelfix::Reports;
 
 inline CVector U(int32_t x, int32_t y, int32_t z) { return CVector{x * 4096, y * 4096, z * 4096}; }
 
@@ -86,17 +56,13 @@ T* FirstOf(CBody* list) {
   return nullptr;
 }
 
-class ScriptedTest : public ::testing::Test {
+class ScriptedTest : public levelfix::LevelTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(Mem_SetUpTestArena(), nullptr);
-    Math_InitAtanTable();
-    ResetLevel();
-    Career_Reset();
-    Reports().clear();
+    LevelTest::SetUp();
+    if (HasFatalFailure()) return;
     Played().clear();
-    Debug_SetSink(&Capture);
-    SFX_SetSoundCalls(&kCalls);
+    SFX_SetSoundCalls(&levelfix::kRecordingCalls<5>);
     Utils_SeedRand(UTILS_LEVEL_SEED);
   }
   void TearDown() override {
@@ -109,27 +75,9 @@ class ScriptedTest : public ::testing::Test {
     Bit_DeleteTransient();
     DeleteSkaters();
     SFX_SetSoundCalls(nullptr);
-    Debug_SetSink(nullptr);
-    Trig_FreeCommandPoints();
-    Trig_Free();
-    ResetLevel();
+    LevelTest::TearDown();
   }
-  static void ResetLevel() {
-    MechList = CameraList = BaddyList = BackgroundList = nullptr;
-    EnvironmentalObjectList = PowerUpList = SuspendedList = nullptr;
-    PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
-    PlayerCount = 1;
-    GameMode = GAMEMODE_SINGLE;
-    CustomParkActive = 0;
-    TriggerSkater = nullptr;
-    ReplayPlayback = 0;
-    TrigGapList = nullptr;
-    std::memset(static_cast<void*>(SpoolRegions), 0, sizeof(SpoolRegions));
-    EnviroItemList = nullptr;
-    TrigFileData = nullptr;
-    NumNodes = 0;
-    CommandPointList = nullptr;
-    for (auto& b : CommandPointHash) b = nullptr;
+  void ResetMoreLevelState() override {
     UseModelName[0] = 0;
     UseModelRegion = 255;
     WaterHeight[0] = WaterHeight[1] = WATER_NONE;
@@ -138,14 +86,6 @@ class ScriptedTest : public ::testing::Test {
     GameFrameCount = 0;
     FrameStepWhole = 0;
     TickCounters.game = 1000;
-    Mess_DeleteAll();
-  }
-  static void Load(const trgw::File& f) {
-    const std::vector<uint8_t> bytes = f.Write();
-    auto* block = static_cast<uint8_t*>(Mem_Alloc(static_cast<uint32_t>(bytes.size()), 0, 1));
-    std::memcpy(block, bytes.data(), bytes.size());
-    ASSERT_TRUE(Trig_Install(block, static_cast<uint32_t>(bytes.size()), "test"));
-    Trig_Parse();
   }
   // An object node created at level start, active, with that script.
   static trgw::Node Object(int16_t type, const sasm::Script& script, const trgw::Vec& pos = {},
@@ -171,11 +111,7 @@ class ScriptedTest : public ::testing::Test {
     return s;
   }
   static void DeleteSkaters() {
-    while (MechList) {
-      CBody* b = MechList;
-      Ob_UnlinkFromList(b, &MechList);
-      delete b;
-    }
+    LevelTest::DeleteSkaters();
     PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
   }
 };
