@@ -55,6 +55,24 @@ void ShowSteal(CVesk* s) { Panel_ShowStealMessage(&s->mPanel); }
 
 int32_t Fold(int32_t v, int32_t top) { return v > top ? 2 * top - v : v; }
 
+
+// What a hit trick object passes on: linked trick objects are tagged too,
+// any other linked node gets a pulse.
+void TagOrPulseLinks(uint16_t node) {
+  const uint32_t links = Trig_GetLinksPointer(node);
+  const uint16_t n = Trig_LinkCount(links);
+  for (uint16_t i = 0; i < n; i++) {
+    const uint16_t to = Trig_Link(links, i);
+    if (to >= NumNodes) continue;  // never used
+    if (IsTrickObType(Trig_NodeType(to))) {
+      TrickOb_TagGraffiti(to);
+    } else {
+      TrickObPulsing = 1;
+      Trig_SendPulseToNode(to);
+      TrickObPulsing = 0;
+    }
+  }
+}
 }  // namespace
 
 CTrickOb::CTrickOb(int32_t node, int32_t delayLevel) {
@@ -133,19 +151,7 @@ void TrickOb_Hit(CItem* item, CVesk* skater, int32_t score) {
   TrickObLastPlayer = player;
   TrickObLastScore = score;
   Video_RecordTrickOb(player, k);
-  const uint32_t links = Trig_GetLinksPointer(t->mNode);
-  const uint16_t n = Trig_LinkCount(links);
-  for (uint16_t i = 0; i < n; i++) {
-    const uint16_t to = Trig_Link(links, i);
-    if (to >= NumNodes) continue;  // never used
-    if (IsTrickObType(Trig_NodeType(to))) {
-      TrickOb_TagGraffiti(to);
-    } else {
-      TrickObPulsing = 1;
-      Trig_SendPulseToNode(to);
-      TrickObPulsing = 0;
-    }
-  }
+  TagOrPulseLinks(t->mNode);
   t->mTagged = 1;
   t->mItem = item;
 }
@@ -167,19 +173,7 @@ void TrickOb_ReplayHit(int32_t index, int32_t player) {
   }
   t->mOwner = static_cast<uint8_t>(player);
   TrickObLastPlayer = player;
-  const uint32_t links = Trig_GetLinksPointer(t->mNode);
-  const uint16_t n = Trig_LinkCount(links);
-  for (uint16_t i = 0; i < n; i++) {
-    const uint16_t to = Trig_Link(links, i);
-    if (to >= NumNodes) continue;
-    if (IsTrickObType(Trig_NodeType(to))) {
-      TrickOb_TagGraffiti(to);
-    } else {
-      TrickObPulsing = 1;
-      Trig_SendPulseToNode(to);
-      TrickObPulsing = 0;
-    }
-  }
+  TagOrPulseLinks(t->mNode);
 }
 
 void TrickOb_TagGraffiti(int32_t node) {
