@@ -538,13 +538,42 @@ int32_t CBaddy::EvalParam(uint16_t word) {
   }
 }
 
+// ---- Looping voices ----
+
+void ScriptLoopVoice::Stop() {
+  if (voice != -1) SFX_StopVoice(voice);
+  voice = -1;
+}
+
+bool ScriptLoopVoice::Due() const {
+  return period > 0 && voice != -1 && GameFrameCount % uint32_t(period) == 0;
+}
+
+bool CBaddy::LoopVoiceCommand(uint16_t word, ScriptLoopVoice& loop) {
+  switch (word) {
+    case 0x4507:
+      loop.Stop();
+      loop.voice = SFX_Play(NextWord(), 8192, 0);
+      loop.period = -1;
+      return true;
+    case 0x4508: {
+      const uint16_t sound = NextWord();
+      const uint16_t period = NextWord();
+      loop.Stop();
+      loop.period = period;
+      loop.voice = SFX_PlayAtPosition(sound, mPos, 0);
+      return true;
+    }
+    case 0x4509: loop.Stop(); return true;
+    default: return false;
+  }
+}
+
 // ---- CScriptOnlyBaddy ----
 
 CScriptOnlyBaddy::CScriptOnlyBaddy(uint32_t record, uint16_t node) {
   (void)record;
   mOwner = TriggeringSkater;
-  mLoopVoice = -1;
-  mLoopPeriod = -1;
   const uint32_t script = ReadRecord(node);
   BindScript(node, script);
   if (script) StartScript();
@@ -558,8 +587,7 @@ CScriptOnlyBaddy::CScriptOnlyBaddy(uint32_t record, uint16_t node) {
 
 CScriptOnlyBaddy::~CScriptOnlyBaddy() {
   Baddy_Unlink(this, &BaddyList);
-  if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-  mLoopVoice = -1;
+  mLoop.Stop();
 }
 
 int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t word) {
@@ -568,26 +596,13 @@ int32_t CScriptOnlyBaddy::ExecuteCommand(uint16_t word) {
       if (CVesk* head = Baddy_HeadSkater()) mPos = head->mPos;
       return 1;
     case 0x4507:
-      if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-      mLoopVoice = SFX_Play(NextWord(), 8192, 0);
-      mLoopPeriod = -1;
-      mLoopVolume = 100;
-      return 1;
-    case 0x4508: {
-      const uint16_t sound = NextWord();
-      const uint16_t period = NextWord();
-      if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-      mLoopPeriod = period;
-      mLoopVoice = SFX_PlayAtPosition(sound, mPos, 0);
+    case 0x4508:
+      LoopVoiceCommand(word, mLoop);
       // The sound layer's own percentage is always 0 and would silence the
       // voice at its first update: the voice keeps its full volume.
       mLoopVolume = 100;
       return 1;
-    }
-    case 0x4509:
-      if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-      mLoopVoice = -1;
-      return 1;
+    case 0x4509: return LoopVoiceCommand(word, mLoop) ? 1 : 0;
     case 0x4700:
       if (NextWord() != 0) mScriptFlags |= 0x100u;
       else mScriptFlags &= ~0x100u;
@@ -621,10 +636,10 @@ void CScriptOnlyBaddy::AI() {
     }
   }
   if (!mScriptRunning) Kill();
-  if (mLoopPeriod > 0 && mLoopVoice != -1 && GameFrameCount % uint32_t(mLoopPeriod) == 0) {
+  if (mLoop.Due()) {
     const int32_t master = SfxVolume;
     SfxVolume = master * mLoopVolume / 100;
-    SFX_SetVoicePosition(mLoopVoice, mPos);
+    SFX_SetVoicePosition(mLoop.voice, mPos);
     SfxVolume = master;
   }
 }

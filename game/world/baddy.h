@@ -35,6 +35,16 @@ constexpr uint32_t BADDY_RUN_WORD_LIMIT = 10000;
 constexpr int32_t BADDY_PARAM_DEPTH_LIMIT = 16;
 constexpr int32_t BADDY_SCRATCH_WORDS = 16;
 
+// The looping voice a script object starts, moves along with it every
+// `period` frames (-1: never) and stops.
+struct ScriptLoopVoice {
+  int32_t voice = -1;
+  int32_t period = -1;
+  void Stop();
+  // A position update falls on this frame.
+  bool Due() const;
+};
+
 class CBaddy : public CSuper {
  public:
   CBaddy();
@@ -64,6 +74,10 @@ class CBaddy : public CSuper {
     if (n >= 0 && n < 8) mVars[n] = v;
   }
   void PulseNodeLinks();
+  // Commands 0x4507 (play a sound, looping), 0x4508 (play a looping sound at
+  // the object, moved along every given number of frames) and 0x4509 (stop
+  // it) on `loop`; false for any other word.
+  bool LoopVoiceCommand(uint16_t word, ScriptLoopVoice& loop);
 
   // The bounded reader. Reads outside the script's extent report once, give
   // the end word (0 for 32-bit words) and end the script.
@@ -114,8 +128,7 @@ class CScriptOnlyBaddy : public CBaddy {
   void AI() override;
   int32_t ExecuteCommand(uint16_t word) override;
 
-  int32_t mLoopVoice = -1;
-  int32_t mLoopPeriod = -1;
+  ScriptLoopVoice mLoop;
   int32_t mLoopVolume = 100;
 };
 

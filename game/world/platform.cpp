@@ -58,7 +58,6 @@ CPlatform::CPlatform(uint32_t record, uint16_t node) {
   const uint32_t script = ReadRecord(node);
   BindScript(node, script);
   mNode = node;
-  mLoopPeriod = -1;
   SetSpeedParam(32);
   mObjectType = 402;
   if (script) StartScript();
@@ -66,8 +65,7 @@ CPlatform::CPlatform(uint32_t record, uint16_t node) {
 
 CPlatform::~CPlatform() {
   Baddy_Unlink(this, &EnvironmentalObjectList);
-  if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-  mLoopVoice = -1;
+  mLoop.Stop();
 }
 
 void CPlatform::SetTarget(const CVector& point) {
@@ -149,22 +147,8 @@ int32_t CPlatform::ExecuteCommand(uint16_t word) {
       return 1;
     }
     case 0x4507:
-      if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-      mLoopVoice = SFX_Play(NextWord(), 8192, 0);
-      mLoopPeriod = -1;
-      return 1;
-    case 0x4508: {
-      const uint16_t sound = NextWord();
-      const uint16_t period = NextWord();
-      if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-      mLoopPeriod = period;
-      mLoopVoice = SFX_PlayAtPosition(sound, mPos, 0);
-      return 1;
-    }
-    case 0x4509:
-      if (mLoopVoice != -1) SFX_StopVoice(mLoopVoice);
-      mLoopVoice = -1;
-      return 1;
+    case 0x4508:
+    case 0x4509: return LoopVoiceCommand(word, mLoop) ? 1 : 0;
     default: return CBaddy::ExecuteCommand(word);
   }
 }
@@ -343,8 +327,7 @@ void CPlatform::AI() {
     mAccel.z += PlatformGravity.z;
   }
   DoPhysics();
-  if (mLoopPeriod > 0 && mLoopVoice != -1 && GameFrameCount % uint32_t(mLoopPeriod) == 0)
-    SFX_SetVoicePosition(mLoopVoice, mPos);
+  if (mLoop.Due()) SFX_SetVoicePosition(mLoop.voice, mPos);
 }
 
 // ---- Kickable props ----

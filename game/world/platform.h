@@ -47,8 +47,7 @@ class CPlatform : public CBaddy {
   uint16_t mExtent[3] = {};
   uint16_t mSettleTimer = 0;
   int16_t mTargetAngles[3] = {};
-  int32_t mLoopVoice = -1;
-  int32_t mLoopPeriod = -1;
+  ScriptLoopVoice mLoop;
   // The body's angular motion (turn per frame, its change per frame).
   CSVector mAngVel{};
   CSVector mAngAccel{};
