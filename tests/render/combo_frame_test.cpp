@@ -27,9 +27,7 @@ struct ComboRun {
   int stackAtShot = -1, pointsAtShot = 0;
 } g_run;
 
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
+using levelrun::SetKey;
 
 void Hook(int32_t frame) {
   CVesk* s = PlayerSkaters[0];

@@ -125,9 +125,7 @@ inline void Hook(int32_t frame) {
   if (frame == run.shotFrame && !run.shot.empty()) Png_WriteCapturedFrame(run.shot);
 }
 
-inline void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
+using levelrun::SetKey;
 
 // Keys of the level bindings.
 constexpr int32_t kJumpKey = 28;   // jump (ollie)
@@ -136,6 +134,27 @@ constexpr int32_t kPushKey = 31;   // S: pushes without Autokick
 constexpr int32_t kFlipKey = 31;   // S: with a direction, the flips
 constexpr int32_t kGrabKey = 32;   // D: with a direction, the grabs
 constexpr int32_t kSpinLeftKey = 198;
+
+// A run's frame lines against tests/skater/golden/NAME.txt, line by line
+// (or written there under ZV2_RECORD_GOLDEN).
+inline void CheckLines(const std::string& name, const std::vector<std::string>& lines) {
+  const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
+  if (getenv("ZV2_RECORD_GOLDEN")) {
+    std::ofstream out(path);
+    for (const std::string& l : lines) out << l << "\n";
+    return;
+  }
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path;
+  std::string text;
+  size_t i = 0;
+  while (std::getline(in, text)) {
+    ASSERT_LT(i, lines.size()) << "the run is shorter than " << path;
+    ASSERT_EQ(lines[i], text) << "frame " << i << " of " << name;
+    i++;
+  }
+  EXPECT_EQ(i, lines.size());
+}
 
 inline int FirstFrame(const std::vector<Step>& steps, size_t from, const std::function<bool(const Step&)>& f) {
   for (size_t i = from; i < steps.size(); i++)
@@ -178,22 +197,9 @@ class GoldenTest : public ::testing::Test {
   }
   // Compares with the recorded file (or records it).
   void Check(const std::string& name, const std::vector<Step>& steps, LineFn line = BodyLine) {
-    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
-    if (getenv("ZV2_RECORD_GOLDEN")) {
-      std::ofstream out(path);
-      for (const Step& s : steps) out << line(s) << "\n";
-      return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::string text;
-    size_t i = 0;
-    while (std::getline(in, text)) {
-      ASSERT_LT(i, steps.size()) << "the run is shorter than " << path;
-      ASSERT_EQ(line(steps[i]), text) << "frame " << i << " of " << name;
-      i++;
-    }
-    EXPECT_EQ(i, steps.size());
+    std::vector<std::string> lines;
+    for (const Step& s : steps) lines.push_back(line(s));
+    CheckLines(name, lines);
   }
   static int32_t Cap(int32_t s, int32_t extra) { return (s + extra) * 0x2D000 / 280; }
 };

@@ -5,26 +5,12 @@
 // compared with tests/skater/golden/grind_bend.txt, exactly;
 // ZV2_RECORD_GOLDEN=1 writes it afresh (after its key frames were checked by
 // hand).
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "game/frontend/front.h"
-#include "game/frontend/settings.h"
-#include "game/skater/panel.h"
-#include "game/skater/physics.h"
-#include "game/world/main.h"
-#include "pc/platform/keys.h"
-#include "tests/support/level_run.h"
-#include "tools/content/trg_writer.h"
+#include "tests/skater/golden_run.h"
 
 namespace {
 
-constexpr int32_t KEY_JUMP = 28, KEY_GRIND = 30;
+using golden::SetKey;
+constexpr int32_t KEY_JUMP = golden::kJumpKey, KEY_GRIND = golden::kGrindKey;
 constexpr int JUMP_AT = 20;
 
 struct Frame {
@@ -40,9 +26,6 @@ std::string Line(const Frame& f) {
 
 std::vector<Frame> g_frames;
 
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
 
 void Hook(int32_t frame) {
   CVesk* s = PlayerSkaters[0];
@@ -88,22 +71,9 @@ class GrindGolden : public ::testing::Test {
     return g_frames;
   }
   void Check(const std::string& name, const std::vector<Frame>& frames) {
-    const std::string path = std::string(ZV2_SOURCE_DIR) + "/tests/skater/golden/" + name + ".txt";
-    if (getenv("ZV2_RECORD_GOLDEN")) {
-      std::ofstream out(path);
-      for (const Frame& f : frames) out << Line(f) << "\n";
-      return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << path;
-    std::string line;
-    size_t i = 0;
-    while (std::getline(in, line)) {
-      ASSERT_LT(i, frames.size()) << "the run is shorter than " << path;
-      ASSERT_EQ(Line(frames[i]), line) << "frame " << i << " of " << name;
-      i++;
-    }
-    EXPECT_EQ(i, frames.size());
+    std::vector<std::string> lines;
+    for (const Frame& f : frames) lines.push_back(Line(f));
+    golden::CheckLines(name, lines);
   }
 };
 

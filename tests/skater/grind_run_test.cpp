@@ -23,9 +23,7 @@ struct Frame {
 std::vector<Frame> g_frames;
 int g_jumpAt = 0;
 
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
+using levelrun::SetKey;
 
 void Hook(int32_t frame) {
   CVesk* s = PlayerSkaters[0];

@@ -117,9 +117,7 @@ struct RunLog {
   int32_t cuts = 0, lastPoint = -1;
 } g_run;
 
-void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
+using levelrun::SetKey;
 
 void SaveRecording() {
   CVesk* s = PlayerSkaters[0];

@@ -14,6 +14,7 @@
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
 #include "pc/platform/hostopts.h"
+#include "pc/platform/keys.h"
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
@@ -33,6 +34,11 @@
 namespace levelrun {
 
 inline void FireOneTick() { MMTimer_Fire(1); }
+
+// Presses or releases a key, reporting a change only.
+inline void SetKey(int32_t code, bool down) {
+  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
+}
 
 struct Content {
   bool sound = false;
