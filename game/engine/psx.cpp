@@ -958,8 +958,10 @@ uint32_t Spool_SetupSkaterBoard(CVesk* skater) {
       }
       ZV_ASSERT(player >= 0, "Could not find custom skater");
     }
-    if (player < 0 || player > 1 || WorkingCustomSkaters[player] == nullptr) return 0;
-    return WorkingCustomSkaters[player]->mDeckTextureChecksum;
+    if (player < 0 || player > 1 || PlayerCustomSkaters[player] == nullptr) return 0;
+    // -1: the build found no deck.
+    const uint32_t deck = PlayerCustomSkaters[player]->mBoardChecksum;
+    return deck == 0xFFFFFFFFu ? 0 : deck;
   }
   const int32_t region = skater->mRegion;
   if (region < 0 || region >= MAXPSXS) return 0;

@@ -138,7 +138,10 @@ TEST_F(CareerTest, CorruptCustomRecordResetsCustomSkatersToo) {
   Career.mProgress[3].mCash = 777;
   EXPECT_EQ(Career_CheckLoaded(), CAREER_LOAD_CORRUPT);
   EXPECT_TRUE(Saw("Corrupt career file. Your custom skaters are gone. Too bad."));
-  EXPECT_EQ(Career.mCustom[2].mName[0], 0);
+  // Each record is a new one again, unused, with its default name.
+  EXPECT_STREQ(Career.mCustom[2].mName, "Skater C");
+  EXPECT_EQ(Career.mCustom[2].mInUse, 0);
+  EXPECT_EQ(Career.mCustom[2].mNewSkater, 1);
   EXPECT_EQ(Career.mCustom[0].mInUse, 0);
   EXPECT_EQ(Career.mProgress[3].mCash, 0);
   EXPECT_EQ(Career.mVersion, CAREER_VERSION);
@@ -184,7 +187,7 @@ TEST_F(CareerTest, HostileFieldsFallBackToTheirResetValues) {
       {6560, {'A', 'B', 'C', 'D'}, Text("AAA", 4)},  // initials
       {6688 + 128 + 38, {2}, {0}},           // custom record 1's in-use byte
       {6688 + 3 * 128 + 38, {0xFF}, {0}},
-      {6688 + 2 * 128, Text("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG", 33), Text("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", 33)},
+      {6688 + 2 * 128, Text("ABCDEFGHIJKLMNOP", 16), Text("ABCDEFGHIJKLMNO", 16)},  // a name fills its 16 bytes
   };
   for (const Case& c : cases) {
     Career_Reset();

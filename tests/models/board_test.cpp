@@ -66,7 +66,7 @@ class Board : public ModelsOnDevice {
     GameMode = 0;
     HorseTurnPlayer = 0;
     PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
-    WorkingCustomSkaters[0] = WorkingCustomSkaters[1] = nullptr;
+    PlayerCustomSkaters[0] = PlayerCustomSkaters[1] = nullptr;
     std::memset(roster, 0, sizeof(roster));
     roster[1].mFlags = ROSTER_CUSTOM;
     roster[3].mFlags = ROSTER_CUSTOM;
@@ -75,7 +75,7 @@ class Board : public ModelsOnDevice {
   void TearDown() override {
     Spool_SetRoster(nullptr, 0);
     PlayerSkaters[0] = PlayerSkaters[1] = nullptr;
-    for (CustomSkater*& c : WorkingCustomSkaters) {
+    for (CustomSkater*& c : PlayerCustomSkaters) {
       delete c;
       c = nullptr;
     }
@@ -129,8 +129,8 @@ TEST_F(Board, CustomSkatersTakeTheirWorkingDeck) {
   const int32_t r = Spool_LoadSkaterModel("skater", 0);
   ASSERT_GE(r, 0);
   for (int p = 0; p < 2; p++) {
-    WorkingCustomSkaters[p] = new CustomSkater();
-    WorkingCustomSkaters[p]->mDeckTextureChecksum = 0xDEC00000u + uint32_t(p);
+    PlayerCustomSkaters[p] = new CustomSkater(p, 0, nullptr);
+    PlayerCustomSkaters[p]->mBoardChecksum = 0xDEC00000u + uint32_t(p);
   }
   CVesk* custom = Skater(r, 1);
   PlayerSkaters[0] = Skater(r, 0);
@@ -143,6 +143,10 @@ TEST_F(Board, CustomSkatersTakeTheirWorkingDeck) {
   EXPECT_EQ(Spool_SetupSkaterBoard(custom), 0xDEC00000u);
   HorseTurnPlayer = 1;
   EXPECT_EQ(Spool_SetupSkaterBoard(custom), 0xDEC00001u);
+  // A build that found no deck leaves -1: no deck.
+  HorseTurnPlayer = 0;
+  PlayerCustomSkaters[0]->mBoardChecksum = 0xFFFFFFFFu;
+  EXPECT_EQ(Spool_SetupSkaterBoard(custom), 0u);
   GameMode = 0;
 
   // A custom skater that is neither player.

@@ -1,0 +1,323 @@
+#include "game/creator/create_color.h"
+
+#include <cstring>
+
+#include "game/creator/create.h"
+#include "game/creator/cre_texset.h"
+#include "game/engine/palette.h"
+#include "game/engine/spool.h"
+#include "game/engine/utils.h"
+#include "game/skater/career.h"
+#include "pc/debug.h"
+#include "pc/platform/gamemem.h"
+
+const CreatorColour CreatorColourTable[CREATOR_COLOURS] = {
+    {0, 0, 0},       {0, 0, 255},     {80, 33, 127},   {0, 0, 102},     {0, 25, 25},     {30, 127, 255},
+    {20, 127, 127},  {10, 229, 229},  {340, 127, 127}, {340, 127, 102}, {290, 102, 153}, {290, 127, 127},
+    {290, 153, 102}, {260, 127, 127}, {230, 102, 191}, {230, 127, 127}, {230, 153, 127}, {200, 102, 191},
+    {200, 127, 127}, {200, 153, 102}, {210, 102, 191}, {210, 127, 127}, {210, 153, 102}, {160, 127, 127},
+    {90, 102, 191},  {90, 127, 127},  {90, 153, 102},  {60, 191, 255},  {70, 191, 255},  {50, 165, 216},
+    {25, 165, 216},  {25, 102, 216},  {25, 153, 102},  {110, 127, 127}, {120, 127, 127}, {130, 127, 102},
+};
+
+const DefaultHue DefaultHueTable[] = {
+    {"crpants0.bmp", 235}, {"kneepad0.bmp", 220}, {"kneepdb0.bmp", 220}, {"campant0.bmp", 50},
+    {"camshot0.bmp", 50},  {"sshirta0.bmp", 225}, {"ssleeve0.bmp", 225}, {"slngslv0.bmp", 225},
+    {"plbshrt0.bmp", 0},   {"plsslve0.bmp", 0},   {"", 0},
+};
+
+void Colour_RGBToHSV(int32_t r, int32_t g, int32_t b, int32_t* hue, int32_t* saturation, int32_t* value) {
+  ZV_ASSERT(hue != nullptr, "No pointer to H");
+  ZV_ASSERT(saturation != nullptr, "No pointer to S");
+  ZV_ASSERT(value != nullptr, "No pointer to V");
+  if (!hue || !saturation || !value) return;
+  const int32_t hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const int32_t lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  const int32_t delta = hi - lo;
+  *value = (hi * HSV_ONE) / 256;
+  if (hi == 0) {
+    *saturation = 0;
+    *hue = 0;
+    return;
+  }
+  *saturation = (delta * HSV_ONE) / hi;
+  int32_t numerator, base;
+  if (hi == r) {
+    numerator = g - b;
+    base = 0;
+  } else if (hi == g) {
+    numerator = b - r;
+    base = 2;
+  } else {
+    numerator = r - g;
+    base = 4;
+  }
+  const int32_t h = delta != 0 ? (numerator * HSV_ONE) / delta + base * HSV_ONE : 0;
+  int32_t out = h * 60;
+  if (out < 0) out += HSV_FULL_TURN;
+  *hue = out;
+}
+
+void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g, uint8_t* b) {
+  ZV_ASSERT(r != nullptr, "No pointer to R");
+  ZV_ASSERT(g != nullptr, "No pointer to G");
+  ZV_ASSERT(b != nullptr, "No pointer to B");
+  if (!r || !g || !b) return;
+  if (hue < 0) {
+    hue += HSV_FULL_TURN;
+    ZV_ASSERT(hue >= 0, "Bad hue value %d", hue >> 20);
+  }
+  if (hue >= HSV_FULL_TURN) {
+    hue -= HSV_FULL_TURN;
+    if (hue >= HSV_FULL_TURN) hue -= HSV_FULL_TURN;
+  }
+  if (value < 0) value = 0;
+  if (value >= HSV_ONE) value = HSV_ONE - 1;
+  if (saturation >= HSV_ONE) saturation = HSV_ONE - 1;
+  if (saturation <= 0) {
+    *r = *g = *b = uint8_t(value >> 12);
+    return;
+  }
+  // A hue still negative falls in no sector (reported below).
+  const int32_t x = hue / 60;
+  const int32_t sector = x >> 20;
+  const int32_t f = x & (HSV_ONE - 1);
+  const int32_t v10 = value >> 10, s10 = saturation >> 10;
+  const int32_t p = (v10 * ((HSV_ONE - saturation) >> 10)) >> 12;
+  const int32_t q = (v10 * ((HSV_ONE - s10 * (f >> 10)) >> 10)) >> 12;
+  const int32_t t = (v10 * ((HSV_ONE - s10 * ((HSV_ONE - f) >> 10)) >> 10)) >> 12;
+  const int32_t v = value >> 12;
+  int32_t c[3];
+  switch (sector) {
+    case 0: c[0] = v, c[1] = t, c[2] = p; break;
+    case 1: c[0] = q, c[1] = v, c[2] = p; break;
+    case 2: c[0] = p, c[1] = v, c[2] = t; break;
+    case 3: c[0] = p, c[1] = q, c[2] = v; break;
+    case 4: c[0] = t, c[1] = p, c[2] = v; break;
+    case 5: c[0] = v, c[1] = p, c[2] = q; break;
+    default:
+      ZV_ASSERT(0, "Unknown color sector %d", sector);
+      return;
+  }
+  *r = uint8_t(c[0]);
+  *g = uint8_t(c[1]);
+  *b = uint8_t(c[2]);
+}
+
+namespace {
+
+int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
+
+}  // namespace
+
+void Colour_PaletteToHSV(const PaletteRecord* palette, HSVEntry* buffer) {
+  if (palette == nullptr || buffer == nullptr) return;
+  uint16_t colours[256] = {};
+  Pal_GetColours(palette, colours);
+  const int32_t n = PaletteSize(palette);
+  for (int32_t i = 0; i < n; i++) {
+    const uint16_t c = colours[i];
+    HSVEntry& e = buffer[i];
+    Colour_RGBToHSV((c & 31) << 3, ((c >> 5) & 31) << 3, ((c >> 10) & 31) << 3, &e.hue, &e.saturation, &e.value);
+    e.semi = c & 0x8000u;
+  }
+}
+
+void Colour_GetHSVEntry(int32_t n, const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value) {
+  ZV_ASSERT(buffer != nullptr, "No source palette");
+  if (buffer == nullptr || n < 0 || n >= 256 || !hue || !saturation || !value) return;
+  const HSVEntry& e = buffer[n];
+  *hue = e.hue >> 20;
+  *saturation = (e.saturation * 255) >> 20;
+  *value = (e.value * 255) >> 20;
+}
+
+void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int32_t shift, int32_t saturation,
+                            int32_t value, int32_t count) {
+  ZV_ASSERT(palette != nullptr, "Need rectangle of palette");
+  ZV_ASSERT(buffer != nullptr, "No source palette to modify");
+  if (palette == nullptr || buffer == nullptr) return;
+  const int32_t n = PaletteSize(palette);
+  uint16_t colours[256] = {};
+  for (int32_t i = 0; i < n; i++) {
+    const HSVEntry& e = buffer[i];
+    // A transparent entry (loaded as 0x0000) stays transparent: raising its
+    // red would show the cut-out texels.
+    if (e.value == 0 && e.semi == 0) {
+      colours[i] = 0;
+      continue;
+    }
+    int32_t h = e.hue, s = e.saturation, v = e.value;
+    if (i < count) {
+      h = int32_t(uint32_t(h) + (uint32_t(shift) << 20));
+      s = (s >> 10) * (saturation * 8);
+      v = (v >> 10) * (value * 8);
+    }
+    uint8_t r = 0, g = 0, b = 0;
+    Colour_HSVToRGB(h, s, v, &r, &g, &b);
+    uint16_t r5 = uint16_t(r >> 3);
+    const uint16_t g5 = uint16_t(g >> 3), b5 = uint16_t(b >> 3);
+    if (r5 == 0) r5 = 1;
+    colours[i] = uint16_t((e.semi & 0x8000u) | uint32_t(b5) << 10 | uint32_t(g5) << 5 | r5);
+  }
+  Pal_SetColours(palette, colours);
+}
+
+void Create_ColourIndexToHSV(int32_t index, int32_t* hue, int32_t* saturation, int32_t* value) {
+  ZV_ASSERT(hue != nullptr, "No pointer to H");
+  ZV_ASSERT(saturation != nullptr, "No pointer to S");
+  ZV_ASSERT(value != nullptr, "No pointer to V");
+  if (!hue || !saturation || !value) return;
+  // A stored colour outside the table (a saved career) changes nothing.
+  if (index <= 0 || index >= CREATOR_COLOURS) {
+    *hue = *saturation = *value = -1;
+    return;
+  }
+  *hue = CreatorColourTable[index].hue;
+  *saturation = CreatorColourTable[index].saturation;
+  *value = CreatorColourTable[index].value;
+}
+
+int32_t Create_FindDefaultHue(CustomSkater*, const char* name, int32_t* hue, int32_t*, int32_t*) {
+  if (name == nullptr || hue == nullptr) return 0;
+  for (const DefaultHue* row = DefaultHueTable; row->name[0] != 0; row++) {
+    if (Str_EqualNoCase(row->name, name, 0)) {
+      *hue = row->hue;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- the skater's colour slots ----
+
+void CustomSkater::StoreSlotPalette(int32_t slot, uint32_t checksum) {
+  if (slot < 0 || slot >= SKATER_SLOTS) {
+    ZV_ASSERT(0, "Invalid texpart");
+    return;
+  }
+  if (checksum == 0) {
+    mSlotPalettes[slot] = nullptr;
+  } else {
+    TextureRecord* tex = Spool_FindTexture(checksum);
+    ZV_ASSERT(tex != nullptr, "texture not found");
+    PaletteRecord* pal = tex ? GameMem_Ptr<PaletteRecord>(tex->palette) : nullptr;
+    ZV_ASSERT(tex == nullptr || pal != nullptr, "palette not found");
+    mSlotPalettes[slot] = pal;
+    ZV_ASSERT(mSlotBuffers[slot] != nullptr, "No palette buffer");
+    if (pal && mSlotBuffers[slot]) Colour_PaletteToHSV(pal, mSlotBuffers[slot]);
+  }
+  if (slot != 2) return;
+  mPelvisPalette = nullptr;
+  if (mPelvisChecksum == 0) return;
+  TextureRecord* tex = Spool_FindTexture(mPelvisChecksum);
+  ZV_ASSERT(tex != nullptr, "texture not found");
+  if (tex == nullptr) return;
+  mPelvisPalette = GameMem_Ptr<PaletteRecord>(tex->palette);
+  ZV_ASSERT(mPelvisPalette != nullptr, "palette not found");
+}
+
+void CustomSkater::RecolourSlot(int32_t slot, int32_t half) {
+  int32_t colour;
+  switch (slot) {
+    case 1: colour = 0; break;
+    case 2: colour = 1; break;
+    case 3: colour = 2; break;
+    case 6: colour = 3; break;
+    default: return;
+  }
+  if (mSlotPalettes[slot] == nullptr) return;
+  int32_t h = 0, s = 0, v = 0;
+  Create_ColourIndexToHSV(mColours[colour], &h, &s, &v);
+  SetSlotColour(slot, h, s, v, slot == 2 ? half : 0);
+}
+
+void CustomSkater::SetSlotColour(int32_t slot, int32_t hue, int32_t saturation, int32_t value, int32_t half) {
+  if (slot < 0 || slot >= SKATER_SLOTS) {
+    ZV_ASSERT(0, "Invalid texpart");
+    return;
+  }
+  SlotColour& c = mSlotColours[slot];
+  if (hue == -1) {
+    c = SlotColour{0, 128, 128};
+    return;
+  }
+  c.mSaturation = saturation;
+  c.mValue = value;
+  int32_t h = 0, s = 0, v = 0;
+  GetSlotAverageHSV(slot, &h, &s, &v, half);
+  c.mShift = hue - h;
+}
+
+void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* saturation, int32_t* value,
+                                     int32_t half) {
+  if (slot < 0 || slot >= SKATER_SLOTS || !hue || !saturation || !value) {
+    ZV_ASSERT(0, "Invalid texpart");
+    return;
+  }
+  const HSVEntry* buffer = mSlotBuffers[slot];
+  *hue = *saturation = *value = 0;
+  ZV_ASSERT(buffer != nullptr, "No palette buffer");
+  if (buffer == nullptr) return;
+  int32_t n = (slot == 2 && half) ? 128 : 256;
+  // Only the palette's own entries: past a 16-colour palette the buffer
+  // holds what an earlier texture left.
+  if (mSlotPalettes[slot] != nullptr && (mSlotPalettes[slot]->kind & 1)) n = 16;
+  int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0;
+  for (int32_t i = 0; i < n; i++) {
+    int32_t h = 0, s = 0, v = 0;
+    Colour_GetHSVEntry(i, buffer, &h, &s, &v);
+    sumH += h;
+    sumS += s;
+    sumV += v;
+    if (h < 90) low++;
+    if (h >= 270 && h <= 359) high++;
+  }
+  *hue = sumH / n;
+  *saturation = sumS / n;
+  *value = sumV / n;
+  if (low >= 33 && high >= 33) {
+    // Reds on both sides of 0 degrees: average the signed hues.
+    int32_t signedSum = 0;
+    for (int32_t i = 0; i < n; i++) {
+      int32_t h = 0, s = 0, v = 0;
+      Colour_GetHSVEntry(i, buffer, &h, &s, &v);
+      signedSum += h > 180 ? h - 360 : h;
+    }
+    int32_t mean = signedSum / n;
+    if (mean < 0) mean += 360;
+    if (mean > 360) mean -= 360;
+    *hue = mean;
+  }
+  if (slot != 2 && slot != 3 && slot != 6) return;
+  CreateTextureSetDatabase* db = WorkingTextureSetDatabase ? WorkingTextureSetDatabase : CachedTextureSetDatabase;
+  ZV_ASSERT(db != nullptr, "%s", "");
+  if (db == nullptr || mRecordIndex < 0 || mRecordIndex >= CUSTOM_RECORDS) return;
+  const CustomSkaterRecord* rec = &Career.mCustom[mRecordIndex];
+  const TextureSet* set = Create_RecordSet(db, rec, slot == 6 ? SET_KIND_TROUSERS : SET_KIND_TORSO);
+  const int32_t part = slot == 3 ? 1 : 0;
+  const TextureEntry* tex = (set && part < set->mPartCount) ? set->mParts[part] : nullptr;
+  ZV_ASSERT(tex != nullptr, "%s", "");
+  if (tex == nullptr) return;
+  int32_t base = 0, s = 0, v = 0;
+  if (Create_FindDefaultHue(this, tex->mName, &base, &s, &v)) *hue = base;
+}
+
+void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
+  if (slot < 0 || slot >= SKATER_SLOTS) {
+    ZV_ASSERT(0, "Invalid texpart");
+    return;
+  }
+  // Skin-toned textures keep their colours.
+  if (std::strlen(mSlotNames[slot]) < 8 || mSlotNames[slot][7] != '0') return;
+  if (mSlotPalettes[slot] == nullptr) return;
+  SlotColour& c = mSlotColours[slot];
+  c.mShift %= 360;
+  const int32_t count = half ? 128 : 256;
+  Colour_RecolourPalette(mSlotPalettes[slot], mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
+  if (slot != 2) return;
+  ZV_ASSERT(mPelvisPalette != nullptr, "No pelvis palette");
+  ZV_ASSERT(mSlotBuffers[slot] != nullptr, "No palette buffer");
+  if (mPelvisPalette && mSlotBuffers[slot])
+    Colour_RecolourPalette(mPelvisPalette, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
+}

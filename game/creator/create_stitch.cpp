@@ -1,0 +1,392 @@
+#include "game/creator/create_stitch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "game/engine/decomp.h"
+#include "game/engine/item.h"
+#include "game/engine/m3dsetup.h"
+#include "game/engine/spool.h"
+#include "pc/debug.h"
+#include "pc/geocop.h"
+#include "pc/platform/gamemem.h"
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+uint32_t VertexCount(const uint8_t* m) { return Get16(m + 2); }
+uint32_t NormalCount(const uint8_t* m) { return Get16(m + 4); }
+uint8_t* VertexAt(uint8_t* m, uint32_t i) { return m + MODEL_HEADER_BYTES + 8 * i; }
+const uint8_t* VertexAt(const uint8_t* m, uint32_t i) { return m + MODEL_HEADER_BYTES + 8 * i; }
+uint8_t* NormalAt(uint8_t* m, uint32_t i) { return m + MODEL_HEADER_BYTES + 8 * VertexCount(m) + 8 * i; }
+
+int32_t ModelCount(const SpoolRegion* r) { return (r && r->modelTable) ? int32_t(r->modelTable[-1]) : 0; }
+uint8_t* ModelOf(const SpoolRegion* r, int32_t i) {
+  return (r && r->modelTable) ? GameMem_Ptr<uint8_t>(r->modelTable[i]) : nullptr;
+}
+
+// A ghost's stitch number moves by `by` (x holds 8 x the number).
+void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
+  Put16(vertex, uint16_t(int16_t(Get16(vertex)) + 8 * by));
+  if (normal) Put16(normal, uint16_t(int16_t(Get16(normal)) + 8 * by));
+}
+
+}  // namespace
+
+uint32_t Stitch_GetModelSize(const uint8_t* model) {
+  ZV_ASSERT(model != nullptr, "No model specified.");
+  if (model == nullptr) return 0;
+  const uint32_t nf = Get16(model + 6);
+  uint32_t size = MODEL_HEADER_BYTES + 8 * VertexCount(model) + 8 * NormalCount(model);
+  const uint8_t* face = model + size;
+  for (uint32_t f = 0; f < nf; f++) {
+    const uint32_t words = Get32(face) >> 18;
+    if (words == 0) break;
+    size += 4 * words;
+    face += 4 * words;
+  }
+  return size;
+}
+
+int32_t Stitch_CountStitches(const uint8_t* model) {
+  ZV_ASSERT(model != nullptr, "No model to count stitches in");
+  if (model == nullptr) return 0;
+  int32_t n = 0;
+  for (uint32_t i = 0; i < VertexCount(model); i++) n += (Get16(VertexAt(model, i) + 6) & VERTEX_STITCH) ? 1 : 0;
+  return n;
+}
+
+int32_t Stitch_SourceToBuild(int32_t source, const PartMapEntry* map) {
+  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  if (map == nullptr) return -1;
+  for (int32_t i = 0; i < PART_MAX; i++) {
+    if (map[i].mSource == source) return map[i].mSlot;
+  }
+  return -1;
+}
+
+int32_t Stitch_BuildToSource(int32_t slot, const PartMapEntry* map) {
+  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  if (map == nullptr) return -1;
+  for (int32_t i = 0; i < PART_MAX; i++) {
+    if (map[i].mSlot == slot) return map[i].mSource;
+  }
+  return -1;
+}
+
+int32_t Stitch_IsMapped(int32_t source, const PartMapEntry* map) {
+  return Stitch_SourceToBuild(source, map) != -1 ? 1 : 0;
+}
+
+// ---- the copy ----
+
+StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
+  ZV_ASSERT(source != nullptr, "No source region");
+  ZV_ASSERT(build != nullptr, "No build region");
+  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  if (!source || !build || !map) return;
+  int32_t log[PART_MAX + 1] = {};
+  LogStitches(source, log);
+  CopyModelInfo(source, build, map);
+  ReorderStitches(source, build, log, map);
+  Finish();
+}
+
+void StrippedModel::LogStitches(const SpoolRegion* region, int32_t* log) {
+  ZV_ASSERT(region != nullptr, "No region to log stitches for");
+  ZV_ASSERT(log != nullptr, "No buffer for logging stitches");
+  if (!region || !log || !region->modelTable) return;
+  const int32_t n = std::min(ModelCount(region), PART_MAX);
+  int32_t total = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = ModelOf(region, i);
+    ZV_ASSERT(m != nullptr, "No model");
+    log[i] = total;
+    if (m) total += Stitch_CountStitches(m);
+  }
+  log[n] = total;
+}
+
+void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
+  ZV_ASSERT(source != nullptr, "No region to copy model info from");
+  ZV_ASSERT(build != nullptr, "No region to copy model info into");
+  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  if (!source || !build || !map || !build->modelTable) return;
+  build->modelTable[-1] = 0;
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    Mem_Free(ModelOf(build, k));
+    build->modelTable[k] = 0;
+  }
+  int32_t count = 0;
+  const int32_t n = std::min(ModelCount(source), PART_MAX);
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = ModelOf(source, i);
+    ZV_ASSERT(m != nullptr, "No model");
+    if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
+    const int32_t slot = Stitch_SourceToBuild(i, map);
+    if (slot < 0 || slot >= BUILD_PARTS) continue;
+    ZV_ASSERT(build->modelTable[slot] == 0, "Possible memory leak");
+    Mem_Free(ModelOf(build, slot));
+    const uint32_t size = Stitch_GetModelSize(m);
+    auto* copy = static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
+    std::memcpy(copy, m, size);
+    build->modelTable[slot] = GameMem_Offset(copy);
+    count++;
+  }
+  build->modelTable[-1] = uint32_t(count);
+  ZV_ASSERT(count == BUILD_PARTS, "Inappropriate part count (%d)", count);
+}
+
+void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog,
+                                    const PartMapEntry* map) {
+  ZV_ASSERT(build != nullptr, "No region to reorder stitches of");
+  ZV_ASSERT(source != nullptr, "No region to get the stitches from");
+  ZV_ASSERT(sourceLog != nullptr, "No stitch log for source region");
+  if (!build || !source || !sourceLog || !map || !build->modelTable) return;
+  // The build log counts the 19 slots, filled or not.
+  int32_t buildLog[BUILD_PARTS + 1] = {};
+  int32_t total = 0;
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    buildLog[k] = total;
+    if (const uint8_t* m = ModelOf(build, k)) total += Stitch_CountStitches(m);
+  }
+  buildLog[BUILD_PARTS] = total;
+  const int32_t sources = std::min(ModelCount(source), PART_MAX);
+  if (sources == 0) return;
+  for (int32_t b = 0; b < BUILD_PARTS; b++) {
+    uint8_t* m = ModelOf(build, b);
+    ZV_ASSERT(m != nullptr, "No model");
+    if (m == nullptr) continue;
+    for (uint32_t v = 0; v < VertexCount(m); v++) {
+      uint8_t* vert = VertexAt(m, v);
+      if ((Get16(vert + 6) & VERTEX_GHOST) == 0) continue;
+      const int32_t s = int16_t(Get16(vert)) >> 3;
+      int32_t j = sources - 1;
+      for (int32_t k = 0; k < sources; k++) {
+        if (Stitch_IsMapped(k, map) && sourceLog[k + 1] > s) {
+          j = k;
+          break;
+        }
+      }
+      const int32_t slot = Stitch_SourceToBuild(j, map);
+      ZV_ASSERT(slot != -1, "Invalid ghost vertex %d %d", j, slot);
+      if (slot < 0 || slot >= BUILD_PARTS) continue;
+      MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
+    }
+  }
+}
+
+void StrippedModel::Finish() {}
+
+// ---- the seams ----
+
+void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
+                        const PartMapEntry* map) {
+  ZV_ASSERT(sourceName != nullptr, "No filename");
+  ZV_ASSERT(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
+  ZV_ASSERT(build != nullptr, "No build region");
+  ZV_ASSERT(map != nullptr, "No part map");
+  if (!sourceName || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
+  CSuper* posed = new CSuper();
+  const int32_t found = Spool_FindRegion(sourceName);
+  ZV_ASSERT(found >= 0, "Region not found");
+  if (found >= 0) {
+    Ob_SetModel(posed, sourceName);
+    Stitch_CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map);
+    Stitch_CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map);
+  }
+  delete posed;
+}
+
+namespace {
+
+struct Posed {
+  int32_t x, y, z;
+  uint32_t index;
+};
+
+// Every vertex of a model through its part's transform, once.
+void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
+  out.clear();
+  GeoCop_LoadRotTrans(transform);
+  for (uint32_t i = 0; i < VertexCount(model); i++) {
+    const uint8_t* v = VertexAt(model, i);
+    GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
+    GeoCop_RotTimesV0PlusTrans();
+    out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, i});
+  }
+}
+
+bool Close(const Posed& a, const Posed& b) {
+  const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
+  return dx > -STITCH_DISTANCE && dx < STITCH_DISTANCE && dy > -STITCH_DISTANCE && dy < STITCH_DISTANCE &&
+         dz > -STITCH_DISTANCE && dz < STITCH_DISTANCE;
+}
+
+}  // namespace
+
+void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build,
+                          int32_t slotA, int32_t slotB, const PartMapEntry* map) {
+  ZV_ASSERT(posed != nullptr, "No skater to get position data from");
+  ZV_ASSERT(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
+  ZV_ASSERT(build != nullptr, "No build region");
+  if (!posed || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
+  const CompactTransform* pose = Decomp_GetAnimTransform(posed);
+  const int32_t a = Stitch_BuildToSource(slotA, map), b = Stitch_BuildToSource(slotB, map);
+  const SpoolRegion& src = SpoolRegions[sourceRegion];
+  const int32_t n = ModelCount(&src);
+  // The pose holds a record per item or part, whichever is more.
+  const int32_t records = int32_t(std::max<uint32_t>(src.itemCount, src.partCount));
+  if (pose == nullptr || a < 0 || b < 0 || a >= n || b >= n || a >= records || b >= records) return;
+  const uint8_t* ma = ModelOf(&src, a);
+  const uint8_t* mb = ModelOf(&src, b);
+  uint8_t* ba = ModelOf(build, slotA);
+  uint8_t* bb = ModelOf(build, slotB);
+  if (!ma || !mb || !ba || !bb) return;
+  // Each vertex is transformed once; B's are sorted by x so that each A
+  // vertex meets only B vertices within the distance, taken in index order
+  // as the plain nested walk would.
+  std::vector<Posed> pa, pb;
+  PoseModel(ma, &pose[a], pa);
+  PoseModel(mb, &pose[b], pb);
+  std::sort(pb.begin(), pb.end(), [](const Posed& l, const Posed& r) { return l.x != r.x ? l.x < r.x : l.index < r.index; });
+  std::vector<uint32_t> hits;
+  const uint32_t na = std::min<uint32_t>(VertexCount(ba), uint32_t(pa.size()));
+  for (uint32_t i = 0; i < na; i++) {
+    const Posed& v = pa[i];
+    auto lo = std::lower_bound(pb.begin(), pb.end(), int64_t(v.x) - STITCH_DISTANCE + 1,
+                               [](const Posed& p, int64_t x) { return p.x < x; });
+    hits.clear();
+    for (auto it = lo; it != pb.end() && int64_t(it->x) < int64_t(v.x) + STITCH_DISTANCE; ++it) {
+      if (Close(v, *it) && it->index < VertexCount(bb)) hits.push_back(it->index);
+    }
+    std::sort(hits.begin(), hits.end());
+    for (uint32_t j : hits) {
+      Stitch_MakeGhosts(stripped, build, VertexAt(ba, i), VertexAt(bb, j), i < NormalCount(ba) ? NormalAt(ba, i) : nullptr,
+                        j < NormalCount(bb) ? NormalAt(bb, j) : nullptr);
+    }
+  }
+}
+
+void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex, uint8_t* ghostVertex,
+                       uint8_t* stitchNormal, uint8_t* ghostNormal) {
+  ZV_ASSERT(build != nullptr, "No build region");
+  ZV_ASSERT(stitchVertex != nullptr, "No new stitch vertex");
+  ZV_ASSERT(ghostVertex != nullptr, "No new ghost vertex");
+  ZV_ASSERT(stitchNormal != nullptr, "No new stitch normal");
+  ZV_ASSERT(ghostNormal != nullptr, "No new ghost normal");
+  if (!build || !stitchVertex || !ghostVertex || !stitchNormal || !ghostNormal || !build->modelTable) return;
+  // The new stitch's number: the stitch vertices before it in model order.
+  int32_t n = 0;
+  bool found = false;
+  for (int32_t k = 0; k < BUILD_PARTS && !found; k++) {
+    uint8_t* m = ModelOf(build, k);
+    for (uint32_t i = 0; m && i < VertexCount(m); i++) {
+      uint8_t* v = VertexAt(m, i);
+      if (v == stitchVertex) {
+        found = true;
+        break;
+      }
+      if (Get16(v + 6) & VERTEX_STITCH) n++;
+    }
+  }
+  const bool isNew = (Get16(stitchVertex + 6) & VERTEX_STITCH) == 0;
+  if (isNew) {
+    // Ghosts of the stitches from n up follow their stitch one place on.
+    for (int32_t k = 0; k < BUILD_PARTS; k++) {
+      uint8_t* m = ModelOf(build, k);
+      for (uint32_t i = 0; m && i < VertexCount(m); i++) {
+        uint8_t* v = VertexAt(m, i);
+        const uint16_t f = Get16(v + 6);
+        if ((f & VERTEX_GHOST) && !(f & VERTEX_STITCH) && (int16_t(Get16(v)) >> 3) >= n)
+          MoveGhost(v, i < NormalCount(m) ? NormalAt(m, i) : nullptr, 1);
+      }
+    }
+  }
+  Put16(stitchVertex + 6, uint16_t(Get16(stitchVertex + 6) | VERTEX_STITCH));
+  Put16(stitchNormal + 6, uint16_t(Get16(stitchNormal + 6) | VERTEX_STITCH));
+  for (uint8_t* g : {ghostVertex, ghostNormal}) {
+    Put16(g, uint16_t(8 * n));
+    Put16(g + 2, 0);
+    Put16(g + 4, 0);
+    Put16(g + 6, uint16_t(Get16(g + 6) | VERTEX_GHOST));
+  }
+}
+
+// ---- the skater's build ----
+
+void CustomSkater::AllocPartFlags() {
+  SpoolRegion* r = GetBuildRegionRecord();
+  if (r == nullptr) return;
+  auto* block = static_cast<uint32_t*>(Mem_Alloc(4 * (1 + BUILD_PARTS), 0, 1));
+  block[0] = BUILD_PARTS;
+  for (int32_t k = 0; k < BUILD_PARTS; k++) block[1 + k] = 0;
+  r->modelTable = block + 1;
+}
+
+int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
+  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  ZV_ASSERT(next != nullptr, "No model count");
+  if (!mPartDatabase || !next || source < 0 || source >= PART_MAX) return -1;
+  const char* name = mPartDatabase->mParts[source].mName;
+  static const char* const Fixed[4] = {"pelvis", "stomach", "chest", "head"};
+  for (int32_t k = 0; k < 4; k++) {
+    if (std::strcmp(name, Fixed[k]) == 0) return k;
+  }
+  ZV_ASSERT(*next < BUILD_PARTS, "Too many parts");
+  if (*next >= BUILD_PARTS) return -1;
+  return (*next)++;
+}
+
+void CustomSkater::BuildPartMap(PartMapEntry* map) {
+  ZV_ASSERT(map != nullptr, "No part map");
+  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  if (!map || !mPartDatabase) return;
+  for (int32_t i = 0; i < PART_MAX; i++) map[i] = PartMapEntry{-1, -1};
+  const SpoolRegion* src = mPartDatabase->SourceRegion();
+  const int32_t n = ModelCount(src);
+  int32_t next = 4;
+  for (int32_t i = 0; i < n; i++) {
+    ZV_ASSERT(i < PART_MAX, "Too many parts");
+    if (i >= PART_MAX) break;
+    map[i] = PartMapEntry{i, -1};
+    const uint8_t* m = ModelOf(src, i);
+    if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
+    const int32_t slot = AssignPartSlot(i, &next);
+    map[i].mSlot = slot;
+    if (slot >= 0) mAnimParts[slot] = mPartDatabase->mParts[i].mAnimPart;
+  }
+}
+
+void CustomSkater::Build() {
+  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  if (mPartDatabase == nullptr) return;
+  SpoolRegion* src = mPartDatabase->SourceRegion();
+  ZV_ASSERT(src != nullptr, "No source region?");
+  if (src == nullptr) return;
+  const int32_t n = ModelCount(src);
+  ZV_ASSERT(mPartDatabase->mPartCount == n, "Has the part name table been built yet?");
+  for (int32_t i = 0; i < n && i < PART_MAX; i++) {
+    uint8_t* m = ModelOf(src, i);
+    if (m == nullptr) continue;
+    const CustomPartRecord& p = mPartDatabase->mParts[i];
+    const bool visible = i < mPartDatabase->mPartCount && p.mGroup >= 0 && p.mGroup < PART_GROUPS &&
+                         p.mVariant == mVariants[p.mGroup];
+    const uint16_t f = Get16(m);
+    Put16(m, uint16_t(visible ? (f & ~MODEL_FLAG_HIDDEN) : (f | MODEL_FLAG_HIDDEN)));
+  }
+  PartMapEntry map[PART_MAX];
+  BuildPartMap(map);
+  SpoolRegion* build = GetBuildRegionRecord();
+  StrippedModel* stripped = new StrippedModel(src, build, map);
+  Stitch_BuildRegion(stripped, src->name, mPartDatabase->mSourceRegion, build, map);
+  delete stripped;
+}
