@@ -4,6 +4,8 @@
 #include "tools/content/anim_writer.h"
 #include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
+#include "tools/content/body_writer.h"
+#include "tools/content/cretex_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/replay_writer.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
       {"trick table data/tricks.bin", TricksWriter_WriteDemo},
       {"demo replay data/DemoA.rec", ReplayWriter_WriteDemo},
       {"competition medals data/skmedals.psx", MedalWriter_WriteDemo},
+      {"texture sets data/cretex.bin and data/skatedit", CretexWriter_WriteDemo},
+      {"default body data/qz7def.psx and data/anims_fe.psh", BodyWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {
