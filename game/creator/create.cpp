@@ -535,6 +535,8 @@ void CustomSkater::CreateBuildRegion(int32_t record) {
   r.animations = nullptr;
   r.hierarchy = nullptr;
   r.modelTable = nullptr;
+  // Its parts are the build's 19, not the default body's.
+  r.partCount = BUILD_PARTS;
   mBuildRegion = region;
   AllocPartFlags();
   ResetParts();

@@ -136,6 +136,15 @@ std::vector<std::string> GroupParts(int group) {
   return out;
 }
 
+bool Joint(const std::string& part, int16_t out[3]) {
+  for (const PartSpec& p : Parts) {
+    if (part != p.name) continue;
+    for (int k = 0; k < 3; k++) out[k] = int16_t(p.joint[k] * PU);
+    return true;
+  }
+  return false;
+}
+
 psxw::File DefaultBody() {
   psxw::File f;
   TextureMaker tex{f};

@@ -24,6 +24,9 @@ std::vector<Variant> Variants();
 // The parts of a group.
 std::vector<std::string> GroupParts(int group);
 
+// A part's rest position in the body's units (the pose's translation); false for an unknown part.
+bool Joint(const std::string& part, int16_t out[3]);
+
 psxw::File DefaultBody();
 std::string DefaultBodyPartList();
 std::string AnimPartList();
