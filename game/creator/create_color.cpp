@@ -9,6 +9,13 @@
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
 #include "pc/debug.h"
+
+// The report's text is formatted only when the check fails: these run per
+// palette entry and per vertex.
+#define REPORT_UNLESS(cond, ...)            \
+  do {                                      \
+    if (!(cond)) ZV_ASSERT(0, __VA_ARGS__); \
+  } while (0)
 #include "pc/platform/gamemem.h"
 
 const CreatorColour CreatorColourTable[CREATOR_COLOURS] = {
@@ -27,9 +34,9 @@ const DefaultHue DefaultHueTable[] = {
 };
 
 void Colour_RGBToHSV(int32_t r, int32_t g, int32_t b, int32_t* hue, int32_t* saturation, int32_t* value) {
-  ZV_ASSERT(hue != nullptr, "No pointer to H");
-  ZV_ASSERT(saturation != nullptr, "No pointer to S");
-  ZV_ASSERT(value != nullptr, "No pointer to V");
+  REPORT_UNLESS(hue != nullptr, "No pointer to H");
+  REPORT_UNLESS(saturation != nullptr, "No pointer to S");
+  REPORT_UNLESS(value != nullptr, "No pointer to V");
   if (!hue || !saturation || !value) return;
   const int32_t hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
   const int32_t lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
@@ -59,13 +66,13 @@ void Colour_RGBToHSV(int32_t r, int32_t g, int32_t b, int32_t* hue, int32_t* sat
 }
 
 void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g, uint8_t* b) {
-  ZV_ASSERT(r != nullptr, "No pointer to R");
-  ZV_ASSERT(g != nullptr, "No pointer to G");
-  ZV_ASSERT(b != nullptr, "No pointer to B");
+  REPORT_UNLESS(r != nullptr, "No pointer to R");
+  REPORT_UNLESS(g != nullptr, "No pointer to G");
+  REPORT_UNLESS(b != nullptr, "No pointer to B");
   if (!r || !g || !b) return;
   if (hue < 0) {
     hue += HSV_FULL_TURN;
-    ZV_ASSERT(hue >= 0, "Bad hue value %d", hue >> 20);
+    REPORT_UNLESS(hue >= 0, "Bad hue value %d", hue >> 20);
   }
   if (hue >= HSV_FULL_TURN) {
     hue -= HSV_FULL_TURN;
@@ -96,7 +103,7 @@ void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g,
     case 4: c[0] = t, c[1] = p, c[2] = v; break;
     case 5: c[0] = v, c[1] = p, c[2] = q; break;
     default:
-      ZV_ASSERT(0, "Unknown color sector %d", sector);
+      REPORT_UNLESS(0, "Unknown color sector %d", sector);
       return;
   }
   *r = uint8_t(c[0]);
@@ -124,7 +131,7 @@ void Colour_PaletteToHSV(const PaletteRecord* palette, HSVEntry* buffer) {
 }
 
 void Colour_GetHSVEntry(int32_t n, const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value) {
-  ZV_ASSERT(buffer != nullptr, "No source palette");
+  REPORT_UNLESS(buffer != nullptr, "No source palette");
   if (buffer == nullptr || n < 0 || n >= 256 || !hue || !saturation || !value) return;
   const HSVEntry& e = buffer[n];
   *hue = e.hue >> 20;
@@ -134,8 +141,8 @@ void Colour_GetHSVEntry(int32_t n, const HSVEntry* buffer, int32_t* hue, int32_t
 
 void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int32_t shift, int32_t saturation,
                             int32_t value, int32_t count) {
-  ZV_ASSERT(palette != nullptr, "Need rectangle of palette");
-  ZV_ASSERT(buffer != nullptr, "No source palette to modify");
+  REPORT_UNLESS(palette != nullptr, "Need rectangle of palette");
+  REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
   if (palette == nullptr || buffer == nullptr) return;
   const int32_t n = PaletteSize(palette);
   uint16_t colours[256] = {};
@@ -164,9 +171,9 @@ void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int3
 }
 
 void Create_ColourIndexToHSV(int32_t index, int32_t* hue, int32_t* saturation, int32_t* value) {
-  ZV_ASSERT(hue != nullptr, "No pointer to H");
-  ZV_ASSERT(saturation != nullptr, "No pointer to S");
-  ZV_ASSERT(value != nullptr, "No pointer to V");
+  REPORT_UNLESS(hue != nullptr, "No pointer to H");
+  REPORT_UNLESS(saturation != nullptr, "No pointer to S");
+  REPORT_UNLESS(value != nullptr, "No pointer to V");
   if (!hue || !saturation || !value) return;
   // A stored colour outside the table (a saved career) changes nothing.
   if (index <= 0 || index >= CREATOR_COLOURS) {
@@ -193,28 +200,28 @@ int32_t Create_FindDefaultHue(CustomSkater*, const char* name, int32_t* hue, int
 
 void CustomSkater::StoreSlotPalette(int32_t slot, uint32_t checksum) {
   if (slot < 0 || slot >= SKATER_SLOTS) {
-    ZV_ASSERT(0, "Invalid texpart");
+    REPORT_UNLESS(0, "Invalid texpart");
     return;
   }
   if (checksum == 0) {
     mSlotPalettes[slot] = nullptr;
   } else {
     TextureRecord* tex = Spool_FindTexture(checksum);
-    ZV_ASSERT(tex != nullptr, "texture not found");
+    REPORT_UNLESS(tex != nullptr, "texture not found");
     PaletteRecord* pal = tex ? GameMem_Ptr<PaletteRecord>(tex->palette) : nullptr;
-    ZV_ASSERT(tex == nullptr || pal != nullptr, "palette not found");
+    REPORT_UNLESS(tex == nullptr || pal != nullptr, "palette not found");
     mSlotPalettes[slot] = pal;
-    ZV_ASSERT(mSlotBuffers[slot] != nullptr, "No palette buffer");
+    REPORT_UNLESS(mSlotBuffers[slot] != nullptr, "No palette buffer");
     if (pal && mSlotBuffers[slot]) Colour_PaletteToHSV(pal, mSlotBuffers[slot]);
   }
   if (slot != 2) return;
   mPelvisPalette = nullptr;
   if (mPelvisChecksum == 0) return;
   TextureRecord* tex = Spool_FindTexture(mPelvisChecksum);
-  ZV_ASSERT(tex != nullptr, "texture not found");
+  REPORT_UNLESS(tex != nullptr, "texture not found");
   if (tex == nullptr) return;
   mPelvisPalette = GameMem_Ptr<PaletteRecord>(tex->palette);
-  ZV_ASSERT(mPelvisPalette != nullptr, "palette not found");
+  REPORT_UNLESS(mPelvisPalette != nullptr, "palette not found");
 }
 
 void CustomSkater::RecolourSlot(int32_t slot, int32_t half) {
@@ -234,7 +241,7 @@ void CustomSkater::RecolourSlot(int32_t slot, int32_t half) {
 
 void CustomSkater::SetSlotColour(int32_t slot, int32_t hue, int32_t saturation, int32_t value, int32_t half) {
   if (slot < 0 || slot >= SKATER_SLOTS) {
-    ZV_ASSERT(0, "Invalid texpart");
+    REPORT_UNLESS(0, "Invalid texpart");
     return;
   }
   SlotColour& c = mSlotColours[slot];
@@ -252,12 +259,12 @@ void CustomSkater::SetSlotColour(int32_t slot, int32_t hue, int32_t saturation, 
 void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* saturation, int32_t* value,
                                      int32_t half) {
   if (slot < 0 || slot >= SKATER_SLOTS || !hue || !saturation || !value) {
-    ZV_ASSERT(0, "Invalid texpart");
+    REPORT_UNLESS(0, "Invalid texpart");
     return;
   }
   const HSVEntry* buffer = mSlotBuffers[slot];
   *hue = *saturation = *value = 0;
-  ZV_ASSERT(buffer != nullptr, "No palette buffer");
+  REPORT_UNLESS(buffer != nullptr, "No palette buffer");
   if (buffer == nullptr) return;
   int32_t n = (slot == 2 && half) ? 128 : 256;
   // Only the palette's own entries: past a 16-colour palette the buffer
@@ -291,13 +298,13 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
   }
   if (slot != 2 && slot != 3 && slot != 6) return;
   CreateTextureSetDatabase* db = WorkingTextureSetDatabase ? WorkingTextureSetDatabase : CachedTextureSetDatabase;
-  ZV_ASSERT(db != nullptr, "%s", "");
+  REPORT_UNLESS(db != nullptr, "%s", "");
   if (db == nullptr || mRecordIndex < 0 || mRecordIndex >= CUSTOM_RECORDS) return;
   const CustomSkaterRecord* rec = &Career.mCustom[mRecordIndex];
   const TextureSet* set = Create_RecordSet(db, rec, slot == 6 ? SET_KIND_TROUSERS : SET_KIND_TORSO);
   const int32_t part = slot == 3 ? 1 : 0;
   const TextureEntry* tex = (set && part < set->mPartCount) ? set->mParts[part] : nullptr;
-  ZV_ASSERT(tex != nullptr, "%s", "");
+  REPORT_UNLESS(tex != nullptr, "%s", "");
   if (tex == nullptr) return;
   int32_t base = 0, s = 0, v = 0;
   if (Create_FindDefaultHue(this, tex->mName, &base, &s, &v)) *hue = base;
@@ -305,7 +312,7 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
 
 void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
   if (slot < 0 || slot >= SKATER_SLOTS) {
-    ZV_ASSERT(0, "Invalid texpart");
+    REPORT_UNLESS(0, "Invalid texpart");
     return;
   }
   // Skin-toned textures keep their colours.
@@ -316,8 +323,8 @@ void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
   const int32_t count = half ? 128 : 256;
   Colour_RecolourPalette(mSlotPalettes[slot], mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
   if (slot != 2) return;
-  ZV_ASSERT(mPelvisPalette != nullptr, "No pelvis palette");
-  ZV_ASSERT(mSlotBuffers[slot] != nullptr, "No palette buffer");
+  REPORT_UNLESS(mPelvisPalette != nullptr, "No pelvis palette");
+  REPORT_UNLESS(mSlotBuffers[slot] != nullptr, "No palette buffer");
   if (mPelvisPalette && mSlotBuffers[slot])
     Colour_RecolourPalette(mPelvisPalette, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
 }

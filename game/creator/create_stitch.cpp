@@ -10,6 +10,13 @@
 #include "game/engine/m3dsetup.h"
 #include "game/engine/spool.h"
 #include "pc/debug.h"
+
+// The report's text is formatted only when the check fails: these run per
+// palette entry and per vertex.
+#define REPORT_UNLESS(cond, ...)            \
+  do {                                      \
+    if (!(cond)) ZV_ASSERT(0, __VA_ARGS__); \
+  } while (0)
 #include "pc/geocop.h"
 #include "pc/platform/gamemem.h"
 
@@ -42,7 +49,7 @@ void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
 }  // namespace
 
 uint32_t Stitch_GetModelSize(const uint8_t* model) {
-  ZV_ASSERT(model != nullptr, "No model specified.");
+  REPORT_UNLESS(model != nullptr, "No model specified.");
   if (model == nullptr) return 0;
   const uint32_t nf = Get16(model + 6);
   uint32_t size = MODEL_HEADER_BYTES + 8 * VertexCount(model) + 8 * NormalCount(model);
@@ -57,7 +64,7 @@ uint32_t Stitch_GetModelSize(const uint8_t* model) {
 }
 
 int32_t Stitch_CountStitches(const uint8_t* model) {
-  ZV_ASSERT(model != nullptr, "No model to count stitches in");
+  REPORT_UNLESS(model != nullptr, "No model to count stitches in");
   if (model == nullptr) return 0;
   int32_t n = 0;
   for (uint32_t i = 0; i < VertexCount(model); i++) n += (Get16(VertexAt(model, i) + 6) & VERTEX_STITCH) ? 1 : 0;
@@ -65,7 +72,7 @@ int32_t Stitch_CountStitches(const uint8_t* model) {
 }
 
 int32_t Stitch_SourceToBuild(int32_t source, const PartMapEntry* map) {
-  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
   if (map == nullptr) return -1;
   for (int32_t i = 0; i < PART_MAX; i++) {
     if (map[i].mSource == source) return map[i].mSlot;
@@ -74,7 +81,7 @@ int32_t Stitch_SourceToBuild(int32_t source, const PartMapEntry* map) {
 }
 
 int32_t Stitch_BuildToSource(int32_t slot, const PartMapEntry* map) {
-  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
   if (map == nullptr) return -1;
   for (int32_t i = 0; i < PART_MAX; i++) {
     if (map[i].mSlot == slot) return map[i].mSource;
@@ -89,9 +96,9 @@ int32_t Stitch_IsMapped(int32_t source, const PartMapEntry* map) {
 // ---- the copy ----
 
 StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
-  ZV_ASSERT(source != nullptr, "No source region");
-  ZV_ASSERT(build != nullptr, "No build region");
-  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  REPORT_UNLESS(source != nullptr, "No source region");
+  REPORT_UNLESS(build != nullptr, "No build region");
+  REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
   if (!source || !build || !map) return;
   int32_t log[PART_MAX + 1] = {};
   LogStitches(source, log);
@@ -101,14 +108,14 @@ StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const Part
 }
 
 void StrippedModel::LogStitches(const SpoolRegion* region, int32_t* log) {
-  ZV_ASSERT(region != nullptr, "No region to log stitches for");
-  ZV_ASSERT(log != nullptr, "No buffer for logging stitches");
+  REPORT_UNLESS(region != nullptr, "No region to log stitches for");
+  REPORT_UNLESS(log != nullptr, "No buffer for logging stitches");
   if (!region || !log || !region->modelTable) return;
   const int32_t n = std::min(ModelCount(region), PART_MAX);
   int32_t total = 0;
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* m = ModelOf(region, i);
-    ZV_ASSERT(m != nullptr, "No model");
+    REPORT_UNLESS(m != nullptr, "No model");
     log[i] = total;
     if (m) total += Stitch_CountStitches(m);
   }
@@ -116,9 +123,9 @@ void StrippedModel::LogStitches(const SpoolRegion* region, int32_t* log) {
 }
 
 void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
-  ZV_ASSERT(source != nullptr, "No region to copy model info from");
-  ZV_ASSERT(build != nullptr, "No region to copy model info into");
-  ZV_ASSERT(map != nullptr, "No mapping between source and build models");
+  REPORT_UNLESS(source != nullptr, "No region to copy model info from");
+  REPORT_UNLESS(build != nullptr, "No region to copy model info into");
+  REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
   if (!source || !build || !map || !build->modelTable) return;
   build->modelTable[-1] = 0;
   for (int32_t k = 0; k < BUILD_PARTS; k++) {
@@ -129,11 +136,11 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
   const int32_t n = std::min(ModelCount(source), PART_MAX);
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* m = ModelOf(source, i);
-    ZV_ASSERT(m != nullptr, "No model");
+    REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = Stitch_SourceToBuild(i, map);
     if (slot < 0 || slot >= BUILD_PARTS) continue;
-    ZV_ASSERT(build->modelTable[slot] == 0, "Possible memory leak");
+    REPORT_UNLESS(build->modelTable[slot] == 0, "Possible memory leak");
     Mem_Free(ModelOf(build, slot));
     const uint32_t size = Stitch_GetModelSize(m);
     auto* copy = static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
@@ -142,14 +149,14 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
     count++;
   }
   build->modelTable[-1] = uint32_t(count);
-  ZV_ASSERT(count == BUILD_PARTS, "Inappropriate part count (%d)", count);
+  REPORT_UNLESS(count == BUILD_PARTS, "Inappropriate part count (%d)", count);
 }
 
 void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog,
                                     const PartMapEntry* map) {
-  ZV_ASSERT(build != nullptr, "No region to reorder stitches of");
-  ZV_ASSERT(source != nullptr, "No region to get the stitches from");
-  ZV_ASSERT(sourceLog != nullptr, "No stitch log for source region");
+  REPORT_UNLESS(build != nullptr, "No region to reorder stitches of");
+  REPORT_UNLESS(source != nullptr, "No region to get the stitches from");
+  REPORT_UNLESS(sourceLog != nullptr, "No stitch log for source region");
   if (!build || !source || !sourceLog || !map || !build->modelTable) return;
   // The build log counts the 19 slots, filled or not.
   int32_t buildLog[BUILD_PARTS + 1] = {};
@@ -163,7 +170,7 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
   if (sources == 0) return;
   for (int32_t b = 0; b < BUILD_PARTS; b++) {
     uint8_t* m = ModelOf(build, b);
-    ZV_ASSERT(m != nullptr, "No model");
+    REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr) continue;
     for (uint32_t v = 0; v < VertexCount(m); v++) {
       uint8_t* vert = VertexAt(m, v);
@@ -177,7 +184,7 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
         }
       }
       const int32_t slot = Stitch_SourceToBuild(j, map);
-      ZV_ASSERT(slot != -1, "Invalid ghost vertex %d %d", j, slot);
+      REPORT_UNLESS(slot != -1, "Invalid ghost vertex %d %d", j, slot);
       if (slot < 0 || slot >= BUILD_PARTS) continue;
       MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
     }
@@ -190,14 +197,14 @@ void StrippedModel::Finish() {}
 
 void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
                         const PartMapEntry* map) {
-  ZV_ASSERT(sourceName != nullptr, "No filename");
-  ZV_ASSERT(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
-  ZV_ASSERT(build != nullptr, "No build region");
-  ZV_ASSERT(map != nullptr, "No part map");
+  REPORT_UNLESS(sourceName != nullptr, "No filename");
+  REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
+  REPORT_UNLESS(build != nullptr, "No build region");
+  REPORT_UNLESS(map != nullptr, "No part map");
   if (!sourceName || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
   CSuper* posed = new CSuper();
   const int32_t found = Spool_FindRegion(sourceName);
-  ZV_ASSERT(found >= 0, "Region not found");
+  REPORT_UNLESS(found >= 0, "Region not found");
   if (found >= 0) {
     Ob_SetModel(posed, sourceName);
     Stitch_CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map);
@@ -235,9 +242,9 @@ bool Close(const Posed& a, const Posed& b) {
 
 void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build,
                           int32_t slotA, int32_t slotB, const PartMapEntry* map) {
-  ZV_ASSERT(posed != nullptr, "No skater to get position data from");
-  ZV_ASSERT(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
-  ZV_ASSERT(build != nullptr, "No build region");
+  REPORT_UNLESS(posed != nullptr, "No skater to get position data from");
+  REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
+  REPORT_UNLESS(build != nullptr, "No build region");
   if (!posed || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
   const CompactTransform* pose = Decomp_GetAnimTransform(posed);
   const int32_t a = Stitch_BuildToSource(slotA, map), b = Stitch_BuildToSource(slotB, map);
@@ -278,11 +285,11 @@ void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t source
 
 void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex, uint8_t* ghostVertex,
                        uint8_t* stitchNormal, uint8_t* ghostNormal) {
-  ZV_ASSERT(build != nullptr, "No build region");
-  ZV_ASSERT(stitchVertex != nullptr, "No new stitch vertex");
-  ZV_ASSERT(ghostVertex != nullptr, "No new ghost vertex");
-  ZV_ASSERT(stitchNormal != nullptr, "No new stitch normal");
-  ZV_ASSERT(ghostNormal != nullptr, "No new ghost normal");
+  REPORT_UNLESS(build != nullptr, "No build region");
+  REPORT_UNLESS(stitchVertex != nullptr, "No new stitch vertex");
+  REPORT_UNLESS(ghostVertex != nullptr, "No new ghost vertex");
+  REPORT_UNLESS(stitchNormal != nullptr, "No new stitch normal");
+  REPORT_UNLESS(ghostNormal != nullptr, "No new ghost normal");
   if (!build || !stitchVertex || !ghostVertex || !stitchNormal || !ghostNormal || !build->modelTable) return;
   // The new stitch's number: the stitch vertices before it in model order.
   int32_t n = 0;
@@ -333,29 +340,29 @@ void CustomSkater::AllocPartFlags() {
 }
 
 int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
-  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
-  ZV_ASSERT(next != nullptr, "No model count");
+  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
+  REPORT_UNLESS(next != nullptr, "No model count");
   if (!mPartDatabase || !next || source < 0 || source >= PART_MAX) return -1;
   const char* name = mPartDatabase->mParts[source].mName;
   static const char* const Fixed[4] = {"pelvis", "stomach", "chest", "head"};
   for (int32_t k = 0; k < 4; k++) {
     if (std::strcmp(name, Fixed[k]) == 0) return k;
   }
-  ZV_ASSERT(*next < BUILD_PARTS, "Too many parts");
+  REPORT_UNLESS(*next < BUILD_PARTS, "Too many parts");
   if (*next >= BUILD_PARTS) return -1;
   return (*next)++;
 }
 
 void CustomSkater::BuildPartMap(PartMapEntry* map) {
-  ZV_ASSERT(map != nullptr, "No part map");
-  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  REPORT_UNLESS(map != nullptr, "No part map");
+  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
   if (!map || !mPartDatabase) return;
   for (int32_t i = 0; i < PART_MAX; i++) map[i] = PartMapEntry{-1, -1};
   const SpoolRegion* src = mPartDatabase->SourceRegion();
   const int32_t n = ModelCount(src);
   int32_t next = 4;
   for (int32_t i = 0; i < n; i++) {
-    ZV_ASSERT(i < PART_MAX, "Too many parts");
+    REPORT_UNLESS(i < PART_MAX, "Too many parts");
     if (i >= PART_MAX) break;
     map[i] = PartMapEntry{i, -1};
     const uint8_t* m = ModelOf(src, i);
@@ -367,13 +374,13 @@ void CustomSkater::BuildPartMap(PartMapEntry* map) {
 }
 
 void CustomSkater::Build() {
-  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
   if (mPartDatabase == nullptr) return;
   SpoolRegion* src = mPartDatabase->SourceRegion();
-  ZV_ASSERT(src != nullptr, "No source region?");
+  REPORT_UNLESS(src != nullptr, "No source region?");
   if (src == nullptr) return;
   const int32_t n = ModelCount(src);
-  ZV_ASSERT(mPartDatabase->mPartCount == n, "Has the part name table been built yet?");
+  REPORT_UNLESS(mPartDatabase->mPartCount == n, "Has the part name table been built yet?");
   for (int32_t i = 0; i < n && i < PART_MAX; i++) {
     uint8_t* m = ModelOf(src, i);
     if (m == nullptr) continue;

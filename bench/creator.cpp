@@ -1,0 +1,130 @@
+// The custom skater's model build over the default body (variants hidden,
+// 19 models copied, ghosts renumbered, both seams stitched) with the four
+// colour slots recoloured, beside copying the 19 visible models' bytes into
+// blocks of their own. Compare the per-iteration times ("ratio": build over copy).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "game/creator/create.h"
+#include "game/creator/create_stitch.h"
+#include "game/engine/mem.h"
+#include "game/engine/palette.h"
+#include "game/engine/psx.h"
+#include "game/engine/spool.h"
+#include "pc/d3dtexpcport.h"
+#include "pc/platform/gamemem.h"
+#include "tools/content/body_writer.h"
+
+namespace {
+
+struct Setup {
+  CustomSkater* skater = nullptr;
+  std::vector<const uint8_t*> visible;
+  std::vector<uint16_t> colours[4];
+
+  Setup() {
+    Mem_SetUpTestArena();
+    Spool_Init();
+    Pal_Init(256, 80);
+    const std::vector<uint8_t> file = psxw::Write(bodyw::DefaultBody());
+    const int32_t region = Spool_AllocRegion();
+    SpoolRegion& r = SpoolRegions[region];
+    std::strcpy(r.name, "qz7def0");
+    r.data = static_cast<uint8_t*>(Mem_Alloc(uint32_t(file.size()), 1, 1));
+    std::memcpy(r.data, file.data(), file.size());
+    r.size = uint32_t(file.size());
+    Spool_ProcessPSX(region);
+    skater = new CustomSkater(0, 0, nullptr);
+    CustomSkaterPartDatabase* db = skater->mPartDatabase;
+    std::string parts = bodyw::DefaultBodyPartList(), anims = bodyw::AnimPartList();
+    char* names[PART_MAX];
+    char* variants[PART_MAX];
+    int32_t count = 0;
+    Spool_ParsePartList(parts.data(), uint32_t(parts.size()), "qz7def", names, variants, &count, PART_MAX);
+    db->SetPartNames(names, variants, count);
+    Spool_ParsePartList(anims.data(), uint32_t(anims.size()), "anims_fe", names, nullptr, &count, PART_MAX);
+    db->SetAnimNames(names, count);
+    db->CollectChecksums(db->SourceRegion());
+    skater->mVariants[0] = 1;
+    skater->mVariants[1] = 2;
+    skater->mVariants[2] = 1;
+    skater->CreateBuildRegion(0);
+    for (int k = 0; k < BUILD_PARTS; k++)
+      visible.push_back(GameMem_Ptr<uint8_t>(skater->GetBuildRegionRecord()->modelTable[k]));
+    // The four colour slots: 256-colour palettes of their own.
+    const int32_t slots[4] = {1, 2, 3, 6};
+    for (int i = 0; i < 4; i++) {
+      for (int c = 0; c < 256; c++) colours[i].push_back(uint16_t(0x8000 | (c % 31 + 1) | (c / 16) << 5 | (i * 7) << 10));
+      std::vector<uint16_t> scratch = colours[i];
+      PaletteRecord* p = Pal_Load(0x9B000000u + uint32_t(i), scratch.data(), PAL_KIND_256, 1);
+      p->colours = Clut_Create(p->checksum, colours[i].data(), 256);
+      skater->mSlotPalettes[slots[i]] = p;
+      std::strcpy(skater->mSlotNames[slots[i]], "clothes0.bmp");
+      skater->mColours[i] = uint8_t(5 + 7 * i);
+      // The loaded colours are kept once, when a texture loads.
+      Colour_PaletteToHSV(p, skater->mSlotBuffers[slots[i]]);
+    }
+    skater->mRecordIndex = -1;  // no record: no default hues
+  }
+};
+
+Setup& World() {
+  static Setup s;
+  return s;
+}
+
+void BuildOnce(Setup& s) {
+  s.skater->Build();
+  for (int32_t slot : {1, 2, 3, 6}) {
+    s.skater->RecolourSlot(slot, 0);
+    s.skater->ApplyPalette(slot, 0);
+  }
+}
+
+void CopyOnce(Setup& s) {
+  uint8_t* blocks[BUILD_PARTS];
+  for (int k = 0; k < BUILD_PARTS; k++) {
+    const uint32_t size = Stitch_GetModelSize(s.visible[size_t(k)]);
+    blocks[k] = static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
+    std::memcpy(blocks[k], s.visible[size_t(k)], size);
+  }
+  benchmark::DoNotOptimize(blocks);
+  for (uint8_t* b : blocks) Mem_Free(b);
+}
+
+void BM_BuildAgainstCopy(benchmark::State& state) {
+  Setup& s = World();
+  using Clock = std::chrono::steady_clock;
+  double build = 0, copy = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    BuildOnce(s);
+    const auto t1 = Clock::now();
+    CopyOnce(s);
+    const auto t2 = Clock::now();
+    build += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    copy += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["build_ns"] = build / n;
+  state.counters["copy_ns"] = copy / n;
+  state.counters["ratio"] = copy > 0 ? build / copy : 0;
+}
+BENCHMARK(BM_BuildAgainstCopy);
+
+void BM_BuildOnly(benchmark::State& state) {
+  Setup& s = World();
+  for (auto _ : state) s.skater->Build();
+}
+BENCHMARK(BM_BuildOnly);
+
+void BM_CopyOnly(benchmark::State& state) {
+  Setup& s = World();
+  for (auto _ : state) CopyOnce(s);
+}
+BENCHMARK(BM_CopyOnly);
+
+}  // namespace
