@@ -547,3 +547,60 @@ void CustomSkater::ResetParts() {
   Build();
   mBodySizePending = 1;
 }
+
+namespace {
+
+// Appends the textures of every visible source model of that part.
+void CollectPart(CustomSkaterPartDatabase* db, const char* part, uint32_t* list, int32_t* count) {
+  SpoolRegion* src = db->SourceRegion();
+  const int32_t index = db->mSourceRegion;
+  const int32_t n = int32_t(Spool_ModelCount(index));
+  for (int32_t i = 0; i < n && i < db->mPartCount; i++) {
+    const uint8_t* m = Spool_ModelAt(index, uint32_t(i));
+    if (m == nullptr || (m[0] & 0x20) || std::strcmp(db->mParts[i].mName, part) != 0) continue;
+    db->GetModelChecksums(src, m, list, count);
+  }
+}
+
+bool Listed(const uint32_t* list, int32_t count, uint32_t c) {
+  for (int32_t i = 0; i < count; i++)
+    if (list[i] == c) return true;
+  return false;
+}
+
+}  // namespace
+
+uint32_t CustomSkater::FindUniqueChecksum(const char* a, const char* b, const char* c) {
+  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  if (mPartDatabase == nullptr) return 0;
+  SpoolRegion* src = mPartDatabase->SourceRegion();
+  ZV_ASSERT(src != nullptr, "No source region?");
+  if (src == nullptr || a == nullptr || b == nullptr) return 0;
+  ZV_ASSERT(mPartDatabase->mPartCount == int32_t(Spool_ModelCount(mPartDatabase->mSourceRegion)),
+            "Has the part name table been built yet?");
+  uint32_t la[BOARD_MAX_CHECKSUMS], lb[BOARD_MAX_CHECKSUMS], lc[BOARD_MAX_CHECKSUMS];
+  int32_t na = 0, nb = 0, nc = 0;
+  CollectPart(mPartDatabase, a, la, &na);
+  ZV_ASSERT(na != 0, "No checksums found in part %s (Is part named correctly?)\n", a);
+  if (na == 0) return 0;
+  if (na == 1) return la[0];
+  CollectPart(mPartDatabase, b, lb, &nb);
+  if (c) CollectPart(mPartDatabase, c, lc, &nc);
+  uint32_t found = 0;
+  int32_t matches = 0;
+  for (int32_t i = 0; i < na; i++) {
+    if (Listed(lb, nb, la[i]) || Listed(lc, nc, la[i])) continue;
+    found = la[i];
+    matches++;
+  }
+  ZV_ASSERT(matches != 0, "Couldn't find checksums in %s but not in %s", a, b);
+  ZV_ASSERT(matches <= 1, "Texture to replace in %s but not in %s is not unique", a, b);
+  return found;
+}
+
+uint32_t CustomSkater::FindPelvisChecksum() {
+  // Against the thigh the body has ("left_thigh"): a part "thigh" does not
+  // exist, so every pelvis texture would pass.
+  mPelvisChecksum = FindUniqueChecksum("pelvis", "left_thigh", nullptr);
+  return mPelvisChecksum;
+}

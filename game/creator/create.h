@@ -164,6 +164,12 @@ class CustomSkater : public CClass {
   void ReadRecordLook(int32_t record);
   void WriteRecordLook(int32_t record);
 
+  // The texture of the default body a slot replaces: the last texture of
+  // part a found in neither b nor c (visible models only).
+  uint32_t FindUniqueChecksum(const char* a, const char* b, const char* c);
+  // The pelvis texture, which takes the torso's file.
+  uint32_t FindPelvisChecksum();
+
   // Recolouring.
   void StoreSlotPalette(int32_t slot, uint32_t checksum);
   void RecolourSlot(int32_t slot, int32_t half);

@@ -263,3 +263,25 @@ TEST_F(Body, StitchDistanceSharedStitchesAndRenumberedGhosts) {
   ASSERT_LT(size_t(number), stitches.size());
   EXPECT_EQ(stitches[size_t(number)], std::make_pair(rightHandSlot, 3u));
 }
+
+TEST_F(Body, ThePelvisTextureIsTheOneTheThighDoesNotWear) {
+  psxw::File f = bodyw::DefaultBody();
+  // The chosen pelvis wears its own texture and, on one side, the thigh's.
+  const int pelvis = ModelIndex("shorts", "pelvis"), thigh = ModelIndex("shorts", "left_thigh");
+  const uint32_t own = f.models[size_t(pelvis)].faces[0].texture;
+  const uint32_t thighs = f.models[size_t(thigh)].faces[0].texture;
+  f.models[size_t(pelvis)].faces[5].texture = thighs;
+  ASSERT_GE(LoadBody(f), 0);
+  CustomSkater* s = Skater();
+  ClearLines();
+  const uint32_t found = s->FindPelvisChecksum();
+  EXPECT_EQ(found, f.textureChecksums[own]);
+  EXPECT_EQ(s->mPelvisChecksum, found);
+  EXPECT_FALSE(Saw("is not unique"));
+  // Against a part no model bears, both pass and the last found, the thigh's, would be taken.
+  EXPECT_EQ(s->FindUniqueChecksum("pelvis", "thigh", nullptr), f.textureChecksums[thighs]);
+  EXPECT_TRUE(Saw("Texture to replace in pelvis but not in thigh is not unique"));
+  ClearLines();
+  EXPECT_EQ(s->FindUniqueChecksum("hip", "left_thigh", nullptr), 0u);
+  EXPECT_TRUE(Saw("No checksums found in part hip"));
+}

@@ -139,6 +139,15 @@ TEST_F(CreatorTest, StylePresetsFollowTheStyleOnlyWhileTheRecordIsNew) {
   Create_ApplyStylePresets(&r, stats, &applied);
   for (int32_t s = 0; s < CUSTOM_STATS; s++) EXPECT_EQ(stats[s], expected[s]) << s;
   EXPECT_EQ(applied, STYLE_VERT);
+  // A stored style outside 0..2 (a saved career) brings no preset.
+  CustomSkaterRecord odd{};
+  odd.mNewSkater = 1;
+  odd.mStyle = 7;
+  int8_t same[CUSTOM_STATS] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+  int32_t from = STYLE_ALLAROUND;
+  Create_ApplyStylePresets(&odd, same, &from);
+  for (int32_t s = 0; s < CUSTOM_STATS; s++) EXPECT_EQ(same[s], 5) << s;
+  EXPECT_EQ(from, 7);
 }
 
 TEST_F(CreatorTest, TeamMembersMatchWithoutCaseOnlyWithTheCheat) {

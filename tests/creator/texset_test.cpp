@@ -1,5 +1,6 @@
 // Texture sets from "cretex.bin": groups, flags, shared texture entries,
 // the hidden heads, stepping, and files that break the rules.
+#include <algorithm>
 #include <string>
 
 #include "tests/creator/creator_fixture.h"
@@ -173,4 +174,40 @@ TEST_F(CreatorTest, BadFilesAreReadSafely) {
   EXPECT_EQ(db->mTextureSetCount, TEXTURE_ENTRIES);
   EXPECT_TRUE(Saw("Too many textures"));
   for (int32_t i = 0; i < db->mTextureSetCount; i++) EXPECT_NE(db->mTextureSets[i].mParts[0], nullptr);
+}
+
+TEST_F(CreatorTest, TheDemoHasATextureFileForEveryNameASkaterCanAskFor) {
+  DemoDb();
+  const std::vector<std::string> files = cretexw::TextureFiles(cretexw::Demo());
+  auto has = [&](const std::string& n) { return std::find(files.begin(), files.end(), n) != files.end(); };
+  int32_t hidden = 0;
+  for (int32_t i = 0; i < db->mTextureSetCount; i++) {
+    const TextureSet& s = db->mTextureSets[i];
+    hidden += s.mHidden;
+    for (int32_t p = 0; p < s.mPartCount; p++) {
+      std::string name = s.mParts[p]->mName;
+      ASSERT_GT(name.size(), 7u);
+      for (char length : {'l', 's'}) {
+        if (s.mKind == SET_KIND_SHOES) name[4] = length;
+        for (char tone : {'1', '2', '3'}) {
+          std::string file = name;
+          if (file[7] != '0') file[7] = tone;
+          EXPECT_TRUE(has(file)) << file;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(hidden, 3);
+  // The hidden heads take the three highest ids and sit in the second tone's group.
+  for (int32_t id = db->mTextureSetCount - 3; id < db->mTextureSetCount; id++) {
+    EXPECT_EQ(db->FindSet(id)->mHidden, 1);
+    EXPECT_EQ(db->FindSet(id)->mRoot, 3);
+  }
+  // Every head names a head variant of the default body.
+  for (int32_t i = 0; i < db->mTextureSetCount; i++) {
+    const TextureSet& s = db->mTextureSets[i];
+    if (s.mKind != SET_KIND_HEAD) continue;
+    EXPECT_TRUE(std::string(s.mName) == "plain" || std::string(s.mName) == "capped" || std::string(s.mName) == "beard")
+        << s.mName;
+  }
 }
