@@ -8,6 +8,7 @@
 #include "tools/content/demo.h"
 #include "tools/content/replay_writer.h"
 #include "tools/content/fnt_writer.h"
+#include "tools/content/frontend_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
       {"trick table data/tricks.bin", TricksWriter_WriteDemo},
       {"demo replay data/DemoA.rec", ReplayWriter_WriteDemo},
       {"competition medals data/skmedals.psx", MedalWriter_WriteDemo},
+      {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {
