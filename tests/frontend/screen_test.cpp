@@ -10,7 +10,9 @@
 #include "pc/platform/keys.h"
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/png.h"
+#include "game/engine/image.h"
 #include "game/engine/m3d.h"
+#include "game/world/main.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tests/support/png_read.h"
 #include "tools/content/frontend_writer.h"
@@ -180,6 +182,47 @@ TEST_F(ScreenTest, BlocksComposeAScreenDrivenByKeysAndTheClock) {
   Font_Unload("mainf.fnt");
   Font_Unload("q7font1.fnt");
   Font_Unload("q7bio.fnt");
+}
+
+TEST_F(ScreenTest, MessageScreenPrintsItsTextUnlessTheLastFrameIsHeld) {
+  Font* tricks = Font_Load("q7font1.fnt");
+  ASSERT_NE(tricks, nullptr);
+  // The message screen paces its frames on the clock: one tick a wait.
+  D3DTimer_SetWaitHook([] { TickCounters.total.fetch_add(1); });
+  Host_Options().screenshot = std::string(ZV2_BINARY_DIR) + "/frontend_message_screen.png";
+  auto shot = [&]() {
+    EXPECT_TRUE(Png_WriteCapturedFrame(Host_Options().screenshot));
+    return ReadPngRgba(Host_Options().screenshot);
+  };
+  // A "level" frame: a green block at the top left.
+  DB_Swap();
+  Image_DrawRect(0, 0, 100, 50, 0, 200, 0);
+  DB_Draw();
+  // The closing screens of a limited run leave it up.
+  Png_HoldCapturedFrame(true);
+  Main_MessageScreen(tricks, "LOADING...");
+  RgbaImage im = shot();
+  ASSERT_EQ(im.w, 640u);
+  EXPECT_GT(im.At(40, 40)[1], 150);
+  EXPECT_EQ(BrightIn(im, 200, 95, 112, 20), 0);
+  Png_HoldCapturedFrame(false);
+  // Centred at (256, 105) in (128, 64, 0) at scale 3076, over black.
+  Main_MessageScreen(tricks, "LOADING...");
+  im = shot();
+  EXPECT_GT(BrightIn(im, 200, 95, 112, 20), 20);
+  EXPECT_LT(im.At(40, 40)[1], 40);
+  int32_t reddest = 0;
+  for (int32_t y = 190; y < 230; ++y)
+    for (int32_t x = 240; x < 400; ++x) reddest = std::max<int32_t>(reddest, im.At(x, y)[0] - im.At(x, y)[2]);
+  EXPECT_GT(reddest, 100);
+  // Without glyphs nothing is presented.
+  Png_DropCapturedFrame();
+  Font none;
+  Main_MessageScreen(&none, "LOADING...");
+  Main_MessageScreen(nullptr, "LOADING...");
+  EXPECT_FALSE(Png_HasCapturedFrame());
+  D3DTimer_SetWaitHook(nullptr);
+  Font_Unload("q7font1.fnt");
 }
 
 }  // namespace
