@@ -1,7 +1,9 @@
 // The text table and the content fonts; screen elements: glides, lists,
 // texts, the money counter and the prompt table.
 #include "game/frontend/menupc.h"
+#include "game/skater/career.h"
 #include "game/skater/roster.h"
+#include "game/skater/skaterman.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tools/content/frontend_writer.h"
 
@@ -210,6 +212,41 @@ TEST_F(FrontendTest, MoneyCounterRunsHalfTheWayAndCaps) {
   score.Draw(0, 0);
   EXPECT_EQ(font->mFixedPitch, 0u);
   EXPECT_EQ(Glyphs().size(), 7u);
+}
+
+TEST_F(FrontendTest, CareerWindowShowsMoneyAndTheBestMedalOfEachCompetition) {
+  DemoContext ctx{root, root};
+  ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
+  SkaterProgress* progress = Career_GetSkaterProgress(TheSkaterManager.GetCurrentSkaterId());
+  ASSERT_NE(progress, nullptr);
+  const SkaterProgress kept = *progress;
+  progress->mTotalCash = 1200;
+  progress->mCash = 300;
+  std::vector<int32_t> competitions;
+  for (int32_t level = 0; level < 13; ++level)
+    if (LevelTable[level].mCompetition & 0xFF) competitions.push_back(level);
+  ASSERT_GE(competitions.size(), 2u);
+  for (int32_t level : competitions) progress->mGoals[level] = 0;
+  // Gold and bronze on the first competition: gold shows. Silver on the second.
+  progress->mGoals[competitions[0]] = 0x400 | 0x1000;
+  progress->mGoals[competitions[1]] = 0x800;
+  CareerScreenElement career(font, 40, 60, -1, -1);
+  for (int i = 0; i < 30; ++i) career.Update();
+  EXPECT_EQ(career.mTotal->mShown, 1200);
+  EXPECT_EQ(career.mCash->mShown, 300);
+  NewFrame();
+  career.Draw(0, 0);
+  const std::vector<drawlist::Prim> quads = Glyphs();
+  // The medal icons (16 x 16) at (58 + 68k, 33) in the window.
+  int32_t medals = 0;
+  for (const drawlist::Prim& q : quads) {
+    if (q.w != 16 || q.h != 16) continue;
+    ++medals;
+    EXPECT_EQ(q.y, 60 + 33);
+    EXPECT_TRUE(q.x == 40 + 58 || q.x == 40 + 58 + 68) << q.x;
+  }
+  EXPECT_EQ(medals, 2);
+  *progress = kept;
 }
 
 TEST_F(FrontendTest, PromptTableMapsBitmapsAndCodes) {
