@@ -6,6 +6,10 @@
 #include "game/skater/skaterman.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tools/content/frontend_writer.h"
+#include "tools/content/psx_writer.h"
+#include "game/engine/item.h"
+#include "game/engine/m3d.h"
+#include "game/engine/spool.h"
 
 namespace {
 
@@ -247,6 +251,38 @@ TEST_F(FrontendTest, CareerWindowShowsMoneyAndTheBestMedalOfEachCompetition) {
   }
   EXPECT_EQ(medals, 2);
   *progress = kept;
+}
+
+TEST_F(FrontendTest, ModelElementSpoolsTurnsAndFreesItsModel) {
+  DemoContext ctx{root, root};
+  ASSERT_TRUE(PsxWriter_WriteDemo(ctx));
+  M3dCamera camera{};
+  for (int k = 0; k < 3; ++k) camera.orientation[k][k] = 4096;
+  camera.position[2] = -400;
+  M3dViewport view{512, 240, 0, 0, 50, 8000, 4096, 0, 0, 0};
+  LightRecord light = DefaultLightRecord;
+  auto* model = new M3dScreenElement("items", &camera, &view, &light, 0, 0, 0);
+  const int32_t region = model->mRegion;
+  ASSERT_GE(region, 0);
+  ASSERT_LT(region, MAXPSXS);
+  EXPECT_STREQ(SpoolRegions[region].name, "items");
+  CItem* item = model->mItem ? model->mItem : static_cast<CItem*>(model->mSuper);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->mLightMatrix, &light);
+  const int16_t before = item->mAngles.y;
+  model->Update();
+  if (model->mItem) EXPECT_EQ(item->mAngles.y, (before + 60) & 0xFFF);
+  else EXPECT_EQ(item->mAngles.y, before + 30);
+  model->mHidden = 1;
+  NewFrame();
+  model->Draw(0, 0);
+  EXPECT_TRUE(drawlist::Record().empty());
+  model->mHidden = 0;
+  NewFrame();
+  model->Draw(0, 0);
+  EXPECT_FALSE(drawlist::Record().empty());
+  delete model;
+  EXPECT_STREQ(SpoolRegions[region].name, "");
 }
 
 TEST_F(FrontendTest, PromptTableMapsBitmapsAndCodes) {
