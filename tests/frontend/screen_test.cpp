@@ -4,6 +4,7 @@
 // stacked messages, and a yes/no dialog answered with Cross. The last frame
 // is drawn by the primitive renderer, written as PNG and read back.
 #include "game/engine/pad.h"
+#include "game/frontend/front.h"
 #include "pc/D3dTimer.h"
 #include "pc/fixedPoly.h"
 #include "pc/pcinput.h"
@@ -43,6 +44,7 @@ class ScreenTest : public FrontendTest {
   }
   void TearDown() override {
     for (int32_t k : {kDown, kUp, kEnter}) Keys_SetDown(k, false);
+    StylusLayerActive = 0;
     Host_Options().screenshot.clear();
     MMTimer_SetManual(false);
     FixedPoly_ResetForTest();
