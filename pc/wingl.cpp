@@ -249,6 +249,7 @@ void Egl_Release() {
 
 void Egl_Shutdown() {
   if (!Host_Options().screenshot.empty()) Png_WriteCapturedFrame(Host_Options().screenshot);
+  Png_HoldCapturedFrame(false);
   DestroyEglObjects();
   // Give back the orientation the program found; a display that was
   // landscape from the start was never turned.

@@ -10,6 +10,7 @@
 #include "tools/content/demo.h"
 #include "tools/content/replay_writer.h"
 #include "tools/content/fnt_writer.h"
+#include "tools/content/frontend_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
       {"competition medals data/skmedals.psx", MedalWriter_WriteDemo},
       {"texture sets data/cretex.bin and data/skatedit", CretexWriter_WriteDemo},
       {"default body data/qz7def.psx and data/anims_fe.psh", BodyWriter_WriteDemo},
+      {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

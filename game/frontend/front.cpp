@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/engine/db.h"
+#include "pc/platform/png.h"
 #include "game/engine/fileio.h"
 #include "game/engine/image.h"
 #include "game/engine/item.h"
@@ -401,7 +402,11 @@ void Front_Update() {
     QuitGame();
   }
   const int32_t limit = Host_Options().frames;
-  if (limit >= 0 && FrontFrameCount >= limit) QuitGame();
+  if (limit >= 0 && FrontFrameCount >= limit) {
+    // The screenshot of a limited run shows its last level frame.
+    Png_HoldCapturedFrame(true);
+    QuitGame();
+  }
   if (EndCode != ENDCODE_NONE) return;
   if (UpdateEndScreens()) return;
   bool toggle = false;

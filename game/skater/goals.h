@@ -6,13 +6,12 @@
 // A gap is named by its row in the loaded gap list (TrigGapList).
 #pragma once
 
-struct MessStep;
 #include <cstdint>
+
+#include "game/frontend/message.h"
 
 struct SkaterProgress;
 
-// The message program of goal, gap and item messages.
-constexpr const MessStep* MESS_STYLE_GOAL = nullptr;
 // Power-up kinds the career counts.
 constexpr int32_t POWERUP_CASH_FIRST = 24, POWERUP_CASH_LAST = 26, POWERUP_GOAL_ITEM = 33;
 constexpr int32_t CASH_ICON_MASK_BITS = 64;

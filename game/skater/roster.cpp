@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/frontend/uitext.h"
 #include "pc/debug.h"
 
 // ---- Roster ----------------------------------------------------------------
@@ -45,7 +46,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk00_7.bmp", "Copperhead Art", 0, {3, 5, 2}, 0, 3},
         },
         {7, 6, 6, 5, 4, 4, 3, 5, 6, 4},
-        0, 1, "face00.bmp", "A rail-yard kid who learned to grind on loading docks.",
+        0, 1, "face00.bmp", &UiTextLines[UITEXT_BIO_FIRST[0]],
         1, 0x208, 0, 0, -1, kLogos00,
     },
     {
@@ -63,7 +64,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk01_7.bmp", "Tarmac Art", 0, {4, 1, 3}, 0, 5},
         },
         {4, 7, 6, 6, 5, 4, 4, 3, 5, 6},
-        1, 0, "face01.bmp", "Fast, loose and never off her board for long.",
+        1, 0, "face01.bmp", &UiTextLines[UITEXT_BIO_FIRST[1]],
         1, 0x0, 384, 1, -2, kLogos01,
     },
     {
@@ -81,7 +82,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk02_7.bmp", "Skyline Art", 0, {5, 2, 4}, 0, 2},
         },
         {6, 4, 7, 6, 6, 5, 4, 4, 3, 5},
-        2, 1, "face02.bmp", "Quiet until the ramps come out.",
+        2, 1, "face02.bmp", &UiTextLines[UITEXT_BIO_FIRST[2]],
         1, 0x0, 768, 2, -3, kLogos02,
     },
     {
@@ -99,7 +100,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk03_7.bmp", "Rustbelt Art", 0, {1, 3, 5}, 0, 4},
         },
         {5, 6, 4, 7, 6, 6, 5, 4, 4, 3},
-        0, 1, "face03.bmp", "Turns every curb into a line.",
+        0, 1, "face03.bmp", &UiTextLines[UITEXT_BIO_FIRST[3]],
         1, 0x0, 1152, 3, -4, kLogos03,
     },
     {
@@ -117,7 +118,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk04_7.bmp", "Voltage Art", 0, {2, 4, 1}, 0, 1},
         },
         {3, 5, 6, 4, 7, 6, 6, 5, 4, 4},
-        1, 1, "face04.bmp", "Learned to ollie before he learned to ride a bike.",
+        1, 1, "face04.bmp", &UiTextLines[UITEXT_BIO_FIRST[4]],
         1, 0x0, 1536, 0, -5, kLogos04,
     },
     {
@@ -135,7 +136,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk05_7.bmp", "Driftwood Art", 0, {3, 5, 2}, 0, 3},
         },
         {4, 3, 5, 6, 4, 7, 6, 6, 5, 4},
-        2, 0, "face05.bmp", "Came in from the cold with a bag of tricks.",
+        2, 0, "face05.bmp", &UiTextLines[UITEXT_BIO_FIRST[5]],
         1, 0x0, 1920, 1, -6, kLogos05,
     },
     {
@@ -153,7 +154,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk06_7.bmp", "Kestrel Art", 0, {4, 1, 3}, 0, 5},
         },
         {4, 4, 3, 5, 6, 4, 7, 6, 6, 5},
-        0, 1, "face06.bmp", "Skates the city like she owns it.",
+        0, 1, "face06.bmp", &UiTextLines[UITEXT_BIO_FIRST[6]],
         1, 0x0, 2304, 2, -7, kLogos06,
     },
     {
@@ -171,7 +172,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk07_7.bmp", "Undertow Art", 0, {5, 2, 4}, 0, 2},
         },
         {5, 4, 4, 3, 5, 6, 4, 7, 6, 6},
-        1, 1, "face07.bmp", "Old school style, new school air.",
+        1, 1, "face07.bmp", &UiTextLines[UITEXT_BIO_FIRST[7]],
         1, 0x0, 2688, 3, -8, kLogos07,
     },
     {
@@ -189,7 +190,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk08_7.bmp", "Asphalt Art", 0, {1, 3, 5}, 0, 4},
         },
         {6, 5, 4, 4, 3, 5, 6, 4, 7, 6},
-        2, 1, "face08.bmp", "Keeps it smooth, keeps it clean.",
+        2, 1, "face08.bmp", &UiTextLines[UITEXT_BIO_FIRST[8]],
         1, 0x0, 3072, 0, -9, kLogos08,
     },
     {
@@ -207,7 +208,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk09_7.bmp", "Glacier Art", 0, {2, 4, 1}, 0, 1},
         },
         {6, 6, 5, 4, 4, 3, 5, 6, 4, 7},
-        0, 0, "face09.bmp", "Big drops, bigger grin.",
+        0, 0, "face09.bmp", &UiTextLines[UITEXT_BIO_FIRST[9]],
         1, 0x0, 3456, 1, -10, kLogos09,
     },
     {
@@ -225,7 +226,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk10_7.bmp", "Riptide Art", 0, {3, 5, 2}, 0, 3},
         },
         {7, 6, 6, 5, 4, 4, 3, 5, 6, 4},
-        1, 1, "face10.bmp", "Technical to the last flip.",
+        1, 1, "face10.bmp", &UiTextLines[UITEXT_BIO_FIRST[10]],
         1, 0x0, 3840, 2, -11, kLogos10,
     },
     {
@@ -243,7 +244,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk11_7.bmp", "Sundial Art", 0, {4, 1, 3}, 0, 5},
         },
         {4, 7, 6, 6, 5, 4, 4, 3, 5, 6},
-        2, 1, "face11.bmp", "Loud on the mic and louder on the deck.",
+        2, 1, "face11.bmp", &UiTextLines[UITEXT_BIO_FIRST[11]],
         1, 0x1, 128, 3, -12, kLogos11,
     },
     {
@@ -261,7 +262,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk12_7.bmp", "Cobalt Art", 0, {5, 2, 4}, 0, 2},
         },
         {6, 4, 7, 6, 6, 5, 4, 4, 3, 5},
-        0, 1, "face12.bmp", "Reads a park in one run.",
+        0, 1, "face12.bmp", &UiTextLines[UITEXT_BIO_FIRST[12]],
         1, 0x0, 512, 0, -13, kLogos12,
     },
     {
@@ -279,7 +280,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk13_7.bmp", "Static Art", 0, {1, 3, 5}, 0, 4},
         },
         {5, 4, 5, 5, 4, 4, 4, 5, 4, 5},
-        1, 0, "faceX.bmp", "Your own skater.",
+        1, 0, "faceX.bmp", &UiTextLines[UITEXT_BIO_FIRST[13]],
         1, 0x2, 896, 1, 0, kLogos13,
     },
     {
@@ -297,7 +298,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk14_7.bmp", "Ember Art", 0, {2, 4, 1}, 0, 1},
         },
         {5, 4, 5, 5, 4, 4, 4, 5, 4, 5},
-        1, 0, "faceX.bmp", "Your own skater.",
+        1, 0, "faceX.bmp", &UiTextLines[UITEXT_BIO_FIRST[14]],
         1, 0x2, 1280, 2, 0, kLogos14,
     },
     {
@@ -315,7 +316,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk15_7.bmp", "Vandal Art", 0, {3, 5, 2}, 0, 3},
         },
         {5, 4, 5, 5, 4, 4, 4, 5, 4, 5},
-        1, 0, "faceX.bmp", "Your own skater.",
+        1, 0, "faceX.bmp", &UiTextLines[UITEXT_BIO_FIRST[15]],
         1, 0x2, 1664, 3, 0, kLogos15,
     },
     {
@@ -333,7 +334,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk16_7.bmp", "Lowtide Art", 0, {4, 1, 3}, 0, 5},
         },
         {5, 4, 5, 5, 4, 4, 4, 5, 4, 5},
-        1, 0, "faceX.bmp", "Your own skater.",
+        1, 0, "faceX.bmp", &UiTextLines[UITEXT_BIO_FIRST[16]],
         1, 0x2, 2048, 0, 0, kLogos16,
     },
     {
@@ -351,7 +352,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk17_7.bmp", "Hexfire Art", 0, {5, 2, 4}, 0, 2},
         },
         {5, 4, 4, 3, 5, 6, 4, 7, 6, 6},
-        2, 0, "face17.bmp", "Patrols the park and never writes a ticket.",
+        2, 0, "face17.bmp", &UiTextLines[UITEXT_BIO_FIRST[17]],
         0, 0x60, 2432, 1, -18, kLogos17,
     },
     {
@@ -369,7 +370,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk18_7.bmp", "Gravel Art", 0, {1, 3, 5}, 0, 4},
         },
         {6, 5, 4, 4, 3, 5, 6, 4, 7, 6},
-        0, 1, "face18.bmp", "Nobody knows where he came from.",
+        0, 1, "face18.bmp", &UiTextLines[UITEXT_BIO_FIRST[18]],
         0, 0xA1, 2816, 2, -19, kLogos18,
     },
     {
@@ -387,7 +388,7 @@ SkaterRosterRow SkaterRoster[NUM_ROSTER_ROWS] = {
             {"dk19_7.bmp", "Nightjar Art", 0, {2, 4, 1}, 0, 1},
         },
         {6, 6, 5, 4, 4, 3, 5, 6, 4, 7},
-        1, 1, "face19.bmp", "Straight out of the comic pages.",
+        1, 1, "face19.bmp", &UiTextLines[UITEXT_BIO_FIRST[19]],
         0, 0x120, 3200, 3, -20, kLogos19,
     },
 };
@@ -412,14 +413,6 @@ const char* const AlternateFace = "q7face17.bmp";
 // ---- Level table -----------------------------------------------------------
 
 namespace {
-const char* const kMessagesA[] = {"Out of bounds!", "Nice one!", "You suck!", "Don't do drugs!", nullptr};
-const char* const kMessagesB[] = {"Oooooh...hole!", "Pretty clever!", "Where am I?", "Hmmmm...", "Hole in one!", nullptr};
-const char* const kMessagesC[] = {"Beat it, kid!", "Stay out!", "Freeze!", "Oops", "Duuuuhhhh!", "Nice", "Good one", nullptr};
-const char* const kMessagesD[] = {"Sand Trap!", "Litter Box Dive!", "Sand in yer shoes!", "Beach Comber!", "Eek! Sand Crabs!", "Sand . . . wich!", nullptr};
-const char* const kMessagesE[] = {"All wet", "You big drip!", "WATER...BAAAD!", "No swimming", "Drain it first", "I'm drowning!", "You're hosed!", "Pro Swimmer", nullptr};
-const char* const kMessagesF[] = {"No way hombre!", "Use the cabeza", "Ay caramba!", "Skate THE RAMP amigo!", nullptr};
-const char* const kMessagesG[] = {"Long way down!", "Don't look down!", "Learning t'fly?", "T'hell in a handbasket!", "Nuthin down here bro!", nullptr};
-const char* const kMessagesH[] = {"You got shafted", "Who built that?!", "Serve, set, spike!", "Shish kabob?", "Don't build this at home!", nullptr};
 }  // namespace
 
 LevelTableRow LevelTable[NUM_LEVELS] = {
@@ -441,7 +434,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 150, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 200, "100% Goals and Cash", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Campus", "College Hill", "campus", 0, "campus",
@@ -461,7 +454,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 200, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 300, "100% Goals and Cash", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Portside", "Harbour Front", "port", 1, "park",
@@ -481,7 +474,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_SCORE, 999999, nullptr, 0, "Competition", nullptr},
             {GOAL_SCORE, 999999, nullptr, 0, "Competition", nullptr},
         },
-        kMessagesB,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[1]],
     },
     {
         "Metro City", "Downtown", "metro", 0, "metro",
@@ -501,7 +494,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 250, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 400, "100% Goals and Cash", nullptr},
         },
-        kMessagesC,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[2]],
     },
     {
         "Shoreline", "Boardwalk", "shore", 0, "shore",
@@ -521,7 +514,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 300, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 500, "100% Goals and Cash", nullptr},
         },
-        kMessagesD,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[3]],
     },
     {
         "Rampengrund", "Northern Hall", "rg", 1, "rg",
@@ -541,7 +534,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_SCORE, 999999, nullptr, 0, "Competition", nullptr},
             {GOAL_SCORE, 999999, nullptr, 0, "Competition", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Old Town", "Canal Quarter", "oldtown", 0, "oldtown",
@@ -561,7 +554,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 350, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 600, "100% Goals and Cash", nullptr},
         },
-        kMessagesE,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[4]],
     },
     {
         "The Arena", "Bull Ring", "arena", 1, "arena",
@@ -581,7 +574,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_SCORE, 999999, nullptr, 0, "Competition", nullptr},
             {GOAL_SCORE, 999999, nullptr, 0, "Competition", nullptr},
         },
-        kMessagesF,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[5]],
     },
     {
         "Sky Drop", "Air Base", "b1", 0, "skydrop",
@@ -601,7 +594,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_NONE, 0, nullptr, 0, "", nullptr},
             {GOAL_NONE, 0, nullptr, 0, "", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Cloud Park", "Above It All", "heaven", 0, "cloud",
@@ -621,7 +614,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_NONE, 0, nullptr, 0, "", nullptr},
             {GOAL_NONE, 0, nullptr, 0, "", nullptr},
         },
-        kMessagesG,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[6]],
     },
     {
         "Hill Bomb", "Long Descent", "JAM", 0, "hill",
@@ -641,7 +634,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 0, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 0, "100% Goals and Cash", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Skate Park", "Indoor Park", "comp", 1, "skpark",
@@ -661,7 +654,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 0, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 0, "100% Goals and Cash", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Warehouse", "Dock Sheds", "ware", 0, "ware",
@@ -681,7 +674,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_TAPE, 0, nullptr, 0, "Find The Secret Tape", nullptr},
             {GOAL_ALL, 0, nullptr, 0, "100% Goals and Cash", nullptr},
         },
-        kMessagesA,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
         "Custom park name goes here", "Your Park", "sked", 0, "custom",
@@ -701,7 +694,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
             {GOAL_SCORE, 10000, nullptr, 0, "Skate Your Park", nullptr},
             {GOAL_SCORE, 10000, nullptr, 0, "Skate Your Park", nullptr},
         },
-        kMessagesH,
+        &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[7]],
     },
 };
 

@@ -50,7 +50,7 @@ struct SkaterRosterRow {
   uint8_t mStyle;    // 0..2
   uint8_t mStance;   // 0: the level start mirrors the skater
   const char* mFace;
-  const char* mBio;
+  const char* const* mBio;  // null-closed lines of the text table
   uint32_t mAvailable;  // changed at run time
   uint32_t mFlags;      // changed at run time
   int32_t mSelectTurn;  // low 16 bits: the select screen's model angle

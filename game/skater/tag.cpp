@@ -94,7 +94,7 @@ void Tag_ResetTimers() {
 void Tag_Init(CVesk* skater, const char* text) {
   int32_t x, y;
   ViewportPlace(skater, &x, &y);
-  Mess_Add(text, 0, 0, x, y);
+  Mess_Add(text, MESS_STYLE_GOAL, 0, x, y);
 }
 
 int32_t Tag_StatMod(CVesk* skater, int32_t stat, int32_t value) {

@@ -22,6 +22,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
+#include "game/frontend/uitext.h"
 #include "game/skater/career.h"
 #include "game/skater/competition.h"
 #include "game/skater/crowd.h"
@@ -108,9 +109,16 @@ bool PadsReady = false;
 
 constexpr int32_t TITLE_BUTTONS[2] = {PAD_CROSS, PAD_START};
 constexpr uint32_t POLY_OVERFLOW_SLACK = 100;
-constexpr char SHUTDOWN_TEXT[] = "Shutting Down ZRVN 2...";
-constexpr char LOADING_TEXT[] = "Loading...";
-constexpr char LOAD_FAILED_TEXT[] = "load failed";
+constexpr char MESSAGE_SCREEN_FONT[] = "q7tricks.fnt";
+
+// Shows a text table row in the message screen font, loaded for the while.
+void ShowWithOwnFont(int32_t row) {
+  Font* loaded = Font_Load(MESSAGE_SCREEN_FONT);
+  if (loaded) MessageFont = *loaded;
+  Main_MessageScreen(loaded ? &MessageFont : nullptr, UiTextTable[row]);
+  MessageFont = Font();
+  if (loaded) Font_Unload(MESSAGE_SCREEN_FONT);
+}
 
 void ClearTitleButtons() {
   for (PadRecord& pad : PadRecords)
@@ -142,8 +150,7 @@ int32_t Main_Run() {
   FrontVolumes[1] = 16383;
   FrontEnd2_PlayVolumeSample();
   FrontEnd2_Main();
-  // The message font comes with the fonts.
-  Main_MessageScreen(nullptr, SHUTDOWN_TEXT);
+  ShowWithOwnFont(UITEXT_SHUTDOWN);
   Init_Shutdown();
   return 0;
 }
@@ -160,14 +167,20 @@ void Main_TitleWait() {
 void Main_MessageScreen(Font* font, const char* text) {
   Debug_Printf("%s\n", text ? text : "");
   // Without a font there is nothing to show: the last frame stays up.
-  if (font == nullptr) return;
+  if (font == nullptr || font->mGlyphs == nullptr) return;
   BackgroundColour = 0x80000000u;
   DB_ApplyBackColour();
+  Font shown = *font;
+  shown.mScale = 3076;
+  shown.SetColour(128, 64, 0);
+  shown.mHJustify = FONT_JUSTIFY_CENTRE;
+  shown.mVJustify = FONT_VJUSTIFY_CENTRE;
   for (int32_t frame = 0; frame < 2; frame++) {
     Win_Poll();
     Frame_PollTicks();
     D3DTimer_UpdateFrameRate();
     DB_Swap();
+    shown.Print(256, 105, text, 0);
     DB_Draw();
   }
 }
@@ -199,7 +212,7 @@ void LaunchGame(int32_t level) {
   EndCode = ENDCODE_TWEAKJUMP;
   Front_LoadGame();
   if (EndCode == ENDCODE_LOADFAILED) {
-    Main_MessageScreen(nullptr, LOAD_FAILED_TEXT);
+    ShowWithOwnFont(UITEXT_LOAD_FAILED);
     LoadScreen_StopProgress();
   } else {
     Cheat_ApplyLoadedEffects();
@@ -235,8 +248,8 @@ void LaunchGame(int32_t level) {
         Trig_ExecuteRestart();
       }
     }
+    if (!CustomParkActive) Main_MessageScreen(&MessageFont, UiTextTable[UITEXT_LOADING]);
     Panel_Shutdown();
-    Main_MessageScreen(nullptr, LOADING_TEXT);
   }
   Init_ResetGame();
   FileIO_AllocSectorBuffer();

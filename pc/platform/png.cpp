@@ -9,6 +9,7 @@
 namespace {
 std::vector<uint8_t> g_frame;
 uint32_t g_frameW = 0, g_frameH = 0;
+bool g_hold = false;
 }  // namespace
 
 bool Png_WriteRGBA(const std::string& path, uint32_t w, uint32_t h, const uint8_t* rgba) {
@@ -51,6 +52,7 @@ std::vector<uint8_t> Png_ReadFrame(uint32_t w, uint32_t h) {
 }
 
 void Png_CaptureFrame(uint32_t w, uint32_t h) {
+  if (g_hold && !g_frame.empty()) return;
   g_frame = Png_ReadFrame(w, h);
   g_frameW = w;
   g_frameH = h;
@@ -63,7 +65,10 @@ bool Png_WriteCapturedFrame(const std::string& path) {
   return Png_WriteRGBA(path, g_frameW, g_frameH, g_frame.data());
 }
 
+void Png_HoldCapturedFrame(bool hold) { g_hold = hold; }
+
 void Png_DropCapturedFrame() {
+  g_hold = false;
   g_frame.clear();
   g_frameW = g_frameH = 0;
 }

@@ -13,4 +13,8 @@ std::vector<uint8_t> Png_ReadFrame(uint32_t w, uint32_t h);
 void Png_CaptureFrame(uint32_t w, uint32_t h);
 bool Png_HasCapturedFrame();
 bool Png_WriteCapturedFrame(const std::string& path);
+// While held, the frame captured so far stays: later presents (the closing
+// message screens after a frame limit) do not replace it. Dropping the
+// frame releases the hold.
+void Png_HoldCapturedFrame(bool hold);
 void Png_DropCapturedFrame();

@@ -137,7 +137,7 @@ TEST_F(HudDrawTest, DemoHudFilesLoad) {
   EXPECT_FALSE(Saw("No D3D Texture Loaded!!!"));
 }
 
-TEST_F(HudDrawTest, MessageTextIsDrawnForAFixedTime) {
+TEST_F(HudDrawTest, MessageTextIsDrawnForItsProgram) {
   Mess_SetFont("ingame1.fnt", 2, 2, -1);
   EXPECT_EQ(MessFont.mSpacing, 2);
   EXPECT_EQ(MessFont.mScale, 4096);
@@ -145,20 +145,24 @@ TEST_F(HudDrawTest, MessageTextIsDrawnForAFixedTime) {
   Mess_SetFont("ingame1.fnt", 2, 2, -1);
   EXPECT_TRUE(Saw("Only 1 mess font is allowed."));
   static const char kText[] = "GAP!";
-  MessRecord* r = Mess_Add(kText, nullptr, 1, 0, 0);
+  // One step of 60 frames at the screen centre, then deleted: drawn on its
+  // frames 0..60.
+  static const MessStep kSixty[] = {
+      {60, 0, 0, 256, 256, {128, 128, 128}, {128, 128, 128}, 0, 0, 256, 120, 256, 120, 0, 0, 0, 0, 0}};
+  MessRecord* r = Mess_Add(kText, kSixty, 1, 0, 0);
   EXPECT_EQ(Mess_IsInList(r), 1);
   int shown = 0;
-  for (int frame = 0; frame < 2 * MESS_SHOW_FRAMES; ++frame) {
+  for (int frame = 0; frame < 120; ++frame) {
     NewFrame();
     Mess_Draw();
     if (!FrontQuads().empty()) ++shown;
     Mess_Update();
   }
-  EXPECT_EQ(shown, MESS_SHOW_FRAMES + 1);
+  EXPECT_EQ(shown, 61);
   EXPECT_EQ(Mess_IsInList(r), 0);
 
   // Drawn centred on the screen: "GAP!" is 3 x (6 + 2) + (2 + 2) = 28 wide.
-  Mess_Add(kText, nullptr, 0, 0, 0);
+  Mess_Add(kText, kSixty, 0, 0, 0);
   NewFrame();
   Mess_Draw();
   const std::vector<uint32_t> f = DrawFrame("hud_message.png");

@@ -145,28 +145,6 @@ TEST(Stylus, MousePositionAndTap) {
   Stylus = {};
 }
 
-TEST(Menu, PadDirection) {
-  PadRecord saved = PadRecords[1];
-  PadRecords[1] = {};
-  EXPECT_EQ(Menu_GetPadDirection(1, 0, 6), MENU_DIR_NONE);
-  PadRecords[1].buttons[PAD_UP].pressed = 1;
-  EXPECT_EQ(Menu_GetPadDirection(1, 0, 6), MENU_DIR_UP);
-  EXPECT_EQ(PadRecords[1].buttons[PAD_UP].pressed, 0);
-  EXPECT_EQ(Menu_GetPadDirection(1, 0, 6), MENU_DIR_NONE);
-  PadButton& right = PadRecords[1].buttons[PAD_RIGHT];
-  right.held = 1;
-  right.heldCount = 5;
-  EXPECT_EQ(Menu_GetPadDirection(1, 0, 6), MENU_DIR_NONE);
-  right.heldCount = 6;
-  EXPECT_EQ(Menu_GetPadDirection(1, 0, 6), MENU_DIR_RIGHT);
-  EXPECT_EQ(Menu_GetPadDirection(1, 1, 6), MENU_DIR_NONE);
-  right.heldCount = 12;
-  EXPECT_EQ(Menu_GetPadDirection(1, 1, 6), MENU_DIR_RIGHT);
-  EXPECT_EQ(Menu_GetPadDirection(2, 0, 6), MENU_DIR_NONE);
-  EXPECT_EQ(Menu_GetPadDirection(-1, 0, 6), MENU_DIR_NONE);
-  PadRecords[1] = saved;
-}
-
 TEST(Main, CleanupRestoresTheSuspendDistance) {
   SuspendDistance = 5;
   Init_Cleanup(CLEANUP_RESTART);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/content/fnt_writer.h"
+#include "tools/content/frontend_writer.h"
 
 namespace {
 
@@ -64,5 +65,5 @@ bool ChecklistWriter_WriteDemo(const DemoContext& ctx) {
   return BmpWriter_WriteFile(dir + "q7bgd6.bmp", Background()) &&
          BmpWriter_WriteFile(dir + "QevPlay.bmp", Button(0x30A040, true)) &&
          BmpWriter_WriteFile(dir + "QevBack.bmp", Button(0xB03030, false)) &&
-         FntWriter_WriteFile(dir + "q7goal.fnt", FntWriter_DemoFull(1, 0x303848));
+         FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(1, 0x303848));
 }

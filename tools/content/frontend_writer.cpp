@@ -1,0 +1,162 @@
+#include "tools/content/frontend_writer.h"
+
+#include "tools/content/bmp_writer.h"
+
+const std::vector<std::string> FrontendWriter_FullFonts = {"mainf.fnt",   "q7font1.fnt",  "q7font2.fnt",
+                                                          "q7font3.fnt", "q7menu1.fnt",  "q7skata1.fnt",
+                                                          "q7skata2.fnt", "q7park1.fnt", "qevsymbol.fnt"};
+const std::vector<std::string> FrontendWriter_LowerFonts = {"q7bio.fnt", "q7goal.fnt"};
+const std::vector<std::string> FrontendWriter_PromptBitmaps = {
+    "QevAccept.bmp",  "Pad6Key.bmp",  "Pad4Key.bmp",    "QevselectA.bmp", "QevselectB.bmp", "QevSetTrucks.bmp",
+    "QevSetDecks.bmp", "QevView.bmp", "QevPiece.bmp",   "QevPlace.bmp",   "QevErase.bmp",   "QevGoals.bmp",
+    "QevEnter.bmp",   "QevMenu.bmp",  "QevNext.bmp",    "QevLoad.bmp",    "QevSponsor.bmp", "QevRotate.bmp",
+    "Qevchange.bmp"};
+
+namespace {
+
+constexpr uint32_t kKey = 0xFF00FF;  // index 0: transparent
+
+BmpImage Blank(int32_t w, int32_t h, std::vector<uint32_t> palette) {
+  BmpImage im;
+  im.width = w;
+  im.height = h;
+  im.palette = std::move(palette);
+  im.usedColours = uint32_t(im.palette.size());
+  im.indices.assign(size_t(w) * size_t(h), 0);
+  return im;
+}
+
+void Set(BmpImage& im, int32_t x, int32_t y, uint8_t c) {
+  if (x >= 0 && y >= 0 && x < im.width && y < im.height) im.indices[size_t(y) * size_t(im.width) + size_t(x)] = c;
+}
+
+// A solid triangle pointing left (dx -1), right (1), up (dy -1) or down (1),
+// 12 x 12, with a dark rim.
+BmpImage Arrow(int32_t dx, int32_t dy, uint32_t rgb) {
+  BmpImage im = Blank(12, 12, {kKey, rgb, 0x181818});
+  for (int32_t a = 0; a < 12; ++a)
+    for (int32_t b = 0; b < 12; ++b) {
+      // a runs along the pointing direction from the tip, b across it.
+      const int32_t half = a / 2;
+      const int32_t d = b - 6;
+      if (d < -half || d > half) continue;
+      const uint8_t c = (d == -half || d == half || a == 11) ? 2 : 1;
+      int32_t x, y;
+      if (dx != 0) {
+        x = dx < 0 ? a : 11 - a;
+        y = b;
+      } else {
+        x = b;
+        y = dy < 0 ? a : 11 - a;
+      }
+      Set(im, x, y, c);
+    }
+  return im;
+}
+
+// A row of round dots in 12-pixel cells.
+BmpImage Dots(int32_t count, uint32_t rgb) {
+  BmpImage im = Blank(count * 12, 12, {kKey, rgb, 0xF8F8F8});
+  for (int32_t i = 0; i < count; ++i)
+    for (int32_t y = 0; y < 12; ++y)
+      for (int32_t x = 0; x < 12; ++x) {
+        const int32_t dx = 2 * x - 11, dy = 2 * y - 11;
+        const int32_t r = dx * dx + dy * dy;
+        if (r <= 64) Set(im, i * 12 + x, y, r <= 9 ? 2 : 1);
+      }
+  return im;
+}
+
+// The career summary window: a framed panel with room for two money lines
+// and the medal row.
+BmpImage Window() {
+  BmpImage im = Blank(256, 52, {0x182040, 0x5068B0, 0x304080});
+  for (int32_t y = 0; y < im.height; ++y)
+    for (int32_t x = 0; x < im.width; ++x) {
+      const bool rim = x < 2 || y < 2 || x >= im.width - 2 || y >= im.height - 2;
+      Set(im, x, y, rim ? 1 : ((x + y) % 16 == 0 ? 2 : 0));
+    }
+  return im;
+}
+
+// A medal: a disc of the metal's colour with a ribbon.
+BmpImage Medal(uint32_t metal) {
+  BmpImage im = Blank(16, 16, {kKey, metal, 0x202020, 0xC02020});
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      if (y < 5 && (x == 6 || x == 7 || x == 8 || x == 9)) Set(im, x, y, 3);
+      const int32_t dx = 2 * x - 15, dy = 2 * y - 21;
+      const int32_t r = dx * dx + dy * dy;
+      if (r <= 100) Set(im, x, y, r > 64 ? 2 : 1);
+    }
+  return im;
+}
+
+// A rounded handheld button with a mark of its own: each prompt gets a
+// colour and a small pattern so that prompts tell apart.
+BmpImage Prompt(uint32_t rgb, int32_t mark) {
+  BmpImage im = Blank(48, 20, {kKey, rgb, 0xF8F8F8, 0x101010});
+  for (int32_t y = 0; y < im.height; ++y)
+    for (int32_t x = 0; x < im.width; ++x) {
+      const int32_t dx = x < 5 ? 5 - x : x > 42 ? x - 42 : 0, dy = y < 5 ? 5 - y : y > 14 ? y - 14 : 0;
+      if (dx * dx + dy * dy > 25) continue;
+      uint8_t c = dx * dx + dy * dy > 16 ? 3 : 1;
+      // The mark: `mark` + 1 bars in the middle.
+      const int32_t bar = (x - 12) / 5;
+      if (y >= 6 && y <= 13 && x >= 12 && bar <= mark % 5 && (x - 12) % 5 < 3) c = 2;
+      Set(im, x, y, c);
+    }
+  return im;
+}
+
+}  // namespace
+
+FntFont FrontendWriter_LowerFont(int32_t zoom, uint32_t rgb) {
+  FntFont f = FntWriter_DemoFull(zoom, rgb);
+  for (int32_t i = 0; i < 26; ++i) {
+    const FntGlyph& capital = f.glyphs[size_t(i)];
+    FntGlyph small = capital;
+    // Rows 0, 2, 3, 4 and 6 of the capital's seven, under a two-row gap.
+    static const int32_t kRows[5] = {0, 2, 3, 4, 6};
+    small.pixels.assign(capital.pixels.size(), 0);
+    for (int32_t r = 0; r < 5; ++r)
+      for (int32_t zy = 0; zy < zoom; ++zy)
+        for (int32_t x = 0; x < capital.width; ++x) {
+          const int32_t from = kRows[r] * zoom + zy, to = (2 + r) * zoom + zy;
+          small.pixels[size_t(to) * size_t(capital.width) + size_t(x)] =
+              capital.pixels[size_t(from) * size_t(capital.width) + size_t(x)];
+        }
+    f.glyphs.push_back(small);
+  }
+  return f;
+}
+
+bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
+  const std::string dir = ctx.stageDir + "/data/";
+  bool ok = true;
+  const uint32_t kFullColours[] = {0xF0F0F0, 0xF0D070, 0xF0F0F0, 0x80D0F0, 0xF0F0F0,
+                                   0xF0A040, 0xF0F0F0, 0xA0F0A0, 0xF0F0F0};
+  for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i)
+    ok = ok && FntWriter_WriteFile(dir + FrontendWriter_FullFonts[i], FntWriter_DemoFull(i == 0 ? 2 : 1, kFullColours[i]));
+  ok = ok && FntWriter_WriteFile(dir + "q7bio.fnt", FrontendWriter_LowerFont(1, 0xF0F0F0));
+  ok = ok && FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(1, 0x303848));
+  const uint32_t kArrow = 0xF0C040;
+  ok = ok && BmpWriter_WriteFile(dir + "q7arrow1.bmp", Arrow(-1, 0, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7arrow2.bmp", Arrow(1, 0, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7arrow4.bmp", Arrow(0, -1, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7arrow5.bmp", Arrow(0, 1, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7arrow8.bmp", Arrow(-1, 0, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7arrow9.bmp", Arrow(1, 0, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7dots.bmp", Dots(10, 0x40C0F0)) &&
+       BmpWriter_WriteFile(dir + "q7dots2.bmp", Dots(10, 0xF0A040)) &&
+       BmpWriter_WriteFile(dir + "q7dots12.bmp", Dots(12, 0x60F060)) &&
+       BmpWriter_WriteFile(dir + "q7win4.bmp", Window()) &&
+       BmpWriter_WriteFile(dir + "q7medal1.bmp", Medal(0xF0C020)) &&
+       BmpWriter_WriteFile(dir + "q7medal2.bmp", Medal(0xC0C0D0)) &&
+       BmpWriter_WriteFile(dir + "q7medal3.bmp", Medal(0xC07030));
+  const uint32_t kPromptColours[] = {0x30A040, 0x3070C0, 0xC08030, 0x8040C0, 0x30A0A0};
+  for (size_t i = 0; i < FrontendWriter_PromptBitmaps.size(); ++i)
+    ok = ok && BmpWriter_WriteFile(dir + FrontendWriter_PromptBitmaps[i],
+                                   Prompt(kPromptColours[i % 5], static_cast<int32_t>(i)));
+  return ok;
+}
