@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t RING_UP = 1;
 
-// The newest press of Up in the button ring, walking back from index `from`
+// The newest press of Up (not a release) in the button ring, walking back from index `from`
 // (inclusive) while entries are at most `window` ticks old, never reaching
 // index `stop`; -1 when none.
 int32_t FindUpPress(const CVesk* s, int32_t from, int32_t window, int32_t stop) {
@@ -31,7 +31,7 @@ int32_t FindUpPress(const CVesk* s, int32_t from, int32_t window, int32_t stop) 
     const ButtonRingEntry& e = s->mButtonRing[i];
     if (e.mCode != 0) {
       if (Clock() - e.mTime > window) return -1;
-      if (e.mCode == RING_UP) return i;
+      if (e.mCode == RING_UP && e.mPressed) return i;
     }
     i -= 1;
   }

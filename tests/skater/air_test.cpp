@@ -100,13 +100,18 @@ TEST_F(AirTest, TheRunOverRefusesAGroundJump) {
   EXPECT_EQ(s->mPhysicsState, PHYS_GROUND);
 }
 
-// Up presses in the button ring, newest last, at these ages in ticks.
+// Taps of Up as the input layer records them: each press (at the given age,
+// oldest first) followed by its release four clock units later.
 void PutUps(CVesk* s, std::initializer_list<int32_t> ages) {
   s->mButtonRingNext = 0;
   for (ButtonRingEntry& e : s->mButtonRing) e = {};
-  for (int32_t age : ages) {
-    s->mButtonRing[s->mButtonRingNext] = {1, FrameStepWhole - age};
+  const auto put = [s](int32_t time, int32_t pressed) {
+    s->mButtonRing[s->mButtonRingNext] = {1, time, pressed};
     s->mButtonRingNext = (s->mButtonRingNext + 1) % VESK_BUTTON_RING;
+  };
+  for (int32_t age : ages) {
+    put(FrameStepWhole - age, 1);
+    if (age >= 4) put(FrameStepWhole - age + 4, 0);
   }
 }
 
@@ -153,8 +158,10 @@ TEST_F(AirTest, ABonelessJumpsHigherAndUsesBothPresses) {
   s->mOllieRequested = 1;
   s->Ollie();
   EXPECT_EQ(s->mVel.y, plain - 0x5000);
+  // Both presses are consumed; their releases stay.
   EXPECT_EQ(s->mButtonRing[0].mCode, 0);
-  EXPECT_EQ(s->mButtonRing[1].mCode, 0);
+  EXPECT_EQ(s->mButtonRing[1].mCode, 1);
+  EXPECT_EQ(s->mButtonRing[2].mCode, 0);
 }
 
 TEST_F(AirTest, LeavingARailWithLeftHeldTurnsTheSkater) {
