@@ -1378,12 +1378,15 @@ void CVesk::Ollie() {
       else PlayAnimEx(5, 0, -1, -1);
       BailIfTrickUnfinished();
     }
-    int32_t boost = Panel_GetComboScore(&mPanel) / 100;
-    if (boost > 20) boost = 20;
-    mBoostFrames += boost;
-    if (!mInManual) {
-      LandCombo();
-      mDust.Start(mTerrain, 0);
+    // A landing that bailed has dropped its combo: nothing to bank.
+    if (!mBailing) {
+      int32_t boost = Panel_GetComboScore(&mPanel) / 100;
+      if (boost > 20) boost = 20;
+      mBoostFrames += boost;
+      if (!mInManual) {
+        LandCombo();
+        mDust.Start(mTerrain, 0);
+      }
     }
     mTrickInProgress = 0;
   }

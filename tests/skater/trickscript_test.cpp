@@ -208,5 +208,34 @@ TEST_F(ScriptTest, HoldTweakAddsWhileTheButtonIsHeld) {
   EXPECT_EQ(s->mScriptEnded, 1);
 }
 
+
+TEST_F(ScriptTest, ALandingThatBailsBanksNothing) {
+  // Back on the ground from a jump with the trick's script still running:
+  // the landing bails (its bail script waits), so no combo is banked.
+  tricksw::TrickSet set = Scripts("bail: NAME \"Bail\"\nWAIT\nGETUP\nEND\n", "bail");
+  set.bails = {"bail", "bail"};
+  ASSERT_TRUE(Load(set));
+  struct Case {
+    int32_t ended, banked;
+    const char* what;
+  };
+  const Case cases[] = {{1, 1, "clean landing"}, {0, 0, "unfinished trick: a bail"}};
+  for (const Case& c : cases) {
+    CVesk* s = MakeSkater();
+    s->mPhysicsState = PHYS_GROUND;
+    s->mPrevPhysicsState = PHYS_AIR;
+    s->mAirborne = 1;
+    s->mTrickInProgress = 1;
+    s->mScriptEnded = c.ended;
+    const int32_t landed = s->mManualCount;
+    s->Ollie();
+    EXPECT_EQ(s->mBailing, 1 - c.banked) << c.what;
+    EXPECT_EQ(s->mManualCount - landed, c.banked) << c.what;
+    EXPECT_EQ(s->mAirborne, 0) << c.what;
+    EXPECT_EQ(s->mTrickInProgress, 0) << c.what;
+    delete s;
+  }
+}
+
 }  // namespace
 }  // namespace sktest
