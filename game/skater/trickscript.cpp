@@ -326,8 +326,10 @@ void RunScript(CVesk* s) {
       case TRICK_HOLDTWEAK: {
         const int16_t v = Script_ReadShort(&p);
         if (s->ButtonPressedSince()) {
+          const uint32_t next = s->mScriptPtr;
           s->TweakTrick(v);
-          retry();
+          // A fall off the lip has started the bail script in this one's place.
+          if (s->mScriptPtr == next) retry();
           return;
         }
         break;
@@ -351,7 +353,10 @@ void RunScript(CVesk* s) {
       case TRICK_BALANCETWEAK: {
         const int64_t a = Script_ReadShort(&p), b = Script_ReadShort(&p);
         const int64_t t = s->mBalanceTime >> 12;
+        const uint32_t next = s->mScriptPtr;
         s->TweakTrick(Cut32((b * t * t) / 1000 + ((a * FrameStep) >> 8)));
+        // The bail script replaced this one: it runs from the next frame.
+        if (s->mScriptPtr != next) return;
         break;
       }
       case TRICK_PINGPONG:

@@ -209,6 +209,49 @@ TEST_F(ScriptTest, HoldTweakAddsWhileTheButtonIsHeld) {
 }
 
 
+TEST_F(ScriptTest, ABalanceTweakThatBailsHandsOverToTheBailScript) {
+  // Held past the balance limit, the tweak bails the skater, which starts the
+  // bail script (it runs up to its first wait at once). The held trick's
+  // script must not be retried or run on, so the bail's GETUP comes on the
+  // next frame and the skater rides again.
+  struct Case {
+    const char* hold;
+    const char* what;
+  };
+  const Case cases[] = {{"HOLDTWEAK 30\n", "held tweak"}, {"BALANCETWEAK 30 0\nWAIT\nGOTO loop\n", "balance tweak"}};
+  for (const Case& c : cases) {
+    tricksw::TrickSet set = Scripts(std::string("lip: NAME \"Axle Stall\"\nPOINTS 300\nLANDBAIL 1\nADDTRICK\nloop:\n") +
+                                        c.hold + "POINTS 7\nEND\nbail: NAME \"Bail\"\nWAIT\nGETUP\nEND\n",
+                                    "lip");
+    set.bails = {"bail", "bail"};
+    ASSERT_TRUE(Load(set));
+    CVesk* s = MakeSkater();
+    s->mTricksAllowed = 1;
+    s->StartTrickScript(Addr("lip"));
+    s->mBalanceLimit = 10;
+    s->mTrickButton = tricksw::B_GRIND;
+    s->mTrickPressFrame = uint32_t(FrameStepWhole);
+    s->RecordButton(tricksw::B_GRIND, 1);
+    const int32_t limit = (s->GetStat(STAT_LIP_BAL) * 113 + 2000) * 10 / 10000;
+    int runs = 0;
+    while (!s->mBailing && runs < 100) {
+      FrameStepWhole += 2;
+      TrickScript_Run(s);
+      runs++;
+    }
+    ASSERT_EQ(s->mBailing, 1) << c.what;
+    EXPECT_EQ(runs, limit + 1) << c.what;
+    EXPECT_NE(s->mTrickPoints, 7) << c.what;
+    EXPECT_EQ(s->mScriptEnded, 0) << c.what;
+    FrameStepWhole += 2;
+    TrickScript_Run(s);
+    EXPECT_EQ(s->mBailing, 0) << c.what;
+    EXPECT_EQ(s->mScriptEnded, 1) << c.what;
+    EXPECT_NE(s->mTrickPoints, 7) << c.what;
+    delete s;
+  }
+}
+
 TEST_F(ScriptTest, ALandingThatBailsBanksNothing) {
   // Back on the ground from a jump with the trick's script still running:
   // the landing bails (its bail script waits), so no combo is banked.
