@@ -186,10 +186,11 @@ void Career_GiveGoal(uint32_t kind) {
 void Career_CheckScoreGoals() {
   const CVesk* s = PlayerSkaters[0];
   if (s == nullptr) return;
+  // The run's score: what is shown and what is still counting into it.
+  const int64_t score = static_cast<int64_t>(s->mPanel.mShownScore) + s->mPanel.mLandedTotal;
   for (int32_t n = 0; n < LEVEL_GOALS; n++) {
     const GoalRecord* g = Goal(n);
-    if (g != nullptr && g->mKind == GOAL_SCORE && g->mValue <= static_cast<int64_t>(s->mPanel.mLandedTotal) && !Career_HasGoal(n))
-      Career_AwardGoal(n);
+    if (g != nullptr && g->mKind == GOAL_SCORE && g->mValue <= score && !Career_HasGoal(n)) Career_AwardGoal(n);
   }
 }
 

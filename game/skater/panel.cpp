@@ -696,6 +696,7 @@ void Panel_DrawScore(CVesk* s, int32_t x, int32_t y) {
   }
   Panel_CountScore(s);
   if (Video_IsReplaying()) return;
+  if (GameMode == GAMEMODE_CAREER && !Level_IsCompetition(LevelIndex)) Career_CheckScoreGoals();
   if (PanelScoreFont) PanelScoreFont->SetColour(128, 128, 128);
   int32_t value = s->mPanel.mShownScore;
   if (GameMode == GAMEMODE_GRAFFITI) {

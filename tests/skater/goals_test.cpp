@@ -297,3 +297,89 @@ TEST_F(GoalsTest, TheStealMessageNamesTheStealersColour) {
 }
 
 }  // namespace
+
+namespace {
+
+using sktest::SkaterTest;
+
+class ScoreGoalsTest : public SkaterTest {
+ protected:
+  void SetUp() override {
+    SkaterTest::SetUp();
+    GameMode = GAMEMODE_CAREER;
+    LevelIndex = 0;
+    Career.mScoreDisplay = 1;
+    Mess_DeleteAll();
+    Career_StartLevel();
+    s = MakeSkater();
+  }
+  void TearDown() override {
+    Mess_DeleteAll();
+    GameMode = GAMEMODE_SINGLE;
+    SkaterTest::TearDown();
+  }
+  static SkaterProgress* P() { return Career_GetSkaterProgress(TheSkaterManager.GetCurrentSkaterId()); }
+  // One frame of the score display: its counting step and the goal check.
+  void DrawScore() { Panel_DrawScore(s, 25, 45); }
+  CVesk* s = nullptr;
+};
+
+TEST_F(ScoreGoalsTest, TheScoreShownPlusLandedWinsLevelZerosScoreGoals) {
+  // Level 0's score goals: 10,000 ($100), 25,000 ($200), 75,000 ($500).
+  struct Case {
+    int32_t shown;
+    uint32_t landed;
+    int32_t held;  // goals 0..2 held after one frame
+    int32_t cash;
+  };
+  const Case cases[] = {
+      {0, 9999, 0, 0},                 // short by one point
+      {0, 10000, 1, 100},              // all still to count in
+      {9000, 1500, 1, 100},            // neither part alone is enough
+      {10000, 0, 1, 100},              // counted in already
+      {20000, 5000, 3, 300},           // 25,000 with 10,000 missed so far
+      {70000, 5000, 7, 800},           // all three at once
+  };
+  for (const Case& c : cases) {
+    P()->mGoals[0] = 0;
+    const int32_t cash = P()->mCash, total = P()->mTotalCash;
+    s->mPanel.mShownScore = c.shown;
+    s->mPanel.mLandedTotal = c.landed;
+    s->mPanel.mFlashTime = 40;  // no counting step this frame
+    DrawScore();
+    EXPECT_EQ(P()->mGoals[0] & 7, c.held) << c.shown << " + " << c.landed;
+    EXPECT_EQ(P()->mCash - cash, c.cash) << c.shown << " + " << c.landed;
+    EXPECT_EQ(P()->mTotalCash - total, c.cash) << c.shown << " + " << c.landed;
+  }
+}
+
+TEST_F(ScoreGoalsTest, OnlyACareerRunOutsideACompetitionWinsScoreGoals) {
+  // Level 2 is a competition whose table rows are score goals too.
+  ASSERT_NE(LevelTable[2].mCompetition & 0xFF, 0u);
+  struct Case {
+    int32_t mode, level, held;
+  };
+  const Case cases[] = {{GAMEMODE_CAREER, 0, 1}, {GAMEMODE_SINGLE, 0, 0}, {GAMEMODE_PRACTICE, 0, 0},
+                        {GAMEMODE_CAREER, 2, 0}};
+  for (const Case& c : cases) {
+    GameMode = c.mode;
+    LevelIndex = c.level;
+    P()->mGoals[c.level] = 0;
+    s->mPanel.mShownScore = 20000000;
+    s->mPanel.mLandedTotal = 0;
+    DrawScore();
+    EXPECT_EQ(P()->mGoals[c.level] & 1, c.held) << c.mode << " level " << c.level;
+  }
+  LevelIndex = 0;
+}
+
+TEST_F(ScoreGoalsTest, TheScoreGoalsCompleteTheLevelsHundredPercent) {
+  // Every other goal and every cash icon held: the three score goals are the
+  // last ones, and the third brings the 100% goal with it.
+  P()->mGoals[0] = 0x1F8;
+  s->mPanel.mShownScore = 80000;
+  DrawScore();
+  EXPECT_EQ(P()->mGoals[0] & 0x3FF, 0x3FF);
+}
+
+}  // namespace
