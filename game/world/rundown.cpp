@@ -29,7 +29,7 @@ bool AllAtRest() {
 }
 
 // Points landed but not yet counted into the shown score.
-int32_t PendingPoints(const CVesk* s) { return s->mPanel.mLandedTotal - s->mPanel.mShownScore; }
+uint32_t PendingPoints(const CVesk* s) { return s->mPanel.mLandedTotal; }
 
 }  // namespace
 
@@ -82,12 +82,15 @@ void Main_IdleAnims() {
     bool waiting = false;
     for (int32_t i = 0; i < 2; i++) {
       CVesk* s = PlayerSkaters[i];
-      if (s == nullptr || PendingPoints(s) <= 0) continue;
+      if (s == nullptr || PendingPoints(s) == 0) continue;
       waiting = true;
       const PadRecord& pad = PadRecords[i];
       bool held = false;
       for (int32_t b = 0; b <= 3; b++) held = held || pad.buttons[b].held != 0;
-      if (held) s->mPanel.mShownScore = s->mPanel.mLandedTotal;
+      if (held) {
+        s->mPanel.mShownScore = int32_t(uint32_t(s->mPanel.mShownScore) + s->mPanel.mLandedTotal);
+        s->mPanel.mLandedTotal = 0;
+      }
     }
     if (waiting) {
       // Held at the end until the points are banked, without the spin.

@@ -75,17 +75,31 @@ TEST_F(RunDownTest, ASecondEndDoesNotRestartTheCountdown) {
 }
 
 TEST_F(RunDownTest, UnbankedPointsWaitForAButtonWithoutTheSpin) {
-  s->mPanel.mLandedTotal = 500;
-  s->mPanel.mShownScore = 200;
-  Main_UpdateScoreCounters();
-  EXPECT_EQ(FramesToMenu(120), -1);
-  EXPECT_EQ(RunOverCountdown, 1);
-  EXPECT_EQ(RunOverSpin, 0);
-  PadRecords[0].buttons[PAD_SQUARE].held = 1;
-  Main_IdleAnims();  // banks the points; the countdown runs out again next frame
-  EXPECT_EQ(s->mPanel.mShownScore, 500);
-  EXPECT_NE(EndCode, ENDCODE_TWEAKJUMP);
-  EXPECT_EQ(FramesToMenu(2), 1);
+  // The points still to count in are added once to the shown score, whether
+  // they are more or fewer than it.
+  struct Case {
+    int32_t shown;
+    uint32_t landed;
+    int32_t score;
+  };
+  const Case cases[] = {{200, 500, 700}, {1000, 5000, 6000}, {1000, 500, 1500}};
+  for (const Case& c : cases) {
+    EndCode = ENDCODE_NONE;
+    PadRecords[0].buttons[PAD_SQUARE].held = 0;
+    s->mPanel.mLandedTotal = c.landed;
+    s->mPanel.mShownScore = c.shown;
+    Main_UpdateScoreCounters();
+    EXPECT_EQ(FramesToMenu(120), -1) << c.shown << " + " << c.landed;
+    EXPECT_EQ(RunOverCountdown, 1);
+    EXPECT_EQ(RunOverSpin, 0);
+    PadRecords[0].buttons[PAD_SQUARE].held = 1;
+    Main_IdleAnims();  // banks the points; the countdown runs out again next frame
+    EXPECT_EQ(s->mPanel.mShownScore, c.score) << c.shown << " + " << c.landed;
+    EXPECT_EQ(s->mPanel.mLandedTotal, 0u);
+    EXPECT_NE(EndCode, ENDCODE_TWEAKJUMP);
+    EXPECT_EQ(FramesToMenu(2), 1);
+    EXPECT_EQ(s->mPanel.mShownScore, c.score);
+  }
 }
 
 TEST_F(RunDownTest, HorseCutsTheCountdownBelowSixtyAndWaitsForNoPoints) {
