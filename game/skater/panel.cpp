@@ -397,8 +397,17 @@ void Panel_ShowStealMessage(Panel* panel) {
 
 int32_t Panel_HasSecondSkater() { return MechList != nullptr && MechList->mNext != nullptr ? 1 : 0; }
 
-void Panel_PickRandomMessage(Panel* panel, int32_t messages) {
-  if (panel == nullptr || messages <= 0) return;
+void Panel_PickRandomMessage(Panel* panel) {
+  if (panel == nullptr) return;
+  int32_t messages = 0;
+  if (LevelIndex >= 0 && LevelIndex < NUM_LEVELS && LevelTable[LevelIndex].mMessages != nullptr)
+    while (LevelTable[LevelIndex].mMessages[messages] != nullptr) messages++;
+  // Two players share the screen: shorter lists on these levels.
+  if (PlayerCount > 1 && GameMode != GAMEMODE_HORSE) {
+    if (LevelIndex == 7 || LevelIndex == 9) messages = 3;
+    if (CustomParkActive) messages = 4;
+  }
+  if (messages <= 0) return;
   panel->mRandomMessage = Utils_Rand(messages) + 1;
   if (panel->mRandomMessageEffect) {
     panel->mRandomMessageEffect->Start();

@@ -90,7 +90,7 @@ void Panel_AdvanceCollectCounter();
 // Graffiti: "blue steals!" or "red steals!" for the panel's skater.
 void Panel_ShowStealMessage(Panel* panel);
 int32_t Panel_HasSecondSkater();
-void Panel_PickRandomMessage(Panel* panel, int32_t messages);
+void Panel_PickRandomMessage(Panel* panel);
 
 // The game logic the panel drawing holds, run once per rendered frame: the
 // landed total counted into the shown score, the shown stance.

@@ -1129,8 +1129,12 @@ void KillVesk(uint16_t owner) {
   s->mPendingMirror = 0;
   s->mPendingTurnAround = 0;
   for (auto& e : s->mButtonRing) e.mCode = 0;
-  // In tag, a runner that falls in is it.
-  if (GameMode == GAMEMODE_TAG && s != Tag_It()) Tag_SwapIt();
+  // In tag, a runner that falls in is it; anyone else gets a level message.
+  if (GameMode == GAMEMODE_TAG && s != Tag_It()) {
+    Tag_SwapIt();
+  } else if (!ReplayPlayback) {
+    Panel_PickRandomMessage(&s->mPanel);
+  }
   if (GameMode == GAMEMODE_HORSE) s->mTimeLimitEnd = 0;
 }
 

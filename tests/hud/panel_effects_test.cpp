@@ -161,7 +161,7 @@ TEST_F(PanelEffects, ARandomMessageFallsAwayAndIsGone) {
   const char* const* kept = LevelTable[level].mMessages;
   LevelTable[level].mMessages = kMessages;
   Panel& p = s_->mPanel;
-  Panel_PickRandomMessage(&p, 2);
+  Panel_PickRandomMessage(&p);
   ASSERT_GE(p.mRandomMessage, 1);
   ASSERT_LE(p.mRandomMessage, 2);
   EXPECT_EQ(p.mRandomMessageEffect->mEnabled, 1);
@@ -177,7 +177,7 @@ TEST_F(PanelEffects, ARandomMessageFallsAwayAndIsGone) {
   EXPECT_EQ(p.mRandomMessage, 0);
   EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 0u);
   // Paused, a message waits where it is.
-  Panel_PickRandomMessage(&p, 2);
+  Panel_PickRandomMessage(&p);
   GamePaused = 1;
   EXPECT_EQ(Drawn([&] { Panel_DrawRandomMessage(s_, 256, 80); }), 0u);
   EXPECT_NE(p.mRandomMessage, 0);

@@ -414,6 +414,8 @@ TEST_F(TrigTest, KillveskPutsTheSkaterBackAtItsRestart) {
   const uint16_t toObject = r.f.Add(trgw::CommandPointNode({r.object}, kPoint + 1, pit));
   r.f.Add(trgw::CommandPointNode({}, kPoint + 2, pit));
   Load(r.f);
+  const int32_t level = LevelIndex;
+  LevelIndex = 0;
   CVesk* s = NewSkater(0);
   TriggerSkater = s;
   s->mPos = CVector{9, 9, 9};
@@ -434,8 +436,15 @@ TEST_F(TrigTest, KillveskPutsTheSkaterBackAtItsRestart) {
   EXPECT_EQ(s->mBailing, 0);
   EXPECT_EQ(s->mPhysicsState, 0);
   EXPECT_EQ(s->mButtonRing[4].mCode, 0);
+  // The fall shows one of the level's random messages on the panel.
+  int32_t messages = 0;
+  while (LevelTable[LevelIndex].mMessages[messages] != nullptr) messages++;
+  ASSERT_GT(messages, 0);
+  EXPECT_GE(s->mPanel.mRandomMessage, 1);
+  EXPECT_LE(s->mPanel.mRandomMessage, messages);
   (void)toStart;
   (void)toObject;
+  LevelIndex = level;
   TriggerSkater = nullptr;
   DeleteSkaters();
 }
@@ -460,6 +469,9 @@ TEST_F(TrigTest, KillveskInTagMakesTheRunnerIt) {
   Trig_TriggerChecksum(kPoint);
   EXPECT_EQ(Tag.mIt, b);
   EXPECT_EQ(Tag.mOther, a);
+  // The skater who is it gets a random message; the runner swapped instead.
+  EXPECT_NE(a->mPanel.mRandomMessage, 0);
+  EXPECT_EQ(b->mPanel.mRandomMessage, 0);
   GameMode = mode;
   Tag = TagState{};
   TriggerSkater = nullptr;
