@@ -40,8 +40,6 @@ int32_t LetterDisplayTime = 0;
 namespace {
 
 constexpr int32_t TEMP_BUFFER = 192;
-// Glyph advance of the trick font at scale 4096 until the fonts draw.
-constexpr int32_t GLYPH_WIDTH = 16;
 
 int32_t Cut32(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v)); }
 
@@ -108,8 +106,13 @@ void Panel_Free(Panel* panel) {
 }
 
 int32_t Panel_TextWidth(const Panel* panel, const char* text) {
-  const int32_t scale = panel->mTrickFontScale ? panel->mTrickFontScale : 4096;
-  return int32_t(std::strlen(text)) * GLYPH_WIDTH * scale / 4096;
+  // Without the font nothing is drawn, so every text fits.
+  if (PanelTrickFont == nullptr) return 0;
+  const int32_t kept = PanelTrickFont->mScale;
+  PanelTrickFont->mScale = panel->mTrickFontScale ? panel->mTrickFontScale : 4096;
+  const int32_t w = PanelTrickFont->GetStringWidth(text);
+  PanelTrickFont->mScale = kept;
+  return w;
 }
 
 void Panel_AddTrick(Panel* panel, const char* name, int32_t points, int32_t kind, int32_t counted, int32_t flags) {
@@ -310,10 +313,11 @@ void Panel_RefreshMessage(Panel* panel) {
     const PanelTrick& e = panel->mStack[i];
     char* line = panel->mLines[k];
     ZV_ASSERT(std::strlen(e.mName) + std::strlen(line) < size_t(TEMP_BUFFER), "TEMP BUFFER TOO SMALL");
+    // The opener of a group shows the group's spin, as the score counts it.
     const int32_t spin = Panel_GetEntrySpin(panel, i);
     char t[TEMP_BUFFER];
     if (spin != 0) {
-      std::snprintf(t, sizeof t, "%d %s", int(e.mSpin * 180), e.mName);
+      std::snprintf(t, sizeof t, "%d %s", int(spin * 180), e.mName);
     } else {
       Join(t, sizeof t, {e.mName});
     }
@@ -341,7 +345,7 @@ void Panel_RefreshMessage(Panel* panel) {
     const char* plus = panel->mStackCount > 1 ? " +" : "";
     char next[TEMP_BUFFER];
     if (spin != 0) {
-      std::snprintf(next, sizeof next, "%d %s%s", int(e.mSpin * 180), e.mName, plus);
+      std::snprintf(next, sizeof next, "%d %s%s", int(spin * 180), e.mName, plus);
     } else {
       Join(next, sizeof next, {e.mName, plus});
     }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "game/engine/image.h"
 #include "game/skater/career.h"
+#include "game/skater/cheats.h"
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/physics.h"
@@ -183,6 +185,68 @@ TEST_F(PanelEffects, ARandomMessageFallsAwayAndIsGone) {
   EXPECT_NE(p.mRandomMessage, 0);
   GamePaused = 0;
   LevelTable[level].mMessages = kept;
+}
+
+
+TEST_F(PanelEffects, TheTrickLineGivesEachSpinGroupItsDegreesOnItsOpener) {
+  // A group runs up to and including its held entry; the opener carries the
+  // whole group's spin, as the score counts it.
+  struct E {
+    const char* name;
+    int32_t kind, spin;
+  };
+  struct Case {
+    std::vector<E> stack;
+    int32_t halfTurns;  // the top air trick's spin follows them
+    const char* line;
+  };
+  const Case cases[] = {
+      {{{"Indy", PANEL_AIR, 0}, {"Indy", PANEL_AIR, 1}, {"Indy", PANEL_AIR, 1}}, 1, "360 Indy + Indy + Indy"},
+      {{{"Kickflip", PANEL_AIR, 1}, {"Indy", PANEL_AIR, 1}}, 1, "360 Kickflip + Indy"},
+      {{{"Kickflip", PANEL_AIR, 1}, {"50-50", PANEL_HELD, 0}, {"Indy", PANEL_AIR, 0}}, 0,
+       "180 Kickflip + 50-50 + Indy"},
+      {{{"Kickflip", PANEL_AIR, 0}, {"50-50", PANEL_HELD, 0}, {"Indy", PANEL_AIR, 2}}, 2,
+       "Kickflip + 50-50 + 360 Indy"},
+      {{{"Kickflip", PANEL_AIR, 0}, {"Indy", PANEL_AIR, 0}}, 0, "Kickflip + Indy"},
+  };
+  Panel& p = s_->mPanel;
+  s_->mPhysicsState = PHYS_AIR;
+  s_->mPrevPhysicsState = PHYS_AIR;
+  for (const Case& c : cases) {
+    p.mStackCount = 0;
+    for (const E& e : c.stack) p.mStack[p.mStackCount++] = PanelTrick{e.name, 100, e.spin, e.kind, 0, 1, 0, 0};
+    s_->mHalfTurns = c.halfTurns;
+    Panel_RefreshMessage(&p);
+    EXPECT_STREQ(p.mLines[2], c.line);
+    EXPECT_STREQ(p.mLines[1], "");
+  }
+  p.mStackCount = 0;
+}
+
+TEST_F(PanelEffects, MessageLinesBreakByTheTrickFontsWidths) {
+  // Names of glyph-0 spaces and glyphs 8 to 10 wide plus 4 of spacing, at the
+  // one-player trick scale 3008: a name fits the 480-unit line while its
+  // width in the font does.
+  Panel& p = s_->mPanel;
+  s_->mPhysicsState = PHYS_GROUND;
+  s_->mHalfTurns = 0;
+  const char* name = "AAAAAAAAAA";  // ten glyphs of entry 'A'
+  const int32_t one = PanelTrickFont->GetStringWidth(name);
+  ASSERT_GT(one, 0);
+  PanelTrickFont->mScale = 3008;
+  const int32_t each = PanelTrickFont->GetStringWidth(name), plus = PanelTrickFont->GetStringWidth(" + ");
+  // As many names as fit on line 2 at the font's widths.
+  int32_t fit = 1;
+  while ((fit + 1) * each + fit * plus <= 480) fit++;
+  ASSERT_LT(fit, 10);
+  for (int32_t n : {fit, fit + 1}) {
+    p.mStackCount = 0;
+    for (int32_t i = 0; i < n; i++) p.mStack[p.mStackCount++] = PanelTrick{name, 100, 0, PANEL_NO_SPIN, 0, 1, 0, 0};
+    Panel_RefreshMessage(&p);
+    EXPECT_EQ(p.mLines[1][0] == '\0', n == fit) << n << " names";
+    EXPECT_LE(PanelTrickFont->GetStringWidth(p.mLines[2]), 480) << n << " names";
+  }
+  p.mStackCount = 0;
 }
 
 }  // namespace
