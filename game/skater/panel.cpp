@@ -710,7 +710,10 @@ void Panel_DrawScore(CVesk* s, int32_t x, int32_t y) {
   Panel_CountScore(s);
   if (Video_IsReplaying()) return;
   if (GameMode == GAMEMODE_CAREER && !Level_IsCompetition(LevelIndex)) Career_CheckScoreGoals();
-  if (PanelScoreFont) PanelScoreFont->SetColour(128, 128, 128);
+  if (PanelScoreFont) {
+    PanelScoreFont->SetColour(128, 128, 128);
+    PanelScoreFont->mSpacing = (PlayerCount == 1 || GameMode == GAMEMODE_HORSE) ? 2 : 1;
+  }
   int32_t value = s->mPanel.mShownScore;
   if (GameMode == GAMEMODE_GRAFFITI) {
     Panel_SetGraffitiColour(s);
@@ -903,7 +906,8 @@ void Panel_DrawSwitchIcon(CVesk* s, int32_t x, int32_t y) {
 }
 
 void Panel_DrawDropWarning(CVesk* s, int32_t x, int32_t y) {
-  if (s->mPhysicsState != PHYS_AIR || s->mVertFlag != 0 || Career_GetCheat(CHEAT_MOON) != 0) return;
+  if (s->mPhysicsState != PHYS_AIR || s->mVertFlag != 0 || Career_GetCheat(CHEAT_MOON) != 0 || CheatLowGravity != 0)
+    return;
   if (!(s->mLandTolerance < (s->mClimb + s->mDropHeight) >> 12)) return;
   if (pDoubleBuffer == nullptr || pDoubleBuffer->orderingTable == nullptr) return;
   // One slot further back than the other sprites.

@@ -99,8 +99,43 @@ TEST_F(PanelEffects, DropWarningDrawsOneSlotBehindTheOtherSprites) {
   s_->mVertFlag = 1;
   EXPECT_EQ(warn(), std::make_pair(size_t(0), size_t(0)));
   s_->mVertFlag = 0;
+  // Low gravity (the moon cheat or its toggle) never warns.
+  for (int32_t toggle : {0, 1}) {
+    Career_SetCheat(CHEAT_MOON, 1 - toggle, 0);
+    CheatLowGravity = toggle;
+    EXPECT_EQ(warn(), std::make_pair(size_t(0), size_t(0))) << "toggle " << toggle;
+  }
+  Career_SetCheat(CHEAT_MOON, 0, 0);
+  CheatLowGravity = 0;
+  EXPECT_GE(warn().second, 1u);
   s_->mPhysicsState = PHYS_GROUND;
   EXPECT_EQ(warn(), std::make_pair(size_t(0), size_t(0)));
+}
+
+TEST_F(PanelEffects, ScoreDigitsAreSpacedTwoWithOnePlayerAndOneWithTwo) {
+  // "11": the second digit starts the first's width (glyph 1, 4 wide) plus
+  // the spacing after it.
+  PanelScoreFont = AddFont(TestFont(60), "score.fnt");
+  PanelScoreFont->SetMapping(FONT_MAP_DIGITS);
+  s_->mPanel.mShownScore = 11;
+  s_->mSpecialMeter = -1;
+  struct Case {
+    int32_t players, mode, spacing;
+  };
+  const Case cases[] = {{1, GAMEMODE_SINGLE, 2}, {2, GAMEMODE_GRAFFITI, 1}, {2, GAMEMODE_TAG, 1}};
+  for (const Case& c : cases) {
+    PlayerCount = c.players;
+    GameMode = c.mode;
+    s_->mGraffitiTags = 11;
+    NewFrame();
+    Panel_DrawScore(s_, 25, 45);
+    const std::vector<Quad> q = FrontQuads();
+    ASSERT_EQ(q.size(), 2u) << c.players << " players";
+    EXPECT_EQ(q[1].x - q[0].x, 4 + c.spacing) << c.players << " players";
+  }
+  PlayerCount = 1;
+  GameMode = GAMEMODE_SINGLE;
+  PanelScoreFont = nullptr;
 }
 
 TEST_F(PanelEffects, ADroppedComboShrinksBackThenFallsThenEnds) {
