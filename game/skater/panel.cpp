@@ -755,8 +755,8 @@ void Panel_DrawTime(CVesk* s, int32_t x, int32_t y) {
     return;
   }
   if (!(minutes == 0 && seconds < 11 && GameTick() % 60 < 30)) PrintIn(PanelTimeFont, x, y, text);
-  // The tag game's skater who is it beeps there; no tag game is built yet.
-  if (GameMode == GAMEMODE_TAG || s->mPlayerIndex != 0) return;
+  // The clock is the it-skater's in tag, else the first player's.
+  if (GameMode == GAMEMODE_TAG ? s != Tag_It() : s->mPlayerIndex != 0) return;
   if (t < 1 || t >= 600) {
     TimeBeepThreshold = 600;
   } else if (t < TimeBeepThreshold) {

@@ -7,6 +7,7 @@
 
 #include "game/skater/career.h"
 #include "game/skater/panel.h"
+#include "game/skater/tag.h"
 #include "tests/skater/trick_fixture.h"
 
 namespace {
@@ -107,6 +108,23 @@ TEST_F(PanelDrawTest, WarningBeepsComeCloserBelowTenSeconds) {
   // Only the first player's skater beeps.
   s_->mPlayerIndex = 1;
   EXPECT_EQ(at(500), 600);
+}
+
+TEST_F(PanelDrawTest, InTagTheSkaterWhoIsItBeeps) {
+  // Whoever's player index: the tag game's clock is the it-skater's.
+  GameMode = GAMEMODE_TAG;
+  CVesk* it = MakeSkater();
+  it->mPlayerIndex = 1;
+  s_->mPlayerIndex = 0;
+  Tag.mIt = it;
+  Tag.mOther = s_;
+  TimeBeepThreshold = 600;
+  for (CVesk* k : {s_, it}) k->mTimeLimitEnd = FrameStepWhole + 500;
+  Panel_DrawTime(s_, 220, 48);
+  EXPECT_EQ(TimeBeepThreshold, 600);  // the runner is silent
+  Panel_DrawTime(it, 220, 48);
+  EXPECT_EQ(TimeBeepThreshold, 540);
+  Tag = TagState{};
 }
 
 TEST_F(PanelDrawTest, MultiplierTexts) {
