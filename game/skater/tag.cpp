@@ -111,10 +111,19 @@ int32_t Tag_StatMod(CVesk* skater, int32_t stat, int32_t value) {
   return value - p > 0 ? value - p : 0;
 }
 
+CVesk* Tag_Winner() {
+  CVesk* one = PlayerSkaters[0];
+  CVesk* two = PlayerSkaters[1];
+  // Both skaters run on the it-skater's clock, so their time-limit ends are
+  // equal at the end: the skater left it has lost.
+  if (one && two && (Tag.mIt == one || Tag.mIt == two)) return Tag.mIt == one ? two : one;
+  return one && two && two->mTimeLimitEnd > one->mTimeLimitEnd ? two : one;
+}
+
 void Tag_DrawScores() {
   CVesk* one = PlayerSkaters[0];
   CVesk* two = PlayerSkaters[1];
-  const int32_t twoWins = one && two && two->mTimeLimitEnd > one->mTimeLimitEnd;
+  const int32_t twoWins = two != nullptr && Tag_Winner() == two;
   Tag_DrawScorePanel(one, 30, 40, 0x808080, ResultWins[0], ResultLosses[0], ResultStreak[0],
                      !twoWins);
   Tag_DrawScorePanel(two, 286, 40, 0x808080, ResultWins[1], ResultLosses[1], ResultStreak[1],

@@ -7,6 +7,7 @@
 #include "game/frontend/front.h"
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
+#include "game/skater/tag.h"
 #include "game/skater/video.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
@@ -35,18 +36,30 @@ uint32_t PendingPoints(const CVesk* s) { return s->mPanel.mLandedTotal; }
 
 void Main_UpdateScoreCounters() {
   Redbook_ResetVolume();
-  // Only a graffiti run with a winner changes the result counters.
-  const CVesk* a = PlayerSkaters[0];
-  const CVesk* b = PlayerSkaters[1];
-  if (GameMode == GAMEMODE_GRAFFITI && a != nullptr && b != nullptr && a->mPanel.mShownScore != b->mPanel.mShownScore) {
-    const int32_t w = a->mPanel.mShownScore > b->mPanel.mShownScore ? 0 : 1, l = 1 - w;
-    ResultWins[w] += 1;
-    ResultLosses[l] += 1;
-    ResultStreak[w] = ResultStreak[w] < 0 ? 1 : ResultStreak[w] + 1;
-    ResultStreak[l] = -ResultStreak[w];
-    for (int32_t p = 0; p < 2; p++) {
-      const int32_t score = PlayerSkaters[p]->mPanel.mShownScore;
-      if (score > ResultBest[p]) ResultBest[p] = score;
+  // The two skaters' scores of a run: in graffiti the tag counts the panels
+  // show; in tag a win for the skater who is not it when the run ends.
+  // Other modes leave the counters alone.
+  CVesk* a = PlayerSkaters[0];
+  CVesk* b = PlayerSkaters[1];
+  if (a != nullptr && b != nullptr && (GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)) {
+    int32_t score[2], best[2];
+    if (GameMode == GAMEMODE_GRAFFITI) {
+      score[0] = best[0] = a->mGraffitiTags;
+      score[1] = best[1] = b->mGraffitiTags;
+    } else {
+      score[0] = Tag_Winner() == a ? 1 : 0;
+      score[1] = 1 - score[0];
+      best[0] = int32_t(uint32_t(a->mPanel.mShownScore) + a->mPanel.mLandedTotal);
+      best[1] = int32_t(uint32_t(b->mPanel.mShownScore) + b->mPanel.mLandedTotal);
+    }
+    if (score[0] != score[1]) {
+      const int32_t w = score[0] > score[1] ? 0 : 1, l = 1 - w;
+      ResultWins[w] += 1;
+      ResultLosses[l] += 1;
+      ResultStreak[w] = ResultStreak[w] < 0 ? 1 : ResultStreak[w] + 1;
+      ResultStreak[l] = -ResultStreak[w];
+      for (int32_t p = 0; p < 2; p++)
+        if (best[p] > ResultBest[p]) ResultBest[p] = best[p];
     }
   }
   if (RunOverState == 0) {

@@ -116,12 +116,19 @@ TEST_F(TagTest, DrawSharesTheItSkatersClock) {
 }
 
 TEST_F(TagTest, ScorePanelsNameTheWinner) {
+  // Both skaters share the it-skater's clock, so the skater who is it when
+  // the game ends has lost; without a tag state the later time-limit end
+  // wins, player 1 on a tie.
   struct Case {
     int32_t one, two;
+    CVesk** it;
     bool twoWins;
-  } cases[] = {{500, 500, false}, {500, 501, true}, {600, 100, false}};
+  } cases[] = {{500, 500, &a, true},     {500, 500, &b, false},  {600, 100, &a, true},
+               {500, 500, nullptr, false}, {500, 501, nullptr, true}, {600, 100, nullptr, false}};
   for (const Case& k : cases) {
     Lines().clear();
+    Tag.mIt = k.it ? *k.it : nullptr;
+    Tag.mOther = k.it ? (*k.it == a ? b : a) : nullptr;
     a->mTimeLimitEnd = k.one;
     b->mTimeLimitEnd = k.two;
     // The game's result counters: wins, losses, streak of each player.

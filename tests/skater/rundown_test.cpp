@@ -2,6 +2,7 @@
 // step-off and bored animations, the wait for unbanked points, the camera
 // spin of the last frames, HORSE's cut, the quiet pads and the two-player
 // result counters.
+#include "game/skater/tag.h"
 #include "game/world/camera.h"
 #include "tests/skater/skater_fixture.h"
 
@@ -145,40 +146,83 @@ TEST_F(RunDownTest, RestingPadsAreResetAndBrakeKeepingTheGrab) {
 }
 
 TEST_F(RunDownTest, GraffitiWinsCountAndStreaksFlip) {
+  // A graffiti skater's score is its tag count, the number its panel shows;
+  // the panel score stays out of it.
   CVesk* o = MakeSkater(100, 0);
   GameMode = GAMEMODE_GRAFFITI;
   struct Case {
-    int32_t score0, score1;
+    int32_t tags0, tags1;
     int32_t wins0, losses1, streak0, streak1, best1;
   };
   // Counters carry from case to case.
   const Case cases[] = {
-      {300, 100, 1, 1, 1, -1, 100},
-      {400, 200, 2, 2, 2, -2, 200},
-      {400, 400, 2, 2, 2, -2, 400},  // a tie changes nothing but the best scores
+      {3, 1, 1, 1, 1, -1, 1},
+      {4, 2, 2, 2, 2, -2, 2},
+      {4, 4, 2, 2, 2, -2, 2},  // a tie changes nothing
   };
   for (const Case& c : cases) {
-    s->mPanel.mShownScore = c.score0;
-    o->mPanel.mShownScore = c.score1;
+    s->mGraffitiTags = c.tags0;
+    o->mGraffitiTags = c.tags1;
+    s->mPanel.mShownScore = 5000;  // the panel's points do not count
+    o->mPanel.mShownScore = 9000;
     RunOverState = 0;
     Main_UpdateScoreCounters();
     EXPECT_EQ(ResultWins[0], c.wins0);
     EXPECT_EQ(ResultLosses[1], c.losses1);
     EXPECT_EQ(ResultStreak[0], c.streak0);
     EXPECT_EQ(ResultStreak[1], c.streak1);
+    EXPECT_EQ(ResultBest[1], c.best1);
   }
   // Then player 1 wins: its streak restarts at 1.
-  s->mPanel.mShownScore = 0;
-  o->mPanel.mShownScore = 900;
+  s->mGraffitiTags = 0;
+  o->mGraffitiTags = 9;
+  RunOverState = 0;
   Main_UpdateScoreCounters();
   EXPECT_EQ(ResultStreak[1], 1);
   EXPECT_EQ(ResultStreak[0], -1);
-  EXPECT_EQ(ResultBest[1], 900);
-  EXPECT_EQ(ResultBest[0], 400);
-  // Outside graffiti no counter moves.
+  EXPECT_EQ(ResultBest[1], 9);
+  EXPECT_EQ(ResultBest[0], 4);
+  // A one-skater mode moves no counter.
   GameMode = GAMEMODE_SINGLE;
+  RunOverState = 0;
   Main_UpdateScoreCounters();
   EXPECT_EQ(ResultWins[1], 1);
+  EXPECT_EQ(ResultWins[0], 2);
+}
+
+TEST_F(RunDownTest, ATagGameIsLostByTheSkaterWhoIsItAtTheEnd) {
+  CVesk* o = MakeSkater(100, 0);
+  GameMode = GAMEMODE_TAG;
+  struct Case {
+    bool secondIsIt;
+    int32_t wins0, wins1, losses0, losses1, streak0, streak1;
+  };
+  const Case cases[] = {
+      {true, 1, 0, 0, 1, 1, -1},
+      {true, 2, 0, 0, 2, 2, -2},
+      {false, 2, 1, 1, 2, -1, 1},
+  };
+  for (const Case& c : cases) {
+    Tag.mIt = c.secondIsIt ? o : s;
+    Tag.mOther = c.secondIsIt ? s : o;
+    // Both share the it-skater's clock, as the tag game keeps them.
+    s->mTimeLimitEnd = o->mTimeLimitEnd = 1000;
+    s->mPanel.mShownScore = 700;
+    o->mPanel.mShownScore = 300;
+    RunOverState = 0;
+    Main_UpdateScoreCounters();
+    EXPECT_EQ(ResultWins[0], c.wins0);
+    EXPECT_EQ(ResultWins[1], c.wins1);
+    EXPECT_EQ(ResultLosses[0], c.losses0);
+    EXPECT_EQ(ResultLosses[1], c.losses1);
+    EXPECT_EQ(ResultStreak[0], c.streak0);
+    EXPECT_EQ(ResultStreak[1], c.streak1);
+    // The score panels crown the same skater.
+    EXPECT_EQ(Tag_Winner(), c.secondIsIt ? s : o);
+  }
+  EXPECT_EQ(ResultBest[0], 700);
+  EXPECT_EQ(ResultBest[1], 300);
+  Tag = TagState{};
 }
 
 }  // namespace
