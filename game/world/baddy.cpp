@@ -1,5 +1,6 @@
 #include "game/world/baddy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/engine/anim.h"
@@ -382,9 +383,11 @@ int32_t CBaddy::ExecuteCommand(uint16_t word) {
       SparkColour[0] = SparkColour[1] = SparkColour[2] = 128;
       SparkFade[0] = SparkFade[1] = SparkFade[2] = 4;
       SparkSemiTrans = 0;
-      // A burst also ends at the particle ceiling: a large count would
-      // otherwise fill the heap that everything else must get from.
-      for (uint32_t i = 0; i < count && LiveBitCount < BIT_BURST_CEILING; i++) {
+      // The ceiling is checked once per burst; a huge count is still cut
+      // to one ceiling's worth, so it cannot fill the heap everything else
+      // must get from.
+      const uint32_t n = std::min<uint32_t>(count, uint32_t(BIT_BURST_CEILING));
+      for (uint32_t i = 0; i < n; i++) {
         if (Mem_GetFreeBytes(1) <= 10000) break;
         new CSpark(mPos, 32, 8192, 32);
       }

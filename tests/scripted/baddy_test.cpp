@@ -280,6 +280,28 @@ TEST_F(BaddyTest, DropPowerUpAndSparks) {
   (void)b;
 }
 
+TEST_F(BaddyTest, TheSparkCeilingIsCheckedOncePerBurst) {
+  struct Case {
+    int32_t live;
+    uint16_t count;
+    int32_t made;
+  } cases[] = {
+      {249, 20, 20},
+      {250, 20, 0},
+      {0, 5000, BIT_BURST_CEILING},  // a huge count stays bounded
+  };
+  for (const Case& c : cases) {
+    One(Script().Cmd(sasm::SPARKS, {c.count}).Wait(1000));
+    const int32_t shift = c.live - LiveBitCount;
+    LiveBitCount += shift;
+    Frame();
+    EXPECT_EQ(LiveBitCount - c.live, c.made) << c.live << " live, Sparks " << c.count;
+    LiveBitCount -= shift;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(BaddyTest, LoopSoundHereKeepsAFullVolume) {
   CScriptOnlyBaddy* b = One(Script().Cmd(sasm::START_LOOP_SOUND_HERE, {77, 1}).Wait(1000));
   Frame();
