@@ -24,6 +24,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/roster.h"
+#include "game/skater/video.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
 #include "pc/d3dtexpcport.h"
@@ -219,7 +220,7 @@ void Main_RenderViews() {
   }
   auto* head = static_cast<CCamera*>(CameraList);
   if (head) ViewportRects[0].lens = static_cast<uint16_t>(head->GetLens());
-  const bool replayHeld = ReplayPlayback && ReplayPaused;
+  const bool replayHeld = Video_IsReplaying() && ReplayPaused;
   if (!replayHeld) Ob_ProcessList(&CameraList);
 
   PadButton& toggle = PadRecords[0].buttons[VIEW_TOGGLE_BUTTON];
