@@ -405,6 +405,7 @@ void Main_FrameTimeStep() {
       FrameStep /= 4;
       ElapsedTicksScaled /= 4;
     }
+    if (CheatSpeedUp) FrameStep = FrameStep * 125 / 100;
     FrameStepSquared = (FrameStep * FrameStep) >> 8;
     FrameStepTotal += 2 * FrameStep;
     const int32_t whole = FrameStepTotal >> 8;
