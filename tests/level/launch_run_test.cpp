@@ -2,13 +2,19 @@
 // off after it; a tap on a button acts as its key in the level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "game/engine/pad.h"
+#include "game/world/bit.h"
 #include "pc/touchpad.h"
 #include "pc/wingl.h"
 #include "tests/support/level_run.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
+
+std::function<void(int32_t)> g_frameHook;
 
 struct Seen {
   int32_t frames = 0, enabledFrames = 0;
@@ -53,6 +59,32 @@ TEST(LaunchRun, TheStylusButtonsAreOnInTheLevelAndActThere) {
   // The tap holds JUMP (pad button 1's record) while the stylus is down.
   EXPECT_FALSE(g_seen.heldBefore);
   EXPECT_TRUE(g_seen.jumpHeld);
+}
+
+}  // namespace
+
+namespace {
+
+// Every particle of a run is gone once its game has ended, in a career and a
+// single session alike (rough terrain and the scripted objects throw sparks).
+TEST(LaunchRun, NoParticleOutlivesTheGame) {
+  for (int32_t mode : {GAMEMODE_CAREER, GAMEMODE_SINGLE}) {
+    levelrun::Program program;
+    program.launch.mode = mode;
+    int32_t most = 0;
+    g_frameHook = [&most](int32_t frame) {
+      levelrun::SetKey(VK_UP, frame < 40);
+      most = std::max(most, LiveBitCount);
+    };
+    Main_SetFrameHook([](int32_t frame) { g_frameHook(frame); });
+    const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, 120);
+    Main_SetFrameHook(nullptr);
+    Keys_ResetForTest();
+    ASSERT_EQ(rc, 0) << mode;
+    EXPECT_GT(most, 0) << mode;  // the run had particles to free
+    EXPECT_EQ(LiveBitCount, 0) << mode;
+    EXPECT_EQ(BitBytesInUse, 0) << mode;
+  }
 }
 
 }  // namespace
