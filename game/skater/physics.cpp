@@ -8,6 +8,7 @@
 
 #include "game/engine/anim.h"
 #include "game/engine/collide.h"
+#include "game/engine/mem.h"
 #include "game/engine/sfx.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
@@ -18,6 +19,7 @@
 #include "game/skater/tricktable.h"
 #include "game/skater/trickscript.h"
 #include "game/skater/video.h"
+#include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/lines.h"
 #include "game/world/main.h"
@@ -1267,7 +1269,22 @@ void CVesk::TerrainEffects() {
   if (mTerrain != 5 && mTerrain != 6 && mTerrain != 3) return;
   const int32_t v = Phys_Speed(mVel);
   if (v <= 16 * UNIT) return;
-  // The sparks belong to the particles; the pad still shakes.
+  if (LiveBitCount < BIT_BURST_CEILING) {
+    MatrixToAngles();
+    Bit_SetSparkVelocity(mAngles);
+    Bit_SetSparkSpread(CSVector{512, 4096, 0});
+    Bit_SetSparkSize(1);
+    if (mTerrain == 5) Bit_SetSparkColour(2, 160, 32);
+    else if (mTerrain == 6) Bit_SetSparkColour(160, 160, 160);
+    else Bit_SetSparkColour(128, 64, 32);
+    Bit_SetSparkFade(0, 0, 0);
+    for (int32_t i = 0; i < 6 && Mem_GetFreeBytes(1) > 10000; i++) {
+      auto* spark = new CSpark(mPos, 20, v >> 16, 20);
+      spark->mVel.x += mVel.x;
+      spark->mVel.y += mVel.y;
+      spark->mVel.z += mVel.z;
+    }
+  }
   const int32_t s = (v >> 12) < 64 ? (v >> 12) : 64;
   const int32_t period = mTerrain == 5 ? 9600 : (mTerrain == 6 ? 4480 : 16320);
   Vibrate(8, 1, s > 0 ? period / s : period);

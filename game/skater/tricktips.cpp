@@ -9,6 +9,7 @@
 #include "game/skater/competition.h"
 #include "game/skater/mech.h"
 #include "game/skater/roster.h"
+#include "game/skater/video.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
 
@@ -109,7 +110,7 @@ void CTrickTipMonitor::ShowTip(int32_t n) {
 }
 
 void CTrickTipMonitor::Update() {
-  if (Competition_IsActive() || ReplayPlayback || ShellDemoMode || GameMode != GAMEMODE_CAREER ||
+  if (Competition_IsActive() || Video_IsReplaying() || ShellDemoMode || GameMode != GAMEMODE_CAREER ||
       CareerRun.mHighestOpenLevel >= 4)
     return;
   CVesk* skater = static_cast<CVesk*>(MechList);

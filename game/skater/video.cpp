@@ -16,12 +16,16 @@
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
 #include "game/skater/mech.h"
+#include "game/skater/physics.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/tricktable.h"
 #include "game/world/camera.h"
+#include "game/world/bit.h"
 #include "game/world/campt.h"
+#include "game/world/lines.h"
 #include "game/world/main.h"
+#include "game/world/platform.h"
 #include "game/world/trickob.h"
 #include "pc/D3dTimer.h"
 #include "pc/debug.h"
@@ -712,6 +716,20 @@ uint32_t AnimCount(const CVesk* s) {
   return uint32_t(table[0]) | uint32_t(table[1]) << 8 | uint32_t(table[2]) << 16 | uint32_t(table[3]) << 24;
 }
 
+bool IsGrindAnim(uint32_t anim) {
+  static constexpr uint16_t GRINDS[] = {40, 41, 42, 57, 58, 65, 66, 68, 71, 72, 139, 140};
+  return std::find(std::begin(GRINDS), std::end(GRINDS), anim) != std::end(GRINDS);
+}
+
+// A replayed grind throws fewer sparks than the live one.
+void ThrowGrindSparks(CVesk* s) {
+  if (LiveBitCount >= BIT_BURST_CEILING) return;
+  s->MatrixToAngles();
+  Bit_SetSparkVelocity(s->mAngles);
+  Bit_SetSparkSpread(CSVector{450, 900, 0});
+  for (int32_t i = 0; i < 9; i++) new CGrindSpark(s, CVector{0, 0x19000, 0}, -40, 4096, 5);
+}
+
 void WaitForStreamTime(const GVInfoRecord& v) {
   if (VideoFastForwarding || v.mPaused || GamePaused || ClockHold || ReplayPaused) return;
   for (int32_t turn = 0; turn < WAIT_TURNS && int32_t(GameTick() - v.mStreamTime) < 0; turn++) D3DTimer_WaitTurn();
@@ -980,8 +998,10 @@ void Video_Play(CVesk* skater) {
   if (v.mFramesLeft > 0) {
     if (PlayFrame(skater, v, false)) {
       v.mFramesLeft--;
-      // Replayed grind sparks come with the line particles.
+      if (skater->mPhysicsState == PHYS_RAIL && IsGrindAnim(skater->mAnim)) ThrowGrindSparks(skater);
       skater->FindGround();
+      // Kickable objects go down where the run knocked them.
+      Platform_CheckBounce(skater);
       return;
     }
     // A frame past the stream's end (or one the recorder never writes) ends

@@ -1,5 +1,6 @@
 #include "game/world/baddy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/engine/anim.h"
@@ -167,7 +168,9 @@ int32_t CBaddy::ReadParam() {
 
 int32_t CBaddy::ReadInline() {
   const uint16_t w = NextWord();
-  if (!(w & 0x2000)) return w;
+  // No parameter word lies at 0x8000 or above: such a word is a literal,
+  // as for the parameter reader (0xFFFF compares as 65535).
+  if (!(w & 0x2000) || w >= 0x8000) return w;
   if (mParamDepth >= BADDY_PARAM_DEPTH_LIMIT) {
     ZV_ASSERT(0, "Parameter words nested too deep");
     return 0;
@@ -380,9 +383,11 @@ int32_t CBaddy::ExecuteCommand(uint16_t word) {
       SparkColour[0] = SparkColour[1] = SparkColour[2] = 128;
       SparkFade[0] = SparkFade[1] = SparkFade[2] = 4;
       SparkSemiTrans = 0;
-      // A burst also ends at the particle ceiling: a large count would
-      // otherwise fill the heap that everything else must get from.
-      for (uint32_t i = 0; i < count && LiveBitCount < BIT_BURST_CEILING; i++) {
+      // The ceiling is checked once per burst; a huge count is still cut
+      // to one ceiling's worth, so it cannot fill the heap everything else
+      // must get from.
+      const uint32_t n = std::min<uint32_t>(count, uint32_t(BIT_BURST_CEILING));
+      for (uint32_t i = 0; i < n; i++) {
         if (Mem_GetFreeBytes(1) <= 10000) break;
         new CSpark(mPos, 32, 8192, 32);
       }
@@ -461,26 +466,28 @@ int32_t CBaddy::ExecuteCommand(uint16_t word) {
 
 void CBaddy::ExecuteSetCommand(uint16_t word) {
   switch (word) {
-    case 0x2100: mHealth = int16_t(ReadParam()); break;
-    case 0x2101: mCollisionRadius = uint16_t(ReadParam()); break;
-    case 0x2114: mVars[6] = int16_t(ReadParam()); break;
-    case 0x2115: mVars[7] = int16_t(ReadParam()); break;
+    // Plain value words; only 0x2120 and the positions go through the
+    // parameter reader.
+    case 0x2100: mHealth = int16_t(NextWord()); break;
+    case 0x2101: mCollisionRadius = NextWord(); break;
+    case 0x2114: mVars[6] = int16_t(NextWord()); break;
+    case 0x2115: mVars[7] = int16_t(NextWord()); break;
     case 0x2120: {
       const int32_t n = ReadParam() & 255;
       const int16_t v = int16_t(ReadParam());
       SetVar(n, v);
       break;
     }
-    case 0x2121: SetAnimRate(int16_t(ReadParam())); break;
-    case 0x2122: mParams[6] = uint16_t(ReadParam()); break;
+    case 0x2121: SetAnimRate(int16_t(NextWord())); break;
+    case 0x2122: mParams[6] = NextWord(); break;
     case 0x2125: {
-      const int32_t n = ReadParam();
-      const uint16_t v = uint16_t(ReadParam());
-      if (n >= 0 && n < 8) mParams[n] = v;
+      const uint16_t n = NextWord();
+      const uint16_t v = NextWord();
+      if (n < 8) mParams[n] = v;
       break;
     }
-    case 0x212C: mSignalCount = uint8_t(ReadParam()); break;
-    case 0x212D: mScriptByte = uint8_t(ReadParam()); break;
+    case 0x212C: mSignalCount = uint8_t(NextWord()); break;
+    case 0x212D: mScriptByte = uint8_t(NextWord()); break;
     case 0x212E: NextWord(); break;
     case 0x212F: {
       const uint32_t sum = NextU32Aligned();
@@ -490,7 +497,7 @@ void CBaddy::ExecuteSetCommand(uint16_t word) {
       break;
     }
     case 0x2131:
-      if (ReadParam() != 0) mItemFlags |= 0x8;
+      if (NextWord() != 0) mItemFlags |= 0x8;
       else mItemFlags &= uint16_t(~0x8u);
       break;
     case 0x2135: NextU32Aligned(); break;

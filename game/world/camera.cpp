@@ -14,6 +14,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
+#include "game/skater/video.h"
 #include "game/world/main.h"
 #include "pc/debug.h"
 #include "pc/fixmath.h"
@@ -328,7 +329,7 @@ void CCamera::AI() {
     CamPitch &= 4095;
   }
   const CVector keptPrev = mPrevTarget;
-  if (CamNoLagFlag && !ReplayPlayback && mTripod) {
+  if (CamNoLagFlag && !Video_IsReplaying() && mTripod) {
     mResetPending = 1;
     mPrevTarget = mTripod->mPos;
   }

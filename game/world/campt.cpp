@@ -150,16 +150,15 @@ void CamPt_Update(CVesk* s) {
     const Framing& f = FRAMINGS[S.mFraming];
     if (f.keep) return;
     CamPresetHeight = f.height;
-    ViewportOf(c)->projDistance = uint16_t(f.projection);
+    Main_SetViewProjection(ViewportOf(c), uint16_t(f.projection));
     CamPresetDistance = f.distance;
     CamPresetPitch = f.pitch;
     if (c != nullptr) c->mYawOffset = f.yaw;
   } else if ((setting & CAMPT_FIXED) && (setting & CAMPT_ZOOM)) {
     const int32_t d = Utils_Distance(s->mPos, S.mPos);
     const int32_t clamped = std::clamp(d, 450, 2400);
-    ViewportOf(c)->projDistance = uint16_t(int32_t(setting & 0xFF) * 34130 / clamped);
-    // The camera-point copy of the fog distances.
-    M3dCameraFog.fogStart = int16_t(std::min(d, 0x7FFF));
-    M3dCameraFog.farClip = d;
+    // The fog is left as the level set it: a far clip at the skater's
+    // distance would cut away everything behind the skater.
+    Main_SetViewProjection(ViewportOf(c), uint16_t(int32_t(setting & 0xFF) * 34130 / clamped));
   }
 }

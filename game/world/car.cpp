@@ -326,9 +326,7 @@ void CCar::HitSkater(CVesk* skater, const MatrixRecord& matrix, const int16_t bo
   }
   skater->Bail(1, 1);
   skater->mLastCar = this;
-  skater->mBloodPart = 1;
-  skater->mBloodAmount = 100;
-  skater->mBloodPending = 1;
+  skater->RequestBloodSplat(1, 100);
   skater->Vibrate(12, 1, 255);
   Mech_PlaySoundSet(skater, SOUNDSET_BUMP);
   const CarKind& k = Kind(type);

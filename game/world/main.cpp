@@ -57,6 +57,7 @@
 #include "pc/pcinput.h"
 #include "pc/platform/gamemem.h"
 #include "pc/platform/wince.h"
+#include "pc/touchpad.h"
 
 uint8_t* GameHeapBlock = nullptr;
 uint8_t Main_PauseRequest = 0;
@@ -192,6 +193,7 @@ uint32_t Main_RequestQuit() {
 }
 
 void LaunchGame(int32_t level) {
+  TouchPad_Enable(1);
   LevelIndex = level;
   Cheat_ApplyLaunchEffects();
   Init_ResetGame();
@@ -254,6 +256,7 @@ void LaunchGame(int32_t level) {
   Init_ResetGame();
   FileIO_AllocSectorBuffer();
   PlayerCount = 1;
+  TouchPad_Enable(0);
 }
 
 void Main_LevelLoop() {
@@ -405,6 +408,7 @@ void Main_FrameTimeStep() {
       FrameStep /= 4;
       ElapsedTicksScaled /= 4;
     }
+    if (CheatSpeedUp) FrameStep = FrameStep * 125 / 100;
     FrameStepSquared = (FrameStep * FrameStep) >> 8;
     FrameStepTotal += 2 * FrameStep;
     const int32_t whole = FrameStepTotal >> 8;

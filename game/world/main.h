@@ -143,6 +143,10 @@ extern int32_t ViewToggle;
 extern uint8_t ViewToggleArmed;
 void Main_RenderViews();
 void Main_RenderViewport(M3dViewport* record, int32_t viewport);
+// A replay camera's projection for a viewport record, in the units of the
+// level's standard view (3413); the record is drawn with it while a replay
+// plays.
+void Main_SetViewProjection(M3dViewport* record, uint16_t projection);
 void Main_MirrorOrderingTable();
 void Main_DrawDarkenOverlay();
 // Refreshes the primitive limit from the current buffer.

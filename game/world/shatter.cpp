@@ -8,6 +8,7 @@
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
+#include "game/skater/video.h"
 #include "pc/debug.h"
 #include "pc/geocop.h"
 #include "pc/matrix.h"
@@ -337,7 +338,8 @@ void Shatter_SpawnBit(int32_t count, const CVector& p0, const CVector& p1, const
     Utils_Normalize(dir, CVector{point.x - mid.x, point.y - mid.y, point.z - mid.z});
     const int32_t s = Utils_Rand(40), k = Utils_Rand(40);
     const CVector vel{dir.x * s + normal.x * k, dir.y * s + normal.y * k, dir.z * s + normal.z * k};
-    new CGlassBit(point, vel, floor, r, g, b, 100, 100, 100);
+    // A fast-forwarding replay breaks the faces without throwing glass.
+    if (!VideoFastForwarding) new CGlassBit(point, vel, floor, r, g, b, 100, 100, 100);
   }
   ShatterSoundPending = 1;
 }

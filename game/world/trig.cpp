@@ -28,6 +28,7 @@
 #include "game/skater/skaterman.h"
 #include "game/skater/skaterdata.h"
 #include "game/skater/tag.h"
+#include "game/skater/video.h"
 #include "game/world/baddy.h"
 #include "game/world/camera.h"
 #include "game/world/effects.h"
@@ -1142,7 +1143,7 @@ const GapRow* GapRowAt(int32_t row) { return TrigGapList && row >= 0 ? TrigGapLi
 
 void GapCommand(uint16_t owner, const TrigCommandPoint* point, uint32_t endChecksum, uint16_t gapId) {
   CVesk* s = TriggerSkater;
-  if (s == nullptr || s->mBailing || ReplayPlayback || point == nullptr) return;
+  if (s == nullptr || s->mBailing || Video_IsReplaying() || point == nullptr) return;
   if (point->checksum == endChecksum) {
     ZV_ASSERT(0, "Gap command has own checksum");
     return;
@@ -1419,8 +1420,10 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
         bool holds = false;
         if (w == 204) {
           ZV_ASSERT(n <= 7, "Illegal Flag (%d)", n);
+          // A replay tests the flags it was recorded with.
           const SkaterProgress* p = PlayerProgress(player);
-          holds = n <= 7 && p && (p->mScriptFlags[LevelIndex] >> n & 1);
+          const uint32_t flags = Video_IsReplaying() ? uint8_t(MoneyMask.mProgress) : p ? p->mScriptFlags[LevelIndex] : 0;
+          holds = n <= 7 && (flags >> n & 1);
         } else {
           ZV_ASSERT(n <= 10, "Illegal Goal (%d)", n);
           const SkaterProgress* p = PlayerProgress(player);
@@ -1499,7 +1502,7 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
           ZV_ASSERT(0, "Illegal Flag (%d)", n);
           break;
         }
-        if (ReplayPlayback) break;
+        if (Video_IsReplaying()) break;
         if (SkaterProgress* p = PlayerProgress(player)) p->mScriptFlags[LevelIndex] |= uint8_t(1u << n);
         break;
       }

@@ -2,6 +2,7 @@
 // through camera 0 into the ordering table, then the panel, the in-level
 // front end, the messages, the pause darkening and the screen flash. Also
 // the level-flip mirror and the board bitmap loader.
+#include <algorithm>
 #include <cstring>
 
 #include "game/editor/EditorGlobal.h"
@@ -24,6 +25,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/panel.h"
 #include "game/skater/roster.h"
+#include "game/skater/video.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
 #include "pc/d3dtexpcport.h"
@@ -34,6 +36,23 @@
 
 // The particle renderer's pass (the particle system's own module).
 void Bit_RenderAll();
+
+namespace {
+
+// The projection of the level's standard view, drawn at lens 4096.
+constexpr uint16_t STANDARD_PROJECTION = 3413;
+// The projection each record is drawn with during a replay (0: the
+// standard one); the record's own word holds the screen's projection once a
+// view has begun.
+uint16_t ViewProjection[NUM_VIEWPORT_RECTS] = {};
+
+int32_t RecordIndex(const M3dViewport* record) {
+  for (int32_t i = 0; i < NUM_VIEWPORT_RECTS; i++)
+    if (record == &ViewportRects[i]) return i;
+  return -1;
+}
+
+}  // namespace
 
 // Record 0 starts as a full view so that frames before the first level have one.
 M3dViewport ViewportRects[NUM_VIEWPORT_RECTS] = {{640, 480, 0, 0, 10, 30000, 4096, 3413, 320, 240}};
@@ -171,9 +190,15 @@ void Main_RenderViewport(M3dViewport* record, int32_t viewport) {
     return;
   }
   pDoubleBuffer->viewTable = pDoubleBuffer->gameTable + 4096 * viewport;
-  // The lens the camera wrote does not change the picture: the view is as
-  // wide as the screen.
-  record->lens = 4096;
+  // Live play is as wide as the screen (the lens the camera wrote does not
+  // change the picture). A replay draws with its camera point's projection:
+  // a larger one narrows the view as the lens does.
+  const int32_t index = RecordIndex(record);
+  uint32_t lens = 4096;
+  if (index >= 0 && !Video_IsReplaying()) ViewProjection[index] = 0;
+  if (index >= 0 && Video_IsReplaying() && ViewProjection[index] != 0)
+    lens = std::clamp<uint32_t>(uint32_t(ViewProjection[index]) * 4096 / STANDARD_PROJECTION, 1, 0xFFFF);
+  record->lens = static_cast<uint16_t>(lens);
   M3d_BeginViewport(ViewCameraOf(viewport), record, pDoubleBuffer->viewTable);
   if (CustomParkActive) {
     const CCamera* camera = PlayerSkaters[viewport] ? PlayerSkaters[viewport]->mCamera : nullptr;
@@ -211,6 +236,13 @@ void Main_RenderViewport(M3dViewport* record, int32_t viewport) {
   M3dWireframeFlag = 0;
 }
 
+void Main_SetViewProjection(M3dViewport* record, uint16_t projection) {
+  const int32_t index = RecordIndex(record);
+  if (index < 0) return;
+  record->projDistance = projection;
+  ViewProjection[index] = projection;
+}
+
 void Main_RenderViews() {
   if (CamNoProbeFlag) {
     M3d_SetFog(0, 6000, 2048);
@@ -219,7 +251,7 @@ void Main_RenderViews() {
   }
   auto* head = static_cast<CCamera*>(CameraList);
   if (head) ViewportRects[0].lens = static_cast<uint16_t>(head->GetLens());
-  const bool replayHeld = ReplayPlayback && ReplayPaused;
+  const bool replayHeld = Video_IsReplaying() && ReplayPaused;
   if (!replayHeld) Ob_ProcessList(&CameraList);
 
   PadButton& toggle = PadRecords[0].buttons[VIEW_TOGGLE_BUTTON];

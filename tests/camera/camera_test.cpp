@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/engine/db.h"
+#include "game/skater/video.h"
 #include "game/world/camera.h"
 #include "pc/fixedPoly.h"
 #include "pc/platform/gamemem.h"
@@ -191,6 +192,55 @@ TEST_F(CameraTest, PausedCameraStandsStill) {
   EXPECT_EQ(c->mFrames, frames);
   EXPECT_EQ(c->mPos.z, pos.z);
   EXPECT_EQ(c->mTarget.z, target.z);
+}
+
+// The run's own replay at the end of a run: a stream plays, no replay file
+// was loaded (ReplayPlayback stays 0).
+TEST_F(CameraTest, TheRunsOwnReplayKeepsTheLagAndHoldsWhilePaused) {
+  // The camera's position after a few frames of a skater moving on, with
+  // or without the no-lag cheat, live or in the run's own replay.
+  const CVector from = skater_->mPos;
+  auto eye = [&](bool noLag, bool replay) {
+    skater_->mPos = from;
+    CCamera* c = MakeCamera();
+    CamNoLagFlag = noLag ? 1 : 0;
+    GVInfo[0].mMode = replay ? VIDEO_MODE_PLAY : VIDEO_MODE_OFF;
+    for (int f = 0; f < 30; f++) {
+      skater_->mPos.x += (f < 20 ? 40 : 0) * 4096;
+      c->AI();
+    }
+    const CVector p = c->mPos;
+    CamNoLagFlag = 0;
+    GVInfo[0].mMode = VIDEO_MODE_OFF;
+    delete c;
+    skater_->mCamera = nullptr;
+    return p;
+  };
+  const CVector lagged = eye(false, false);
+  const CVector noLag = eye(true, false);
+  const CVector replayed = eye(true, true);
+  ASSERT_FALSE(noLag.x == lagged.x && noLag.z == lagged.z);
+  EXPECT_EQ(replayed.x, lagged.x);
+  EXPECT_EQ(replayed.y, lagged.y);
+  EXPECT_EQ(replayed.z, lagged.z);
+  // Paused: the render step leaves the cameras where they are.
+  CCamera* c = MakeCamera();
+  c->AI();
+  pDoubleBuffer = nullptr;
+  GVInfo[0].mMode = VIDEO_MODE_PLAY;
+  ReplayPaused = 1;
+  const uint32_t frames = c->mFrames;
+  skater_->mPos.z -= 50 * 4096;
+  // A camera point's framing stays while the replay is paused.
+  ViewToggle = 0;
+  CamPresetDistance = 195;
+  Main_RenderViews();
+  const uint32_t pausedFrames = c->mFrames;
+  const int32_t distance = CamPresetDistance;
+  ReplayPaused = 0;
+  GVInfo[0].mMode = VIDEO_MODE_OFF;
+  EXPECT_EQ(pausedFrames, frames);
+  EXPECT_EQ(distance, 195);
 }
 
 TEST_F(CameraTest, ViewportFromTheTripodsPad) {

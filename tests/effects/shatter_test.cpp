@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/engine/mem.h"
+#include "game/skater/video.h"
 #include "game/world/effects.h"
 #include "game/world/shatter.h"
 #include "tests/effects/effects_fixture.h"
@@ -199,6 +200,18 @@ TEST_F(ShatterTest, ShardsSpreadOverTheFaceAndFallToTheFloorBelow) {
     EXPECT_EQ(g->mBaseColour[0], 0xC0 >> 2);
   }
   EXPECT_EQ(ShatterSoundPending, 1u);
+}
+
+TEST_F(ShatterTest, WhileAReplayFastForwardsFacesBreakButNoShardsFly) {
+  const int32_t region =
+      LoadFile(fxtest::FacesFile({fxtest::FacesModel({{Kind::Untextured, 0x0008, 0x8040C0}}, 0, 0xF00D0016u)}));
+  CItem* item = Item(region, 0);
+  VideoFastForwarding = 1;
+  const int32_t r = Shatter_ShatterFace(item, Face(item, 0), 0, 1, 1, 1);
+  VideoFastForwarding = 0;
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(Second(Face(item, 0)), SHATTER_BROKEN);
+  EXPECT_EQ(Shards(), 0);
 }
 
 TEST_F(ShatterTest, OnlyBreakableSkipsOtherFacesAndWithoutSpawnNothingFlies) {

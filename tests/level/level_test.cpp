@@ -11,6 +11,7 @@
 #include "game/engine/mem.h"
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
+#include "game/skater/cheats.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
@@ -71,6 +72,26 @@ TEST(FrameStep, TwoTicksAFrameAreOneStepAndAStallIsClamped) {
   EXPECT_EQ(FrameStepWhole, whole);
   GamePaused = 0;
   TickCounters.game.store(0);
+}
+
+TEST(FrameStep, TheSpeedUpToggleMakesANormalFrameAStepOf320) {
+  GamePaused = 0;
+  PlayerSkaters[0] = nullptr;
+  TickCounters.game.store(1000);
+  Main_ResetFrameTiming();
+  FrameStepTotal = 0;
+  CheatSpeedUp = 1;
+  Main_FrameTimeStep();
+  const int32_t step = FrameStep, squared = FrameStepSquared, whole = FrameStepWhole;
+  CheatSpeedUp = 0;
+  AdvanceGameTicks(2);
+  Main_FrameTimeStep();
+  const int32_t plain = FrameStep;
+  TickCounters.game.store(0);
+  EXPECT_EQ(step, 256 * 125 / 100);
+  EXPECT_EQ(squared, 320 * 320 >> 8);
+  EXPECT_EQ(whole, 2 * 320 >> 8);
+  EXPECT_EQ(plain, 256);
 }
 
 class Cleanup : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "game/frontend/front.h"
 #include "game/frontend/settings.h"
 #include "game/skater/roster.h"
+#include "game/skater/video.h"
 #include "tests/modes/modes_fixture.h"
 
 namespace {
@@ -165,6 +166,20 @@ TEST_F(TrickTipsTest, NoTipsOutsideTheEarlyCareer) {
     EXPECT_EQ(Up(), "") << k.mode << " " << k.level << " " << k.highest;
     EXPECT_EQ(m->mUpdateCount, 0u);
   }
+}
+
+TEST_F(TrickTipsTest, NoTipsWhileTheRunsOwnReplayPlays) {
+  // The end-of-run replay: a stream plays, no replay file was loaded.
+  GameMode = GAMEMODE_CAREER;
+  ASSERT_EQ(ReplayPlayback, 0u);
+  GVInfo[0].mMode = VIDEO_MODE_PLAY;
+  TrickTips_Update();
+  const std::string up = Up();
+  const uint32_t count = m->mUpdateCount;
+  GVInfo[0].mMode = VIDEO_MODE_OFF;
+  EXPECT_EQ(up, "");
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Career.mTipsShown[0], 0u);
 }
 
 TEST_F(TrickTipsTest, BadNumbersAreReportedAndDropped) {

@@ -71,6 +71,11 @@ TEST_F(BaddyTest, ComparisonsOfLiteralsAndParameters) {
       {sasm::IF_GREATER, 0x2120, 0, false},
       {sasm::IF_EQUAL, 0x2120, 0x2120, true},
       {sasm::IF_EQUAL, 0xFFFF, 0x2120, false},
+      // Rows that a literal 0xFFFF read as a parameter word (0) would fail.
+      {sasm::IF_GREATER, 0xFFFF, 1, true},
+      {sasm::IF_LESS, 0xFFFF, 1, false},
+      {sasm::IF_EQUAL, 0xFFFF, 0, false},
+      {sasm::IF_LESS, 0xFFFE, 0xFFFF, true},
   };
   for (const Case& c : cases) {
     Script s;
@@ -83,6 +88,36 @@ TEST_F(BaddyTest, ComparisonsOfLiteralsAndParameters) {
     CScriptOnlyBaddy* b = One(s);
     Frame();
     EXPECT_EQ(b->GetVar(0), c.holds ? 1 : 0) << std::hex << c.op << " " << c.a << " " << c.b;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(BaddyTest, SetCommandsTakeTheirValueAsAPlainWord) {
+  // 0x2005 would be a parameter word (worth 0) to the parameter reader.
+  const uint16_t v = 0x2005;
+  struct Case {
+    uint16_t word;
+    std::vector<uint16_t> args;
+    int32_t (*field)(const CScriptOnlyBaddy&);
+    int32_t want;
+  } cases[] = {
+      {0x2100, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mHealth); }, 0x2005},
+      {0x2101, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mCollisionRadius); }, 0x2005},
+      {0x2114, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mVars[6]); }, 0x2005},
+      {0x2115, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mVars[7]); }, 0x2005},
+      {0x2121, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mAnimRate); }, 0x2005},
+      {0x2122, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mParams[6]); }, 0x2005},
+      {0x2125, {3, v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mParams[3]); }, 0x2005},
+      {0x212C, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mSignalCount); }, 0x05},
+      {0x212D, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mScriptByte); }, 0x05},
+      {0x2131, {v}, [](const CScriptOnlyBaddy& b) { return int32_t(b.mItemFlags & 0x8); }, 0x8},
+  };
+  for (const Case& c : cases) {
+    CScriptOnlyBaddy* b = One(Script().Cmd(c.word, c.args).Wait(1000));
+    ASSERT_NE(b, nullptr);
+    Frame();
+    EXPECT_EQ(c.field(*b), c.want) << std::hex << c.word;
     TearDown();
     SetUp();
   }
@@ -243,6 +278,28 @@ TEST_F(BaddyTest, DropPowerUpAndSparks) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->mLifetime, 300);
   (void)b;
+}
+
+TEST_F(BaddyTest, TheSparkCeilingIsCheckedOncePerBurst) {
+  struct Case {
+    int32_t live;
+    uint16_t count;
+    int32_t made;
+  } cases[] = {
+      {249, 20, 20},
+      {250, 20, 0},
+      {0, 5000, BIT_BURST_CEILING},  // a huge count stays bounded
+  };
+  for (const Case& c : cases) {
+    One(Script().Cmd(sasm::SPARKS, {c.count}).Wait(1000));
+    const int32_t shift = c.live - LiveBitCount;
+    LiveBitCount += shift;
+    Frame();
+    EXPECT_EQ(LiveBitCount - c.live, c.made) << c.live << " live, Sparks " << c.count;
+    LiveBitCount -= shift;
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(BaddyTest, LoopSoundHereKeepsAFullVolume) {

@@ -1,6 +1,7 @@
 // Traffic cars: the drive along road nodes, the horn, plants and knock-downs,
 // and roads that cannot be followed.
 #include "tests/scripted/scripted_fixture.h"
+#include "game/skater/roster.h"
 #include "tests/support/model_region.h"
 #include "tools/content/scripted_content.h"
 
@@ -149,6 +150,21 @@ TEST_F(CarHitTest, ASkaterRidingIntoTheCarIsKnockedDown) {
   EXPECT_EQ(skater_->mBloodPending, 1);
   EXPECT_EQ(CountPlayed(114), 1);
   EXPECT_EQ(CountPlayed(115) + CountPlayed(116) + CountPlayed(117) + CountPlayed(118), 1);
+}
+
+TEST_F(CarHitTest, AKnockedDownSkaterWhoDoesNotBleedGetsNoSplat) {
+  int32_t row = -1;
+  for (int32_t r = 0; r < NUM_ROSTER_ROWS && row < 0; r++)
+    if (SkaterRoster[r].mFlags & 0x100) row = r;
+  ASSERT_GE(row, 0);
+  skater_->mSkaterIndex = row;
+  skater_->mPhysicsState = 0;
+  skater_->mPos = CVector{car_->mPos.x - 90 * 4096, car_->mPos.y, car_->mPos.z};
+  skater_->mOldPos = CVector{skater_->mPos.x - 10 * 4096, skater_->mPos.y, skater_->mPos.z};
+  car_->mVelocity = CVector{0, 0, 40 * 4096};
+  car_->HitSkater(skater_, car_->mObjectMatrix, box_);
+  EXPECT_EQ(skater_->mLastCar, car_);
+  EXPECT_EQ(skater_->mBloodPending, 0);
 }
 
 TEST_F(CarHitTest, MissesOutsideTheBox) {

@@ -2,12 +2,15 @@
 // and what a cut and a zoom do to the camera.
 #include <cstring>
 
+#include "game/engine/db.h"
+#include "game/engine/m3d.h"
 #include "game/engine/mem.h"
 #include "game/skater/video.h"
 #include "game/world/camera.h"
 #include "game/world/campt.h"
 #include "game/world/trig.h"
 #include "pc/D3dTimer.h"
+#include "pc/geocop.h"
 #include "tests/skater/skater_fixture.h"
 #include "tools/content/trg_writer.h"
 
@@ -96,6 +99,65 @@ TEST_F(CamPtTest, AFixedPointZoomsByDistance) {
   EXPECT_EQ(camera_->mMode, CAMERA_MODE_TRIPOD);
   EXPECT_EQ(camera_->mTripod, nullptr);
   EXPECT_EQ(camera_->mLookBody, skater_);
+}
+
+// The projection a replay frame is drawn with. A camera point's projection
+// is in the units of the level's standard view (3413, the whole screen
+// width at lens 4096); a larger value narrows the view as the lens does, so
+// a fixed point keeps a skater far off about as large as one close by.
+TEST_F(CamPtTest, ReplayFramesAreDrawnWithTheCameraPointsProjection) {
+  auto* entries = static_cast<OTEntry*>(Mem_Alloc((2 * 4096 + 2) * sizeof(OTEntry), 0, 1));
+  ASSERT_NE(entries, nullptr);
+  DoubleBuffer db{};
+  db.gameTable = entries + 2;
+  DoubleBuffer* saved = pDoubleBuffer;
+  pDoubleBuffer = &db;
+  M3dViewport& record = ViewportRects[0];
+  const M3dViewport kept = record;
+  record.right = 640;
+  record.left = 0;
+  const int32_t half = 320 << 12;
+  auto drawnFor = [&](int32_t projection) {
+    const int32_t lens = projection * 4096 / 3413;
+    return half / ((lens << 12) / M3dRenderState.projScaleX);
+  };
+  struct Case {
+    int16_t kind, framing;
+    int32_t distance, projection;
+  } cases[] = {
+      {1, 0, 100, 50 * 34130 / 450},   // 3792
+      {1, 0, 2000, 50 * 34130 / 2000}, // 853
+      {0, 0, 300, 2410},
+      {0, 1, 300, 2930},
+      {0, 5, 300, 2930},
+  };
+  GVInfo[0].mMode = VIDEO_MODE_PLAY;
+  for (const Case& c : cases) {
+    CamPt_Reset();
+    Video_InitInfo();
+    GVInfo[0].mMode = VIDEO_MODE_PLAY;
+    record.projDistance = 3413;
+    Install({{{c.distance, int32_t(skater_->mPos.y >> 12), 0}, c.kind, c.framing}});
+    CamPt_Update(skater_);
+    ASSERT_EQ(State().mCurrent, 0) << c.distance;
+    if (c.kind == 1) {
+      CamPtSetting[0] = CAMPT_FIXED | CAMPT_ZOOM | 50;
+      CamPt_Update(skater_);
+    }
+    Main_RenderViewport(&record, 0);
+    EXPECT_EQ(int32_t(GeoCopRegisters.projDistance), drawnFor(c.projection))
+        << c.kind << " " << c.framing << " at " << c.distance;
+    // A second frame without a new projection keeps it.
+    Main_RenderViewport(&record, 0);
+    EXPECT_EQ(int32_t(GeoCopRegisters.projDistance), drawnFor(c.projection));
+  }
+  // Live play draws with the whole screen width whatever the record holds.
+  GVInfo[0].mMode = VIDEO_MODE_OFF;
+  record.projDistance = 2410;
+  Main_RenderViewport(&record, 0);
+  EXPECT_EQ(int32_t(GeoCopRegisters.projDistance), half / ((4096 << 12) / M3dRenderState.projScaleX));
+  record = kept;
+  pDoubleBuffer = saved;
 }
 
 TEST_F(CamPtTest, AFarCutZoomsByItsDistance) {

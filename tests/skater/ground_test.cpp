@@ -346,3 +346,52 @@ TEST_F(SkaterTest, PingPongRateAboveSixtyDividesByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rough terrain throws six sparks of its colour at a skater going faster
+// than 16 units a frame; other terrain and slower skaters throw none.
+TEST_F(GroundTest, RoughTerrainThrowsSixSparksOfItsColour) {
+  struct Case {
+    int32_t terrain, speed;
+    int32_t sparks;
+    uint32_t colour;  // red, green, blue bytes
+  } cases[] = {
+      {5, 20, 6, 2u | 160u << 8 | 32u << 16},
+      {6, 20, 6, 160u | 160u << 8 | 160u << 16},
+      {3, 20, 6, 128u | 64u << 8 | 32u << 16},
+      {1, 20, 0, 0},
+      {5, 16, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CVesk* s = MakeSkater();
+    s->mPhysicsState = PHYS_GROUND;
+    s->mTerrain = c.terrain;
+    s->mVel = CVector{0, 0, c.speed * 4096};
+    const int32_t before = LiveBitCount;
+    s->TerrainEffects();
+    EXPECT_EQ(LiveBitCount - before, c.sparks) << c.terrain << " at " << c.speed;
+    for (CBit* b = PixelList; b != nullptr; b = b->mNext) {
+      auto* p = static_cast<CSpark*>(b);
+      EXPECT_EQ(p->mTileColour & 0xFFFFFF, c.colour) << c.terrain;
+      EXPECT_EQ(p->mTileColour >> 24 & 0xFD, 0x68u);  // one-pixel tiles
+      EXPECT_EQ(p->mSparkFade[0] | p->mSparkFade[1] | p->mSparkFade[2], 0);
+      EXPECT_EQ(p->mAccel.y, (c.speed * 4096) >> 16);
+    }
+    Bit_DeleteTransient();
+    TearDown();
+    SetUp();
+  }
+  // At the particle ceiling nothing is thrown.
+  CVesk* s = MakeSkater();
+  s->mTerrain = 5;
+  s->mVel = CVector{0, 0, 20 * 4096};
+  const int32_t shift = BIT_BURST_CEILING - LiveBitCount;
+  LiveBitCount += shift;
+  s->TerrainEffects();
+  const int32_t made = LiveBitCount - BIT_BURST_CEILING;
+  LiveBitCount -= shift;
+  EXPECT_EQ(made, 0);
+}
+
+}  // namespace

@@ -5,11 +5,15 @@
 
 #include "game/engine/mem.h"
 #include "game/engine/pad.h"
+#include "game/engine/sfx.h"
+#include "game/skater/physics.h"
 #include "game/skater/video.h"
+#include "game/world/bit.h"
 #include "game/world/camera.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
 #include "tests/skater/skater_fixture.h"
+#include "tests/support/level_fixture.h"
 
 namespace {
 
@@ -119,6 +123,63 @@ TEST_F(ReplayPlayTest, FastForwardIsSilentAndDoesNotWaitForTheClock) {
   EXPECT_EQ(GVInfo[0].mFramesPlayed, 20u);
   EXPECT_EQ(GVInfo[0].mStreamTime, 0u);
   EXPECT_EQ(VideoFastForwarding, 0);
+}
+
+TEST_F(ReplayPlayTest, AReplayedGrindThrowsSparksAndARollDoesNot) {
+  auto lines = [] {
+    int32_t n = 0;
+    for (CBit* b = GLineList; b != nullptr && n < 100000; b = b->mNext) n++;
+    return n;
+  };
+  struct Case {
+    int32_t state, anim, sparks;
+  } cases[] = {{PHYS_RAIL, 40, 9}, {PHYS_RAIL, 139, 9}, {PHYS_GROUND, 0, 0}, {PHYS_RAIL, 3, 0}};
+  for (const Case& c : cases) {
+    Video_StartReplay(skater_, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
+    for (int i = 0; i < 3; i++) {
+      skater_->mPos.x = (i + 1) << 12;
+      skater_->mPhysicsState = c.state;
+      skater_->mAnim = uint16_t(c.anim);
+      Video_Record(skater_);
+    }
+    Video_EndStream(skater_);
+    Video_StartReplay(skater_, VIDEO_MODE_PLAY, 1, VIDEO_LAST_FRAME);
+    Bit_DeleteTransient();
+    ASSERT_EQ(lines(), 0);
+    Video_Play(skater_);
+    EXPECT_EQ(lines(), c.sparks) << "state " << c.state << " anim " << c.anim;
+    Video_EndStream(skater_);
+    Bit_DeleteTransient();
+  }
+}
+
+TEST_F(ReplayPlayTest, ASoundCommandPlaysInNormalPlaybackAndNotInFastForward) {
+  // The stream as the recorder writes it, with a sound command on frame 2.
+  Video_StartReplay(skater_, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
+  GVInfoRecord& v = GVInfo[0];
+  for (int i = 0; i < 4; i++) {
+    VideoFrame f{};
+    f.mPos[0] = i + 1;
+    f.mSound = i == 1 ? 77 : -1;
+    f.mSoundKind = 1;
+    f.mSplat = f.mTrickOb = -1;
+    ASSERT_EQ(Video_EncodeFrame(&v.mBits, &v.mCoder, f), VIDEO_FRAME_OK);
+    v.mFramesRecorded++;
+  }
+  Video_EndStream(skater_);
+  levelfix::Played().clear();
+  SFX_SetSoundCalls(&levelfix::kRecordingCalls<5>);
+  Video_StartReplay(skater_, VIDEO_MODE_PLAY, 1, VIDEO_LAST_FRAME);
+  for (int i = 0; i < 4; i++) Video_Play(skater_);
+  const int normal = levelfix::CountPlayed(77);
+  Video_StartReplay(skater_, VIDEO_MODE_PLAY, 1, VIDEO_LAST_FRAME);
+  Video_FastForward(4);
+  const int fast = levelfix::CountPlayed(77) - normal;
+  const uint32_t played = GVInfo[0].mFramesPlayed;
+  SFX_SetSoundCalls(nullptr);
+  EXPECT_EQ(normal, 1);
+  EXPECT_EQ(played, 4u);
+  EXPECT_EQ(fast, 0);
 }
 
 TEST_F(ReplayPlayTest, PlayingFromHighlight3StartsAtItsFirstFrame) {

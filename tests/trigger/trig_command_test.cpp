@@ -6,6 +6,8 @@
 #include "game/skater/goals.h"
 #include "game/skater/roster.h"
 #include "game/skater/tag.h"
+#include "game/skater/video.h"
+#include "game/engine/sfx.h"
 #include "tests/trigger/trig_fixture.h"
 
 namespace {
@@ -523,6 +525,53 @@ TEST_F(TrigTest, GapsOpenAtTheStartAndCompleteAtTheEnd) {
   s->mBailing = 1;
   Trig_TriggerChecksum(kGapStart);
   EXPECT_EQ(s->mGapSlots[0].mEndChecksum, 0);
+  TriggerSkater = nullptr;
+  DeleteSkaters();
+}
+
+// The end-of-run replay plays the run's own stream (no replay loaded):
+// what it crosses credits nothing again.
+TEST_F(TrigTest, WhileARunsOwnReplayPlaysGapsAndCareerFlagsChangeNothing) {
+  const std::vector<GapRow> rows = GapRows();
+  TrigGapList = rows.data();
+  trgw::File f;
+  L open, close, set, test;
+  open.Gap(kGapEnd, 2700);
+  close.Gap(0, 0);
+  set.SetCareerFlag(2);
+  test.SetSkyColour(0).IfCareerFlag(4).SetSkyColour(4).Endif().IfCareerFlag(6).SetSkyColour(6).Endif();
+  f.Add(trgw::CommandPointNode({}, kGapStart, open));
+  f.Add(trgw::CommandPointNode({}, kGapEnd, close));
+  const uint16_t a = f.Add(trgw::CommandPointNode({}, kPoint, set));
+  const uint16_t b = f.Add(trgw::CommandPointNode({}, kPoint + 1, test));
+  Load(f);
+  levelfix::Played().clear();
+  SFX_SetSoundCalls(&levelfix::kRecordingCalls<5>);
+  GameMode = GAMEMODE_CAREER;
+  CVesk* s = NewSkater(0);
+  TriggerSkater = s;
+  SkaterProgress* p = Career_GetSkaterProgress(s->mSkaterIndex);
+  ASSERT_NE(p, nullptr);
+  p->mScriptFlags[LevelIndex] = 1u << 6;  // the live run's flags
+  const MoneyMaskRecord keptMask = MoneyMask;
+  MoneyMask.mProgress = int8_t(1u << 4);  // the flags the replay was recorded with
+  ASSERT_EQ(ReplayPlayback, 0u);
+  GVInfo[0].mMode = VIDEO_MODE_PLAY;
+  Trig_TriggerChecksum(kGapStart);
+  EXPECT_EQ(s->mGapSlots[0].mEndChecksum, 0);
+  s->mGapSlots[0] = GapSlot{int32_t(kGapEnd), 0};  // as if opened live
+  Trig_TriggerChecksum(kGapEnd);
+  EXPECT_EQ(Career_HasGap(0), 0);
+  EXPECT_EQ(s->mManualCount, 0);
+  EXPECT_EQ(levelfix::CountPlayed(161), 0);
+  Trig_RunCommandList(Trig_FindCommandPoint(a)->list, a, 0);
+  EXPECT_EQ(p->mScriptFlags[LevelIndex], 1u << 6);
+  // The test reads the replay's progress byte, not the live one.
+  Trig_RunCommandList(Trig_FindCommandPoint(b)->list, b, 0);
+  EXPECT_EQ(BackgroundColour, 4u);
+  GVInfo[0].mMode = VIDEO_MODE_OFF;
+  MoneyMask = keptMask;
+  SFX_SetSoundCalls(nullptr);
   TriggerSkater = nullptr;
   DeleteSkaters();
 }

@@ -1,0 +1,90 @@
+// A launched game turns the on-screen stylus buttons on for its level and
+// off after it; a tap on a button acts as its key in the level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "game/engine/pad.h"
+#include "game/world/bit.h"
+#include "pc/touchpad.h"
+#include "pc/wingl.h"
+#include "tests/support/level_run.h"
+#include "tools/content/trg_writer.h"
+
+namespace {
+
+std::function<void(int32_t)> g_frameHook;
+
+struct Seen {
+  int32_t frames = 0, enabledFrames = 0;
+  bool jumpHeld = false, heldBefore = false;
+} g_seen;
+
+LPARAM At(int x, int y) { return static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF)); }
+
+void Hook(int32_t frame) {
+  g_seen.frames++;
+  if (TouchPadEnabled) g_seen.enabledFrames++;
+  // The fourth button (SoftD, bound to JUMP) along the right-hand edge.
+  // The stylus as the host sees it: the button's down state and the message.
+  if (frame == 20) {
+    levelrun::SetKey(VK_LBUTTON, true);
+    PostMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(600, 240));
+  }
+  if (frame == 24) {
+    levelrun::SetKey(VK_LBUTTON, false);
+    PostMessageW(MainWindow, WM_LBUTTONUP, 0, At(600, 240));
+  }
+  const bool held = PadRecords[0].buttons[PAD_CROSS].held;
+  if (frame > 2 && frame < 20 && held) g_seen.heldBefore = true;
+  if (frame > 20 && frame <= 24 && held) g_seen.jumpHeld = true;
+}
+
+TEST(LaunchRun, TheStylusButtonsAreOnInTheLevelAndActThere) {
+  levelrun::Program program;
+  g_seen = Seen{};
+  TouchPad_ResetForTest();
+  Main_SetFrameHook(Hook);
+  const int frames = 60;
+  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, frames);
+  Main_SetFrameHook(nullptr);
+  Keys_ResetForTest();
+  const uint8_t after = TouchPadEnabled;
+  TouchPad_ResetForTest();
+  ASSERT_EQ(rc, 0);
+  ASSERT_GT(g_seen.frames, 30);
+  EXPECT_EQ(g_seen.enabledFrames, g_seen.frames);
+  EXPECT_EQ(after, 0);
+  // The tap holds JUMP (pad button 1's record) while the stylus is down.
+  EXPECT_FALSE(g_seen.heldBefore);
+  EXPECT_TRUE(g_seen.jumpHeld);
+}
+
+}  // namespace
+
+namespace {
+
+// Every particle of a run is gone once its game has ended, in a career and a
+// single session alike (rough terrain and the scripted objects throw sparks).
+TEST(LaunchRun, NoParticleOutlivesTheGame) {
+  for (int32_t mode : {GAMEMODE_CAREER, GAMEMODE_SINGLE}) {
+    levelrun::Program program;
+    program.launch.mode = mode;
+    int32_t most = 0;
+    g_frameHook = [&most](int32_t frame) {
+      levelrun::SetKey(VK_UP, frame < 40);
+      most = std::max(most, LiveBitCount);
+    };
+    Main_SetFrameHook([](int32_t frame) { g_frameHook(frame); });
+    const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, 120);
+    Main_SetFrameHook(nullptr);
+    Keys_ResetForTest();
+    ASSERT_EQ(rc, 0) << mode;
+    EXPECT_GT(most, 0) << mode;  // the run had particles to free
+    EXPECT_EQ(LiveBitCount, 0) << mode;
+    EXPECT_EQ(BitBytesInUse, 0) << mode;
+  }
+}
+
+}  // namespace
