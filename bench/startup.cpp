@@ -1,9 +1,10 @@
 // Start-up of the game on the demo content: the program launched headless
 // for one frame, timed from just before the exec to its first swap (a small
 // preloaded library reports the swap's clock through a pipe). Beside it, the
-// same launch from exec to exit, teardown included; and the memory of a
-// 600-frame headless run against the floor a one-frame run already holds
-// (llvmpipe's libraries' pages and one frame).
+// same launch from exec to exit, teardown included; and the peak memory of a
+// 600-frame headless run with llvmpipe on one, two and its default number of
+// threads, beside the file pages (the driver's libraries) in it and the
+// floor a one-frame run already holds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -134,10 +135,11 @@ void BM_ExecToExit(benchmark::State& state) {
 }
 BENCHMARK(BM_ExecToExit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// Peak resident and anonymous memory (KB) of a headless run of `frames`,
-// sampled from /proc while it runs.
+// Peak resident, anonymous and file-backed memory (KB) of a headless run of
+// `frames`, sampled from /proc while it runs. The file pages are mostly the
+// driver's libraries (LLVM's text alone is about 46 MB).
 struct MemoryPeak {
-  long rssKb = 0, anonKb = 0;
+  long rssKb = 0, anonKb = 0, fileKb = 0;
   bool ok = false;
 };
 
@@ -153,7 +155,8 @@ long StatusField(pid_t pid, const char* field) {
   return v;
 }
 
-MemoryPeak RunForMemory(const Demo& d, int frames) {
+// threads: LP_NUM_THREADS for llvmpipe, empty for its default.
+MemoryPeak RunForMemory(const Demo& d, int frames, const std::string& threads = "") {
   const std::vector<std::string> args = {d.game.string(), "--root", d.root.string(), "--headless", "--frames",
                                          std::to_string(frames)};
   std::vector<char*> argv;
@@ -163,16 +166,24 @@ MemoryPeak RunForMemory(const Demo& d, int frames) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) env.emplace_back(*e);
+  if (!threads.empty()) env.push_back("LP_NUM_THREADS=" + threads);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
   MemoryPeak peak;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return peak;
   int status = 0;
   for (;;) {
-    const long hwm = StatusField(pid, "VmHWM"), anon = StatusField(pid, "RssAnon");
+    const long hwm = StatusField(pid, "VmHWM"), anon = StatusField(pid, "RssAnon"), file = StatusField(pid, "RssFile");
     if (hwm > peak.rssKb) peak.rssKb = hwm;
     if (anon > peak.anonKb) peak.anonKb = anon;
+    if (file > peak.fileKb) peak.fileKb = file;
     const pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
     if (w < 0) return peak;
@@ -182,7 +193,13 @@ MemoryPeak RunForMemory(const Demo& d, int frames) {
   return peak;
 }
 
-MemoryPeak g_run, g_floor;
+MemoryPeak g_floor;
+// The 600-frame run under each llvmpipe thread count: 1, 2 and its default.
+struct ThreadRun {
+  const char* threads;
+  MemoryPeak peak;
+};
+ThreadRun g_runs[] = {{"1", {}}, {"2", {}}, {"", {}}};
 
 void BM_HeadlessRunMemory(benchmark::State& state) {
   Demo& d = TheDemo();
@@ -192,28 +209,35 @@ void BM_HeadlessRunMemory(benchmark::State& state) {
   }
   for (auto _ : state) {
     g_floor = RunForMemory(d, 1);
-    g_run = RunForMemory(d, 600);
+    for (ThreadRun& r : g_runs) r.peak = RunForMemory(d, 600, r.threads);
   }
-  if (!g_floor.ok || !g_run.ok) state.SkipWithError("the game did not exit cleanly");
-  state.counters["peak_rss_MB"] = static_cast<double>(g_run.rssKb) / 1024.0;
+  bool ok = g_floor.ok;
+  for (const ThreadRun& r : g_runs) ok = ok && r.peak.ok;
+  if (!ok) state.SkipWithError("the game did not exit cleanly");
+  const MemoryPeak& def = g_runs[2].peak;
+  state.counters["peak_rss_MB"] = static_cast<double>(def.rssKb) / 1024.0;
   state.counters["floor_rss_MB"] = static_cast<double>(g_floor.rssKb) / 1024.0;
-  state.counters["peak_anon_MB"] = static_cast<double>(g_run.anonKb) / 1024.0;
+  state.counters["peak_anon_MB"] = static_cast<double>(def.anonKb) / 1024.0;
+  state.counters["peak_file_MB"] = static_cast<double>(def.fileKb) / 1024.0;
 }
 BENCHMARK(BM_HeadlessRunMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void Summary(const bench::Timings& t) {
   bench::Timing swap, exit;
-  if (!bench::Find(t, "BM_ExecToFirstSwap", swap)) return;
-  bench::Line("start-up: exec to the first swap", swap.realNs / 1e9, "s", "<= 0.15 s", swap.realNs <= 0.15e9);
+  if (bench::Find(t, "BM_ExecToFirstSwap", swap))
+    bench::Line("start-up: exec to the first swap", swap.realNs / 1e9, "s", "<= 0.15 s", swap.realNs <= 0.15e9);
   if (bench::Find(t, "BM_ExecToExit", exit))
     std::printf("    the same one-frame run from exec to exit: %.3f s\n", exit.realNs / 1e9);
-  if (g_run.ok && g_floor.ok && g_floor.rssKb > 0) {
-    std::printf("    600 headless frames: peak resident %.1f MB; a one-frame run's %.1f MB\n", g_run.rssKb / 1024.0,
-                g_floor.rssKb / 1024.0);
-    const double r = static_cast<double>(g_run.rssKb) / static_cast<double>(g_floor.rssKb);
-    bench::Line("peak resident, 600 frames / one frame (the floor)", r, "x", "<= 1.5x", r <= 1.5);
-    bench::Line("peak anonymous memory, 600 frames", g_run.anonKb / 1024.0, "MB", "<= 32 MB",
-                g_run.anonKb <= 32 * 1024);
+  if (!g_floor.ok) return;
+  std::printf("    a one-frame run: peak resident %.1f MB (file pages %.1f MB)\n", g_floor.rssKb / 1024.0,
+              g_floor.fileKb / 1024.0);
+  for (const ThreadRun& r : g_runs) {
+    if (!r.peak.ok) continue;
+    const std::string name = std::string("peak resident, 600 headless frames, LP_NUM_THREADS=") +
+                             (*r.threads ? r.threads : "default");
+    std::printf("    %s: anonymous %.1f MB, file pages %.1f MB\n", name.c_str(), r.peak.anonKb / 1024.0,
+                r.peak.fileKb / 1024.0);
+    bench::Line(name.c_str(), r.peak.rssKb / 1024.0, "MB", "<= 120 MB", r.peak.rssKb <= 120 * 1024);
   }
 }
 

@@ -8,6 +8,8 @@
 
 char AssertFile[512];
 uint32_t AssertLine;
+const char* AssertSiteFile = nullptr;
+int AssertSiteLine = 0;
 
 namespace {
 void StderrSink(const char* text) { std::fputs(text, stderr); }
@@ -30,13 +32,11 @@ void Debug_Printf(const char* format, ...) {
   if (g_sink) g_sink(buf);
 }
 
-void Debug_SetAssertSite(const char* file, int line) {
-  std::snprintf(AssertFile, sizeof AssertFile, "%s", file ? file : "");
-  AssertLine = static_cast<uint32_t>(line);
-}
 
 void Debug_AssertReport(uint8_t condition, const char* format, ...) {
   if (condition) return;
+  std::snprintf(AssertFile, sizeof AssertFile, "%s", AssertSiteFile ? AssertSiteFile : "");
+  AssertLine = static_cast<uint32_t>(AssertSiteLine);
   // vsnprintf always terminates, so a long message is cut, never left open.
   char msg[512];
   va_list ap;

@@ -12,8 +12,15 @@ void Debug_ShowLastError();
 uint32_t Bits_CountSet(uint32_t v);
 uint32_t Bits_CountTrailingZeros(uint32_t v);
 
-// Stores the source site the way the assert macro does.
-void Debug_SetAssertSite(const char* file, int line);
+// Stores the source site the way the assert macro does. Only the pointer and
+// line are kept here: a check that passes costs two stores, and the site is
+// copied into AssertFile/AssertLine when a report is made.
+extern const char* AssertSiteFile;
+extern int AssertSiteLine;
+inline void Debug_SetAssertSite(const char* file, int line) {
+  AssertSiteFile = file;
+  AssertSiteLine = line;
+}
 
 // Diagnostics are dropped; a sink lets tests (and ZV2_DEBUG=1) see them.
 using DebugSink = void (*)(const char* text);

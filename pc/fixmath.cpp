@@ -71,7 +71,9 @@ int32_t LongDivide(uint64_t N, uint32_t H, uint32_t D, bool negative, int32_t* o
     *out = -1;
     return FIX_OVERFLOW;
   }
-  uint32_t quot = static_cast<uint32_t>(N / D);
+  // Most quotients of a frame have a 32-bit dividend, and the narrow divide
+  // is several times cheaper than the wide one.
+  uint32_t quot = (N >> 32) == 0 ? static_cast<uint32_t>(N) / D : static_cast<uint32_t>(N / D);
   *out = static_cast<int32_t>(negative ? 0u - quot : quot);
   return FIX_OK;
 }

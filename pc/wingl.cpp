@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pc/debug.h"
@@ -39,6 +40,54 @@ const char16_t* g_className = nullptr;
 bool g_offscreen = false;
 uint32_t g_orientationFound = DMDO_0;
 WinCloseHook g_closeHook = nullptr;
+
+// Offscreen frames are paced as a swap chain would pace them: before a frame
+// is submitted, the one before it has been drawn. Without this llvmpipe
+// queues scene after scene and memory grows with the frames in flight.
+PFNEGLCREATESYNCKHRPROC g_createSync = nullptr;
+PFNEGLCLIENTWAITSYNCKHRPROC g_clientWaitSync = nullptr;
+PFNEGLDESTROYSYNCKHRPROC g_destroySync = nullptr;
+EGLSyncKHR g_frameFence = EGL_NO_SYNC_KHR;
+bool g_noFenceForTest = false;
+
+void FindFenceCalls(EGLDisplay dpy) {
+  g_createSync = nullptr;
+  g_clientWaitSync = nullptr;
+  g_destroySync = nullptr;
+  const char* ext = eglQueryString(dpy, EGL_EXTENSIONS);
+  if (g_noFenceForTest || !ext || !std::strstr(ext, "EGL_KHR_fence_sync")) return;
+  g_createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+  g_clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+  g_destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+  if (!g_createSync || !g_clientWaitSync || !g_destroySync) g_createSync = nullptr;
+}
+
+void DropFrameFence() {
+  if (g_frameFence != EGL_NO_SYNC_KHR && g_destroySync) g_destroySync(EglDisplay, g_frameFence);
+  g_frameFence = EGL_NO_SYNC_KHR;
+}
+
+// Waits for the previous frame's fence, then flushes this frame.
+void SubmitOffscreenFrame() {
+  if (!g_createSync) {
+    // No fence: finishing this frame before its swap bounds the queue too.
+    Gl_Finish();
+    return;
+  }
+  if (g_frameFence != EGL_NO_SYNC_KHR) {
+    GlLog_Mark("eglClientWaitSyncKHR()");
+    g_clientWaitSync(EglDisplay, g_frameFence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+    DropFrameFence();
+  }
+  Gl_Flush();
+}
+
+void PlaceFrameFence() {
+  if (!g_createSync) return;
+  DropFrameFence();
+  GlLog_Mark("eglCreateSyncKHR()");
+  g_frameFence = g_createSync(EglDisplay, EGL_SYNC_FENCE_KHR, nullptr);
+}
 
 int32_t SetOrientation(uint32_t orientation, uint32_t flags) {
   DEVMODEW dm{};
@@ -126,12 +175,14 @@ int32_t CreateEglObjects(void** contextSlot) {
     OutputDebugStringW(u"Unable to make current context");
     return 0;
   }
+  FindFenceCalls(dpy);
   return 1;
 }
 
 void DestroyEglObjects() {
   EGLDisplay dpy = EglDisplay;
   if (dpy == EGL_NO_DISPLAY) return;
+  DropFrameFence();
   if (EglSurface != EGL_NO_SURFACE) eglSwapBuffers(dpy, EglSurface);
   eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (EglContext != EGL_NO_CONTEXT) eglDestroyContext(dpy, EglContext);
@@ -257,11 +308,13 @@ void Egl_Shutdown() {
 }
 
 uint32_t Egl_SwapBuffers() {
-  // A pbuffer swap does not flush: without one llvmpipe keeps binning frame
-  // after frame until a scene fills, holding the memory of all of them.
-  if (g_offscreen) Gl_Flush();
+  // A pbuffer swap neither flushes nor waits: without both llvmpipe keeps
+  // binning frame after frame, holding the memory of all of them.
+  if (g_offscreen) SubmitOffscreenFrame();
   GlLog_Mark("eglSwapBuffers()");
-  return eglSwapBuffers(EglDisplay, EglSurface) ? 1u : 0u;
+  const bool ok = eglSwapBuffers(EglDisplay, EglSurface);
+  if (g_offscreen) PlaceFrameFence();
+  return ok ? 1u : 0u;
 }
 
 bool Egl_IsOffscreen() { return g_offscreen; }
@@ -304,6 +357,8 @@ void App_SetCloseHook(WinCloseHook hook) { g_closeHook = hook; }
 
 void WinGl_FailEglStepForTest(int step) { g_failStep = step; }
 
+void WinGl_NoFenceForTest(bool on) { g_noFenceForTest = on; }
+
 void WinGl_ResetForTest() {
   g_failStep = WINGL_EGL_STEP_NONE;
   if (D3DDevice) D3DDevice->Release();
@@ -317,5 +372,6 @@ void WinGl_ResetForTest() {
   g_offscreen = false;
   g_orientationFound = DMDO_0;
   g_closeHook = nullptr;
+  g_noFenceForTest = false;
   Window_ResetForTest();
 }

@@ -61,3 +61,5 @@ enum : int {
   WINGL_EGL_STEP_MAKE_CURRENT,
 };
 void WinGl_FailEglStepForTest(int step);
+// Tests: the next EGL set-up behaves as if the display had no fences.
+void WinGl_NoFenceForTest(bool on);

@@ -292,7 +292,8 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
   void* eglContext = nullptr;
   BatchRecord records[BATCH_RECORDS];
   int32_t recordsUsed = 0;
-  BatchRecord* queueHead = nullptr;
+  BatchRecord* queueHead = nullptr;  // oldest first
+  BatchRecord* queueTail = nullptr;
   uint32_t vertexFormat = 0;
   // Recorded GL state.
   uint8_t blendEnabled = 0;

@@ -103,11 +103,25 @@ void DrawArrays(const GLFixedVertex* g, uint32_t count, GLenum prim, bool tex, i
 }
 }  // namespace
 
+namespace {
+// A filled primitive whose vertices all share one place draws no pixel: the
+// position GL gets depends on x, y and w alone, so such a record can go.
+bool CollapsedToAPoint(uint32_t type, uint32_t n, const FixedTLVertex* v) {
+  if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLEFAN && type != D3DPT_POLYGON_PPC &&
+      type != D3DPT_PLAINPOLYGON_PPC)
+    return false;
+  for (uint32_t i = 1; i < n; ++i)
+    if (v[i].x != v[0].x || v[i].y != v[0].y || v[i].w != v[0].w) return false;
+  return true;
+}
+}  // namespace
+
 int32_t IDirect3DDevice8::DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount, const FixedTLVertex* verts) {
   if (!verts) return D3DERR_INVALIDCALL_PPC;
   if (!batching) return DrawImmediate(type, primCount, verts);
-  BatchRecord* rec = AllocBatchRecord();
   uint32_t n = VertexCount(type, primCount);
+  if (CollapsedToAPoint(type, n, verts)) return D3D_OK;
+  BatchRecord* rec = AllocBatchRecord();
   rec->type = type;
   rec->primCount = static_cast<int16_t>(primCount);
   rec->count = static_cast<int16_t>(n);
@@ -213,8 +227,12 @@ BatchRecord* IDirect3DDevice8::AllocBatchRecord() {
 }
 
 void IDirect3DDevice8::QueueBatchRecord(BatchRecord* rec) {
-  rec->next = queueHead;
-  queueHead = rec;
+  rec->next = nullptr;
+  if (queueHead)
+    queueTail->next = rec;
+  else
+    queueHead = rec;
+  queueTail = rec;
 }
 
 void IDirect3DDevice8::FlushIfPending() {
@@ -226,22 +244,9 @@ void IDirect3DDevice8::FlushIfPending() {
 
 void IDirect3DDevice8::ResetBatch() {
   queueHead = nullptr;
+  queueTail = nullptr;
   recordsUsed = 0;
 }
-
-namespace {
-// Queue order is newest first; drawing goes oldest first.
-int QueuedInOrder(BatchRecord* head, BatchRecord** out) {
-  int n = 0;
-  for (BatchRecord* r = head; r && n < BATCH_RECORDS; r = r->next) out[n++] = r;
-  for (int i = 0, j = n - 1; i < j; ++i, --j) {
-    BatchRecord* t = out[i];
-    out[i] = out[j];
-    out[j] = t;
-  }
-  return n;
-}
-}  // namespace
 
 void IDirect3DDevice8::DrawFixedTriangles(const GLFixedVertex* verts, int count) {
   DrawArrays(verts, static_cast<uint32_t>(count), GL_TRIANGLES, true, 4);
@@ -323,41 +328,139 @@ void EndPolygons(IDirect3DDevice8* dev) {
 
 void IDirect3DDevice8::DrawBatchedQuads() {
   if (!queueHead) return;
-  BatchRecord* order[BATCH_RECORDS];
-  int n = QueuedInOrder(queueHead, order);
   BeginPolygons(this, false);
-  for (int i = 0; i < n; ++i)
-    if (order[i]->type == D3DPT_POLYGON_PPC) AppendPolygon(this, *order[i]);
+  int n = 0;
+  for (const BatchRecord* r = queueHead; r && n < BATCH_RECORDS; r = r->next, ++n)
+    if (r->type == D3DPT_POLYGON_PPC) AppendPolygon(this, *r);
   EndPolygons(this);
 }
+
+namespace {
+// A run of queued records that GL can take as one draw: filled triangles
+// (lists, and fans as fans of triangles from their first vertex, the very
+// triangles GL makes of a fan), points or separate lines, all converted as a
+// single immediate record would be.
+enum Run { kNoRun = 0, kPolygonRun, kPlainRun, kTriangleRun, kPointRun, kLineRun };
+
+Run ImmediateRun(uint32_t type) {
+  switch (type) {
+    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLEFAN: return kTriangleRun;
+    case D3DPT_POINTLIST: return kPointRun;
+    case D3DPT_LINELIST: return kLineRun;
+    default: return kNoRun;
+  }
+}
+
+GLenum RunPrimitive(Run run) {
+  return run == kPointRun ? GL_POINTS : run == kLineRun ? GL_LINES : GL_TRIANGLES;
+}
+
+inline void ConvertImmediateVertex(const FixedTLVertex& v, GLFixedVertex& g, bool tex) {
+  g = GLFixedVertex{};
+  if (tex) {
+    int32_t r = Recip16(v.w);
+    g.x = Mul16(v.x, r);
+    g.y = Mul16(v.y, r);
+    g.z = Mul16(-v.z, r);
+    g.w = r;
+    g.u = v.u;
+    g.v = v.v;
+  } else {
+    g.x = v.x;
+    g.y = v.y;
+    g.z = -v.z;
+  }
+  SetColour(g, v.colour);
+}
+
+void DrawImmediateRun(Run run, bool tex) {
+  if (g_quadUsed > 0) DrawArrays(g_quadBuffer, static_cast<uint32_t>(g_quadUsed), RunPrimitive(run), tex, tex ? 4 : 3);
+  g_quadUsed = 0;
+}
+
+void AppendImmediate(Run run, bool tex, const BatchRecord& rec) {
+  const int k = rec.count;
+  const bool fan = rec.type == D3DPT_TRIANGLEFAN;
+  const int slots = fan ? (k >= 3 ? 3 * (k - 2) : 0) : k;
+  if (g_quadUsed + slots > QUAD_BUFFER_VERTICES) DrawImmediateRun(run, tex);
+  GLFixedVertex* out = g_quadBuffer + g_quadUsed;
+  if (fan) {
+    if (k < 3) return;
+    GLFixedVertex first, prev;
+    ConvertImmediateVertex(rec.v[0], first, tex);
+    ConvertImmediateVertex(rec.v[1], prev, tex);
+    for (int i = 2; i < k; ++i) {
+      out[0] = first;
+      out[1] = prev;
+      ConvertImmediateVertex(rec.v[i], out[2], tex);
+      prev = out[2];
+      out += 3;
+    }
+  } else {
+    for (int i = 0; i < k; ++i) ConvertImmediateVertex(rec.v[i], *out++, tex);
+  }
+  g_quadUsed = static_cast<int>(out - g_quadBuffer);
+}
+}  // namespace
 
 void IDirect3DDevice8::FlushBatch() {
   // Everything is drawn in the order it was queued, so overlapping
   // translucent primitives keep the ordering table's back-to-front order;
-  // runs of polygons still share the quad buffer. Plain polygons draw only
-  // in the untextured format, like the immediate untextured draws.
+  // consecutive records GL can take together share one draw through the
+  // quad buffer. Plain polygons draw only in the untextured format, like the
+  // immediate untextured draws.
   batching = 0;
-  BatchRecord* order[BATCH_RECORDS];
-  int n = QueuedInOrder(queueHead, order);
   const bool plainSuits = vertexFormat == D3DFVF_TL_COLOUR;
-  int run = 0;  // the polygon type of the open run, 0 for none
-  for (int i = 0; i < n; ++i) {
-    const BatchRecord& rec = *order[i];
+  const bool tex = vertexFormat == D3DFVF_TL_COLOUR_TEX1;
+  Run run = kNoRun;
+  bool immediateState = false;  // texture enable and filters applied
+  auto endRun = [&] {
+    if (run == kPolygonRun || run == kPlainRun) {
+      EndPolygons(this);
+    } else if (run != kNoRun) {
+      DrawImmediateRun(run, tex);
+      ArraysOff();
+    }
+    run = kNoRun;
+  };
+  int n = 0;
+  for (const BatchRecord* r = queueHead; r && n < BATCH_RECORDS; r = r->next, ++n) {
+    const BatchRecord& rec = *r;
     const bool polygon = rec.type == D3DPT_POLYGON_PPC || (rec.type == D3DPT_PLAINPOLYGON_PPC && plainSuits);
     if (polygon) {
-      if (run != static_cast<int>(rec.type)) {
-        if (run) EndPolygons(this);
-        BeginPolygons(this, rec.type == D3DPT_PLAINPOLYGON_PPC);
-        run = static_cast<int>(rec.type);
+      const Run want = rec.type == D3DPT_PLAINPOLYGON_PPC ? kPlainRun : kPolygonRun;
+      if (run != want) {
+        endRun();
+        BeginPolygons(this, want == kPlainRun);
+        run = want;
       }
       AppendPolygon(this, rec);
       continue;
     }
-    if (run) EndPolygons(this);
-    run = 0;
-    if (rec.type == D3DPT_PLAINPOLYGON_PPC) continue;  // format does not suit: dropped
+    if (rec.type == D3DPT_PLAINPOLYGON_PPC) {  // format does not suit: dropped
+      endRun();
+      continue;
+    }
+    const Run want = ImmediateRun(rec.type);
+    if (want != kNoRun && FormatSuits(rec.type, vertexFormat)) {
+      if (run != want) {
+        endRun();
+        if (!immediateState) {
+          ApplyTextureEnable();
+          Filters();
+          immediateState = true;
+        }
+        ArraysOn(tex);
+        g_quadUsed = 0;
+        run = want;
+      }
+      AppendImmediate(run, tex, rec);
+      continue;
+    }
+    endRun();
     DrawFixedPrimitiveUP(rec.type, static_cast<uint32_t>(static_cast<uint16_t>(rec.primCount)), rec.v);
   }
-  if (run) EndPolygons(this);
+  endRun();
   batching = 1;
 }

@@ -169,7 +169,10 @@ void Gl_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum
   GLLOG("glReadPixels(%d,%d,%d,%d)", x, y, w, h);
   SEND(glReadPixels(x, y, w, h, format, type, out));
 }
-void Gl_Finish() { SEND(glFinish()); }
+void Gl_Finish() {
+  GLLOG("glFinish()");
+  SEND(glFinish());
+}
 void Gl_Flush() {
   GLLOG("glFlush()");
   SEND(glFlush());

@@ -9,7 +9,9 @@ TEST_F(DeviceTest, The301stRecordFlushesTheFirst300) {
   EXPECT_EQ(GlLog_Count("glDrawArrays"), 0u);
   EXPECT_EQ(dev->recordsUsed, 300);
   ASSERT_EQ(dev->DrawFixedPrimitiveUP(D3DPT_TRIANGLELIST, 1, t), 0);
-  EXPECT_EQ(GlLog_Count("glDrawArrays"), 300u);
+  // The 300 triangles go as one run through the 300-vertex buffer.
+  EXPECT_EQ(Named("glDrawArrays"), (std::vector<std::string>{"glDrawArrays(4,0,300)", "glDrawArrays(4,0,300)",
+                                                             "glDrawArrays(4,0,300)"}));
   EXPECT_EQ(dev->recordsUsed, 1);
   ASSERT_NE(dev->queueHead, nullptr);
   EXPECT_EQ(dev->queueHead->next, nullptr);
@@ -135,6 +137,86 @@ TEST_F(DeviceTest, TexturedFloatFanMatchesTriangleList) {
   EXPECT_EQ(Pixel(f, 320, 120), 0x00FFFFu);
   EXPECT_EQ(Pixel(f, 405, 105), 0xFF00FFu);
   EXPECT_EQ(Pixel(f, 345, 120), 0u);
+}
+
+// Filled records whose vertices share one place draw nothing and are not
+// queued; points and lines are kept whatever their places.
+TEST_F(DeviceTest, RecordsCollapsedToAPointAreNotQueued) {
+  dev->SetVertexShader(D3DFVF_TL_COLOUR);
+  const FixedTLVertex p = V(5 << 16, 7 << 16, 0xFFFFFFFF);
+  FixedTLVertex same[6] = {p, p, p, p, p, p};
+  same[2].z = 99;  // depth and colour do not give it an area
+  same[3].colour = 0xFF00FF00;
+  struct Case {
+    uint32_t type, prims;
+    bool queued;
+  } cases[] = {
+      {D3DPT_TRIANGLELIST, 1, false}, {D3DPT_TRIANGLELIST, 2, false}, {D3DPT_TRIANGLEFAN, 2, false},
+      {D3DPT_POLYGON_PPC, 2, false},  {D3DPT_PLAINPOLYGON_PPC, 4, false}, {D3DPT_POINTLIST, 1, true},
+      {D3DPT_LINELIST, 1, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(dev->DrawFixedPrimitiveUP(c.type, c.prims, same), 0);
+    EXPECT_EQ(dev->queueHead != nullptr, c.queued) << c.type;
+    dev->ResetBatch();
+  }
+  // One vertex elsewhere, or another weight, is a shape again.
+  FixedTLVertex moved[3] = {p, p, p};
+  moved[2].x += 1;
+  dev->DrawFixedPrimitiveUP(D3DPT_TRIANGLELIST, 1, moved);
+  EXPECT_NE(dev->queueHead, nullptr);
+  dev->ResetBatch();
+  FixedTLVertex weighed[4] = {p, p, p, p};
+  weighed[1].w = 0x2000;
+  dev->DrawFixedPrimitiveUP(D3DPT_POLYGON_PPC, 2, weighed);
+  EXPECT_NE(dev->queueHead, nullptr);
+  dev->ResetBatch();
+}
+
+// Consecutive triangle lists and fans of one state go as one draw, and land
+// on the pixels GL gives each drawn on its own (lists and fans as such).
+TEST_F(DeviceTest, ConsecutiveTrianglesAndFansShareOneDrawOnTheSamePixels) {
+  for (uint32_t fvf : {static_cast<uint32_t>(D3DFVF_TL_COLOUR), static_cast<uint32_t>(D3DFVF_TL_COLOUR_TEX1)}) {
+    auto draw = [&] {
+      OpenFrame();
+      dev->SetVertexShader(fvf);
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+      dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+      dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+      const int32_t w = fvf == D3DFVF_TL_COLOUR ? 0x10000 : 0x8000;
+      const int32_t s = fvf == D3DFVF_TL_COLOUR ? 16 : 15;  // positions are divided by w when textured
+      for (int i = 0; i < 12; ++i) {
+        const int x = 20 + 37 * i, y = 30 + 11 * i;
+        FixedTLVertex t[3] = {V(x << s, y << s, 0xFF402010u, w), V((x + 90) << s, (y + 7) << s, 0xFF104020u, w),
+                              V((x + 13) << s, (y + 81) << s, 0xFF201040u, w)};
+        dev->DrawFixedPrimitiveUP(D3DPT_TRIANGLELIST, 1, t);
+        FixedTLVertex f[5] = {V((x + 5) << s, (y + 100) << s, 0xFF303030u, w),
+                              V((x + 60) << s, (y + 104) << s, 0xFF600000u, w),
+                              V((x + 70) << s, (y + 150) << s, 0xFF006000u, w),
+                              V((x + 30) << s, (y + 170) << s, 0xFF000060u, w),
+                              V((x + 1) << s, (y + 140) << s, 0xFF202020u, w)};
+        dev->DrawFixedPrimitiveUP(D3DPT_TRIANGLEFAN, 3, f);
+      }
+      dev->FlushIfPending();
+      return Frame();
+    };
+    GlLog_Clear();
+    const std::vector<uint8_t> merged = draw();
+    EXPECT_EQ(GlLog_Count("glDrawArrays"), 1u) << fvf;  // 12 * 3 + 12 * 9 = 144 vertices
+    dev->batching = 0;
+    GlLog_Clear();
+    const std::vector<uint8_t> alone = draw();
+    dev->batching = 1;
+    EXPECT_EQ(GlLog_Count("glDrawArrays"), 24u) << fvf;
+    ASSERT_EQ(merged.size(), alone.size());
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i < merged.size(); ++i) {
+      differing += merged[i] != alone[i];
+      lit += alone[i] != 0;
+    }
+    EXPECT_EQ(differing, 0u) << fvf;
+    EXPECT_GT(lit, 10000u) << fvf;
+  }
 }
 
 }  // namespace

@@ -218,4 +218,54 @@ TEST_F(PresentTest, OffscreenFramesAreFlushedBeforeEachSwap) {
   EXPECT_EQ(GlLog_Count("glDrawArrays"), 3u);
 }
 
+// Offscreen frames are paced like a swap chain's: each frame's swap places a
+// fence, and the next frame waits for it before it is flushed, so at most one
+// frame is being drawn while the next one is queued.
+TEST_F(PresentTest, OffscreenFrameWaitsForTheFrameBeforeItBeforeItIsSubmitted) {
+  ASSERT_TRUE(Egl_IsOffscreen());
+  for (int frame = 0; frame < 3; ++frame) {
+    OpenFrame();
+    FixedTLVertex q[4];
+    Quad(q, 0, 0, 40, 40, 0xFF00FF00);
+    dev->DrawFixedPrimitiveUP(D3DPT_POLYGON_PPC, 2, q);
+    EXPECT_EQ(dev->Present(), 0);
+  }
+  std::vector<std::string> marks;
+  for (const std::string& c : Calls())
+    if (c == "eglClientWaitSyncKHR()" || c == "eglCreateSyncKHR()" || c == "glFlush()" || c == "eglSwapBuffers()")
+      marks.push_back(c);
+  const std::vector<std::string> expected = {
+      "glFlush()",  "eglSwapBuffers()", "eglCreateSyncKHR()",                                              // frame 1
+      "eglClientWaitSyncKHR()", "glFlush()", "eglSwapBuffers()", "eglCreateSyncKHR()",                     // frame 2
+      "eglClientWaitSyncKHR()", "glFlush()", "eglSwapBuffers()", "eglCreateSyncKHR()"};                    // frame 3
+  EXPECT_EQ(marks, expected);
+}
+
+// Where the display has no fences each offscreen frame is finished before its
+// swap instead.
+TEST_F(PresentTest, OffscreenFrameWithoutFencesIsFinishedBeforeItsSwap) {
+  WinGl_ResetForTest();
+  WinGl_NoFenceForTest(true);
+  Win_SetupDisplay();
+  ASSERT_NE(D3DDevice, nullptr);
+  dev = D3DDevice;
+  GlLog_Clear();
+  for (int frame = 0; frame < 2; ++frame) {
+    OpenFrame();
+    FixedTLVertex q[4];
+    Quad(q, 0, 0, 40, 40, 0xFF00FF00);
+    dev->DrawFixedPrimitiveUP(D3DPT_POLYGON_PPC, 2, q);
+    EXPECT_EQ(dev->Present(), 0);
+  }
+  const std::vector<std::string> calls = Calls();
+  int swaps = 0;
+  for (size_t i = 1; i < calls.size(); ++i) {
+    if (calls[i] != "eglSwapBuffers()") continue;
+    ++swaps;
+    EXPECT_EQ(calls[i - 1], "glFinish()") << "swap " << swaps;
+  }
+  EXPECT_EQ(swaps, 2);
+  EXPECT_EQ(GlLog_Count("eglCreateSyncKHR"), 0u);
+}
+
 }  // namespace

@@ -37,6 +37,19 @@ TEST_F(DebugTest, PassingAssertIsSilent) {
   EXPECT_TRUE(g_lines.empty());
 }
 
+TEST_F(DebugTest, PassingAssertLeavesTheReportedSite) {
+  // The site is written out only when a report is made, so a check that
+  // passes later does not replace the site of the last failure.
+  Debug_SetAssertSite("first", 11);
+  Debug_AssertReport(0, "x");
+  Debug_SetAssertSite("second", 22);
+  Debug_AssertReport(1, "y");
+  EXPECT_STREQ(AssertFile, "first");
+  EXPECT_EQ(AssertLine, 11u);
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0], "ASSERT!: first(11):\tx\n");
+}
+
 TEST_F(DebugTest, ReportFormat) {
   ZV_ASSERT(0, "Bad %s %d", "thing", 7);
   ASSERT_EQ(g_lines.size(), 1u);
