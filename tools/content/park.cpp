@@ -492,8 +492,16 @@ void AddDemoRailModels(Builder& b) {
   const Material steel = Mat(T_METAL, {215, 220, 230}, SURF_NO_COLLIDE);
   const Material post = Mat(T_METAL, {150, 155, 165}, SURF_NO_COLLIDE);
   uint32_t number = 0;
-  for (const DemoRail& rail : DemoRails()) {
-    Mesh m;
+  const std::vector<DemoRail>& rails = DemoRails();
+  Mesh m;
+  for (size_t r = 0; r < rails.size(); r++) {
+    const DemoRail& rail = rails[r];
+    // The branch's arms share the stem's model (and its post where they meet).
+    const bool arm = r == RAIL_ARM1 || r == RAIL_ARM2;
+    if (!arm && !m.Empty()) {
+      b.Add(m, RAIL_MODEL_CHECKSUM + number++);
+      m = Mesh();
+    }
     auto at = [](const std::array<int32_t, 3>& v) { return P{double(v[0]), double(v[1]), double(v[2])}; };
     const size_t n = rail.points.size(), spans = rail.closed ? n : n - 1;
     for (size_t i = 0; i < spans; i++) {
@@ -509,12 +517,12 @@ void AddDemoRailModels(Builder& b) {
       m.Quad(a - side, a + side, a - side + down, a + side + down, along * -1.0, steel);
       m.Quad(c - side, c + side, c - side + down, c + side + down, along, steel);
     }
-    for (const auto& v : rail.points) {
-      const P p = at(v);
+    for (size_t i = arm ? 1 : 0; i < n; i++) {
+      const P p = at(rail.points[i]);
       m.Box({p.x - POST, p.y + BAR, p.z - POST}, {p.x + POST, 0, p.z + POST}, post, post, 60);
     }
-    b.Add(m, RAIL_MODEL_CHECKSUM + number++);
   }
+  if (!m.Empty()) b.Add(m, RAIL_MODEL_CHECKSUM + number);
 }
 
 // The level's goal item: a wrench, placed by the pickups, not in the park.
