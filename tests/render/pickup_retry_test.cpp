@@ -14,6 +14,7 @@
 #include "game/skater/mech.h"
 #include "game/world/main.h"
 #include "game/world/powerup.h"
+#include "pc/pcinput.h"
 #include "pc/platform/png.h"
 #include "tests/support/level_run.h"
 #include "tests/support/png_read.h"
@@ -56,6 +57,10 @@ void Hook(int32_t frame) {
 
 TEST(PickupRetry, TheWrenchesKeepTheirModelAfterARetry) {
   g_script = Script{};
+  // Nothing left over from an earlier run: a paused game runs no pickup's
+  // frame step, and a held Start pauses.
+  Input_InjectPadButton(0);
+  GamePaused = 0;
   levelrun::Program program;
   program.launch.mode = GAMEMODE_CAREER;
   Main_SetFrameHook(Hook);

@@ -237,7 +237,7 @@ bool FntWriter_WriteDemo(const DemoContext& ctx) {
   return FntWriter_WriteFile(dir + "time.fnt", FntWriter_DemoDigits(2, 0xF0F0F0)) &&
          FntWriter_WriteFile(dir + "score.fnt", FntWriter_DemoDigits(2, 0xF8D040)) &&
          FntWriter_WriteFile(dir + "q7tricks.fnt", FntWriter_DemoFull(2, 0xF0F0F0)) &&
-         FntWriter_WriteFile(dir + "ingame1.fnt", FntWriter_DemoFull(1, 0xF0F0F0)) &&
+         FntWriter_WriteFile(dir + "ingame1.fnt", FntWriter_DemoFull(2, 0xF0F0F0)) &&
          BmpWriter_WriteFile(dir + "scorep.bmp", ScoreBackdrop()) &&
          BmpWriter_WriteFile(dir + "spec_bar.bmp", SpecialBar()) &&
          BmpWriter_WriteFile(dir + "paused.bmp", PausedIcon()) &&
