@@ -8,7 +8,7 @@ ARGS  ?=
 
 FUZZERS := $(addprefix fuzz_,$(basename $(notdir $(wildcard tests/fuzz/*.cpp))))
 
-.PHONY: run deps build demo test test-release test-asan bench fuzz fuzz-smoke clean
+.PHONY: run deps configure build build-all demo test test-release test-asan bench fuzz fuzz-smoke clean
 
 run: deps build demo
 	$(BUILD)/zorvane2 --root $(DEMO) $(ARGS)
@@ -16,8 +16,14 @@ run: deps build demo
 deps:
 	scripts/install-deps
 
-build:
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The game, the tools and the content writer only; tests and benchmarks are built by build-all.
+build: configure
+	cmake --build $(BUILD) -j$(JOBS) --target zorvane2 respack zv2content
+
+build-all: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 demo: build
@@ -25,7 +31,7 @@ demo: build
 
 test: test-release test-asan
 
-test-release: build
+test-release: build-all
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-asan:
@@ -33,7 +39,7 @@ test-asan:
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp ctest --output-on-failure -j$(JOBS)
 
-bench: build
+bench: build-all
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
 # libFuzzer targets (clang): build-fuzz/tests/fuzz_* CORPUS_DIR

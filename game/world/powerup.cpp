@@ -98,6 +98,7 @@ CPowerUp::CPowerUp(int32_t type, const CVector& pos, const CVector& vel, int32_t
   mShadowSize = 300;
   Ob_SetModel(this, "items");
   const TypeInfo* info = Info(type);
+  bool modelMissing = false;
   if (info == nullptr || type == POWERUP_UNUSED) {
     ZV_ASSERT(0, "Bad powerup type");
   } else {
@@ -122,14 +123,25 @@ CPowerUp::CPowerUp(int32_t type, const CVector& pos, const CVector& vel, int32_t
         if (own >= 0) {
           mRegion = static_cast<uint8_t>(own);
           region = own;
+        } else {
+          // Cleared by a restart in place and not spooled again yet.
+          mAwaitedModel = model;
+          region = -1;
         }
       }
     }
     if (region >= 0 && region < MAXPSXS) {
       mModelIndex = static_cast<uint16_t>(Spool_GetModel(model, region));
       // A model the region lacks comes back as its first one (a level's
-      // floor, hanging in the air over the skater): draw nothing instead.
-      if (Spool_GetItemModelFast(this) != model) mRegion = 255;
+      // floor, hanging in the air over the skater): draw nothing instead,
+      // and, hidden, it cannot be collected either.
+      if (Spool_GetItemModelFast(this) != model) {
+        mRegion = 255;
+        modelMissing = true;
+      }
+    } else if (mAwaitedModel != 0) {
+      mRegion = 255;
+      modelMissing = true;
     }
     if (IsCash(type) && node >= 0 && Career_IsMoneyNodeCollected(node)) mLifetime = 1;
   }
@@ -141,7 +153,8 @@ CPowerUp::CPowerUp(int32_t type, const CVector& pos, const CVector& vel, int32_t
     mLifetime = 1;
   }
   Ob_LinkToList(this, &PowerUpList);
-  if (!mHasGlow) HideAndSuspend();
+  // Medals are never collected and follow the camera whatever they wear.
+  if (!mHasGlow || (modelMissing && !IsMedal(type))) HideAndSuspend();
   if (LevelIndex >= 10 && LevelIndex != 13) {
     HideAndSuspend();
     mFlags |= BODY_KILLED;
@@ -286,9 +299,25 @@ void CPowerUp::Move() {
   mShadowSize = static_cast<uint16_t>(h != 0 ? 140 - h * 60 / 128 : 0);
 }
 
+void CPowerUp::FindAwaitedModel() {
+  const int32_t own = LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? Spool_FindRegion(LevelTable[LevelIndex].mTrigName) : -1;
+  if (own < 0 || SpoolRegions[own].state == SPOOL_STATE_LOADING || SpoolRegions[own].data == nullptr) return;
+  const uint32_t model = mAwaitedModel;
+  mAwaitedModel = 0;
+  mRegion = static_cast<uint8_t>(own);
+  mModelIndex = static_cast<uint16_t>(Spool_GetModel(model, own));
+  if (Spool_GetItemModelFast(this) != model) {
+    mRegion = 255;
+    return;
+  }
+  mItemFlags &= uint16_t(~(ITEM_HIDDEN_VIEW0 | ITEM_HIDDEN_VIEW1));
+  Ob_EnableShadow(this);
+}
+
 void CPowerUp::AI() {
   StepLifetime();
   if (mFlags & BODY_KILLED) return;
+  if (mAwaitedModel != 0) FindAwaitedModel();
   const int32_t fog = M3dRenderState.farClip;
   if (PlayerCount != 2) {
     if (mItemFlags & ITEM_HIDDEN_VIEW0) return;

@@ -69,9 +69,15 @@ class CPowerUp : public CBody {
   uint16_t mLifetime = 0;
   CSVector mCameraOffset{};
   uint32_t mFramesLived = 0;
+  // A goal item made while its level's model file is not loaded (a restart
+  // in place spools it again after the parse): its model checksum, found on
+  // the first frame the file is there; 0 when none is awaited.
+  uint32_t mAwaitedModel = 0;
 
  private:
   void StepLifetime();
+  // Puts on the awaited model once the level's own region has it.
+  void FindAwaitedModel();
   void Move();
   // Creates the glow on the first visible frame and pulses its rings.
   void StepGlow();

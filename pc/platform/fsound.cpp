@@ -5,6 +5,8 @@
 #include "pc/platform/bytes.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "pc/files/pcfile.h"
@@ -88,6 +91,7 @@ size_t g_poolUsed = 0;
 bool g_useDevice = true;
 SDL_AudioDeviceID g_device = 0;
 bool g_sdlAudio = false;
+bool g_saidSilent = false;
 
 int g_failInit = 0;
 int g_failMemory = 0;
@@ -376,6 +380,61 @@ bool FSOUND_SetMemorySystem(void* pool, int len, FSOUND_ALLOCCALLBACK alloc, FSO
   return true;
 }
 
+namespace {
+
+// Without a sound card the drivers' own libraries (ALSA above all) print a
+// screenful of complaints while SDL probes them; they go to /dev/null.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = dup(2);
+    if (saved_ >= 0) dup2(null, 2);
+    close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// The driver SDL picks first can start and still have no device: each other
+// driver is tried in SDL's order (a driver named by SDL_AUDIODRIVER alone),
+// and none open leaves the mixer to FSOUND_Mixer_Pull.
+void OpenDevice(int mixRate) {
+  SDL_AudioSpec want{};
+  want.freq = mixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  SDL_AudioSpec have{};
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  g_sdlAudio = true;
+  g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (g_device || SDL_getenv("SDL_AUDIODRIVER")) return;
+  const char* first = SDL_GetCurrentAudioDriver();
+  const std::string tried = first ? first : "";
+  for (int i = 0; i < SDL_GetNumAudioDrivers() && !g_device; i++) {
+    const std::string name = SDL_GetAudioDriver(i);
+    // The silent ones are the fallback's own business.
+    if (name == tried || name == "dummy" || name == "disk") continue;
+    if (SDL_AudioInit(name.c_str()) == 0) g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+}
+
+}  // namespace
+
 bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
   {
     std::lock_guard<std::recursive_mutex> g(g_lock);
@@ -392,17 +451,12 @@ bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
     g_init = true;
   }
   if (g_useDevice) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      g_sdlAudio = true;
-      SDL_AudioSpec want{};
-      want.freq = mixRate;
-      want.format = AUDIO_S16SYS;
-      want.channels = 2;
-      want.samples = 1024;
-      want.callback = AudioCallback;
-      SDL_AudioSpec have{};
-      g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-      if (g_device) SDL_PauseAudioDevice(g_device, 0);
+    OpenDevice(mixRate);
+    if (g_device) SDL_PauseAudioDevice(g_device, 0);
+    else if (!g_saidSilent) {
+      // The library opens again with each bank set: say it once.
+      g_saidSilent = true;
+      std::fputs("No audio device: sound is silent\n", stderr);
     }
   }
   return true;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/engine/collide.h"
 #include "game/engine/utils.h"
+#include "game/world/rail.h"
+#include "game/world/trig.h"
 #include "pc/fixmath.h"
 #include "tests/models/models_fixture.h"
 #include "game/skater/roster.h"
@@ -188,6 +191,55 @@ TEST_F(DemoPark, TrickObjectsNameParkItemsAndTheGoalItemModelIsInTheFile) {
   const uint32_t models = Spool_ModelCount(region_);
   EXPECT_EQ(std::count(r.modelChecksums, r.modelChecksums + models, trgw::PARK_WRENCH_CHECKSUM), 1);
   EXPECT_EQ(Spool_FindItemByChecksum(trgw::PARK_WRENCH_CHECKSUM), nullptr);
+}
+
+TEST_F(DemoPark, EveryRailAboveTheFloorIsDrawnAsABarThatBlocksNothing) {
+  ASSERT_GE(region_, 0);
+  // The rails of the demo's trigger file.
+  const std::vector<uint8_t> trg = trgw::DemoParkTrg();
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(trg.size()), 0, 1));
+  std::memcpy(block, trg.data(), trg.size());
+  ASSERT_TRUE(Trig_Install(block, uint32_t(trg.size()), "park"));
+  Rail_Init();
+  // The park's items whose model's top lies at a rail's height: box words
+  // at bytes 12, 16 and 20 of the model, low bound in the high half.
+  struct Box {
+    int32_t lo[3], hi[3];
+  };
+  std::vector<Box> boxes;
+  for (CItem* it = EnviroItemList; it != nullptr; it = it->mNext) {
+    const uint8_t* m = Spool_ModelAt(it->mRegion, it->mModelIndex);
+    if (m == nullptr) continue;
+    Box b{};
+    const int32_t at[3] = {it->mPos.x >> 12, it->mPos.y >> 12, it->mPos.z >> 12};
+    for (int k = 0; k < 3; k++) {
+      uint32_t w;
+      std::memcpy(&w, m + 12 + 4 * k, 4);
+      b.lo[k] = at[k] + int16_t(w >> 16);
+      b.hi[k] = at[k] + int16_t(w & 0xFFFF);
+    }
+    boxes.push_back(b);
+  }
+  int raised = 0;
+  for (CRail* r = RailList; r != nullptr; r = r->mNext) {
+    const int32_t y = r->mMin[1] >> 12;
+    if (y != -40) continue;  // the ledge's and the coping's rails are their own models' edges
+    raised++;
+    bool drawn = false;
+    for (const Box& b : boxes)
+      drawn = drawn || (b.lo[1] >= y - 2 && b.lo[1] <= y + 2 && b.lo[0] <= (r->mMin[0] >> 12) &&
+                        b.hi[0] >= (r->mMax[0] >> 12) && b.lo[2] <= (r->mMin[2] >> 12) &&
+                        b.hi[2] >= (r->mMax[2] >> 12));
+    EXPECT_TRUE(drawn) << "rail from node " << r->mStartNode;
+  }
+  // The handrail, the bent rail, the square, the branch and its arm that the
+  // branch's walk does not follow, the switched rail.
+  EXPECT_EQ(raised, 6);
+  // A line through the handrail's bar, along the floor, hits nothing of it.
+  const CollisionLine l = Cast(U(-700, -36, -1700), U(-500, -36, -1700));
+  EXPECT_EQ(l.hitItem, nullptr);
+  Rail_DeleteAll();
+  Trig_Free();
 }
 
 TEST_F(DemoPark, TheItemsFileHoldsEveryPickupModelByItsChecksum) {

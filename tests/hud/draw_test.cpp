@@ -204,7 +204,8 @@ TEST_F(HudDrawTest, MessageLayerImmediateText) {
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].r, 1);
   EXPECT_EQ(q[0].b, 3);
-  EXPECT_EQ(Mess_GetStringWidth("AB"), 2 * (6 + 2));
+  // Glyphs of the demo font 12 wide (5 cells and a gap, doubled), 2 apart.
+  EXPECT_EQ(Mess_GetStringWidth("AB"), 2 * (12 + 2));
   Mess_SetCurrentFont("x");
   EXPECT_TRUE(Saw("Mess_SetCurrentFont is no longer used."));
   Mess_FreeFont();

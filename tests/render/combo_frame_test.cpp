@@ -72,7 +72,7 @@ TEST(ComboFrame, SkaterAndHudDuringAScriptedCombo) {
   // The score backdrop top left (dark inside), the score in yellow right of
   // it, the time in red at the top centre.
   auto dark = [](const uint8_t* p) { return p[0] < 80 && p[1] < 80 && p[2] < 110; };
-  EXPECT_GT(CountPixels(im, 40, 60, 100, 170, dark), 60 * 110 * 8 / 10);
+  EXPECT_GT(CountPixels(im, 40, 60, 100, 96, dark), 60 * 36 * 8 / 10);
   auto yellow = [](const uint8_t* p) { return p[0] > 150 && p[1] > 120 && p[2] < 90; };
   EXPECT_GT(CountPixels(im, 160, 60, 230, 130, yellow), 20);
   auto red = [](const uint8_t* p) { return p[0] > 150 && p[1] < 120 && p[2] < 120; };

@@ -22,6 +22,8 @@ struct HudScript {
 } g_hud;
 
 void HudHook(int32_t frame) {
+  // A special meter two thirds full for the clean frame.
+  if (frame >= 8 && frame <= 12 && MechList != nullptr) static_cast<CVesk*>(MechList)->mSpecialMeter = 2000 << 12;
   if (frame == 12) Png_WriteCapturedFrame(g_hud.clean);
   if (frame == g_hud.comboFrame && MechList != nullptr) {
     Panel* p = &static_cast<CVesk*>(MechList)->mPanel;
@@ -56,9 +58,16 @@ TEST_F(HudFrame, ScoreTimeAndTrickLineAreDrawnAtTheirPlaces) {
   ASSERT_EQ(combo.w, 640u);
 
   // The score backdrop: 64 x 64 virtual units from (25, 25), 1.25 x 2 host
-  // pixels each; its inside is dark.
+  // pixels each; the inside of its plate (rows 4 to 23) is dark.
   auto dark = [](const uint8_t* p) { return p[0] < 80 && p[1] < 80 && p[2] < 110; };
-  EXPECT_GT(CountPixels(clean, 40, 60, 100, 170, dark), 60 * 110 * 8 / 10);
+  EXPECT_GT(CountPixels(clean, 40, 60, 100, 96, dark), 60 * 36 * 8 / 10);
+  // Below it, the special meter's three lines (virtual (24, 55), 80 wide two
+  // thirds full) in green, not hidden by the backdrop or the special bar's trough;
+  // the trough's gold rim shows round its left part.
+  auto green = [](const uint8_t* p) { return p[1] > 100 && p[0] < 60 && p[1] > p[2]; };
+  EXPECT_GT(CountPixels(clean, 36, 110, 126, 116, green), 90 * 6 * 7 / 10);
+  auto gold = [](const uint8_t* p) { return p[0] > 170 && p[1] > 140 && p[2] < 110; };
+  EXPECT_GT(CountPixels(clean, 30, 102, 100, 124, gold), 100);
   // The score "0" in the yellow score font, right of the backdrop around
   // virtual (150, 41).
   auto yellow = [](const uint8_t* p) { return p[0] > 150 && p[1] > 120 && p[2] < 90; };

@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/engine/spool.h"
 #include "game/frontend/message.h"
+#include "game/skater/roster.h"
 #include "game/skater/goals.h"
 #include "game/world/bit.h"
 #include "game/world/powerup.h"
@@ -190,6 +192,22 @@ TEST_F(PowerUpTest, AVisiblePickupCarriesAPulsingGlowThatGoesWhenItIsSuspended) 
     Bit_PurgeDead();
     EXPECT_EQ(GlowList, nullptr) << c.type;
   }
+}
+
+TEST_F(PowerUpTest, AGoalItemWithoutItsLevelModelIsHiddenAndNotTaken) {
+  // Level 0's goal items wear a model of the level's own file, which no
+  // region holds here (as after a restart in place, before the file is
+  // spooled again).
+  LevelIndex = 0;
+  ASSERT_LT(Spool_FindRegion(LevelTable[0].mTrigName), 0);
+  CVesk* s = MakeSkater();
+  CPowerUp* p = PowerUp_Create(POWERUP_ITEM, U(0, -50, 0), 0, POWERUP_FOREVER, -1);
+  ASSERT_NE(p, nullptr);
+  Step(p);
+  EXPECT_TRUE(Hidden(p));
+  PowerUp_TryCollect(p, s);
+  EXPECT_FALSE(Killed(p));
+  EXPECT_EQ(CountReports("Model checksum not found"), 0);
 }
 
 }  // namespace

@@ -276,10 +276,9 @@ TEST_F(LevelSoundRun, ShellBankTriggerEffectAndMusic) {
   EXPECT_EQ(FSOUND_Test_BadFrees(), badFrees);
   EXPECT_FALSE(Sound_GetMusicState().streamOpen);
 
-  // No sound reports but those of the skater's rolling loop on the default
-  // terrain (0) and its wind (7), which no row of the level's banks holds.
+  // No sound reports: every sound the run asks for is in the level's banks.
   for (const std::string& line : g_lines) {
-    if (line == "\t\tPlaying unloaded sound 0\r\n" || line == "\t\tPlaying unloaded sound 7\r\n") continue;
+    EXPECT_EQ(line.find("Playing unloaded sound"), std::string::npos) << line;
     if (IsSoundLine(line)) {
       EXPECT_FALSE(IsErrorLine(line)) << line;
     }

@@ -138,20 +138,22 @@ void Disc(BmpImage& im, int32_t cx, int32_t cy, int32_t r, uint8_t v) {
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Set(im, x, y, v);
 }
 
-// The score backdrop: a dark rounded panel with a light rim.
+// The score backdrop, drawn 20 lines above the panel's origin: a dark plate
+// with a light rim over its top 27 rows only, so that the special bar
+// (drawn from the origin down) and the meter (10 lines below it) stay in view.
 BmpImage ScoreBackdrop() {
   BmpImage im = Canvas(64, 64, {kKey, 0x202040, 0x8080C0});
-  Fill(im, 2, 2, 62, 62, 2);
-  Fill(im, 4, 4, 60, 60, 1);
+  Fill(im, 2, 2, 62, 26, 2);
+  Fill(im, 4, 4, 60, 24, 1);
   return im;
 }
-// The special meter: a left-to-right blend from yellow to red.
+// The special bar, drawn 4 columns left of the origin: a dark trough with a
+// light rim whose inside holds the meter's three lines (10 to 12 below the
+// origin, from 3 columns in); the meter draws over it.
 BmpImage SpecialBar() {
-  std::vector<uint32_t> pal{kKey};
-  for (uint32_t i = 0; i < 64; ++i) pal.push_back(0xFF0000u | (255 - i * 4) << 8);
-  BmpImage im = Canvas(64, 64, pal);
-  for (int32_t y = 24; y < 40; ++y)
-    for (int32_t x = 0; x < 64; ++x) Set(im, x, y, static_cast<uint8_t>(1 + x));
+  BmpImage im = Canvas(64, 64, {kKey, 0x101018, 0xE0C040});
+  Fill(im, 0, 7, 64, 16, 2);
+  Fill(im, 1, 8, 63, 15, 1);
   return im;
 }
 // Two white bars on a grey disc.
@@ -235,7 +237,7 @@ bool FntWriter_WriteDemo(const DemoContext& ctx) {
   return FntWriter_WriteFile(dir + "time.fnt", FntWriter_DemoDigits(2, 0xF0F0F0)) &&
          FntWriter_WriteFile(dir + "score.fnt", FntWriter_DemoDigits(2, 0xF8D040)) &&
          FntWriter_WriteFile(dir + "q7tricks.fnt", FntWriter_DemoFull(2, 0xF0F0F0)) &&
-         FntWriter_WriteFile(dir + "ingame1.fnt", FntWriter_DemoFull(1, 0xF0F0F0)) &&
+         FntWriter_WriteFile(dir + "ingame1.fnt", FntWriter_DemoFull(2, 0xF0F0F0)) &&
          BmpWriter_WriteFile(dir + "scorep.bmp", ScoreBackdrop()) &&
          BmpWriter_WriteFile(dir + "spec_bar.bmp", SpecialBar()) &&
          BmpWriter_WriteFile(dir + "paused.bmp", PausedIcon()) &&

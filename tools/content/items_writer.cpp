@@ -46,10 +46,11 @@ Model Blocks(const std::vector<Box>& boxes, uint32_t checksum) {
   return m;
 }
 
-// A letter from a 3 x 5 glyph, each row's runs of '#' one box; 8-unit cells,
+// A letter from a 3 x 5 glyph, each row's runs of '#' one box; 16-unit cells (a
+// letter as tall as the glow round it reaches),
 // centred on the origin (y grows downward).
 Model Letter(const char* const rows[5], uint32_t colour, uint32_t checksum) {
-  constexpr int16_t CELL = 8, DEPTH = 3;
+  constexpr int16_t CELL = 16, DEPTH = 4;
   std::vector<Box> boxes;
   for (int r = 0; r < 5; r++) {
     const std::string row = rows[r];

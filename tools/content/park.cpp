@@ -2,6 +2,7 @@
 #include "tools/content/park.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -12,6 +13,34 @@
 #include "tools/content/script_asm.h"
 #include "tools/content/scripted_content.h"
 #include "tools/content/trg_writer.h"
+
+namespace {
+
+// The drawn rails' nodes (whole units): the handrail left of the start, the
+// rail bent by 40 and then 60 more degrees, the closed square, the branch's
+// stem and its two arms (the arms start at the stem's end) and the rail a
+// pulse switches on. The trigger file's rail nodes and the park's rail
+// models both come from here.
+struct DemoRail {
+  std::vector<std::array<int32_t, 3>> points;
+  bool closed;
+};
+constexpr int32_t RAIL_Y = -40;
+const std::vector<DemoRail>& DemoRails() {
+  static const std::vector<DemoRail> rails = {
+      {{{-600, RAIL_Y, -2000}, {-600, RAIL_Y, -1400}}, false},
+      {{{600, RAIL_Y, -2200}, {600, RAIL_Y, -1800}, {857, RAIL_Y, -1494}, {1251, RAIL_Y, -1563}}, false},
+      {{{2000, RAIL_Y, 1000}, {2400, RAIL_Y, 1000}, {2400, RAIL_Y, 1400}, {2000, RAIL_Y, 1400}}, true},
+      {{{-400, RAIL_Y, 2000}, {0, RAIL_Y, 2000}}, false},
+      {{{0, RAIL_Y, 2000}, {400, RAIL_Y, 1800}}, false},
+      {{{0, RAIL_Y, 2000}, {400, RAIL_Y, 2200}}, false},
+      {{{-1000, RAIL_Y, 0}, {-600, RAIL_Y, 0}}, false},
+  };
+  return rails;
+}
+enum DemoRailIndex { RAIL_HANDRAIL, RAIL_BENT, RAIL_SQUARE, RAIL_STEM, RAIL_ARM1, RAIL_ARM2, RAIL_SWITCHED };
+
+}  // namespace
 
 namespace psxw {
 namespace {
@@ -454,6 +483,48 @@ void AddCareerTriggers(Builder& b) {
   plane(550, 650, -1850, -150, -10, trgw::PARK_BENT_END_CHECKSUM);
 }
 
+// Each rail drawn as a steel bar just under its nodes (where the board
+// rides) on a post at every node; the skater grinds the nodes, so the bar and
+// the posts are drawn only and never collided with.
+void AddDemoRailModels(Builder& b) {
+  constexpr uint32_t RAIL_MODEL_CHECKSUM = 0x52414C00u;  // "RAL" and the rail's number
+  constexpr double HALF = 3, BAR = 8, POST = 2.5;
+  const Material steel = Mat(T_METAL, {215, 220, 230}, SURF_NO_COLLIDE);
+  const Material post = Mat(T_METAL, {150, 155, 165}, SURF_NO_COLLIDE);
+  uint32_t number = 0;
+  const std::vector<DemoRail>& rails = DemoRails();
+  Mesh m;
+  for (size_t r = 0; r < rails.size(); r++) {
+    const DemoRail& rail = rails[r];
+    // The branch's arms share the stem's model (and its post where they meet).
+    const bool arm = r == RAIL_ARM1 || r == RAIL_ARM2;
+    if (!arm && !m.Empty()) {
+      b.Add(m, RAIL_MODEL_CHECKSUM + number++);
+      m = Mesh();
+    }
+    auto at = [](const std::array<int32_t, 3>& v) { return P{double(v[0]), double(v[1]), double(v[2])}; };
+    const size_t n = rail.points.size(), spans = rail.closed ? n : n - 1;
+    for (size_t i = 0; i < spans; i++) {
+      const P a = at(rail.points[i]), c = at(rail.points[(i + 1) % n]);
+      const P side = Unit(Cross(Unit(c - a), P{0, -1, 0})) * HALF;
+      const P down{0, BAR, 0};
+      // Top, bottom and the two sides of the bar, and its two ends.
+      m.Quad(a - side, c - side, a + side, c + side, {0, -1, 0}, steel);
+      m.Quad(a - side + down, c - side + down, a + side + down, c + side + down, {0, 1, 0}, steel);
+      m.Quad(a + side, c + side, a + side + down, c + side + down, side, steel);
+      m.Quad(a - side, c - side, a - side + down, c - side + down, side * -1.0, steel);
+      const P along = Unit(c - a);
+      m.Quad(a - side, a + side, a - side + down, a + side + down, along * -1.0, steel);
+      m.Quad(c - side, c + side, c - side + down, c + side + down, along, steel);
+    }
+    for (size_t i = arm ? 1 : 0; i < n; i++) {
+      const P p = at(rail.points[i]);
+      m.Box({p.x - POST, p.y + BAR, p.z - POST}, {p.x + POST, 0, p.z + POST}, post, post, 60);
+    }
+  }
+  if (!m.Empty()) b.Add(m, RAIL_MODEL_CHECKSUM + number);
+}
+
 // The level's goal item: a wrench, placed by the pickups, not in the park.
 Model Wrench(uint32_t checksum) {
   Mesh m;
@@ -612,6 +683,7 @@ File DemoPark() {
   scripted_demo::AddTriggerPlanes(b.f);
   AddCareerTriggers(b);
   AddBoundaryWalls(b);
+  AddDemoRailModels(b);
 
   // The zone grid: each item in every cell its box reaches.
   File& f = b.f;
@@ -654,20 +726,24 @@ static void AddDemoRails(File& f) {
   };
   // The ledge's top edge facing the start.
   chain({{LEDGE_X.lo, -LEDGE_HEIGHT, LEDGE_Z.lo}, {LEDGE_X.hi, -LEDGE_HEIGHT, LEDGE_Z.lo}}, CONCRETE, false);
-  // A straight handrail left of the start.
-  chain({{-600, -40, -2000}, {-600, -40, -1400}}, METAL, false);
-  // Bent by 40 degrees, then by 60 more.
-  chain({{600, -40, -2200}, {600, -40, -1800}, {857, -40, -1494}, {1251, -40, -1563}}, METAL, false);
-  // A closed square.
-  chain({{2000, -40, 1000}, {2400, -40, 1000}, {2400, -40, 1400}, {2000, -40, 1400}}, METAL, true);
+  const auto& rails = DemoRails();
+  auto points = [&rails](int index) {
+    std::vector<Vec> out;
+    for (const auto& p : rails[size_t(index)].points) out.push_back({p[0], p[1], p[2]});
+    return out;
+  };
+  chain(points(RAIL_HANDRAIL), METAL, false);
+  chain(points(RAIL_BENT), METAL, false);
+  chain(points(RAIL_SQUARE), METAL, true);
   // A branch: the last of the two forward links is followed.
+  const std::vector<Vec> stem = points(RAIL_STEM), arm1 = points(RAIL_ARM1), arm2 = points(RAIL_ARM2);
   const uint16_t branch = f.Count();
-  f.Add(RailNode({uint16_t(branch + 1)}, {-400, -40, 2000}, {METAL}));
-  f.Add(RailNode({uint16_t(branch + 2), uint16_t(branch + 3)}, {0, -40, 2000}, {METAL}));
-  f.Add(RailNode({}, {400, -40, 1800}, {METAL}));
-  f.Add(RailNode({}, {400, -40, 2200}, {METAL}));
+  f.Add(RailNode({uint16_t(branch + 1)}, stem[0], {METAL}));
+  f.Add(RailNode({uint16_t(branch + 2), uint16_t(branch + 3)}, stem[1], {METAL}));
+  f.Add(RailNode({}, arm1[1], {METAL}));
+  f.Add(RailNode({}, arm2[1], {METAL}));
   // One that a pulse has to switch on.
-  chain({{-1000, -40, 0}, {-600, -40, 0}}, METAL | DISABLED, false);
+  chain(points(RAIL_SWITCHED), METAL | DISABLED, false);
 }
 
 // The career's pickups, 80 units over the floor, bobbing and never running

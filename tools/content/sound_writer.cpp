@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "game/engine/music.h"
 #include "pc/sound/soundbank.h"
 
 namespace {
@@ -205,6 +206,19 @@ std::vector<uint8_t> SoundWriter_EncodeOgg(const std::vector<int16_t>& frames, i
   return out;
 }
 
+std::vector<int> SoundWriter_DemoTracks() {
+  // The playlist walks tracks 0..5 of each group (those with a length) from
+  // track 16 on; with the music off each level 0..9 plays its ambience track
+  // (group level / 5, index level % 5) where one exists.
+  std::set<int> tracks;
+  for (int g = 0; g < MUSIC_GROUPS; ++g)
+    for (int i = 0; i <= 5; ++i)
+      if (MusicTrackLengths[g][i] != -1 && g * 5 + i >= MUSIC_FIRST_PLAYLIST_TRACK) tracks.insert(g * 5 + i);
+  for (int level = 0; level < 10; ++level)
+    if (MusicTrackLengths[level / 5][level % 5] != -1) tracks.insert(level);
+  return {tracks.begin(), tracks.end()};
+}
+
 bool SoundWriter_WriteDemo(const DemoContext& ctx) {
   // Names that any row loops get a sampler loop; rows that do not loop
   // switch it off when they play.
@@ -230,12 +244,12 @@ bool SoundWriter_WriteDemo(const DemoContext& ctx) {
     std::vector<uint8_t> wav = SoundWriter_MakeWav(spec, pcm);
     if (!Content_WriteFile(ctx.stageDir + "/audio/" + n + ".wav", wav.data(), wav.size())) return false;
   }
-  for (int track : {16, 17}) {
+  for (int track : SoundWriter_DemoTracks()) {
     std::vector<int16_t> tune = SoundWriter_SynthTune(track, 22050, 6);
     std::vector<uint8_t> ogg = SoundWriter_EncodeOgg(tune, 2, 22050, 0.0f);
     if (ogg.empty()) return false;
-    char name[32];
-    std::snprintf(name, sizeof(name), "QEVX%02d.ogg", track);
+    char name[MUSIC_NAME_SIZE];
+    Redbook_TrackName(track / 5, track % 5, name);
     // The archive copy streams only when stored unpacked; the music folder
     // beside the program serves the track otherwise.
     if (!Content_WriteFile(ctx.stageDir + "/music/" + name, ogg.data(), ogg.size())) return false;

@@ -1,6 +1,6 @@
 // Sound content: WAV samples (PCM, optional sampler loop) and Ogg Vorbis
 // music tracks, plus the demo step that synthesizes one sample for every name
-// of the built-in sound banks and a couple of short music tracks.
+// of the built-in sound banks and every music track the game can name.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,7 +27,10 @@ std::vector<uint8_t> SoundWriter_EncodeOgg(const std::vector<int16_t>& frames, i
 // A little looping tune, stereo, seconds long.
 std::vector<int16_t> SoundWriter_SynthTune(int seed, int rate, int seconds);
 
-// Demo step: audio/<name>.wav for every bank sample and music/QEVX16.ogg,
-// music/QEVX17.ogg under ctx.stageDir; the tracks also go to the music
-// folder beside the program (ctx.outDir/Music).
+// The track numbers the demo ships: the whole playlist and the levels'
+// ambience tracks.
+std::vector<int> SoundWriter_DemoTracks();
+// Demo step: audio/<name>.wav for every bank sample and music/QEVXnn.ogg for
+// each of SoundWriter_DemoTracks under ctx.stageDir; the tracks also go to
+// the music folder beside the program (ctx.outDir/Music).
 bool SoundWriter_WriteDemo(const DemoContext& ctx);
