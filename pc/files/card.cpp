@@ -37,6 +37,9 @@ int32_t g_saveHandle = -1;  // CardHandle while it writes the pending save
 // replaces the file, anything else removes it.
 std::string g_deleted;
 
+// The file a save of name writes until it replaces name.
+std::string TempName(const std::string& name) { return name + "~"; }
+
 bool SameName(const std::string& a, const char* b) { return !a.empty() && b && StrCmpNoCase(a.c_str(), b) == 0; }
 
 void SetError() { CardError = CARD_ERROR_IO; }
@@ -78,8 +81,14 @@ void Card_FinishPending() {
     if (SameName(g_deleted, save.name.c_str())) g_deleted.clear();
   }
   if (!g_deleted.empty()) {
-    PCfile_Delete(g_deleted.c_str());
+    const std::string name = g_deleted;
     g_deleted.clear();
+    PCfile_Delete(TempName(name).c_str());
+    if (!PCfile_Delete(name.c_str())) {
+      Debug_Printf("Card delete of %s failed; the file is kept\n", name.c_str());
+      CardResult = CARD_RESULT_FAILURE;
+      SetError();
+    }
   }
 }
 
@@ -123,7 +132,7 @@ int32_t Card_CreateFile(int32_t, const char* name, int32_t) {
   }
   PendingSave save;
   save.name = name;
-  save.temp = std::string(name) + "~";
+  save.temp = TempName(name);
   PCfile_Delete(save.temp.c_str());  // left by a save that never finished
   const int32_t h = PCcreate(save.temp.c_str());
   if (h < 0 || PCclose(h) != 0) {
@@ -141,6 +150,12 @@ int32_t Card_DeleteFile(int32_t, const char* name) {
   if (!PCfile_IsPlainName(name)) return 5;
   Card_FinishPending();
   if (!Win_FileExists(ExeFolder, name)) return 5;
+  // The delete is carried out later, so find out now whether the folder
+  // takes changes: the save that usually follows needs its file there too.
+  const std::string temp = TempName(name);
+  const int32_t h = PCcreate(temp.c_str());
+  if (h < 0) return 5;
+  PCclose(h);
   g_deleted = name;
   return 0;
 }
@@ -225,7 +240,7 @@ int32_t Card_ReportFailure() {
 }
 
 int32_t Card_GetStatus(int32_t, int32_t* result, int32_t* error) {
-  Card_FinishPending();
+  // Only reads: the save-file manager asks before every step of a save.
   if (result) *result = CardResult;
   if (error) *error = CardError;
   return 1;

@@ -53,13 +53,15 @@ int32_t Card_ReadFile(int32_t slot, const char* name, void* buffer, int32_t offs
 int32_t Card_WriteFile(int32_t slot, const char* name, const void* buffer, int32_t offset, int32_t length);
 int32_t Card_ReportSuccess();
 int32_t Card_ReportFailure();
-// Settles a pending status first (see Card_FinishPending).
+// Reads the result word and error code; settles nothing.
 int32_t Card_GetStatus(int32_t slot, int32_t* result, int32_t* error);
 // A save written since its file was created replaces the old file now (or,
 // if any of it failed, is dropped and the old file kept, with the failure in
-// CardResult and CardError); a delete not followed by a save removes its file.
-// Every other card operation, the status and the closing hook do this first;
-// the host calls it at shutdown.
+// CardResult and CardError); a delete not followed by a save removes its file
+// (a removal that fails is reported the same way). A listing, an operation on
+// another file, a read of the saved file and the closing hook do this first;
+// the host calls it at shutdown. A delete answers 5 at once when the folder
+// takes no changes.
 void Card_FinishPending();
 void Card_Nothing();
 int32_t Card_ReturnZero();

@@ -664,10 +664,16 @@ bool PKR_UnpackPKRFile(const char* archiveName, const char* destFolder) {
         ok = false;
         continue;
       }
-      FILE* o = std::fopen(out.c_str(), "w+b");
+      // A new file renamed into place: a name already there (a hard link
+      // to a file elsewhere, say) is replaced, not written through.
+      const std::string temp = out + ".unpack~";
+      std::filesystem::remove(temp, ec);
+      FILE* o = std::fopen(temp.c_str(), "wbx");
       bool wrote = o && (r.size == 0 || std::fwrite(data, 1, r.size, o) == r.size);
       if (o) wrote = std::fclose(o) == 0 && wrote;
       std::free(data);
+      wrote = wrote && std::rename(temp.c_str(), out.c_str()) == 0;
+      if (o && !wrote) std::filesystem::remove(temp, ec);
       if (!wrote) {
         std::printf("\tError creating resource file: %s\n", out.c_str());
         ok = false;

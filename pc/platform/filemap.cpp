@@ -8,7 +8,9 @@
 bool HostFileMap_Open(const std::string& hostPath, HostFileMapping* out) {
   if (!out) return false;
   *out = HostFileMapping{};
-  const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking until the kind is known: opening a FIFO would otherwise
+  // wait for its other end.
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +45,28 @@ class Card : public HostFilesFixture {
     if (Card_WriteFile(0, name, header.data(), 0, int32_t(header.size())) != 1) return 3;
     for (size_t at = 0; at < data.size(); at += 512)
       if (Card_WriteFile(0, name, data.data() + at, int32_t(512 + at), 512) != 1) return 4;
+    return 0;
+  }
+  // The same sequence as the save-file manager runs it: the card status is
+  // fetched before each card operation, and the first `steps` operations
+  // only are made (-1: all). Answers the failed step as Save does.
+  int SyncedSave(const char* name, const Bytes& header, const Bytes& data, int steps = -1) {
+    int done = 0;
+    auto next = [&]() {
+      int32_t r, e;
+      Card_GetStatus(0, &r, &e);
+      return steps < 0 || done++ < steps;
+    };
+    if (!next()) return -1;
+    if (Card_DeleteFile(0, name) != 0) return 1;
+    if (!next()) return -1;
+    if (Card_CreateFile(0, name, 1) != 0) return 2;
+    if (!next()) return -1;
+    if (Card_WriteFile(0, name, header.data(), 0, int32_t(header.size())) != 1) return 3;
+    for (size_t at = 0; at < data.size(); at += 512) {
+      if (!next()) return -1;
+      if (Card_WriteFile(0, name, data.data() + at, int32_t(512 + at), 512) != 1) return 4;
+    }
     return 0;
   }
 };
@@ -105,6 +131,7 @@ TEST_F(Card, CreateKeepsAndWritesAppendInOrder) {
   EXPECT_EQ(Card_WriteFile(0, "A.SAV", d.data(), 512, 256), 1);
   EXPECT_FALSE(Exists("A.SAV"));  // a save shows once it is whole
   EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  Card_Nothing();
   Bytes all = h;
   all.insert(all.end(), d.begin(), d.end());
   EXPECT_EQ(Read("A.SAV"), all);
@@ -120,6 +147,7 @@ TEST_F(Card, AFailedSaveKeepsTheOldFileWhole) {
   Bytes old = oldHeader;
   old.insert(old.end(), oldData.begin(), oldData.end());
   EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  Card_Nothing();
   ASSERT_EQ(Read("C.SAV"), old);
 
   struct Case {
@@ -130,16 +158,18 @@ TEST_F(Card, AFailedSaveKeepsTheOldFileWhole) {
   } cases[] = {
       {"disk full after the header and two blocks", 512 + 1024 + 100, false, 4},
       {"disk full at the first write", 0, false, 3},
-      {"read-only folder", -1, true, 2},
+      {"read-only folder", -1, true, 1},
   };
   const Bytes newHeader = Sectors(4, 100), newData = Sectors(28, 200);
   for (const Case& c : cases) {
+    CardResult = CardError = 0;
     PCfile_SetWriteRoomForTest(c.room);
     PCfile_SetReadOnlyForTest(c.readOnly);
     EXPECT_EQ(Save("C.SAV", newHeader, newData, true), c.failedStep) << c.what;
-    EXPECT_EQ(CardError, CARD_ERROR_IO) << c.what;
-    const int32_t result = Status(CARD_ERROR_IO);
-    EXPECT_EQ(result, c.failedStep == 2 ? CARD_RESULT_FAILURE : CARD_RESULT_WRITEFILE) << c.what;
+    if (c.failedStep > 1) {
+      EXPECT_EQ(Status(CARD_ERROR_IO), CARD_RESULT_WRITEFILE) << c.what;
+    }
+    Card_Nothing();
     PCfile_SetWriteRoomForTest(-1);
     PCfile_SetReadOnlyForTest(false);
     EXPECT_EQ(Read("C.SAV"), old) << c.what;
@@ -148,11 +178,108 @@ TEST_F(Card, AFailedSaveKeepsTheOldFileWhole) {
   // With room again the replacement takes the old file's place whole.
   ASSERT_EQ(Save("C.SAV", newHeader, Sectors(4, 200), true), 0);
   EXPECT_EQ(Status(), CARD_RESULT_WRITEFILE);
+  Card_Nothing();
   Bytes now = newHeader;
   const Bytes d = Sectors(4, 200);
   now.insert(now.end(), d.begin(), d.end());
   EXPECT_EQ(Read("C.SAV"), now);
   EXPECT_FALSE(Exists("C.SAV~"));
+}
+
+TEST_F(Card, AStatusFetchBeforeEachOperationCommitsNothing) {
+  const Bytes oldHeader = Sectors(4, 1), oldData = Sectors(28, 7);
+  ASSERT_EQ(Save("C.SAV", oldHeader, oldData, false), 0);
+  Card_Nothing();
+  Bytes old = oldHeader;
+  old.insert(old.end(), oldData.begin(), oldData.end());
+  ASSERT_EQ(Read("C.SAV"), old);
+
+  struct Case {
+    const char* what;
+    int64_t room;  // bytes the disk still takes, -1: no limit
+    bool readOnly;
+    int failedStep;  // 1 delete, 3 header, 4 data
+  } cases[] = {
+      {"disk full after the header and two blocks", 512 + 1024 + 100, false, 4},
+      {"disk full after the header", 512, false, 4},
+      {"disk full at the first write", 0, false, 3},
+      {"read-only folder", -1, true, 1},
+  };
+  const Bytes newHeader = Sectors(4, 100), newData = Sectors(28, 200);
+  for (const Case& c : cases) {
+    CardResult = CardError = 0;
+    PCfile_SetWriteRoomForTest(c.room);
+    PCfile_SetReadOnlyForTest(c.readOnly);
+    EXPECT_EQ(SyncedSave("C.SAV", newHeader, newData), c.failedStep) << c.what;
+    EXPECT_EQ(Read("C.SAV"), old) << c.what;
+    Status(c.failedStep == 1 ? 0 : CARD_ERROR_IO);
+    Card_Nothing();
+    PCfile_SetWriteRoomForTest(-1);
+    PCfile_SetReadOnlyForTest(false);
+    EXPECT_EQ(Read("C.SAV"), old) << c.what;
+    EXPECT_FALSE(Exists("C.SAV~")) << c.what;
+  }
+
+  // A whole save waits for the next operation on another file, a read of
+  // its own file or shutdown; status fetches leave the old file in place.
+  ASSERT_EQ(SyncedSave("C.SAV", newHeader, newData), 0);
+  Status();
+  Status();
+  EXPECT_EQ(Read("C.SAV"), old);
+  Bytes now = newHeader;
+  now.insert(now.end(), newData.begin(), newData.end());
+  Bytes back(512);
+  EXPECT_EQ(Card_ReadFile(0, "C.SAV", back.data(), 0, 512), 1);
+  EXPECT_EQ(back, newHeader);
+  EXPECT_EQ(Read("C.SAV"), now);
+  ASSERT_EQ(SyncedSave("C.SAV", oldHeader, oldData), 0);
+  EXPECT_EQ(Card_DeleteFile(0, "OTHER.SAV"), 5);  // another file: the save lands first
+  EXPECT_EQ(Read("C.SAV"), old);
+}
+
+TEST_F(Card, ADeleteThatCannotBeDoneFails) {
+  Write("D.SAV", "keep");
+  PCfile_SetReadOnlyForTest(true);
+  EXPECT_EQ(Card_DeleteFile(0, "D.SAV"), 5);
+  Card_Nothing();
+  PCfile_SetReadOnlyForTest(false);
+  EXPECT_EQ(Read("D.SAV"), Bytes({'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(Card_DeleteFile(0, "D.SAV"), 0);
+  Status();
+  EXPECT_TRUE(Exists("D.SAV"));  // a status fetch carries out nothing
+  Card_Nothing();
+  EXPECT_FALSE(Exists("D.SAV"));
+  EXPECT_FALSE(Exists("D.SAV~"));
+}
+
+TEST_F(Card, AKilledSaveLeavesTheOldSaveWhole) {
+  // The process ends after each step of the manager's save sequence in turn,
+  // fetching the status before every step; only a finished save that reached
+  // the next operation replaces the old file.
+  const Bytes oldHeader = Sectors(4, 1), oldData = Sectors(28, 7);
+  ASSERT_EQ(Save("K.SAV", oldHeader, oldData, false), 0);
+  Card_Nothing();
+  Bytes old = oldHeader;
+  old.insert(old.end(), oldData.begin(), oldData.end());
+  const Bytes newHeader = Sectors(4, 100), newData = Sectors(28, 200);
+  Bytes now = newHeader;
+  now.insert(now.end(), newData.begin(), newData.end());
+  const int allSteps = 3 + int(newData.size() / 512);
+  for (int steps = 0; steps <= allSteps + 1; ++steps) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SyncedSave("K.SAV", newHeader, newData, steps > allSteps ? -1 : steps);
+      if (steps > allSteps) Card_Nothing();
+      ::raise(SIGKILL);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << steps;
+    EXPECT_EQ(Read("K.SAV"), steps > allSteps ? now : old) << "killed after " << steps << " steps";
+  }
+  EXPECT_FALSE(Exists("K.SAV~"));
 }
 
 TEST_F(Card, TypedNamesStayInTheProgramFolder) {

@@ -7,6 +7,7 @@
 #include "pc/config/config.h"
 #include "pc/files/pcfile.h"
 #include "pc/files/pkr.h"
+#include "pc/platform/filemap.h"
 #include "tests/files/files_fixture.h"
 #include "tools/content/pkr_writer.h"
 
@@ -224,7 +225,7 @@ TEST_F(HostFiles, OnlyRegularFilesOpen) {
       {"device", "ln -s /dev/zero '%s'"},
   };
   for (const Case& c : cases) {
-    for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG"}) {
+    for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG", "arc.pkr"}) {
       const std::string path = (std::filesystem::path(root) / rel).string();
       std::string cmd = c.make;
       cmd.replace(cmd.find("%s"), 2, path);
@@ -236,7 +237,12 @@ TEST_F(HostFiles, OnlyRegularFilesOpen) {
     EXPECT_EQ(PCcreate("x.sav"), -1) << c.what;
     EXPECT_EQ(Win_FileExists(ExeFolder, "x.sav"), 0) << c.what;
     EXPECT_FALSE(CIniFile().Load(Game("ZV2_OPT.CFG").c_str())) << c.what;
+    HostFileMapping m;
+    EXPECT_FALSE(HostFileMap_Open((std::filesystem::path(root) / "arc.pkr").string(), &m)) << c.what;
+    Pkr_SetSumPin(4096, 0);
+    EXPECT_FALSE(Pkr_VerifyFile(Game("arc.pkr").c_str())) << c.what;
+    Pkr_SetSumPin(0, 0);
     for (int i = 0; i < PC_MAX_HANDLES; ++i) EXPECT_EQ(HostFileTable[i].kind, PC_SLOT_FREE) << c.what;
-    for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG"}) std::filesystem::remove(std::filesystem::path(root) / rel);
+    for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG", "arc.pkr"}) std::filesystem::remove(std::filesystem::path(root) / rel);
   }
 }

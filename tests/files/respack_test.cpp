@@ -121,6 +121,10 @@ TEST_F(Respack, UnpackFollowsNoLinkUnderTheDestination) {
   fs::create_directories(fs::path(root) / "dest/ok");
   fs::create_directory_symlink(fs::path(root) / "outside", fs::path(root) / "dest/away");
   fs::create_symlink(fs::path(root) / "outside/keep.txt", fs::path(root) / "dest/ok/keep.txt");
+  // A hard link looks like any file there: the unpacked file replaces the
+  // name, and the file it shared stays as it was.
+  Write("outside/hard.txt", "shared");
+  fs::create_hard_link(fs::path(root) / "outside/hard.txt", fs::path(root) / "dest/ok/fine.txt");
   Bytes arc = pkrw::Build({
       {"away/", "new.txt", Bytes{1}, pkrw::KIND_NONE},
       {"away/sub/", "deep.txt", Bytes{2}, pkrw::KIND_NONE},
@@ -138,6 +142,7 @@ TEST_F(Respack, UnpackFollowsNoLinkUnderTheDestination) {
   EXPECT_FALSE(Exists("outside/sub"));
   EXPECT_EQ(Read("outside/keep.txt"), Bytes({'o', 'u', 't', 's', 'i', 'd', 'e'}));
   EXPECT_EQ(Read("dest/ok/fine.txt"), Bytes{4});
+  EXPECT_EQ(Read("outside/hard.txt"), Bytes({'s', 'h', 'a', 'r', 'e', 'd'}));
 }
 
 TEST_F(Respack, OptionsAndMessages) {
