@@ -68,13 +68,12 @@ void Editor_ResetHighFaces() { EditorHighFaces = 0; }
 
 void* Editor_Alloc(uint32_t size) { return Mem_Alloc(size, 1, 1); }
 
-void* Editor_NewZeroed(uint32_t size) {
-  void* p = Mem_Alloc(size, 0, 1);
-  if (p) std::memset(p, 0, size);
-  return p;
-}
+// Heap 0, zero-filled, aligned for the host's pointers.
+void* Editor_NewZeroed(uint32_t size) { return Mem_NewObject(size); }
 
-void Editor_FreeZeroed(void* p) { Mem_Free(p); }
+void Editor_FreeZeroed(void* p) {
+  if (p) Mem_DeleteObject(p);
+}
 
 void Editor_AllocParkMap() {
   ZV_ASSERT(ParkMap.mState == 0, "map already in memory");
