@@ -1,4 +1,5 @@
-// Park editor state shared with the renderer and the park files.
+// Park editor state shared with the renderer and the park files: the
+// resident park map (cells, gaps, grid, theme) and its save image.
 #pragma once
 #include <cstdint>
 
@@ -8,7 +9,9 @@ extern char ParkName[PARK_NAME_SIZE];
 extern uint8_t ParkNameIsDefault;
 // Cleared by Editor_SetParkName with its flag set.
 extern uint8_t ParkNameState;
-void Editor_SetParkName(const char* name, int32_t flag);
+// With a name copies it (cut to the field); without one formats the
+// "empty park" text. forgetFile drops the remembered park file.
+void Editor_SetParkName(const char* name, int32_t forgetFile);
 
 // Colour word for render flag 0x200 (0: default red).
 extern uint32_t OverrideColour;
@@ -23,7 +26,98 @@ extern int16_t DefaultLodDistance;
 extern uint8_t EditorHighFaces;
 // Once a frame from the game view: high 0 while the viewing camera is less
 // than 10 units down (y below 40960), else 1; region the park's spool
-// region. Acts in a generated park when high changes: the park's sunken
-// pieces move with it (with the park generator; until then only the state).
+// region. In a custom park, when high changes, every one of the first
+// generated items whose model is sunken (flag 0x200) has its first and
+// third display bytes moved by +127 (high 0) or -127 (high 1).
 void Editor_ToggleHighFaces(int32_t high, int32_t region);
 void Editor_ResetHighFaces();
+
+// ---- The park map -----------------------------------------------------
+
+constexpr int32_t PARK_SLOTS = 5;
+constexpr int32_t PARK_MAX_CELLS = 900;  // 30 x 30, the largest grid
+constexpr int32_t PARK_GAPS = 10;
+constexpr int32_t PARK_ROWS_MAX = 60;
+constexpr uint16_t PARK_EMPTY_ID = 0xFFFF;
+constexpr int32_t PARK_CELL_UNITS = 340;
+constexpr int32_t PARK_LEVEL_UNITS = 170;
+constexpr uint8_t GAP_KIND_FREE = 128;
+constexpr uint8_t GAP_KIND_UNFINISHED = 129;
+constexpr int32_t PARK_GAP_NAME_SIZE = 27;
+constexpr int32_t PARK_IMAGE_MAX_BYTES = 7680;
+constexpr uint32_t PARK_SAVE_VERSION = 20005;
+constexpr uint32_t PARK_SAVE_VERSION_OLD = 20004;
+constexpr int32_t PARK_LEVEL_INDEX = 13;
+
+struct ParkCell {
+  uint16_t mId[PARK_SLOTS];  // 0xFFFF empty
+  uint8_t mRotation[PARK_SLOTS];
+  uint8_t mSlotCount;        // 1..5; an empty cell has 1
+};
+static_assert(sizeof(ParkCell) == 16);
+
+struct ParkGap {
+  uint8_t mColumn[2];
+  uint8_t mSlot[2];
+  uint8_t mRow[2];
+  uint8_t mSide[2];
+  uint8_t mEdgeStart[2];
+  uint8_t mEdgeEnd[2];
+  uint8_t mKind;  // 128 free, 129 being created, else the gap's kind flags
+  char mName[PARK_GAP_NAME_SIZE];
+  uint32_t mPointValueIndex;
+};
+static_assert(sizeof(ParkGap) == 44);
+
+struct ParkMapRecord {
+  // 0 none, 1 allocated, 2 holds a park, 3 the cell memory holds a loaded
+  // save image waiting to be parsed.
+  uint32_t mState;
+  uint32_t mLevelItemCount;
+  int32_t mGeneratedItemCount;
+  uint32_t mEditRegion;
+  ParkCell** mGridTab;  // PARK_ROWS_MAX row pointers; the first is the cell map
+  void* mGridTabBlock;  // the heap block the row table is aligned within
+  ParkCell* mCells;     // PARK_MAX_CELLS cells
+  ParkGap* mGaps;       // PARK_GAPS gaps
+  int32_t mCellSize;
+  int32_t mHeightStep;
+  ParkCell** mMapRows;  // the generator's copies
+  ParkGap* mMapGaps;
+  int32_t mGeneratedRegion;  // -1 when none
+};
+extern ParkMapRecord ParkMap;
+
+extern int32_t GenerateThemeNumber;  // 0..3, -1 forces a reload
+extern int32_t GridSizeIndex;        // 0..4, -1 forces a reload
+extern int32_t GridWidth;
+extern int32_t GridHeight;
+
+// Allocates (heap 1) the row table, cell map and gap table; state 1.
+void Editor_AllocParkMap();
+void Editor_FreeParkMap();
+// Heap-1 allocation that must succeed (generated-level buffers).
+void* Editor_Alloc(uint32_t size);
+// Zero-filled heap-0 block that must succeed (the generator's objects).
+void* Editor_NewZeroed(uint32_t size);
+void Editor_FreeZeroed(void* p);
+
+// Points the row table at the cells of the current grid; with clear
+// empties every cell, frees every gap and resets the park's high scores.
+// Returns -1.
+int32_t LevelGen_ResetParkMap(int32_t clear);
+// Bytes of the image buffer for a grid size index (0 outside 0..4).
+int32_t LevelGen_ParkImageSize(int32_t sizeIndex);
+// Builds an image of the current map into a new heap-1 buffer (the caller
+// frees it); returns its size.
+int32_t LevelGen_WriteParkSave(uint8_t** outBuffer);
+// Parses an image of byteCount bytes into the map, gaps and high scores.
+// An image that is short, of an unknown version, or with a size index,
+// theme or slot count out of range is refused: nothing changes, the out
+// values get the current size and theme, and 0 is returned.
+int32_t LevelGen_ReadParkSave(uint8_t* image, uint32_t byteCount, int32_t* outSizeIndex, int32_t* outTheme);
+// Re-expresses every used slot's id in another theme.
+void LevelGen_RetranslateTheme(int32_t theme);
+// Map state 3: copies the image out of the cell memory and parses it; a
+// refused image leaves an empty park. State 2 afterwards.
+void Editor_TakeLoadedPark(int32_t* outSizeIndex, int32_t* outTheme);

@@ -1,0 +1,710 @@
+#include "game/editor/GenObjs.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/EditorPieces2.h"
+#include "game/engine/mem.h"
+#include "pc/debug.h"
+
+namespace {
+int16_t S16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void Put16(uint8_t* p, int32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(uint32_t(v) >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, int32_t(v & 0xFFFF));
+  Put16(p + 2, int32_t(v >> 16));
+}
+int16_t Clamp16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+constexpr int32_t MODEL_HEADER = 28;
+// Face records are at least 16 bytes; the largest kind (lit, textured,
+// tiled) is 40.
+constexpr int32_t FACE_MIN = 16;
+constexpr int32_t FACE_MAX = 64;
+
+ModelFaceBlock* FaceBlocks[FACE_BLOCKS] = {};
+int32_t FaceBlockAt = 0;
+
+GenFace* FaceList = nullptr;
+int32_t FaceListTaken = 0;
+int32_t FaceListLast = -1;
+
+// (x, z) turned by a quarter-turn count.
+void Rotate(int32_t rotation, int32_t x, int32_t z, int32_t* ox, int32_t* oz) {
+  switch (rotation & 3) {
+    case 0: *ox = x; *oz = z; break;
+    case 1: *ox = -z; *oz = x; break;
+    case 2: *ox = -x; *oz = -z; break;
+    default: *ox = z; *oz = -x; break;
+  }
+}
+
+const uint8_t* FirstFace(const uint8_t* model) {
+  return model + MODEL_HEADER + 8 * (U16(model + 2) + U16(model + 4));
+}
+
+bool IsHiddenWall(const GenModel* m, const uint8_t* face) {
+  for (GenFace* f = m->mFaces; f; f = f->mNext)
+    if (!f->mVisible && f->mSource && f->mSource->mSourceFace == face) return true;
+  return false;
+}
+
+OutlinePoint* BuildOutline(const GenModel* m, const GenFace* face) {
+  const WallFace* w = face->mSource;
+  const int32_t f = face->mFacing;
+  OutlinePoint* pts[4] = {};
+  const int32_t n = w->mCorners < 4 ? w->mCorners : 4;
+  for (int32_t k = 0; k < n; k++) {
+    OutlinePoint* p = FaceRemoval_NewPoint();
+    if (p == nullptr) return nullptr;
+    const int32_t a = w->mCorner[k][0], h = w->mCorner[k][1], c = w->mCorner[k][2];
+    p->mHeight = m->mY + h;
+    switch (f) {
+      case 0: p->mAlong = m->mZ - a; p->mPlane = m->mX - c; break;
+      case 1: p->mAlong = m->mX - a; p->mPlane = m->mZ + c; break;
+      case 2: p->mAlong = m->mZ + a; p->mPlane = m->mX + c; break;
+      default: p->mAlong = m->mX + a; p->mPlane = m->mZ - c; break;
+    }
+    pts[k] = p;
+  }
+  if (n < 3) return nullptr;
+  // Facings 0 and 1 mirror the along axis: their rings run backwards so
+  // that both outlines of a pair run the same way.
+  const bool reverse = f == 0 || f == 1;
+  for (int32_t k = 0; k < n; k++) {
+    if (reverse)
+      pts[k]->mNext = pts[(k + n - 1) % n];
+    else
+      pts[k]->mNext = pts[(k + 1) % n];
+  }
+  return pts[0];
+}
+}  // namespace
+
+void* Editor_NewObject(uint32_t size) { return Editor_NewZeroed(size); }
+
+// ---- Pools -------------------------------------------------------------
+
+void GenObjs_ResetFaceBlocks(int32_t firstUse) {
+  for (int32_t b = 0; b < FACE_BLOCKS; b++) {
+    if (FaceBlocks[b] == nullptr) continue;
+    ZV_ASSERT(firstUse || FaceBlocks[b]->mCount == 0 || b >= FaceBlockAt, "model face block still in use");
+    FaceBlocks[b]->mCount = 0;
+  }
+  FaceBlockAt = 0;
+}
+
+void GenObjs_FreeFaceBlocks() {
+  for (ModelFaceBlock*& b : FaceBlocks) {
+    Editor_FreeZeroed(b);
+    b = nullptr;
+  }
+  FaceBlockAt = 0;
+}
+
+WallFace* GenObjs_TakeFaceBlock() {
+  while (FaceBlockAt < FACE_BLOCKS) {
+    ModelFaceBlock*& b = FaceBlocks[FaceBlockAt];
+    if (b == nullptr) {
+      b = static_cast<ModelFaceBlock*>(Editor_NewZeroed(sizeof(ModelFaceBlock)));
+      if (b == nullptr) return nullptr;
+      b->mCount = 0;
+    }
+    if (b->mCount < FACE_BLOCK_RECORDS) {
+      WallFace* w = &b->mFaces[b->mCount++];
+      std::memset(w, 0, sizeof *w);
+      return w;
+    }
+    FaceBlockAt++;
+  }
+  ZV_ASSERT(0, "out of ModelFace blocks");
+  return nullptr;
+}
+
+void GenObjs_AllocFaceList() {
+  if (FaceList == nullptr) FaceList = static_cast<GenFace*>(Editor_NewZeroed(sizeof(GenFace) * GEN_FACE_ENTRIES));
+  if (FaceList == nullptr) return;
+  for (int32_t i = 0; i < GEN_FACE_ENTRIES; i++) FaceList[i] = GenFace{AREA_FREE, 0, 255, nullptr, nullptr};
+  FaceListTaken = 0;
+  FaceListLast = -1;
+}
+
+void GenObjs_FreeFaceList() {
+  Editor_FreeZeroed(FaceList);
+  FaceList = nullptr;
+  FaceListTaken = 0;
+  FaceListLast = -1;
+}
+
+GenFace* GenObjs_TakeFace() {
+  ZV_ASSERT(FaceList != nullptr, "buffer for faces doesn't exist");
+  if (FaceList == nullptr) return nullptr;
+  for (int32_t k = 1; k <= GEN_FACE_ENTRIES; k++) {
+    const int32_t i = (FaceListLast + k) % GEN_FACE_ENTRIES;
+    if (FaceList[i].mArea != AREA_FREE) continue;
+    FaceListLast = i;
+    FaceListTaken++;
+    FaceList[i] = GenFace{AREA_UNMEASURED, 1, 255, nullptr, nullptr};
+    return &FaceList[i];
+  }
+  ZV_ASSERT(0, "out of faces");
+  return nullptr;
+}
+
+void GenObjs_GiveFacesBack(GenModel* model) {
+  if (model == nullptr) return;
+  for (GenFace* f = model->mFaces; f;) {
+    GenFace* next = f->mNext;
+    *f = GenFace{AREA_FREE, 0, 255, nullptr, nullptr};
+    FaceListTaken--;
+    f = next;
+  }
+  model->mFaces = nullptr;
+  model->mFaceCount = 0;
+}
+
+int32_t GenObjs_FreeFaces() {
+  const int32_t n = GEN_FACE_BUDGET - FaceListTaken;
+  return n < 0 && n > -40 ? 0 : n;
+}
+
+// ---- Source models -----------------------------------------------------
+
+void GenObjs_BuildModelFaces(SourceRecord* r, const uint8_t* model, int32_t index) {
+  if (r == nullptr || model == nullptr) return;
+  r->mId = uint8_t(index);
+  r->mModel = model;
+  r->mFlags = EditorPieces_Find(index);
+  const int32_t maxX = S16(model + 12), minX = S16(model + 14), maxY = S16(model + 16), minY = S16(model + 18),
+                maxZ = S16(model + 20), minZ = S16(model + 22);
+  const int32_t ex = maxX - minX, ey = maxY - minY, ez = maxZ - minZ;
+  r->mWidth = ex / PARK_CELL_UNITS + (ex % PARK_CELL_UNITS > 336 ? 1 : 0);
+  r->mDepth = ez / PARK_CELL_UNITS + (ez % PARK_CELL_UNITS > 336 ? 1 : 0);
+  r->mHeight = ey / PARK_LEVEL_UNITS + (ey % PARK_LEVEL_UNITS > 166 ? 1 : 0);
+  if (r->mHeight < 1 || !(r->mFlags & PIECE_RISER)) r->mHeight = 1;
+  r->mRealHeight = (ey + 166) / PARK_LEVEL_UNITS;
+  ZV_ASSERT(r->mRealHeight >= 0, "realHCell not set for model");
+  if (r->mRealHeight < 0) r->mRealHeight = 0;
+  r->mEdge[0] = Clamp16(-minX);
+  r->mEdge[1] = int16_t(maxX);
+  r->mEdge[2] = int16_t(maxZ);
+  r->mEdge[3] = Clamp16(-minZ);
+  r->mMaxY = int16_t(maxY);
+  r->mFaces = nullptr;
+  r->mFaceCount = 0;
+  r->mRails = nullptr;
+  if (r->mFlags & PIECE_FREE_STANDING) return;
+  const int32_t nv = U16(model + 2), nf = U16(model + 6);
+  const uint8_t* vertices = model + MODEL_HEADER;
+  const uint8_t* face = FirstFace(model);
+  WallFace* tail = nullptr;
+  for (int32_t i = 0; i < nf; i++) {
+    const int32_t size = U16(face + 2);
+    if (size < FACE_MIN || size > FACE_MAX) {
+      ZV_ASSERT(0, "bad face size %d in source model %d", size, index);
+      return;
+    }
+    const uint16_t flags = U16(face);
+    ZV_ASSERT(!((flags & 0x20) && !(flags & 0x01)), "tiling should not be set for face");
+    int32_t c[4][3];
+    bool ok = true;
+    for (int32_t k = 0; k < 4; k++) {
+      const int32_t v = face[4 + k];
+      if (v >= nv) ok = false;
+      const uint8_t* vp = vertices + 8 * (v < nv ? v : 0);
+      c[k][0] = S16(vp);
+      c[k][1] = S16(vp + 2);
+      c[k][2] = S16(vp + 4);
+    }
+    const uint8_t* source = face;
+    face += size;
+    if (!ok) continue;
+    bool xPlane = true, zPlane = true;
+    for (int32_t k = 1; k < 4; k++) {
+      if (std::abs(c[k][0] - c[0][0]) > 1) xPlane = false;
+      if (std::abs(c[k][2] - c[0][2]) > 1) zPlane = false;
+    }
+    if (!xPlane && !zPlane) continue;
+    const int32_t corners = (c[3][0] == c[2][0] && c[3][1] == c[2][1] && c[3][2] == c[2][2]) ? 3 : 4;
+    int32_t w[5][3];
+    for (int32_t k = 0; k < 4; k++) {
+      w[k][0] = xPlane ? c[k][2] : c[k][0];
+      w[k][1] = c[k][1];
+      w[k][2] = xPlane ? c[k][0] : -c[k][2];
+    }
+    if (corners == 4)
+      for (int32_t a = 0; a < 3; a++) std::swap(w[2][a], w[3][a]);
+    for (int32_t a = 0; a < 3; a++) w[corners][a] = w[0][a];
+    const int64_t cross = int64_t(w[1][0] - w[0][0]) * (w[2][1] - w[1][1]) - int64_t(w[1][1] - w[0][1]) * (w[2][0] - w[1][0]);
+    uint8_t sideCode = xPlane ? 0 : 1;
+    if (cross >= 0) {
+      sideCode |= 2;
+    } else {
+      for (int32_t k = 0; k <= corners; k++) {
+        w[k][0] = -w[k][0];
+        w[k][2] = -w[k][2];
+      }
+    }
+    WallFace* rec = GenObjs_TakeFaceBlock();
+    if (rec == nullptr) return;
+    rec->mSideCode = sideCode;
+    rec->mCorners = uint8_t(corners);
+    rec->mSourceFace = source;
+    for (int32_t k = 0; k < 5; k++)
+      for (int32_t a = 0; a < 3; a++) rec->mCorner[k][a] = Clamp16(k <= corners ? w[k][a] : w[0][a]);
+    if (tail) tail->mNext = rec; else r->mFaces = rec;
+    tail = rec;
+    r->mFaceCount++;
+  }
+}
+
+GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
+  if (record == nullptr) return nullptr;
+  GenModel* m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+  if (m == nullptr) return nullptr;
+  m->mSource = record;
+  m->mId = id;
+  m->mItem = -1;
+  m->mSourceFaces = record->mModel ? U16(record->mModel + 6) : 0;
+  GenFace* tail = nullptr;
+  for (WallFace* w = record->mFaces; w; w = w->mNext) {
+    GenFace* f = GenObjs_TakeFace();
+    if (f == nullptr) break;
+    f->mSource = w;
+    if (tail) tail->mNext = f; else m->mFaces = f;
+    tail = f;
+    m->mFaceCount++;
+  }
+  m->mIsFiller = uint8_t(EditorPieces_IsFixedPiece(record->mId));
+  ZV_ASSERT(record->mRealHeight >= 0, "realHCell not set for model");
+  m->mFlags |= GENMODEL_CHANGED;
+  return m;
+}
+
+void GenObjs_DeleteModel(GenModel* model) {
+  if (model == nullptr) return;
+  GenObjs_GiveFacesBack(model);
+  Editor_FreeZeroed(model);
+}
+
+int32_t GenObjs_Facing(uint8_t s, int32_t rotation) {
+  int32_t f = (s & 1) ? s : 2 - s;
+  f = (f + rotation) & 3;
+  if (!(f & 1)) f = 2 - f;
+  return f;
+}
+
+void GenObjs_RestoreFaces(GenModel* model) {
+  for (GenFace* f = model->mFaces; f; f = f->mNext) {
+    f->mVisible = 1;
+    f->mArea = AREA_UNMEASURED;
+  }
+}
+
+void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side) {
+  ZV_ASSERT(m1 != nullptr, "model1 is NULL");
+  ZV_ASSERT(m2 != nullptr, "model2 is NULL");
+  ZV_ASSERT(f1 != nullptr, "face1 is NULL");
+  ZV_ASSERT(f2 != nullptr, "face2 is NULL");
+  if (!m1 || !m2 || !f1 || !f2) return;
+  ZV_ASSERT(f1->mSource != nullptr && f2->mSource != nullptr, "source face not defined");
+  if (!f1->mSource || !f2->mSource) return;
+  FaceRemoval_Reset();
+  f1->mFacing = uint8_t(GenObjs_Facing(f1->mSource->mSideCode, m1->mRotation));
+  f2->mFacing = uint8_t(GenObjs_Facing(f2->mSource->mSideCode, m2->mRotation));
+  if (f1->mFacing != side || f2->mFacing != (side ^ 2)) return;
+  OutlinePoint* o1 = BuildOutline(m1, f1);
+  OutlinePoint* o2 = BuildOutline(m2, f2);
+  if (o1 == nullptr || o2 == nullptr || FaceRemoval_Overflowed()) return;
+  if (f1->mArea == AREA_UNMEASURED) f1->mArea = FaceRemoval_PolygonArea(o1);
+  if (f2->mArea == AREA_UNMEASURED) f2->mArea = FaceRemoval_PolygonArea(o2);
+  const int32_t covered = FaceRemoval_MergeOutlines(o1, o2);
+  if (FaceRemoval_Overflowed()) return;  // no cover: both keep their areas
+  const int32_t before1 = f1->mArea;
+  f1->mArea -= covered;
+  if (!(f1->mArea > 300 && f1->mArea > (before1 >> 5))) f1->mVisible = 0;
+  const int32_t before2 = f2->mArea;
+  f2->mArea -= covered;
+  if (f2->mArea < 301 || f2->mArea <= (before2 >> 5)) f2->mVisible = 0;
+}
+
+void GenObjs_AddNeighbour(GenModel* model) {
+  if (model == nullptr || model->mSource == nullptr) return;
+  if ((model->mSource->mFlags & PIECE_FREE_STANDING) || model->mIsFiller) return;
+  const bool sunken = model->mSource->mFlags & PIECE_SUNKEN;
+  for (int32_t i = 0; i < model->mNeighbourCount && i < GEN_MAX_NEIGHBOURS; i++) {
+    GenModel* n = model->mNeighbours[i];
+    ZV_ASSERT(n != nullptr, "null pointer in neighbor");
+    ZV_ASSERT(n != model, "model references itself as neighbor");
+    if (n == nullptr || n == model || n->mSource == nullptr) continue;
+    if ((n->mSource->mFlags & PIECE_FREE_STANDING) || n->mIsFiller) continue;
+    if (!((model->mFlags | n->mFlags) & GENMODEL_CHANGED)) continue;
+    const int32_t side = i < model->mNeighboursPastDepth ? (sunken ? 3 : 1) : (sunken ? 2 : 0);
+    const bool all = (model->mFlags | n->mFlags) & GENMODEL_NEW;
+    if (all) {
+      for (GenFace* f = model->mFaces; f; f = f->mNext)
+        if (f->mVisible) f->mArea = AREA_UNMEASURED;
+      for (GenFace* f = n->mFaces; f; f = f->mNext)
+        if (f->mVisible) f->mArea = AREA_UNMEASURED;
+    }
+    for (GenFace* f1 = model->mFaces; f1; f1 = f1->mNext) {
+      if (!all && !f1->mVisible) continue;
+      for (GenFace* f2 = n->mFaces; f2; f2 = f2->mNext) {
+        if (!all && !f2->mVisible) continue;
+        GenObjs_RemoveSharedFaces(model, n, f1, f2, side);
+      }
+    }
+  }
+}
+
+// ---- Writing models ----------------------------------------------------
+
+int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
+  if (model == nullptr || model->mSource == nullptr || model->mSource->mModel == nullptr) return 0;
+  const uint8_t* src = model->mSource->mModel;
+  int32_t size = MODEL_HEADER + 8 * (U16(src + 2) + U16(src + 4));
+  const uint8_t* face = FirstFace(src);
+  model->mWrittenFaces = 0;
+  for (int32_t i = 0; i < U16(src + 6); i++) {
+    const int32_t len = U16(face + 2);
+    if (len < FACE_MIN || len > FACE_MAX) break;
+    if (!(forPlay && IsHiddenWall(model, face))) {
+      size += len;
+      model->mWrittenFaces++;
+    }
+    face += len;
+  }
+  return size;
+}
+
+int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
+  const int32_t limit = GenObjs_ModelSize(model, forPlay);
+  if (limit == 0 || dest == nullptr) return 0;
+  const uint8_t* src = model->mSource->mModel;
+  const int32_t nv = U16(src + 2), nn = U16(src + 4), nf = U16(src + 6);
+  const int32_t head = MODEL_HEADER + 8 * (nv + nn);
+  std::memcpy(dest, src, size_t(head));
+  const int32_t rot = model->mRotation & 3;
+  const int32_t maxX = S16(src + 12), minX = S16(src + 14), maxZ = S16(src + 20), minZ = S16(src + 22);
+  int32_t bx0, bz0, bx1, bz1;
+  Rotate(rot, minX, minZ, &bx0, &bz0);
+  Rotate(rot, maxX, maxZ, &bx1, &bz1);
+  Put16(dest + 12, Clamp16(bx0 > bx1 ? bx0 : bx1));
+  Put16(dest + 14, Clamp16(bx0 < bx1 ? bx0 : bx1));
+  Put16(dest + 20, Clamp16(bz0 > bz1 ? bz0 : bz1));
+  Put16(dest + 22, Clamp16(bz0 < bz1 ? bz0 : bz1));
+  for (int32_t i = 0; i < nv + nn; i++) {
+    uint8_t* v = dest + MODEL_HEADER + 8 * i;
+    int32_t x, z;
+    Rotate(rot, S16(v), S16(v + 4), &x, &z);
+    Put16(v, Clamp16(x));
+    Put16(v + 4, Clamp16(z));
+  }
+  const int32_t theme = GenerateThemeNumber;
+  const uint8_t* face = FirstFace(src);
+  uint8_t* out = dest + head;
+  int32_t written = 0;
+  for (int32_t i = 0; i < nf; i++) {
+    const int32_t len = U16(face + 2);
+    if (len < FACE_MIN || len > FACE_MAX) break;
+    const bool hidden = IsHiddenWall(model, face);
+    if (hidden && forPlay) {
+      face += len;
+      continue;
+    }
+    if (out + len > dest + limit) break;
+    std::memcpy(out, face, size_t(len));
+    uint16_t flags = uint16_t(U16(out) | 0x800);
+    if (hidden) flags = uint16_t(flags & ~0xC0);
+    Put16(out, flags);
+    const uint16_t word = U16(out + 14);
+    const int32_t material = GenObjs_ThemeMaterial((word >> 9) & 15, theme);
+    Put16(out + 14, int32_t((word & ~(15u << 9)) | uint32_t(material & 15) << 9));
+    const int32_t corners = (flags & 0x10) ? 3 : 4;
+    for (int32_t k = 0; k < corners; k++) {
+      const int32_t v = out[4 + k] < nv ? out[4 + k] : 0;
+      const uint8_t* vp = dest + MODEL_HEADER + 8 * v;
+      out[8 + k] = GenObjs_LightCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+    }
+    out += len;
+    written++;
+    face += len;
+  }
+  Put16(dest + 6, written);
+  uint16_t mflags = U16(dest);
+  if (model->mSource->mFlags & PIECE_SUNKEN) mflags |= 0x200;
+  if (forPlay && (model->mSource->mFlags & PIECE_MARKER)) mflags |= 0x20;
+  Put16(dest, mflags);
+  model->mWrittenFaces = written;
+  model->mWritten = dest;
+  return int32_t(out - dest);
+}
+
+void GenObjs_BuildWireModel(GenModel* model, int32_t on, GenModel* other, int32_t side) {
+  if (model == nullptr || model->mSource == nullptr) return;
+  if (model->mSource->mFlags & PIECE_SUNKEN) return;
+  if (on) {
+    ZV_ASSERT(other != nullptr, "wire_model is NULL");
+    if (other == nullptr) return;
+  }
+  uint8_t* written = model->mWritten;
+  if (written == nullptr) return;
+  const uint8_t* src = model->mSource->mModel;
+  ZV_ASSERT(U16(written + 6) == U16(src + 6), "NumFaces should equal num_source_faces");
+  if (U16(written + 6) != U16(src + 6)) return;
+  const uint8_t* sface = FirstFace(src);
+  uint8_t* wface = written + (FirstFace(src) - src);
+  for (int32_t i = 0; i < U16(src + 6); i++) {
+    const int32_t len = U16(sface + 2);
+    if (len < FACE_MIN || len > FACE_MAX) break;
+    for (GenFace* f = model->mFaces; f; f = f->mNext) {
+      if (f->mVisible || f->mSource == nullptr || f->mSource->mSourceFace != sface) continue;
+      uint16_t flags = U16(wface);
+      if (!on)
+        flags = uint16_t(flags & ~0x80);
+      else if (f->mFacing == (side ^ 2))
+        flags = uint16_t(flags | 0x80);
+      Put16(wface, flags);
+    }
+    sface += len;
+    wface += len;
+  }
+}
+
+void GenObjs_SetFaceDisplay(uint8_t* model, int32_t on) {
+  if (model == nullptr) return;
+  uint8_t* face = model + MODEL_HEADER + 8 * (U16(model + 2) + U16(model + 4));
+  for (int32_t i = 0; i < U16(model + 6); i++) {
+    const int32_t len = U16(face + 2);
+    if (len < FACE_MIN || len > FACE_MAX) break;
+    uint16_t flags = U16(face);
+    if (flags & 0xC0) flags = uint16_t(on ? (flags | 0x40) & ~0x80 : (flags & ~0x40) | 0x80);
+    Put16(face, flags);
+    face += len;
+  }
+}
+
+void GenObjs_SetBrightness(GenModel* model, int32_t on, int32_t level) {
+  if (model == nullptr) return;
+  model->mBrightness = on ? 1024u : 0u;
+  model->mHighlight = on ? (uint32_t(level) << 16) + uint32_t(level / 4) * 257u : 0u;
+}
+
+// ---- Gap curtains and pits --------------------------------------------
+
+void GenObjs_SetGapLine(GapPiece* piece, int32_t side, int32_t s, int32_t e) {
+  if (piece == nullptr) return;
+  ZV_ASSERT(piece->mModel != nullptr, "model member of GapPiece not set");
+  if (piece->mModel == nullptr) return;
+  const GenModel* m = piece->mModel;
+  piece->mSide = side;
+  piece->mEdgeStart = s;
+  piece->mEdgeEnd = e;
+  const int32_t L = (m->mColumn - GridWidth / 2) * PARK_CELL_UNITS;
+  const int32_t R = L + PARK_CELL_UNITS * m->mWidth;
+  const int32_t T = (GridHeight / 2 - m->mRow) * PARK_CELL_UNITS;
+  const int32_t B = T - PARK_CELL_UNITS * m->mDepth;
+  const int32_t y = -PARK_LEVEL_UNITS * m->mSlot + 16;
+  int32_t x0, z0, x1, z1;
+  switch (side & 3) {
+    case 0: x0 = x1 = R; z0 = B - 340 * s; z1 = T + 340 * e; break;
+    case 1: z0 = z1 = T; x0 = L - 340 * e; x1 = R + 340 * s; break;
+    case 2: x0 = x1 = L; z0 = B - 340 * e; z1 = T + 340 * s; break;
+    default: z0 = z1 = B; x0 = L - 340 * s; x1 = R + 340 * e; break;
+  }
+  piece->mLine[0][0] = x0;
+  piece->mLine[0][1] = y;
+  piece->mLine[0][2] = z0;
+  piece->mLine[1][0] = x1;
+  piece->mLine[1][1] = y;
+  piece->mLine[1][2] = z1;
+  for (int32_t a = 0; a < 3; a++) piece->mDelta[a] = piece->mLine[1][a] - piece->mLine[0][a];
+}
+
+int32_t GenObjs_GapPieceSize() { return MODEL_HEADER + 8 * (49 + 72) + 72 * 16; }
+
+int32_t GenObjs_WriteGapPiece(GapPiece* piece, uint8_t* d) {
+  if (piece == nullptr || d == nullptr) return 0;
+  const int32_t size = GenObjs_GapPieceSize();
+  std::memset(d, 0, size_t(size));
+  const bool shown = piece->mComplete && piece->mVisible;
+  Put16(d, shown ? 0x418 : 0x438);
+  Put16(d + 2, 49);
+  Put16(d + 4, 72);
+  Put16(d + 6, 72);
+  // Relative to the line's middle, where the curtain's item stands.
+  const int32_t mx = piece->mLine[0][0] + piece->mDelta[0] / 2, mz = piece->mLine[0][2] + piece->mDelta[2] / 2;
+  const int32_t ax = piece->mLine[0][0] - mx, az = piece->mLine[0][2] - mz;
+  const int32_t bx = piece->mLine[1][0] - mx, bz = piece->mLine[1][2] - mz;
+  int32_t r2 = ax * ax + az * az;
+  if (bx * bx + bz * bz > r2) r2 = bx * bx + bz * bz;
+  int32_t radius = 1;
+  while (radius * radius < r2 + 4080 * 4080) radius++;
+  Put32(d + 8, uint32_t(radius) << 12);
+  Put16(d + 12, Clamp16(ax > bx ? ax : bx));
+  Put16(d + 14, Clamp16(ax < bx ? ax : bx));
+  Put16(d + 16, 0);
+  Put16(d + 18, -4080);
+  Put16(d + 20, Clamp16(az > bz ? az : bz));
+  Put16(d + 22, Clamp16(az < bz ? az : bz));
+  Put16(d + 24, 0);
+  Put16(d + 26, -1);
+  uint8_t* v = d + MODEL_HEADER;
+  for (int32_t r = 0; r < 7; r++)
+    for (int32_t k = 0; k < 7; k++, v += 8) {
+      Put16(v, Clamp16(ax + (bx - ax) * k / 6));
+      Put16(v + 2, -680 * r);
+      Put16(v + 4, Clamp16(az + (bz - az) * k / 6));
+    }
+  const bool alongZ = (piece->mSide & 1) == 0;
+  for (int32_t i = 0; i < 36; i++, v += 16) {
+    Put16(v + (alongZ ? 0 : 4), alongZ ? 4096 : -4096);
+    Put16(v + 8 + (alongZ ? 0 : 4), alongZ ? -4096 : 4096);
+  }
+  uint8_t* f = v;
+  for (int32_t r = 0; r < 6; r++)
+    for (int32_t k = 0; k < 6; k++) {
+      const int32_t first = r * 7 + k;
+      const uint8_t quads[2][4] = {{uint8_t(first), uint8_t(first + 1), uint8_t(first + 7), uint8_t(first + 8)},
+                                   {uint8_t(first + 1), uint8_t(first), uint8_t(first + 8), uint8_t(first + 7)}};
+      for (int32_t q = 0; q < 2; q++, f += 16) {
+        Put16(f, 0x80);
+        Put16(f + 2, 16);
+        std::memcpy(f + 4, quads[q], 4);
+        Put16(f + 8, 0x8080);
+        Put16(f + 10, 0xFF);
+        Put16(f + 12, q == 0 ? 16 * r * k + 8 : 16 * r * k);
+        Put16(f + 14, piece->mComplete ? 2 : 0);
+      }
+    }
+  return size;
+}
+
+void GenObjs_SetGapPieceVisible(GapPiece* piece, int32_t on) {
+  if (piece == nullptr) return;
+  piece->mVisible = uint8_t(on && piece->mComplete);
+}
+
+int32_t GenObjs_KillModelSize() { return MODEL_HEADER + 8 * (4 + 1) + 16; }
+
+int32_t GenObjs_WriteKillModel(KillRecord* record, uint8_t* d) {
+  if (record == nullptr || d == nullptr) return 0;
+  const int32_t size = GenObjs_KillModelSize();
+  std::memset(d, 0, size_t(size));
+  Put16(d, 0x38);
+  Put16(d + 2, 4);
+  Put16(d + 4, 1);
+  Put16(d + 6, 1);
+  Put32(d + 8, uint32_t(170 + 2 * 340) << 12);
+  Put16(d + 12, 340);
+  Put16(d + 14, -340);
+  Put16(d + 16, 170);
+  Put16(d + 18, 170);
+  Put16(d + 20, 340);
+  Put16(d + 22, -340);
+  const int16_t corners[4][3] = {{-340, 170, 340}, {340, 170, 340}, {-340, 170, -340}, {340, 170, -340}};
+  uint8_t* v = d + MODEL_HEADER;
+  for (const auto& c : corners) {
+    Put16(v, c[0]);
+    Put16(v + 2, c[1]);
+    Put16(v + 4, c[2]);
+    v += 8;
+  }
+  Put16(v + 2, -4096);
+  v += 8;
+  Put16(v, 0x80);
+  Put16(v + 2, 16);
+  const uint8_t idx[4] = {0, 1, 2, 3};
+  std::memcpy(v + 4, idx, 4);
+  Put16(v + 8, 0x8080);
+  Put16(v + 10, 0xFF);
+  Put16(v + 12, 0);
+  Put16(v + 14, 2);
+  return size;
+}
+
+// ---- Theme buffers and park lights ------------------------------------
+
+ParkLightSet ParkLights{};
+
+namespace {
+struct LightDef {
+  int32_t count, contrast, strength, falloff;
+  int32_t cells[8][2];
+};
+const LightDef LightSets[4][5] = {
+    {{4, 30, 1228800, 11, {{4, 4}, {12, 4}, {4, 12}, {12, 12}}},
+     {4, 30, 1228800, 11, {{6, 6}, {18, 6}, {6, 18}, {18, 18}}},
+     {4, 30, 1228800, 11, {{6, 6}, {24, 6}, {6, 24}, {24, 24}}},
+     {6, 30, 1228800, 11, {{4, 5}, {26, 5}, {4, 13}, {26, 13}, {11, 6}, {11, 12}}},
+     {6, 30, 1228800, 11, {{1, 3}, {9, 3}, {26, 3}, {34, 3}, {48, 3}, {56, 3}}}},
+    {{3, 30, 563200, 12, {{5, 6}, {5, 10}, {8, 8}}},
+     {6, 30, 512000, 12, {{5, 4}, {5, 12}, {5, 20}, {19, 8}, {19, 12}, {19, 16}}},
+     {7, 30, 768000, 12, {{8, 5}, {22, 8}, {8, 13}, {22, 23}, {8, 19}, {8, 27}, {22, 15}}},
+     {8, 40, 256000, 10, {{6, 5}, {24, 5}, {6, 13}, {24, 13}, {11, 4}, {15, 4}, {21, 4}, {14, 14}}},
+     {4, 30, 1105900, 13, {{8, 3}, {23, 3}, {38, 3}, {53, 3}}}},
+    {{1, 40, 1382400, 13, {{8, 8}}},
+     {4, 40, 1382400, 13, {{6, 6}, {18, 6}, {6, 18}, {18, 18}}},
+     {4, 40, 1382400, 13, {{8, 8}, {22, 8}, {8, 22}, {22, 22}}},
+     {4, 40, 1382400, 13, {{6, 5}, {24, 5}, {6, 13}, {24, 13}}},
+     {4, 40, 1382400, 13, {{6, 3}, {19, 3}, {42, 3}, {54, 3}}}},
+    {{6, 60, 537600, 10, {{8, 14}, {2, 0}, {8, 4}, {14, 0}, {2, 8}, {14, 8}}},
+     {5, 50, 1766400, 11, {{6, 0}, {18, 6}, {24, 10}, {18, 20}, {4, 20}}},
+     {5, 50, 1766400, 11, {{6, 6}, {24, 6}, {6, 24}, {24, 24}, {12, 12}}},
+     {5, 50, 1766400, 11, {{5, 4}, {25, 4}, {5, 14}, {25, 14}, {15, 7}}},
+     {4, 60, 588800, 9, {{10, 3}, {20, 3}, {40, 3}, {50, 3}}}},
+};
+
+const int8_t MaterialSubstitution[16][4] = {
+    {-1, -1, -1, -1}, {0, 12, 2, 0},    {-1, -1, -1, -1}, {-1, -1, -1, -1}, {2, 2, 2, 12},  {0, 0, 2, 12},
+    {0, 2, 2, 12},    {-1, -1, -1, -1}, {0, 2, 0, 2},     {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
+    {-1, -1, -1, -1}, {-1, -1, -1, -1}, {0, 12, 2, 2},    {-1, -1, -1, -1},
+};
+}  // namespace
+
+int32_t GenObjs_ThemeMaterial(int32_t material, int32_t theme) {
+  if (material < 0 || material > 15 || theme < 0 || theme > 3) return material;
+  const int32_t v = MaterialSubstitution[material][theme];
+  return v < 0 ? material : v;
+}
+
+void GenObjs_AllocThemeBuffers() {
+  Debug_Printf("GenerateThemeNumber is %d, GridSizeIndex is %d\n", int(GenerateThemeNumber), int(GridSizeIndex));
+  const int32_t theme = GenerateThemeNumber >= 0 && GenerateThemeNumber < 4 ? GenerateThemeNumber : 0;
+  const int32_t size = GridSizeIndex >= 0 && GridSizeIndex < 5 ? GridSizeIndex : 1;
+  const LightDef& def = LightSets[theme][size];
+  ParkLights.mCount = def.count;
+  ParkLights.mContrast = def.contrast;
+  ParkLights.mStrength = def.strength;
+  ParkLights.mFalloff = def.falloff;
+  for (int32_t i = 0; i < def.count; i++) {
+    ParkLights.mLights[i].mX = (def.cells[i][0] - GridWidth / 2) * PARK_CELL_UNITS;
+    ParkLights.mLights[i].mZ = (GridHeight / 2 - def.cells[i][1]) * PARK_CELL_UNITS;
+  }
+  for (int32_t i = 0; i < 1024; i++) {
+    const int32_t v = ((1023 - (1023 - i) * def.falloff / 10) * 256) / 1024;
+    ParkLights.mRamp[i] = v > 0 ? v : 0;
+  }
+  for (int32_t i = 0; i < 256; i++) ParkLights.mContrastTable[i] = ((i - 128) * def.contrast + 12800) / 100;
+  GenObjs_AllocFaceList();
+}
+
+void GenObjs_FreeThemeBuffers() { GenObjs_FreeFaceList(); }
+
+uint8_t GenObjs_LightCorner(int32_t x, int32_t z) {
+  int32_t total = 0;
+  for (int32_t i = 0; i < ParkLights.mCount && i < 8; i++) {
+    const int64_t dx = x - ParkLights.mLights[i].mX, dz = z - ParkLights.mLights[i].mZ;
+    const int64_t d = dx * dx + dz * dz;
+    int64_t index = d == 0 ? 1023 : (int64_t(ParkLights.mStrength) * 1024) / d;
+    if (index > 1023) index = 1023;
+    total += ParkLights.mRamp[index];
+  }
+  return uint8_t(ParkLights.mContrastTable[total < 255 ? total : 255]);
+}
