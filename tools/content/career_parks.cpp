@@ -104,7 +104,9 @@ Park Campus() {
   p.Block(-600, -900, 600, -300, 120, p.Mat(0, {170, 210, 250}), stone, 4 | 8 | 16 | 32);
   p.Kicker(-400, -2300, 400, -1900, 140, PLUS_Z, ramp, wall);
   p.QuarterPipe(PLUS_Z, -3450, -2000, 2000, 350, ramp, wall, stone, metal);
-  Basics(p, {0, 0, -2500}, PLUS_Z, {-1500, 0, -2000}, {0, -300, 2500}, "de_library", 3500);
+  Basics(p, {0, 0, -2500}, PLUS_Z, {-1500, 0, -2000}, {2500, -300, 2500}, "de_terrace", 3500);
+  // On the terrace in line with the quad rail, facing down the middle flight.
+  p.Restart("de_library", -320, -300, 2600, MINUS_Z);
   Pickups(p, {{-2800, 0, -2000}, {-2800, 0, -1600}, {-2800, 0, -1200}, {-2800, 0, -800}, {-2800, 0, -400}},
           {{-2100, 0, 1200}, {0, 0, 700}, {2100, 0, 1200}, {-1600, -90, -1100}, {1600, -90, -1100}},
           {3000, -300, 3000}, {{0, -120, -600}, {2800, 0, -2800}, {-3000, -300, 3000}});
@@ -285,9 +287,14 @@ Park OldTown() {
   p.Pool(c2, 250, 120, canal, wall, true, {50, 100, 110});
   p.Pool(c3, 250, 120, canal, wall, true, {50, 100, 110});
   p.Boundary(500, stone, wall);
-  p.Gap(AcrossX(-3500, 3500, -1500, -400, 0), AcrossX(-3500, 3500, -2000, -400, 0), 2501);
-  p.Gap(AcrossX(-3500, 3500, 1500, -400, 0), AcrossX(-3500, 3500, 2000, -400, 0), 2502);
-  p.Gap(AcrossZ(-1000, 1000, 2500, -400, 0), AcrossZ(-1000, 1000, 3000, -400, 0), 2503);
+  // Canal 1 is jumped from the kickers before it, either side of the bridge.
+  for (double s : {-1.0, 1.0}) {
+    p.Kicker(s > 0 ? 800 : -1600, -2500, s > 0 ? 1600 : -800, -2050, 120, PLUS_Z, stone, wall);
+    p.Gap(AcrossX(s > 0 ? 600 : -3500, s > 0 ? 3500 : -600, -2000, -900, 0),
+          AcrossX(s > 0 ? 600 : -3500, s > 0 ? 3500 : -600, -1500, -900, 0), 2501);
+  }
+  p.Gap(AcrossX(-3500, 3500, 1500, -900, 0), AcrossX(-3500, 3500, 2000, -900, 0), 2502);
+  p.Gap(AcrossZ(-1000, 1000, 2500, -900, 0), AcrossZ(-1000, 1000, 3000, -900, 0), 2503);
   // The bridge over the first canal, banked up from both sides, its rail
   // along the +x parapet.
   p.Block(-500, -2100, 500, -1400, 100, stone, brick);
@@ -378,10 +385,10 @@ Park SkyDrop() {
 // banks between them, rainbow rails and a halo rail.
 Park Cloud() {
   Look look;
-  look.textures = {{PAT_CLOUD, {200, 210, 235}, {255, 255, 255}}, {PAT_PAINT, {230, 170, 200}, {255, 230, 245}},
-                   {PAT_PAINT, {160, 200, 240}, {230, 245, 255}}, {PAT_STRIPES, {240, 200, 90}, {255, 250, 220}},
-                   {PAT_TILES, {190, 230, 190}, {240, 255, 240}}};
-  look.sky = 0xC8E0FF;
+  look.textures = {{PAT_CLOUD, {120, 140, 200}, {255, 255, 255}}, {PAT_PAINT, {220, 120, 170}, {255, 220, 240}},
+                   {PAT_PAINT, {100, 160, 230}, {210, 235, 255}}, {PAT_STRIPES, {240, 180, 40}, {255, 250, 200}},
+                   {PAT_TILES, {120, 200, 140}, {220, 255, 225}}};
+  look.sky = 0x78A8F0;
   Park p("cloud", look, -3500, -3500, 3500, 3500);
   const Material cloud = p.Mat(0), pink = p.Mat(1), blue = p.Mat(2), gold = p.Mat(3), mint = p.Mat(4),
                  wall = p.Mat(2, {240, 240, 240}, SURF_WALL);
