@@ -4,6 +4,7 @@
 #include "tools/content/anim_writer.h"
 #include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
+#include "tools/content/career_parks.h"
 #include "tools/content/body_writer.h"
 #include "tools/content/cretex_writer.h"
 #include "tools/content/config_writer.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
       {"texture sets data/cretex.bin and data/skatedit", CretexWriter_WriteDemo},
       {"default body data/qz7def.psx and data/anims_fe.psh", BodyWriter_WriteDemo},
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
+      {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

@@ -457,7 +457,7 @@ LevelTableRow LevelTable[NUM_LEVELS] = {
         &UiTextLines[UITEXT_LEVEL_MESSAGES_FIRST[0]],
     },
     {
-        "Portside", "Harbour Front", "port", 1, "park",
+        "Portside", "Harbour Front", "port", 1, "port",
         {50000, 35000, 20000}, {2750, 2250, 2000},
         "lvl02.bmp", 248, {0, -21}, "goal02.bmp",
         3000, 0, 1, {0, 0}, {0, 0}, -20,

@@ -215,7 +215,7 @@ TEST(CompetitionRun, ThreeHeatsJudgedThenTheMedalAndThePrize) {
   g_calls = *g_real;
   g_calls.playEffect = RecordPlay;
   SFX_SetSoundCalls(&g_calls);
-  const int rc = program.Run(levelrun::Content{true, true, trgw::DemoParkTrg(), true, true, true}, 4000);
+  const int rc = program.Run(levelrun::Content{true, true, trgw::DemoParkTrg(), true, true, true, false, true}, 4000);
   SFX_SetSoundCalls(nullptr);
   Main_SetFrameHook(nullptr);
   Keys_ResetForTest();

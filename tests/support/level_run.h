@@ -19,6 +19,7 @@
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
 #include "tools/content/bmp_writer.h"
+#include "tools/content/career_parks.h"
 #include "tools/content/checklist_writer.h"
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
@@ -48,6 +49,7 @@ struct Content {
   bool tricks = false;       // data/tricks.bin, the demo trick set
   bool hud = false;          // the HUD fonts and bitmaps
   bool demos = false;        // data/DemoA.rec
+  bool parks = false;        // the career parks beside the demo park
 };
 
 class Program {
@@ -90,6 +92,7 @@ class Program {
       if (c.tricks) ok = ok && TricksWriter_WriteDemo(ctx);
       if (c.hud) ok = ok && FntWriter_WriteDemo(ctx);
       if (c.demos) ok = ok && ReplayWriter_WriteDemo(ctx);
+      if (c.parks) ok = ok && CareerParks_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

@@ -1,0 +1,148 @@
+// Golden runs on two of the career parks, the whole program with the demo
+// trick set under the manual clock: on Old Town the skater pushes up to the
+// kicker before the first canal, ollies off it over the water and scores
+// the canal gap; on Campus it starts on the terrace, ollies onto the quad
+// rail down the middle flight with the grind key held, grinds it to the
+// foot of the stairs and scores the rail's gap. Every frame is compared
+// with tests/skater/golden/park_*.txt, exactly; ZV2_RECORD_GOLDEN=1 writes
+// them afresh (after their key frames were checked by hand), ZV2_TRACE_RUN=1
+// prints every frame.
+#include <set>
+
+#include "game/world/trig.h"
+#include "tests/skater/golden_run.h"
+
+namespace {
+
+using golden::SetKey;
+constexpr int32_t KEY_JUMP = golden::kJumpKey, KEY_GRIND = golden::kGrindKey;
+
+struct Frame {
+  int32_t x, y, z, fx, fy, fz, state, anim, frame, balance, node, stack, points, combo, score;
+};
+
+std::string Line(const Frame& f) {
+  char b[240];
+  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.y, f.z, f.fx, f.fy, f.fz,
+                f.state, f.anim, f.frame, f.balance, f.node, f.stack, f.points, f.combo, f.score);
+  return b;
+}
+
+struct ParkRun {
+  std::vector<Frame> frames;
+  std::set<std::string> gaps;  // gap names the panel showed
+  std::function<void(int32_t, CVesk*)> keys;
+};
+ParkRun g_run;
+
+void Hook(int32_t frame) {
+  CVesk* s = PlayerSkaters[0];
+  if (s == nullptr) return;
+  const Panel& p = s->mPanel;
+  for (int32_t i = 0; i < p.mStackCount; i++)
+    if (p.mStack[i].mName && p.mStack[i].mName[0] == '[') g_run.gaps.insert(p.mStack[i].mName);
+  g_run.frames.push_back(Frame{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z,
+                               s->mPhysicsState, int32_t(s->mAnim), s->mFrame, s->mGrindBalance, s->mGrindNode,
+                               p.mStackCount, p.mStackCount > 0 ? p.mStack[p.mStackCount - 1].mPoints : 0,
+                               Panel_GetComboScore(const_cast<Panel*>(&p)), p.mShownScore});
+  if (getenv("ZV2_TRACE_RUN")) std::fprintf(stderr, "%d: %s\n", frame, Line(g_run.frames.back()).c_str());
+  if (g_run.keys) g_run.keys(frame, s);
+}
+
+class CareerParkGolden : public ::testing::Test {
+ protected:
+  levelrun::Program program;
+  void SetUp() override {
+    g_run = ParkRun{};
+    Main_SetFrameHook(Hook);
+  }
+  void TearDown() override {
+    Main_SetFrameHook(nullptr);
+    Keys_ResetForTest();
+    g_run = ParkRun{};
+  }
+  void Launch(int32_t level, int frames) {
+    program.launch.level = level;
+    Keys_ResetForTest();
+    FrontFrameCount = 0;
+    levelrun::Content c{false, true, trgw::DemoParkTrg()};
+    c.tricks = true;
+    c.parks = true;
+    EXPECT_EQ(program.Run(c, frames), 0);
+  }
+  void Check(const std::string& name) {
+    std::vector<std::string> lines;
+    for (const Frame& f : g_run.frames) lines.push_back(Line(f));
+    golden::CheckLines(name, lines);
+  }
+};
+
+TEST_F(CareerParkGolden, OldTownOlliesOffTheKickerOverTheCanalAndScoresItsGap) {
+  constexpr int JUMP_AT = 44;
+  g_run.keys = [](int32_t frame, CVesk* s) {
+    if (frame == 0) {
+      Settings.mPlayers[0].mAutokick = 1;
+      // In line with the kicker right of the bridge, short of it.
+      s->mPos.x = s->mOldPos.x = s->mPostFrigPos.x = 1200 * 4096;
+    }
+    SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
+  };
+  Launch(6, 110);
+  const std::vector<Frame>& f = g_run.frames;
+  ASSERT_EQ(f.size(), 110u);
+  // Into the air before the canal (z -2000), down beyond it (z -1500).
+  int up = -1, down = -1;
+  for (size_t i = 0; i < f.size(); i++) {
+    if (up < 0 && f[i].state == PHYS_AIR) up = int(i);
+    if (up >= 0 && down < 0 && f[i].state == PHYS_GROUND) down = int(i);
+  }
+  ASSERT_GE(up, 0) << "never left the ground";
+  ASSERT_GT(down, up) << "never landed";
+  EXPECT_LT(f[up].z, -2000 * 4096);
+  EXPECT_GT(f[down].z, -1500 * 4096);
+  EXPECT_NEAR(f[down].y, f[0].y, 5 * 4096);  // back on the cobbles
+  EXPECT_TRUE(g_run.gaps.count("[CANAL GAP 1]")) << "the canal gap was not scored";
+  EXPECT_GT(f.back().score, 0);
+  Check("park_canal_ollie");
+}
+
+TEST_F(CareerParkGolden, CampusGrindsTheQuadRailDownTheStairsAndScoresItsGap) {
+  constexpr int JUMP_AT = 40;
+  g_run.keys = [](int32_t frame, CVesk* s) {
+    if (frame == 0) {
+      Settings.mPlayers[0].mAutokick = 1;
+      Trig_FindRestart("de_library");
+      Trig_ExecuteRestart();
+    }
+    SetKey(KEY_GRIND, frame >= JUMP_AT - 10 && frame < JUMP_AT + 60);
+    SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
+    const bool rail = s->mPhysicsState == PHYS_RAIL;
+    const bool leanLeft = s->mGrindBalance + 8 * s->mGrindBalanceRate < 0;
+    SetKey(VK_RIGHT, rail && leanLeft == (s->mGrindFacing > 0));
+    SetKey(VK_LEFT, rail && leanLeft != (s->mGrindFacing > 0));
+  };
+  Launch(1, 120);
+  const std::vector<Frame>& f = g_run.frames;
+  ASSERT_EQ(f.size(), 120u);
+  int first = -1, last = -1, landed = -1;
+  for (size_t i = 0; i < f.size(); i++) {
+    if (f[i].state == PHYS_RAIL) {
+      if (first < 0) first = int(i);
+      last = int(i);
+    } else if (last >= 0 && landed < 0 && f[i].state == PHYS_GROUND) {
+      landed = int(i);
+    }
+  }
+  ASSERT_GE(first, 0) << "never grinded";
+  for (int i = first; i <= last; i++) EXPECT_EQ(f[i].state, PHYS_RAIL) << i;
+  // On the rail at x = -320, from the top of the flight (z 1500) to its foot (z 900).
+  EXPECT_EQ(f[first].x, -320 * 4096);
+  EXPECT_GT(f[first].z, 1300 * 4096);
+  EXPECT_LT(f[last].z, 1000 * 4096);
+  ASSERT_GT(landed, last);
+  EXPECT_TRUE(g_run.gaps.count("[QUAD RAIL SMITH]")) << "the rail's gap was not scored";
+  EXPECT_GT(f.back().score, 0);
+  Check("park_handrail_grind");
+}
+
+}  // namespace
