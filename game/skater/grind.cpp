@@ -125,6 +125,8 @@ void CVesk::StartGrind(int32_t vert) {
     mOllieRequested = 0;
   }
   mGrindInputReleased = 0;
+  // A lip trick's script plants the skater where the rail was met.
+  mLipPos = mGrindPoint;
   mPos = Raised(mGrindPoint);
   mGrindFound = 0;
   mOnRail = 1;

@@ -1073,7 +1073,8 @@ void CVesk::DoBraking() {
 
 void CVesk::StepAirTurn() {
   const bool vertMode = mPhysicsState == PHYS_VERT || (mPhysicsState == PHYS_AIR && mVertFlag);
-  if (vertMode && (mFlipTurns || mSpinSteps || mSpinLocked)) mSlopeSteerTime = 0;
+  // A flip, a spin or a spin lock ends the slope steering in every state.
+  if (mFlipTurns || mSpinSteps || mSpinLocked) mSlopeSteerTime = 0;
   int32_t t = mTurnRate >> 12;
   if (vertMode) t = ((GetStat(STAT_SPIN) * 25 + 7500) * t / 10000) * GetBalanceTolerance() / 100;
   mSlopeTurn = 0;

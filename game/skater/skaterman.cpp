@@ -136,13 +136,18 @@ SkaterManager::SkaterManager() {
 
 SkaterManager::~SkaterManager() = default;
 
-int32_t SkaterManager::Slot(int32_t slot) {
-  if (slot >= 0 && slot < SKATERMAN_SLOTS) return slot;
+int32_t SkaterManager::Slot(int32_t slot) { return ValidSlot(slot) ? slot : 0; }
+
+bool SkaterManager::ValidSlot(int32_t slot) {
+  if (slot >= 0 && slot < SKATERMAN_SLOTS) return true;
   ZV_ASSERT(0, "Out of range slot");
-  return 0;
+  return false;
 }
 
-void SkaterManager::SetCurrentSlot(int32_t slot) { mCurrentSlot = Slot(slot); }
+// A bad slot is skipped by every setter: slot 0 is another player's choice.
+void SkaterManager::SetCurrentSlot(int32_t slot) {
+  if (ValidSlot(slot)) mCurrentSlot = slot;
+}
 int32_t SkaterManager::GetCurrentSkaterId() { return mSlots[Slot(mCurrentSlot)].mSkaterId; }
 int32_t SkaterManager::GetCurrentCustomIndex() { return mSlots[Slot(mCurrentSlot)].mCustomIndex; }
 int32_t SkaterManager::GetCurrentCostume() { return mSlots[Slot(mCurrentSlot)].mCostume; }
@@ -156,7 +161,8 @@ void SkaterManager::SetCurrentSkater(int32_t id) {
 }
 
 void SkaterManager::SetSkater(int32_t slot, int32_t id) {
-  SkaterSlot& s = mSlots[Slot(slot)];
+  if (!ValidSlot(slot)) return;
+  SkaterSlot& s = mSlots[slot];
   if (!ValidId(id)) {
     ZV_ASSERT(0, "Out of range skater");
     return;
@@ -170,7 +176,8 @@ void SkaterManager::SetSkater(int32_t slot, int32_t id) {
 }
 
 int32_t SkaterManager::SetCostume(int32_t slot, int32_t costume, int32_t wrap) {
-  SkaterSlot& s = mSlots[Slot(slot)];
+  if (!ValidSlot(slot)) return 0;
+  SkaterSlot& s = mSlots[slot];
   const int32_t id = ValidId(s.mSkaterId) ? s.mSkaterId : 0;
   const int32_t n = SkaterManager_CountCostumes(id);
   if (wrap && costume >= n) costume = 0;
@@ -182,7 +189,8 @@ int32_t SkaterManager::SetCostume(int32_t slot, int32_t costume, int32_t wrap) {
 }
 
 void SkaterManager::SetCustomIndex(int32_t slot, int32_t custom) {
-  SkaterSlot& s = mSlots[Slot(slot)];
+  if (!ValidSlot(slot)) return;
+  SkaterSlot& s = mSlots[slot];
   const bool ok = custom >= 0 && custom < NUM_CUSTOM_SKATERS;
   ZV_ASSERT(ok, "Out of range custom skater");
   if (ok) s.mCustomIndex = custom;
@@ -201,7 +209,7 @@ void SkaterManager::LoadCustomIntoSlot(int32_t custom) {
 }
 
 void SkaterManager::SwapLoadedSkater(int32_t slot) {
-  slot = Slot(slot);
+  if (!ValidSlot(slot)) return;
   LoadedSkater& l = mLoaded[slot];
   ZV_ASSERT(l.mInUse != 0, "Unused loaded skater!");
   // The career block has four custom records; slots past them have none.

@@ -60,6 +60,8 @@ class SkaterManager : public CClass {
  private:
   // A valid slot for an argument that may be out of range (reported).
   int32_t Slot(int32_t slot);
+  // False, reported, for a slot out of range: a setter then changes nothing.
+  bool ValidSlot(int32_t slot);
 };
 
 extern SkaterManager TheSkaterManager;

@@ -97,9 +97,6 @@ uint8_t ExtraRegionIndex = 255;
 uint32_t MovieScreenFlag = 0;
 int16_t LevelDepthBiasDefaults[3] = {0, 0, 0};
 
-// The run-over record, until the wind-down exists.
-int32_t RunOverState = 0;
-
 namespace {
 
 // The odd tick that the next frame step carries.

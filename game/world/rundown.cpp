@@ -13,6 +13,7 @@
 #include "game/world/main.h"
 #include "pc/debug.h"
 
+int32_t RunOverState = 0;
 int32_t RunOverCountdown = 0;
 int32_t RunOverSpin = 0;
 int32_t ResultWins[2] = {}, ResultLosses[2] = {}, ResultStreak[2] = {}, ResultBest[2] = {};

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "game/engine/pad.h"
+#include "game/skater/tricktable.h"
 #include "tests/career/career_fixture.h"
+#include "tools/content/trickset.h"
+#include "tools/content/tricks_writer.h"
 
 namespace {
 
@@ -76,10 +79,30 @@ TEST_F(CareerTest, ResetProgressRecordsHoldStatsAndDecks) {
     const bool custom = r >= 13 && r <= 16;
     EXPECT_EQ(U32(4 + 260 * r + 52), custom ? 1023u : 1u) << r;
     for (int k = 0; k < NUM_STATS; k++) EXPECT_EQ(p[56 + k], SkaterRoster[r].mStats[k]) << r << " stat " << k;
-    // Goals, medals, cash, goal words, script flags, cash icons and tricks owned start empty.
+    // Goals, medals, cash, goal words, script flags and cash icons start empty; so do the tricks
+    // owned, as no trick table is loaded here (with one, below, the default tricks are owned).
     for (int o = 0; o < 52; o++) EXPECT_EQ(p[o], 0) << r << " byte " << o;
     for (int o = 66; o < 204; o++) EXPECT_EQ(p[o], 0) << r << " byte " << o;
   }
+}
+
+TEST_F(CareerTest, AResetWithTheTrickTableGivesEachSkaterItsDefaultTricks) {
+  // The demo set gives every roster table 14 base tricks and one special:
+  // a reset owns exactly those 15 for each skater, as its default key table
+  // lists them. (Without a table, above, it owns none.)
+  const tricksw::TrickSet set = trickset::Demo();
+  const std::vector<uint8_t> image = tricksw::Write(set);
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(image.size()), 1, 1));
+  std::memcpy(block, image.data(), image.size());
+  ASSERT_TRUE(GTricks_Adopt(block, int32_t(image.size())));
+  Career_Reset();
+  for (int32_t r = 0; r < NUM_ROSTER_ROWS; r++) {
+    const SkaterProgress* p = Career_GetSkaterProgress(r);
+    int32_t owned = 0;
+    for (int32_t t = 0; t < 128; t++) owned += Career_HasTrick(p, t);
+    EXPECT_EQ(owned, int32_t(set.roster[0].size())) << r;
+  }
+  Physics_UnloadGTricks();
 }
 
 TEST_F(CareerTest, CustomStatBonusesAddTheirLowByte) {

@@ -172,9 +172,25 @@ TEST_F(SkaterManagerTest, NamesAreCopiedBounded) {
 
 TEST_F(SkaterManagerTest, BadArgumentsStayInsideTheTables) {
   SkaterManager& m = TheSkaterManager;
-  m.SetSkater(9, 3);
-  EXPECT_TRUE(Saw("Out of range slot"));
-  EXPECT_EQ(m.GetSkaterId(0), 3);
+  // A bad slot is reported and changes no slot (slot 0 is another
+  // player's); reading one gives slot 0's values.
+  m.SetSkater(0, 3);
+  m.SetCostume(0, 1, 0);
+  m.SetCurrentSlot(1);
+  for (int32_t bad : {9, -1, 8}) {
+    Lines().clear();
+    m.SetSkater(bad, 5);
+    EXPECT_TRUE(Saw("Out of range slot")) << bad;
+    m.SetCostume(bad, 0, 1);
+    m.SetCustomIndex(bad, 2);
+    m.SetCurrentSlot(bad);
+    EXPECT_EQ(m.GetSkaterId(0), 3) << bad;
+    EXPECT_EQ(m.GetCostume(0), 1) << bad;
+    EXPECT_EQ(m.mSlots[0].mCustomIndex, 0) << bad;
+    EXPECT_EQ(m.mCurrentSlot, 1) << bad;
+    EXPECT_EQ(m.GetSkaterId(bad), 3) << bad;
+  }
+  m.SetCurrentSlot(0);
   Lines().clear();
   SkaterManager_SetSkater(20, 0);
   EXPECT_TRUE(Saw("Bad skater Id 20"));

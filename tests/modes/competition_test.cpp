@@ -435,3 +435,69 @@ TEST_F(CompetitionTest, ADeletedMedalIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+
+class SimulateScoreTest : public modestest::ModesTest {};
+
+TEST_F(SimulateScoreTest, AComputerSkatersHeatScoreComesFromItsSkillRank) {
+  // Ranks 0, 1 and 2 score 920, 870 and 820, any other rank 520 plus up to
+  // 299; each less up to 14; a judge who favours the skater adds its bonus,
+  // one who dislikes it takes its malus. A human is left alone.
+  struct Case {
+    int32_t rank, low, high;
+  };
+  const Case cases[] = {{0, 906, 920}, {1, 856, 870}, {2, 806, 820}, {3, 506, 819}, {7, 506, 819}};
+  CCompetition* c = new CCompetition;
+  c->mHeat = 1;
+  for (CJudge& j : c->mJudges) j = CJudge{};
+  // Every judge favours competitor 6 (+10 each) and dislikes competitor 7 (-4 each).
+  for (CJudge& j : c->mJudges) {
+    j.mFavoured = 6;
+    j.mBonus = 10;
+    j.mDisliked = 7;
+    j.mMalus = 4;
+  }
+  for (const Case& k : cases) {
+    int32_t seenLow = 100000, seenHigh = -1;
+    for (int32_t seed = 0; seed < 400; seed++) {
+      Rand_Seed(seed);
+      for (int32_t n : {1, 6, 7}) {
+        c->mCompetitors[n].mHuman = 0;
+        c->mCompetitors[n].mRank = uint8_t(k.rank);
+        Competition_SimulateScore(c, n);
+      }
+      const int32_t plain = c->mCompetitors[1].mHeatScores[1];
+      EXPECT_GE(plain, k.low) << k.rank;
+      EXPECT_LE(plain, k.high) << k.rank;
+      seenLow = std::min(seenLow, plain);
+      seenHigh = std::max(seenHigh, plain);
+      // The judges' bonus and malus on the same draws.
+      Rand_Seed(seed);
+      Competition_SimulateScore(c, 1);
+      const int32_t again = c->mCompetitors[1].mHeatScores[1];
+      EXPECT_EQ(again, plain) << k.rank;
+    }
+    // The draws spread over the range (about 15 or 314 values).
+    EXPECT_LT(seenLow, k.low + 5) << k.rank;
+    EXPECT_GT(seenHigh, k.high - 5) << k.rank;
+  }
+  // Favoured and disliked on equal draws: +50 and -20.
+  for (int32_t seed = 0; seed < 20; seed++) {
+    for (int32_t n : {1, 6, 7}) {
+      Rand_Seed(seed);
+      c->mCompetitors[n].mRank = 0;
+      Competition_SimulateScore(c, n);
+    }
+    EXPECT_EQ(c->mCompetitors[6].mHeatScores[1], c->mCompetitors[1].mHeatScores[1] + 50);
+    EXPECT_EQ(c->mCompetitors[7].mHeatScores[1], c->mCompetitors[1].mHeatScores[1] - 20);
+  }
+  // A human keeps its score.
+  c->mCompetitors[1].mHuman = 1;
+  c->mCompetitors[1].mHeatScores[1] = 77;
+  Competition_SimulateScore(c, 1);
+  EXPECT_EQ(c->mCompetitors[1].mHeatScores[1], 77);
+  delete c;
+}
+
+}  // namespace

@@ -403,3 +403,30 @@ TEST_F(AirTest, AnUnfinishedTrickBailsTheLanding) {
 
 }  // namespace
 }  // namespace sktest
+
+namespace sktest {
+namespace {
+
+TEST_F(AirTest, AFlipASpinOrASpinLockEndsTheSlopeSteeringInEveryState) {
+  struct Case {
+    int32_t state, vertFlag, flip, spin, lock, left;
+  };
+  const Case cases[] = {
+      {PHYS_GROUND, 0, 0, 0, 0, 15}, {PHYS_GROUND, 0, 0, 1, 0, 0}, {PHYS_AIR, 0, 1, 0, 0, 0},
+      {PHYS_AIR, 0, 0, 0, 1, 0},     {PHYS_AIR, 1, 0, 1, 0, 0},    {PHYS_VERT, 0, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    s->mPhysicsState = c.state;
+    s->mVertFlag = c.vertFlag;
+    s->mFlipTurns = c.flip;
+    s->mSpinSteps = c.spin;
+    s->mSpinLocked = c.lock;
+    s->mTurnRate = 5 * 4096;  // turning: no slope steer, the countdown only runs down by 3
+    s->mSlopeSteerTime = 18;
+    s->StepAirTurn();
+    EXPECT_EQ(s->mSlopeSteerTime, c.left) << c.state << " " << c.flip << c.spin << c.lock;
+  }
+}
+
+}  // namespace
+}  // namespace sktest

@@ -195,6 +195,58 @@ TEST_F(MoreRun, LipAirFromTheCoping) {
   Check("lip_air", steps, FullLine);
 }
 
+TEST_F(MoreRun, AnAxleHeldPastItsBalanceLimitBailsGetsUpAndRidesOn) {
+  // Up the quarter pipe; at the coping Right then Grind held: the Axle Stall
+  // plants the skater on the lip, gains 30 points a frame while held, and
+  // once its balance time passes (L x 113 + 2000) x 60 / 10000 frames (L the
+  // lip balance stat, the demo script's limit 60) the skater falls off,
+  // bails, gets up and rides back down the pipe.
+  static int32_t lipStat = -1;
+  run.keys = [](int32_t f, CVesk* s) {
+    if (f == 0) lipStat = s->GetStat(STAT_LIP_BAL);
+    SetKey(VK_UP, f < 20);
+    SetKey(VK_RIGHT, f >= 150 && f < 153);
+    SetKey(golden::kGrindKey, f >= 151 && f < 320);
+  };
+  const std::vector<Step> steps = Run(400, true);
+  const int lip = FirstFrame(steps, 0, [](const Step& s) { return s.state == PHYS_LIP; });
+  ASSERT_GT(lip, 0);
+  // Planted on the coping, 400 units up the pipe, not somewhere else.
+  const Step& on = steps[size_t(lip)];
+  EXPECT_GT(on.z, 2800 * 4096);
+  EXPECT_LT(on.y, -350 * 4096);
+  const int off = FirstFrame(steps, size_t(lip), [](const Step& s) { return s.state != PHYS_LIP; });
+  ASSERT_GT(off, lip);
+  int tweaks = 0;
+  for (int f = lip; f < off; f++) {
+    EXPECT_EQ(steps[size_t(f)].x, on.x) << f;
+    EXPECT_EQ(steps[size_t(f)].y, on.y) << f;
+    EXPECT_EQ(steps[size_t(f)].z, on.z) << f;
+    if (f > lip && steps[size_t(f)].points != steps[size_t(f) - 1].points) {
+      EXPECT_EQ(steps[size_t(f)].points - steps[size_t(f) - 1].points, 30) << f;
+      tweaks++;
+    }
+  }
+  ASSERT_GT(lipStat, 0);
+  EXPECT_EQ(tweaks, (lipStat * 113 + 2000) * 60 / 10000);
+  // The fall: a bail that drops the combo, still on the button.
+  const Step& fell = steps[size_t(off)];
+  EXPECT_EQ(fell.bailing, 1);
+  EXPECT_EQ(fell.bails, 1);
+  EXPECT_EQ(fell.stack, 0);
+  const int up = FirstFrame(steps, size_t(off), [](const Step& s) { return s.bailing == 0; });
+  ASSERT_GT(up, off);
+  EXPECT_LT(up, off + 30);
+  // Up again and riding: back on the ground, down the pipe and away.
+  const Step& last = steps.back();
+  EXPECT_EQ(last.bailing, 0);
+  EXPECT_EQ(last.state, PHYS_GROUND);
+  EXPECT_LT(last.z, on.z - 1000 * 4096);
+  EXPECT_GT(last.speed, 0);
+  EXPECT_EQ(last.shown + last.landed, 0);
+  Check("lip_axle_bail", steps, FullLine);
+}
+
 TEST_F(MoreRun, ARetryInPlaceAfterAnEarlierProgramRunReplaysTheStart) {
   // A whole program run in the same process first (over the kicker), then a
   // second one whose level is run again in place at frame 30: the second

@@ -172,7 +172,11 @@ TEST_F(TrigTest, TriggerProtocolRunsEachListOncePerContact) {
   EXPECT_EQ(runs(), (std::pair{1, 1}));
   Frame(true);  // both done during this contact
   EXPECT_EQ(runs(), (std::pair{1, 1}));
-  // A frame without motion neither triggers nor re-arms.
+  // A skater frame without motion neither triggers nor re-arms: the next
+  // crossing is still the same contact.
+  CVesk* still = NewSkater(0);
+  still->mPos = still->mOldPos = CVector{5 * 4096, -30 * 4096, 7 * 4096};
+  still->CheckTriggerZones();
   Frame(true);
   EXPECT_EQ(runs(), (std::pair{1, 1}));
   // Moving without crossing re-arms both.
