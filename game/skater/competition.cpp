@@ -116,6 +116,23 @@ void FinishStandings(CCompetition* c) {
 
 int32_t Competition_IsActive() { return Level_IsCompetition(LevelIndex) && GameMode == GAMEMODE_CAREER; }
 
+char CompetitionTrackNames[COMPETITION_TRACKS][COMPETITION_TRACK_NAME] = {};
+int32_t CompetitionTrackCount = 0;
+
+void Competition_ClearTrackNames() {
+  std::memset(CompetitionTrackNames, 0, sizeof CompetitionTrackNames);
+  CompetitionTrackCount = 0;
+}
+
+void Competition_AddTrackName(const char* name) {
+  if (name == nullptr) return;
+  if (CompetitionTrackCount >= COMPETITION_TRACKS) {
+    ZV_ASSERT(0, "out of track spoolin buffers");
+    return;
+  }
+  std::snprintf(CompetitionTrackNames[CompetitionTrackCount++], COMPETITION_TRACK_NAME, "%s", name);
+}
+
 void Competition_SetupIfActive() {
   if (Competition_IsActive()) Competition_SetupHeat(&TheCompetition);
 }

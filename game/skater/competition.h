@@ -87,6 +87,14 @@ extern CCompetition TheCompetition;
 extern uint16_t JudgeAnchors[NUM_JUDGES];
 
 int32_t Competition_IsActive();
+// The model files a competition level uses (trigger command 142), at most
+// COMPETITION_TRACKS names; cleared when the level's AUTOEXEC lists run.
+constexpr int32_t COMPETITION_TRACKS = 15;
+constexpr int32_t COMPETITION_TRACK_NAME = 15;  // 14 characters and the end
+extern char CompetitionTrackNames[COMPETITION_TRACKS][COMPETITION_TRACK_NAME];
+extern int32_t CompetitionTrackCount;
+void Competition_ClearTrackNames();
+void Competition_AddTrackName(const char* name);
 void Competition_SetupIfActive();
 void Competition_SetupHeat(CCompetition* c);
 void Competition_ShuffleRanks(CCompetition* c);

@@ -21,6 +21,7 @@
 #include "game/frontend/message.h"
 #include "game/skater/career.h"
 #include "game/skater/cheats.h"
+#include "game/skater/competition.h"
 #include "game/skater/goals.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
@@ -1358,6 +1359,7 @@ void Trig_RunCommandList(uint32_t list, uint16_t owner, int32_t spoolWait) {
           std::snprintf(UseModelName, sizeof UseModelName, "%s", name);
           const int32_t region = Spool_FindRegion(name);
           UseModelRegion = region < 0 ? 255 : region;
+          if (Competition_IsActive()) Competition_AddTrackName(name);
         }
         break;
       }
@@ -1642,6 +1644,7 @@ void Trig_ExecuteRestart() {
 }
 
 void Trig_RunAutoexec() {
+  Competition_ClearTrackNames();
   Trig_SetupRestartMenu();
   CurrentRestartNode = TRIG_NO_NODE;
   bool ran = false;

@@ -17,7 +17,10 @@
 #include "game/frontend/front.h"
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
+#include "game/skater/career.h"
 #include "game/skater/mech.h"
+#include "game/skater/skaterman.h"
+#include "game/skater/tricktips.h"
 #include "game/skater/physmath.h"
 #include "game/skater/video.h"
 #include "game/world/campt.h"
@@ -273,6 +276,65 @@ TEST_F(ReplayRun, TheEndOfARunPlaysItsReplayThenItsHighlightsThenRetries) {
   EXPECT_GT(passes[2].size(), 40u);
   EXPECT_LT(passes[2].size(), size_t(recorded));
   EXPECT_EQ(passes[3].find_first_not_of('R'), std::string::npos);
+}
+
+// The run's own replay at the end of a CAREER run changes nothing the run
+// earned: the panel, the career block's gap, flag and tip words, and no tip
+// or gap sound comes up while it plays.
+struct CareerWords {
+  uint32_t gaps[CAREER_LEVELS][3];
+  uint8_t flags;
+  uint32_t tips[2], twice[2];
+  int32_t score;
+  bool operator==(const CareerWords&) const = default;
+};
+
+CareerWords Words(const CVesk* s) {
+  CareerWords w{};
+  std::memcpy(w.gaps, Career.mGapBits, sizeof w.gaps);
+  if (const SkaterProgress* p = Career_GetSkaterProgress(Get_Selected_Skater(0))) w.flags = p->mScriptFlags[LevelIndex];
+  std::memcpy(w.tips, Career.mTipsShown, sizeof w.tips);
+  std::memcpy(w.twice, Career.mTipsShownTwice, sizeof w.twice);
+  w.score = s ? s->mPanel.mShownScore + s->mPanel.mLandedTotal : 0;
+  return w;
+}
+
+struct ReplayWatch {
+  int32_t playFrames = 0, tipFrames = 0;
+  bool started = false, changed = false;
+  CareerWords first{};
+} g_watch;
+
+TEST_F(ReplayRun, TheEndOfRunReplayAwardsNothingAgain) {
+  g_watch = ReplayWatch{};
+  tricks_ = true;
+  Main_SetFrameHook([](int32_t frame) {
+    CVesk* s = PlayerSkaters[0];
+    if (s == nullptr) return;
+    if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+    const uint32_t mode = GVInfo[0].mMode;
+    if (mode == VIDEO_MODE_RECORD && !g_watch.started) {
+      if (frame == 0) s->mTimeLimitEnd = FrameStepWhole + 260;
+      // Over a letter, the kicker and up the quarter pipe, with a manual.
+      SetKey(VK_UP, frame < 20 || (frame >= 40 && frame < 48));
+      SetKey(VK_LEFT, frame >= 2 && frame < 6);
+      SetKey(VK_DOWN, frame >= 23 && frame < 25);
+      return;
+    }
+    if (mode != VIDEO_MODE_PLAY || GVInfo[0].mHighlight != 0) return;
+    if (!g_watch.started) {
+      g_watch.started = true;
+      g_watch.first = Words(s);
+    } else if (!(Words(s) == g_watch.first)) {
+      g_watch.changed = true;
+    }
+    g_watch.playFrames++;
+    if (TrickTipMonitor && TrickTipMonitor->mHeading) g_watch.tipFrames++;
+  });
+  Go(600);
+  EXPECT_GT(g_watch.playFrames, 60);
+  EXPECT_FALSE(g_watch.changed);
+  EXPECT_EQ(g_watch.tipFrames, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // mends of the faults a hostile or careless trigger file could provoke.
 #include "game/engine/m3d.h"
 #include "game/engine/utils.h"
+#include "game/skater/competition.h"
 #include "game/skater/goals.h"
 #include "game/skater/roster.h"
 #include "game/skater/tag.h"
@@ -578,6 +579,39 @@ TEST_F(TrigTest, WhileARunsOwnReplayPlaysGapsAndCareerFlagsChangeNothing) {
   SFX_SetSoundCalls(nullptr);
   TriggerSkater = nullptr;
   DeleteSkaters();
+}
+
+// In a competition, the model files a level uses are its track names: at
+// most 15, the list cleared when the AUTOEXEC lists run.
+TEST_F(TrigTest, ACompetitionKeepsFifteenTrackNames) {
+  trgw::File f;
+  L list;
+  for (int i = 0; i < 17; i++) list.UseModelFile("trk" + std::to_string(i));
+  const uint16_t point = f.Add(trgw::CommandPointNode({}, kPoint, list));
+  f.Add(trgw::AutoexecNode(L().SetSkyColour(1)));
+  Load(f);
+  const int32_t level = LevelIndex;
+  struct Case {
+    int32_t mode, level, names;
+  } cases[] = {{GAMEMODE_CAREER, 2, 15}, {GAMEMODE_SINGLE, 2, 0}, {GAMEMODE_CAREER, 0, 0}};
+  for (const Case& c : cases) {
+    GameMode = c.mode;
+    LevelIndex = c.level;
+    trigtest::Reports().clear();
+    Trig_RunAutoexec();
+    EXPECT_EQ(CompetitionTrackCount, 0);
+    Trig_RunCommandList(Trig_FindCommandPoint(point)->list, point, 0);
+    EXPECT_EQ(CompetitionTrackCount, c.names) << c.mode << " " << c.level;
+    EXPECT_EQ(CountReports("out of track spoolin buffers"), c.names ? 2 : 0);
+    if (c.names) {
+      EXPECT_STREQ(CompetitionTrackNames[0], "trk0");
+      EXPECT_STREQ(CompetitionTrackNames[14], "trk14");
+    }
+  }
+  Trig_RunAutoexec();
+  EXPECT_EQ(CompetitionTrackCount, 0);
+  LevelIndex = level;
+  GameMode = GAMEMODE_SINGLE;
 }
 
 TEST_F(TrigTest, TwentyOpenGapsAreAllFreedForTheNext) {
