@@ -1,18 +1,22 @@
-// The whole level frame on the demo park: the game tick and the render
-// submission (the table built, walked into the device and presented), along
-// two scripted runs that the air golden runs record (an ollie off the kicker,
+// The whole level frame on the demo park as the player gets it: the content
+// zv2content writes (particle sequences in bits.psx, pickups, rails, sound),
+// a CAREER game of level 0, along two scripted runs (an ollie off the kicker,
 // a wallride and its wallie), the whole program headless on the manual clock.
 // Three modes in one run, as the level benchmark:
-// - our own CPU per frame: everything with every GL call discarded;
-// - the whole frame with llvmpipe drawing it;
-// - llvmpipe alone replaying the very vertex arrays those frames sent.
+// - our own CPU per frame: the main thread's CPU time with every GL call
+//   discarded (mean and 90th percentile over the frames);
+// - the whole frame with llvmpipe drawing it (wall time);
+// - llvmpipe alone replaying the very vertex arrays those frames sent, with
+//   their blend, depth and fog state.
 // A frame is the time from one frame hook to the next; the level load and
 // the first frames (the camera settling, the first textures) are left out.
-// Each mode runs three times and stands by its median; the summary gives our
-// CPU against 1 ms and the whole frame against the replay (within 1.2x).
+// Each mode runs three times and stands by its median. Beside them, our CPU
+// for two players in a TAG game.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -24,7 +28,25 @@
 #include "pc/platform/gl.h"
 #include "pc/platform/keys.h"
 #include "tests/support/level_run.h"
+#include "tools/content/anim_writer.h"
+#include "tools/content/bits_writer.h"
+#include "tools/content/bmp_writer.h"
+#include "tools/content/body_writer.h"
+#include "tools/content/checklist_writer.h"
+#include "tools/content/config_writer.h"
+#include "tools/content/cretex_writer.h"
+#include "tools/content/demo.h"
+#include "tools/content/fnt_writer.h"
+#include "tools/content/frontend_writer.h"
+#include "tools/content/logo_writer.h"
+#include "tools/content/medal_writer.h"
+#include "tools/content/pre_writer.h"
+#include "tools/content/psx_writer.h"
+#include "tools/content/replay_writer.h"
+#include "tools/content/skater_writer.h"
+#include "tools/content/sound_writer.h"
 #include "tools/content/trg_writer.h"
+#include "tools/content/trickset.h"
 
 namespace {
 
@@ -56,27 +78,37 @@ const std::vector<Script>& Scripts() {
 
 enum class Mode { kOwnCpu, kWhole, kReplay };
 
+int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 struct Recorder {
   Mode mode = Mode::kWhole;
   const Script* script = nullptr;
   std::chrono::steady_clock::time_point last{};
-  double frameNs = 0;  // summed over the timed frames
-  int timed = 0;
+  int64_t lastCpu = 0;
+  std::vector<double> frameNs;  // per timed frame: CPU (own mode) or wall
   std::vector<std::vector<GlCapturedDraw>> draws;  // replay: the frames' arrays
-  double replayNs = 0;
-  int replayed = 0;
+  std::vector<double> replayNs;
 } g_rec;
 
 void Hook(int32_t frame) {
   Recorder& r = g_rec;
-  // The swap of a headless surface does not wait for llvmpipe's threads: a
-  // whole frame ends when its drawing has, as each replayed frame does.
+  // Whole frames end when their drawing has, as each replayed frame does.
   if (r.mode == Mode::kWhole) glFinish();
   const auto now = std::chrono::steady_clock::now();
-  if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+  const int64_t cpu = ThreadCpuNs();
+  if (frame == 0) {
+    Settings.mPlayers[0].mAutokick = 1;
+    Settings.mPlayers[1].mAutokick = 1;
+  }
   if (frame > kSkip && r.mode != Mode::kReplay) {
-    r.frameNs += std::chrono::duration<double, std::nano>(now - r.last).count();
-    r.timed++;
+    if (r.mode == Mode::kOwnCpu)
+      r.frameNs.push_back(static_cast<double>(cpu - r.lastCpu));
+    else
+      r.frameNs.push_back(std::chrono::duration<double, std::nano>(now - r.last).count());
   }
   if (r.mode == Mode::kReplay) {
     // The arrays of the frame that has just been presented.
@@ -90,24 +122,57 @@ void Hook(int32_t frame) {
         for (const auto& d : r.draws) {
           const auto t0 = std::chrono::steady_clock::now();
           bench::ReplayDraws(d);
-          if (pass == 1) {
-            r.replayNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-            r.replayed++;
-          }
+          if (pass == 1)
+            r.replayNs.push_back(
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
         }
       r.draws.clear();
     }
   }
   if (r.script) r.script->keys(frame);
   r.last = std::chrono::steady_clock::now();
+  r.lastCpu = ThreadCpuNs();
 }
 
-// One whole program run per script; the mean frame time of the mode.
-double RunAll(Mode mode) {
-  double ns = 0;
-  int n = 0;
+// The program folder as zv2content writes it, less the archive, which the
+// run packs from these files and its own.
+bool WriteDemo(const std::string& root) {
+  DemoContext ctx{root, root + "/stage"};
+  if (!Content_MakeDirs(ctx.stageDir)) return false;
+  bool (*const steps[])(const DemoContext&) = {
+      Content_DemoConfig,     SoundWriter_WriteDemo,  PreWriter_WriteDemo,    BmpWriter_WriteDemo,
+      ChecklistWriter_WriteDemo, FntWriter_WriteDemo, PsxWriter_WriteDemo,    TrgWriter_WriteDemo,
+      SkaterWriter_WriteDemo, LogoWriter_WriteDemo,   BitsWriter_WriteDemo,   AnimWriter_WriteDemo,
+      TricksWriter_WriteDemo, ReplayWriter_WriteDemo, MedalWriter_WriteDemo,  CretexWriter_WriteDemo,
+      BodyWriter_WriteDemo,   FrontendWriter_WriteDemo};
+  for (auto step : steps)
+    if (!step(ctx)) return false;
+  return true;
+}
+
+struct Figures {
+  double meanNs = 0, p90Ns = 0;
+};
+
+Figures Of(std::vector<double> v) {
+  Figures f;
+  if (v.empty()) return f;
+  double sum = 0;
+  for (double x : v) sum += x;
+  f.meanNs = sum / static_cast<double>(v.size());
+  std::sort(v.begin(), v.end());
+  f.p90Ns = v[std::min(v.size() - 1, static_cast<size_t>(0.9 * static_cast<double>(v.size())))];
+  return f;
+}
+
+// One whole program run per script; the mode's frames of all of them.
+Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1) {
+  std::vector<double> all;
   for (const Script& s : Scripts()) {
     levelrun::Program program;
+    program.launch.mode = gameMode;
+    program.launch.players = players;
+    if (!WriteDemo(program.root)) return Figures{};
     g_rec = Recorder{};
     g_rec.mode = mode;
     g_rec.script = &s;
@@ -115,7 +180,7 @@ double RunAll(Mode mode) {
     Main_SetFrameHook(Hook);
     FrontFrameCount = 0;
     Gl_SetDiscard(mode == Mode::kOwnCpu);
-    levelrun::Content c{false, true, trgw::DemoParkTrg()};
+    levelrun::Content c{true, true, trgw::DemoParkTrg()};
     c.tricks = true;
     c.hud = true;
     program.Run(c, kFrames);
@@ -124,45 +189,60 @@ double RunAll(Mode mode) {
     GlCapture_Clear();
     Main_SetFrameHook(nullptr);
     Keys_ResetForTest();
-    if (mode == Mode::kReplay) {
-      ns += g_rec.replayNs;
-      n += g_rec.replayed;
-    } else {
-      ns += g_rec.frameNs;
-      n += g_rec.timed;
-    }
+    const std::vector<double>& got = mode == Mode::kReplay ? g_rec.replayNs : g_rec.frameNs;
+    all.insert(all.end(), got.begin(), got.end());
   }
-  return n ? ns / n : 0;
+  return Of(all);
 }
 
-void Measure(benchmark::State& state, Mode mode) {
-  double sum = 0;
+void Measure(benchmark::State& state, Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1) {
+  double sum = 0, p90 = 0;
   for (auto _ : state) {
-    const double perFrame = RunAll(mode);
-    sum += perFrame;
-    state.SetIterationTime(perFrame / 1e9);
+    const Figures f = RunAll(mode, gameMode, players);
+    if (f.meanNs == 0) {
+      state.SkipWithError("the demo content could not be written or no frame was timed");
+      return;
+    }
+    sum += f.meanNs;
+    p90 = std::max(p90, f.p90Ns);
+    state.SetIterationTime(f.meanNs / 1e9);
   }
   state.counters["frames/run"] = double(kFrames - kSkip - 1);
   state.counters["ms/frame"] = sum / double(state.iterations()) / 1e6;
+  state.counters["p90_ms"] = p90 / 1e6;
 }
 
-void BM_LevelFrameOwnCpu(benchmark::State& state) { Measure(state, Mode::kOwnCpu); }
+// The 90th percentile of each repetition, for the summary: the largest.
+double g_ownP90Ns = 0;
+
+void BM_LevelFrameOwnCpu(benchmark::State& state) {
+  Measure(state, Mode::kOwnCpu);
+  g_ownP90Ns = std::max(g_ownP90Ns, state.counters["p90_ms"].value * 1e6);
+}
 BENCHMARK(BM_LevelFrameOwnCpu)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameWhole(benchmark::State& state) { Measure(state, Mode::kWhole); }
 BENCHMARK(BM_LevelFrameWhole)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameGlReplay(benchmark::State& state) { Measure(state, Mode::kReplay); }
 BENCHMARK(BM_LevelFrameGlReplay)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+void BM_LevelFrameOwnCpuTag(benchmark::State& state) { Measure(state, Mode::kOwnCpu, GAMEMODE_TAG, 2); }
+BENCHMARK(BM_LevelFrameOwnCpuTag)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void Summary(const bench::Timings& t) {
-  bench::Timing own, whole, gl;
-  if (bench::Find(t, "BM_LevelFrameOwnCpu", own))
-    bench::Line("our own CPU per level frame (tick and submission)", own.realNs / 1e6, "ms", "<= 1 ms",
-                own.realNs <= 1e6);
+  bench::Timing own, whole, gl, tag;
+  if (bench::Find(t, "BM_LevelFrameOwnCpu", own)) {
+    bench::Line("our own CPU per level frame, mean (main thread)", own.realNs / 1e6, "ms", "<= 0.5 ms",
+                own.realNs <= 0.5e6);
+    bench::Line("our own CPU per level frame, 90th percentile", g_ownP90Ns / 1e6, "ms", "<= 1 ms",
+                g_ownP90Ns <= 1e6);
+  }
   if (bench::Find(t, "BM_LevelFrameWhole", whole) && bench::Find(t, "BM_LevelFrameGlReplay", gl)) {
     std::printf("    whole frame %.3f ms, llvmpipe replaying its draws %.3f ms\n", whole.realNs / 1e6, gl.realNs / 1e6);
     const double r = whole.realNs / gl.realNs;
-    bench::Line("whole level frame / llvmpipe replay", r, "x", "<= 1.2x", r <= 1.2);
+    bench::Line("whole level frame / llvmpipe replay", r, "x", "<= 1.1x", r <= 1.1);
   }
+  if (bench::Find(t, "BM_LevelFrameOwnCpuTag", tag))
+    std::printf("    scale: our CPU a frame, two-player TAG %.3f ms (one-player CAREER %.3f ms)\n", tag.realNs / 1e6,
+                own.realNs / 1e6);
 }
 
 }  // namespace

@@ -8,16 +8,34 @@
 
 namespace bench {
 
-// A clear, the same texture binds and array set-up, glDrawArrays, finish.
-// Returns the triangles drawn.
+inline void ReplayCap(GLenum cap, bool on) {
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+}
+
+// A clear, the same texture binds, blend, depth and fog state and array
+// set-up, glDrawArrays, finish. Returns the triangles drawn.
 inline uint64_t ReplayDraws(const std::vector<GlCapturedDraw>& draws) {
   uint64_t triangles = 0;
+  glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   bool texturing = false;
   GLuint bound = 0;
   glDisable(GL_TEXTURE_2D);
   glEnableClientState(GL_VERTEX_ARRAY);
+  GlCapturedDraw state;  // what GL holds: set in full before the first draw
+  bool first = true;
   for (const GlCapturedDraw& d : draws) {
+    if (first || d.blend != state.blend) ReplayCap(GL_BLEND, state.blend = d.blend);
+    if (first || d.depthTest != state.depthTest) ReplayCap(GL_DEPTH_TEST, state.depthTest = d.depthTest);
+    if (first || d.fog != state.fog) ReplayCap(GL_FOG, state.fog = d.fog);
+    if (first || d.depthMask != state.depthMask) glDepthMask(state.depthMask = d.depthMask);
+    if (first || d.depthFunc != state.depthFunc) glDepthFunc(state.depthFunc = d.depthFunc);
+    if (first || d.blendSrc != state.blendSrc || d.blendDst != state.blendDst)
+      glBlendFunc(state.blendSrc = d.blendSrc, state.blendDst = d.blendDst);
+    first = false;
     if (d.texturing != texturing) {
       texturing = d.texturing;
       if (texturing)
@@ -48,6 +66,8 @@ inline uint64_t ReplayDraws(const std::vector<GlCapturedDraw>& draws) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glFinish();
+  // The GL state is left as the last draw had it, behind the device's own
+  // records of it: replays come after the device's last frame.
   return triangles;
 }
 

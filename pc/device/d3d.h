@@ -3,6 +3,7 @@
 // manager, the large sprites and the touch buttons all draw through it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "pc/platform/window.h"
 
@@ -289,6 +290,8 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
   uint32_t stageState[D3DTSS_COUNT]{};
   uint8_t texturing = 0;
   uint32_t boundTexture = 0;
+  // By GL name: 1 where that texture object's filters are already linear.
+  std::vector<uint8_t> filteredNames;
   void* eglContext = nullptr;
   BatchRecord records[BATCH_RECORDS];
   int32_t recordsUsed = 0;

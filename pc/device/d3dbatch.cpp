@@ -78,9 +78,18 @@ inline void ConvertQuadVertex(const FixedTLVertex& v, GLFixedVertex& g) {
 
 int32_t ToFixed(float f) { return static_cast<int32_t>(f * 65536.0 + 0.5); }
 
-void Filters() {
+// Linear filters on the bound texture object; an object keeps them, so each
+// is set once.
+void Filters(IDirect3DDevice8* dev) {
+  std::vector<uint8_t>& done = dev->filteredNames;
+  const uint32_t name = dev->boundTexture;
+  if (name < done.size() && done[name]) return;
   Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  if (name < (1u << 16)) {
+    if (name >= done.size()) done.resize(name + 1, 0);
+    done[name] = 1;
+  }
 }
 
 void ArraysOn(bool tex) {
@@ -134,7 +143,7 @@ int32_t IDirect3DDevice8::DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount
 
 int32_t IDirect3DDevice8::DrawImmediate(uint32_t type, uint32_t primCount, const FixedTLVertex* verts) {
   ApplyTextureEnable();
-  Filters();
+  Filters(this);
   if (!Drawable(type)) return D3DERR_INVALIDCALL_PPC;
   if (!FormatSuits(type, vertexFormat)) return D3DERR_UNSUPPORTED_PPC;
   uint32_t n = VertexCount(type, primCount);
@@ -167,7 +176,7 @@ int32_t IDirect3DDevice8::DrawImmediate(uint32_t type, uint32_t primCount, const
 int32_t IDirect3DDevice8::DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* verts) {
   if (!verts) return D3DERR_INVALIDCALL_PPC;
   ApplyTextureEnable();
-  Filters();
+  Filters(this);
   if (!Drawable(type)) return D3DERR_INVALIDCALL_PPC;
   if (!FormatSuits(type, vertexFormat)) return D3DERR_UNSUPPORTED_PPC;
   uint32_t n = VertexCount(type, primCount);
@@ -311,7 +320,7 @@ void AppendPolygon(IDirect3DDevice8* dev, const BatchRecord& rec) {
 
 void BeginPolygons(IDirect3DDevice8* dev, bool plain) {
   dev->ApplyTextureEnable();
-  Filters();
+  Filters(dev);
   g_plainRun = plain;
   ArraysOn(!plain);
   g_quadUsed = 0;
@@ -448,7 +457,7 @@ void IDirect3DDevice8::FlushBatch() {
         endRun();
         if (!immediateState) {
           ApplyTextureEnable();
-          Filters();
+          Filters(this);
           immediateState = true;
         }
         ArraysOn(tex);

@@ -138,6 +138,7 @@ void IDirect3DDevice8::SetUpGL() {
   Gl_Fogx(GL_FOG_START, 0);
   Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   Gl_TexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  filteredNames.clear();  // a new context: no texture object of it is known
   Gl_Disable(GL_NORMALIZE);
   // 16-bit texture rows of width 1 are 2 bytes long.
   Gl_PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -441,15 +442,17 @@ int32_t IDirect3DDevice8::CopyRects(IDirect3DSurface8* src, const RECT* rects, u
 void IDirect3DDevice8::BindGLTexture(uint32_t target, uint32_t name, bool force) {
   // A forced bind always binds: it is what turns texturing back on after the
   // target was switched off with the same name still cached.
-  if (!force && name == boundTexture) return;
-  Gl_Enable(target);
-  Gl_BindTexture(target, name);
+  if (name == boundTexture && (texturing || !force)) return;
+  // Enabling an enabled target or binding the bound name changes nothing.
+  if (!texturing) Gl_Enable(target);
+  if (name != boundTexture || !texturing) Gl_BindTexture(target, name);
   boundTexture = name;
   texturing = 1;
 }
 
 void IDirect3DDevice8::DeleteGLTexture(uint32_t name) {
   if (boundTexture == name) boundTexture = 0;
+  if (name < filteredNames.size()) filteredNames[name] = 0;
   GLuint n = name;
   Gl_DeleteTextures(1, &n);
 }

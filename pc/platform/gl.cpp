@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 bool g_logOn = false;
@@ -17,9 +18,15 @@ GLint g_vertexSize = 0;
 GLsizei g_vertexStride = 0;
 bool g_colourArray = false, g_texcoordArray = false, g_texture2D = false;
 GLuint g_boundTexture = 0;
+bool g_blend = false, g_depthTest = false, g_fog = false;
+GLboolean g_depthMask = GL_TRUE;
+GLenum g_blendSrc = GL_ONE, g_blendDst = GL_ZERO, g_depthFunc = GL_LESS;
 
 void TrackCap(GLenum cap, bool on) {
   if (cap == GL_TEXTURE_2D) g_texture2D = on;
+  if (cap == GL_BLEND) g_blend = on;
+  if (cap == GL_DEPTH_TEST) g_depthTest = on;
+  if (cap == GL_FOG) g_fog = on;
 }
 void TrackArray(GLenum a, bool on) {
   if (a == GL_COLOR_ARRAY) g_colourArray = on;
@@ -90,10 +97,23 @@ void Gl_DisableClientState(GLenum a) {
   TrackArray(a, false);
   SEND(glDisableClientState(a));
 }
-void Gl_BlendFunc(GLenum s, GLenum d) { GLLOG("glBlendFunc(0x%04X,0x%04X)", s, d); SEND(glBlendFunc(s, d)); }
+void Gl_BlendFunc(GLenum s, GLenum d) {
+  GLLOG("glBlendFunc(0x%04X,0x%04X)", s, d);
+  g_blendSrc = s;
+  g_blendDst = d;
+  SEND(glBlendFunc(s, d));
+}
 void Gl_ShadeModel(GLenum m) { GLLOG("glShadeModel(0x%04X)", m); SEND(glShadeModel(m)); }
-void Gl_DepthMask(GLboolean on) { GLLOG("glDepthMask(%d)", on ? 1 : 0); SEND(glDepthMask(on)); }
-void Gl_DepthFunc(GLenum f) { GLLOG("glDepthFunc(0x%04X)", f); SEND(glDepthFunc(f)); }
+void Gl_DepthMask(GLboolean on) {
+  GLLOG("glDepthMask(%d)", on ? 1 : 0);
+  g_depthMask = on;
+  SEND(glDepthMask(on));
+}
+void Gl_DepthFunc(GLenum f) {
+  GLLOG("glDepthFunc(0x%04X)", f);
+  g_depthFunc = f;
+  SEND(glDepthFunc(f));
+}
 void Gl_FrontFace(GLenum m) { GLLOG("glFrontFace(0x%04X)", m); SEND(glFrontFace(m)); }
 void Gl_MatrixMode(GLenum m) { GLLOG("glMatrixMode(0x%04X)", m); SEND(glMatrixMode(m)); }
 void Gl_LoadIdentity() { GLLOG("glLoadIdentity()"); SEND(glLoadIdentity()); }
@@ -160,8 +180,11 @@ void Gl_DrawArrays(GLenum mode, GLint first, GLsizei count) {
   // The device's arrays are interleaved 40-byte vertices from the position.
   if (g_captureOn && g_vertexPointer && g_vertexStride == 40 && count > 0) {
     const auto* from = static_cast<const uint8_t*>(g_vertexPointer) + static_cast<size_t>(first) * 40;
-    g_draws.push_back(GlCapturedDraw{mode, count, g_vertexSize, g_colourArray, g_texcoordArray, g_texture2D,
-                                     g_boundTexture, std::vector<uint8_t>(from, from + static_cast<size_t>(count) * 40)});
+    GlCapturedDraw d{mode, count, g_vertexSize, g_colourArray, g_texcoordArray, g_texture2D,
+                     g_boundTexture, std::vector<uint8_t>(from, from + static_cast<size_t>(count) * 40)};
+    d.blend = g_blend, d.depthTest = g_depthTest, d.fog = g_fog, d.depthMask = g_depthMask;
+    d.blendSrc = g_blendSrc, d.blendDst = g_blendDst, d.depthFunc = g_depthFunc;
+    g_draws.push_back(std::move(d));
   }
   SEND(glDrawArrays(mode, first, count));
 }

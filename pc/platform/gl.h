@@ -33,6 +33,10 @@ struct GlCapturedDraw {
   bool texturing;         // GL_TEXTURE_2D enabled
   GLuint texture;         // bound 2D texture name
   std::vector<uint8_t> vertices;  // count * 40 bytes
+  // The blend, depth and fog state the draw was made with.
+  bool blend = false, depthTest = false, fog = false;
+  GLboolean depthMask = GL_TRUE;
+  GLenum blendSrc = GL_ONE, blendDst = GL_ZERO, depthFunc = GL_LESS;
 };
 void GlCapture_Enable(bool on);
 void GlCapture_Clear();

@@ -185,4 +185,36 @@ TEST_F(DeviceTest, ForcedBindBindsAfterTexturingWasSwitchedOff) {
   t->Release();
 }
 
+// With texturing on and the name bound, a forced bind changes nothing in GL
+// and sends nothing; a texture object's linear filters are set on its first
+// draw only, and again after it was deleted or the context was rebuilt.
+TEST_F(DeviceTest, BindsAndFiltersThatChangeNothingAreLeftOut) {
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 1, 0, D3DFMT_A1R5G5B5, 0, &t), 0);
+  OpenFrame();
+  dev->SetTexture(0, t);
+  dev->SetVertexShader(D3DFVF_TL_COLOUR_TEX1);
+  auto drawOne = [&] {
+    FixedTLVertex q[4];
+    Quad(q, 0, 0, 20, 20, 0xFFFFFFFF);
+    dev->DrawFixedPrimitiveUP(D3DPT_POLYGON_PPC, 2, q);
+    dev->FlushIfPending();
+  };
+  drawOne();
+  GlLog_Clear();
+  drawOne();
+  drawOne();
+  EXPECT_EQ(GlLog_Count("glDrawArrays"), 2u);
+  EXPECT_EQ(GlLog_Count("glBindTexture"), 0u);
+  EXPECT_EQ(GlLog_Count("glEnable"), 0u);
+  EXPECT_EQ(GlLog_Count("glTexParameterx"), 0u);
+  dev->ReinitGL();
+  GlLog_Clear();
+  drawOne();
+  EXPECT_EQ(GlLog_Count("glTexParameterx"), 2u);
+  EXPECT_EQ(GlLog_Count("glBindTexture"), 1u);
+  dev->SetTexture(0, nullptr);
+  t->Release();
+}
+
 }  // namespace
