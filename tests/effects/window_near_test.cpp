@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/m3d.h"
 #include "game/frontend/front.h"
 #include "game/skater/mech.h"
 #include "game/world/bit.h"
@@ -61,6 +62,9 @@ void NearHook(int32_t frame) {
 TEST(WindowNear, BreakingTheWindowBeforeTheSkaterLeavesItInSight) {
   GamePaused = 0;
   Input_InjectPadButton(0);
+  // An earlier run's camera lies in that run's freed game heap; the level
+  // load's first positional sound (the taxi's engine) would read it.
+  M3dRenderState.camera = nullptr;
   levelrun::Program program;
   g_near = Script{program.root + "/near"};
   Main_SetFrameHook(NearHook);
