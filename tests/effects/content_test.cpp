@@ -51,7 +51,9 @@ TEST_F(ParkContent, TheWindowBreaksWholeGlassFirstEveryFaceBreakable) {
     }
   }
   EXPECT_EQ(glass, 4);
-  EXPECT_EQ(wood, 8);
+  // Each side's two posts, lintel and sill in squares of the frame's depth
+  // (330 / 40 up, 300 / 40 across, rounded): 8 each.
+  EXPECT_EQ(wood, 2 * 4 * 8);
 }
 
 TEST_F(ParkContent, TheTriggerFileSetsThePoolsWaterLine) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/m3d.h"
 #include "game/engine/item.h"
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
@@ -61,6 +62,9 @@ TEST(PickupRetry, TheWrenchesKeepTheirModelAfterARetry) {
   // frame step, and a held Start pauses.
   Input_InjectPadButton(0);
   GamePaused = 0;
+  // An earlier run's camera lies in that run's freed game heap; the level
+  // load's first positional sound (the taxi's engine) would read it.
+  M3dRenderState.camera = nullptr;
   levelrun::Program program;
   program.launch.mode = GAMEMODE_CAREER;
   Main_SetFrameHook(Hook);

@@ -413,11 +413,14 @@ void AddDemoWindow(Builder& b) {
   for (const P& out : faces)
     for (auto [za, zb] : {std::pair{z0 + f, zm}, {zm, z1 - f}})
       m.Clear({x, in0, za}, {x, in0, zb}, {x, in1, za}, {x, in1, zb}, out, glass, uint16_t(SURF_WALL | BREAKABLE));
+  // The frame in squares about as wide as it is deep: a shattered item breaks
+  // only its first six faces into pieces, and a piece is as big as its face.
+  const int up = int(std::lround(-top / f)), across = int(std::lround((z1 - z0 - 2 * f) / f));
   for (const P& out : faces) {
-    m.Quad({x, 0, z0}, {x, 0, z0 + f}, {x, top, z0}, {x, top, z0 + f}, out, wood);      // post
-    m.Quad({x, 0, z1 - f}, {x, 0, z1}, {x, top, z1 - f}, {x, top, z1}, out, wood);      // post
-    m.Quad({x, in1, z0 + f}, {x, in1, z1 - f}, {x, top, z0 + f}, {x, top, z1 - f}, out, wood);  // lintel
-    m.Quad({x, 0, z0 + f}, {x, 0, z1 - f}, {x, in0, z0 + f}, {x, in0, z1 - f}, out, wood);      // sill
+    m.Grid({x, 0, z0}, {x, 0, z0 + f}, {x, top, z0}, {x, top, z0 + f}, out, wood, 1, up);      // post
+    m.Grid({x, 0, z1 - f}, {x, 0, z1}, {x, top, z1 - f}, {x, top, z1}, out, wood, 1, up);      // post
+    m.Grid({x, in1, z0 + f}, {x, in1, z1 - f}, {x, top, z0 + f}, {x, top, z1 - f}, out, wood, across, 1);  // lintel
+    m.Grid({x, 0, z0 + f}, {x, 0, z1 - f}, {x, in0, z0 + f}, {x, in0, z1 - f}, out, wood, across, 1);      // sill
   }
   const size_t at = b.f.models.size();
   b.Add(m, WINDOW_CHECKSUM);
