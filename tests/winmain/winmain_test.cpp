@@ -82,6 +82,19 @@ std::string LowMemoryText(int freeMb) {
          " mb free.  Read the Memory Considerations in the readme.txt file for remedies.";
 }
 
+TEST_F(WinMainTest, AConfigurationOverTheLimitIsReportedAsTooLarge) {
+  {
+    std::ofstream f(Cfg(), std::ios::binary);
+    f.write("\xFF\xFE", 2);
+  }
+  fs::resize_file(Cfg(), (16u << 20) + 2);
+  EXPECT_EQ(Run(), 1);
+  ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+  EXPECT_EQ(BoxCaption(), "File Error");
+  EXPECT_EQ(BoxText(), "Initialization file too large.");
+  EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
+}
+
 TEST_F(WinMainTest, MissingConfigurationStopsStartUp) {
   EXPECT_EQ(Run(), 1);
   ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
