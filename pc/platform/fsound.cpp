@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -248,8 +249,9 @@ void MixStream(Channel& c, int32_t* acc, int frames) {
 }
 
 void MixLocked(int16_t* out, int frames) {
-  // Kept between calls (under the lock) so mixing does not allocate.
-  static std::vector<int32_t> acc;
+  // Kept between calls (under the lock) so mixing does not allocate; never
+  // destroyed, since an exit may run its destructors under the callback.
+  static std::vector<int32_t>& acc = *new std::vector<int32_t>;
   acc.assign(size_t(frames) * 2, 0);
   if (g_init) {
     for (int i = 0; i < g_channelCount; ++i) {
@@ -376,6 +378,16 @@ bool FSOUND_SetMemorySystem(void* pool, int len, FSOUND_ALLOCCALLBACK alloc, FSO
   return true;
 }
 
+namespace {
+// Runs before the exit handlers of everything made before the first device
+// opened (the library's state among them): an exit from any thread stops the
+// callback before it can mix from destroyed state.
+void StopDeviceAtExit() {
+  if (g_device) SDL_CloseAudioDevice(g_device);
+  g_device = 0;
+}
+}  // namespace
+
 bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
   {
     std::lock_guard<std::recursive_mutex> g(g_lock);
@@ -402,6 +414,8 @@ bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
       want.callback = AudioCallback;
       SDL_AudioSpec have{};
       g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      static bool stopAtExit = false;
+      if (g_device && !stopAtExit) stopAtExit = std::atexit(StopDeviceAtExit) == 0;
       if (g_device) SDL_PauseAudioDevice(g_device, 0);
     }
   }
