@@ -8,7 +8,7 @@ ARGS  ?=
 
 FUZZERS := $(addprefix fuzz_,$(basename $(notdir $(wildcard tests/fuzz/*.cpp))))
 
-.PHONY: run deps configure build build-all demo test test-release test-asan bench fuzz fuzz-smoke clean
+.PHONY: run deps configure build build-all demo test test-release test-asan bench fuzz fuzz-seeds fuzz-smoke clean
 
 run: deps build demo
 	$(BUILD)/zorvane2 --root $(DEMO) $(ARGS)
@@ -47,11 +47,25 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV2_FUZZ=ON -DZV2_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
 
-# A short, seeded run of every fuzzer from an empty corpus.
-fuzz-smoke: fuzz
-	set -e; for f in $(FUZZERS); do d=$$(mktemp -d); \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-fuzz/tests/$$f -seed=1 -runs=30000 $$d 2>&1 | tail -1; \
-	  rm -rf $$d; done
+# Seeds for every fuzzer from the demo content's own files.
+fuzz-seeds: build
+	$(BUILD)/zv2content build-fuzz/demo >/dev/null
+	scripts/fuzz-seeds build-fuzz/demo build-fuzz/seeds
+
+# Undefined behaviour halts a sanitizer run like any other finding.
+export UBSAN_OPTIONS := halt_on_error=1:print_stacktrace=1
+
+# A short, seeded run of every fuzzer from its demo seeds; findings land in
+# the build folder, and the career buffer is fuzzed whole (the fields it
+# checks lie past libFuzzer's default 4 KB).
+fuzz-smoke: fuzz fuzz-seeds
+	mkdir -p build-fuzz/artifacts
+	set -e; for f in $(FUZZERS); do d=$$(mktemp -d); log=$$(mktemp); \
+	  if ! LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-fuzz/tests/$$f -seed=1 -runs=30000 -max_total_time=30 \
+	    $$( [ $$f = fuzz_career_fuzz ] && echo -max_len=7680 ) -artifact_prefix=$(CURDIR)/build-fuzz/artifacts/ \
+	    $$d build-fuzz/seeds/$${f#fuzz_} >$$log 2>&1; then \
+	    echo "$$f FAILED:"; tail -40 $$log; rm -rf $$d $$log; exit 1; fi; \
+	  tail -1 $$log; rm -rf $$d $$log; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

@@ -54,6 +54,10 @@ bool StartUp_CheckMemory() {
 bool StartUp_OpenConfig() {
   Win_GetExeFolder(ExeFolder);
   if (Config_Open()) return true;
+  if (ConfigFile.TooLarge()) {
+    MessageBoxW(nullptr, u"Initialization file too large.", u"File Error", MB_ICONERROR);
+    return false;
+  }
   MessageBoxW(nullptr, u"Initialization file missing.", u"Missing File Error", MB_ICONERROR);
   return false;
 }

@@ -19,15 +19,28 @@ bool IsAsciiAlnum(char16_t c) { return IsAsciiAlpha(c) || (c >= u'0' && c <= u'9
 bool IsLineEnd(char16_t c) { return c == 13 || c == 10; }
 bool IsBlank(char16_t c) { return c == 32 || c == 9; }
 
+namespace {
+uint64_t g_listSteps = 0;
+}  // namespace
+
+uint64_t Config_ListStepsForTest() { return g_listSteps; }
+
 // ---- CLinkedList ------------------------------------------------------------
 
-CLinkedList::CLinkedList(CLinkedList&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
+CLinkedList::CLinkedList(CLinkedList&& other) noexcept
+    : head_(other.head_), tail_(other.tail_), index_(std::move(other.index_)) {
+  other.head_ = other.tail_ = nullptr;
+  other.index_.clear();
+}
 
 CLinkedList& CLinkedList::operator=(CLinkedList&& other) noexcept {
   if (this != &other) {
     Clear();
     head_ = other.head_;
-    other.head_ = nullptr;
+    tail_ = other.tail_;
+    index_ = std::move(other.index_);
+    other.head_ = other.tail_ = nullptr;
+    other.index_.clear();
   }
   return *this;
 }
@@ -36,19 +49,25 @@ CLinkedList::~CLinkedList() { Clear(); }
 
 void CLinkedList::Add(const std::u16string& key, const std::u16string& value) {
   CIniKey* node = new CIniKey{key, value, nullptr};
-  if (!head_) {
-    head_ = node;
-    return;
-  }
-  CIniKey* tail = head_;
-  while (tail->next) tail = tail->next;
-  tail->next = node;
+  if (tail_) tail_->next = node;
+  else head_ = node;
+  tail_ = node;
+  index_.emplace(key, node);  // a repeated key keeps its first node
 }
 
 bool CLinkedList::Remove(CIniKey* node) {
-  for (CIniKey** link = &head_; *link; link = &(*link)->next) {
+  CIniKey* prev = nullptr;
+  for (CIniKey** link = &head_; *link; prev = *link, link = &(*link)->next) {
     if (*link == node) {
       *link = node->next;
+      if (tail_ == node) tail_ = prev;
+      auto it = index_.find(node->key);
+      if (it != index_.end() && it->second == node) {
+        CIniKey* same = node->next;
+        while (same && same->key != node->key) same = same->next;
+        if (same) it->second = same;
+        else index_.erase(it);
+      }
       delete node;
       return true;
     }
@@ -57,9 +76,9 @@ bool CLinkedList::Remove(CIniKey* node) {
 }
 
 CLinkedList::CIniKey* CLinkedList::Find(const std::u16string& key) const {
-  for (CIniKey* n = head_; n; n = n->next)
-    if (n->key == key) return n;
-  return nullptr;
+  ++g_listSteps;
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : it->second;
 }
 
 void CLinkedList::Clear() {
@@ -68,6 +87,8 @@ void CLinkedList::Clear() {
     delete head_;
     head_ = next;
   }
+  tail_ = nullptr;
+  index_.clear();
 }
 
 // ---- CTextFile --------------------------------------------------------------
@@ -123,16 +144,27 @@ CSectionsList::~CSectionsList() { Clear(); }
 
 CIniSection* CSectionsList::Add(CIniSection&& section) {
   Node* node = new Node{std::move(section), nullptr};
-  Node** link = &head_;
-  while (*link) link = &(*link)->next;
-  *link = node;
+  if (tail_) tail_->next = node;
+  else head_ = node;
+  tail_ = node;
+  index_.emplace(node->section.Name(), node);
   return &node->section;
 }
 
 bool CSectionsList::Remove(Node* node) {
-  for (Node** link = &head_; *link; link = &(*link)->next) {
+  Node* prev = nullptr;
+  for (Node** link = &head_; *link; prev = *link, link = &(*link)->next) {
     if (*link == node) {
       *link = node->next;
+      if (tail_ == node) tail_ = prev;
+      for (auto it = index_.begin(); it != index_.end(); ++it) {
+        if (it->second != node) continue;
+        Node* same = node->next;
+        while (same && same->section.Name() != it->first) same = same->next;
+        if (same) it->second = same;
+        else index_.erase(it);
+        break;
+      }
       delete node;
       return true;
     }
@@ -141,7 +173,13 @@ bool CSectionsList::Remove(Node* node) {
 }
 
 CSectionsList::Node* CSectionsList::Find(const std::u16string& name) const {
-  for (Node* n = head_; n; n = n->next)
+  ++g_listSteps;
+  auto it = index_.find(name);
+  if (it != index_.end() && it->second->section.Name() == name) return it->second;
+  // A section that dropped its name since it was added leaves its entry
+  // stale (and has the empty name now): only then look the long way.
+  if (it == index_.end() && !name.empty()) return nullptr;
+  for (Node* n = head_; n; n = n->next, ++g_listSteps)
     if (n->section.Name() == name) return n;
   return nullptr;
 }
@@ -152,6 +190,8 @@ void CSectionsList::Clear() {
     delete head_;
     head_ = next;
   }
+  tail_ = nullptr;
+  index_.clear();
 }
 
 // ---- CIniFile ---------------------------------------------------------------
@@ -177,6 +217,7 @@ CIniSection* CIniFile::FindSection(const std::u16string& name) const {
 
 bool CIniFile::Load(const char* name) {
   Clear();
+  tooLarge_ = false;
   if (name) name_ = WinCE_Utf8ToWide(name);
   if (name_.empty()) return false;
   std::string path = HostPath_Resolve(WinCE_WideToUtf8(name_));
@@ -184,6 +225,7 @@ bool CIniFile::Load(const char* name) {
   if (!f) return false;
   const long end = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
   if (end < 0 || end > kMaxConfigBytes || std::fseek(f, 0, SEEK_SET) != 0) {
+    tooLarge_ = end > kMaxConfigBytes;
     std::fclose(f);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 // Key/value chain of one section, in the order the keys were added.
 class CLinkedList {
@@ -30,6 +31,10 @@ class CLinkedList {
 
  private:
   CIniKey* head_ = nullptr;
+  // The last node and each key's first node, so that adding and finding do
+  // not walk the chain (files of many thousand keys stay linear to load).
+  CIniKey* tail_ = nullptr;
+  std::unordered_map<std::u16string, CIniKey*> index_;
 };
 
 // Writes wide text as little-endian 16-bit units to a stream it does not own.
@@ -91,6 +96,9 @@ class CSectionsList {
 
  private:
   Node* head_ = nullptr;
+  // As in CLinkedList: the last node and each name's first section.
+  Node* tail_ = nullptr;
+  std::unordered_map<std::u16string, Node*> index_;
 };
 
 class CIniFile {
@@ -103,6 +111,8 @@ class CIniFile {
   virtual ~CIniFile();
 
   bool Load(const char* name = nullptr);
+  // After a failed Load: the file was there but over the size limit.
+  bool TooLarge() const { return tooLarge_; }
   bool Save(const char16_t* name = nullptr);
   bool GetValue(const std::u16string& section, const std::u16string& key, std::u16string& value) const;
   bool SetValue(const std::u16string& section, const std::u16string& key, const std::u16string& value);
@@ -124,6 +134,7 @@ class CIniFile {
 
   std::u16string name_;
   CSectionsList sections_;
+  bool tooLarge_ = false;
 };
 
 bool IsAsciiAlpha(char16_t c);
@@ -158,6 +169,8 @@ void Config_ReadPaths();
 void Config_FindDataPath(char* out);
 // Tests: files written by CIniFile::Save since the program started.
 uint32_t Config_SavesForTest();
+// Tests: list nodes walked by section and key look-ups and appends.
+uint64_t Config_ListStepsForTest();
 void Config_ReadVersion();
 void Config_WriteVersion();
 bool Config_VersionWasReset();

@@ -58,6 +58,16 @@ bool ParkFileName(const char* name, int32_t bang, char (&out)[PARK_FILE_NAME_SIZ
   return Park_SetExtension(out, ".PRK", sizeof out) != nullptr;
 }
 
+// A park save image holds a 12-byte header (version, grid size index,
+// theme) and then 424 + 8 bytes for every cell of its grid size.
+bool ParkImageFits(const uint8_t* bytes, int32_t size) {
+  static const uint32_t kCells[5] = {16 * 16, 24 * 24, 30 * 30, 30 * 18, 60 * 6};
+  if (size < 12) return false;
+  const uint32_t sizeIndex = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 |
+                             uint32_t(bytes[7]) << 24;
+  return sizeIndex < 5 && uint32_t(size) >= 436 + 8 * kCells[sizeIndex];
+}
+
 }  // namespace
 
 void Card_FinishPending() {
@@ -293,8 +303,15 @@ bool ZVSTUB_LoadCustomLevel(const char* name, int32_t fromFile, int32_t bang, ui
   Debug_Printf("ZVSTUB_LoadCustomLevel: %s\n", file);
   int32_t h = PCopen(file, PC_UPDATE);
   if (h < 0) return false;
-  PCread(h, buffer, int32_t(PARK_LOAD_LIMIT));
+  std::vector<uint8_t> bytes(PARK_LOAD_LIMIT);
+  const int32_t got = PCread(h, bytes.data(), int32_t(bytes.size()));
   PCclose(h);
+  if (!ParkImageFits(bytes.data(), got)) {
+    // Loading it would leave the rest of the buffer from whatever was there.
+    Debug_Printf("ZVSTUB_LoadCustomLevel: %s is no park image (%d bytes)\n", file, int(got));
+    return false;
+  }
+  std::memcpy(buffer, bytes.data(), size_t(got));
   Editor_SetParkName(name, 1);
   return true;
 }
@@ -317,6 +334,7 @@ void ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffe
   }
   PClseek(h, 0, 0);
   bool ok = PCwrite(h, buffer, int32_t(size)) == int32_t(size);
+  ok = ok && PCfile_Sync(h);  // on disk before it takes the old park's name
   ok = PCclose(h) == 0 && ok;
   if (!ok || !PCfile_Rename(temp.c_str(), file)) {
     PCfile_Delete(temp.c_str());

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -252,8 +253,9 @@ void MixStream(Channel& c, int32_t* acc, int frames) {
 }
 
 void MixLocked(int16_t* out, int frames) {
-  // Kept between calls (under the lock) so mixing does not allocate.
-  static std::vector<int32_t> acc;
+  // Kept between calls (under the lock) so mixing does not allocate; never
+  // destroyed, since an exit may run its destructors under the callback.
+  static std::vector<int32_t>& acc = *new std::vector<int32_t>;
   acc.assign(size_t(frames) * 2, 0);
   if (g_init) {
     for (int i = 0; i < g_channelCount; ++i) {
@@ -433,6 +435,13 @@ void OpenDevice(int mixRate) {
   }
 }
 
+// Runs before the exit handlers of everything made before the first device
+// opened (the library's state among them): an exit from any thread stops the
+// callback before it can mix from destroyed state.
+void StopDeviceAtExit() {
+  if (g_device) SDL_CloseAudioDevice(g_device);
+  g_device = 0;
+}
 }  // namespace
 
 bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
@@ -452,6 +461,8 @@ bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
   }
   if (g_useDevice) {
     OpenDevice(mixRate);
+    static bool stopAtExit = false;
+    if (g_device && !stopAtExit) stopAtExit = std::atexit(StopDeviceAtExit) == 0;
     if (g_device) SDL_PauseAudioDevice(g_device, 0);
     else if (!g_saidSilent) {
       // The library opens again with each bank set: say it once.

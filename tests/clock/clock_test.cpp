@@ -204,9 +204,12 @@ int g_polls = 0;
 void CountPoll() { ++g_polls; }
 
 TEST_F(ClockTest, APacedFrameBlocksInsteadOfSpinning) {
-  // The real clock, with the timer and then with the once-a-frame poll:
-  // each frame after the first waits about 33 ms for its two ticks in a
-  // handful of turns (a spinning wait makes thousands).
+  // The real clock, with the timer and then with the once-a-frame poll. A
+  // blocking wait makes a handful of turns whatever the machine's load (a
+  // spinning one makes thousands): with the poll each turn sleeps until the
+  // next tick is due, so two ticks take at most a few; with the timer a turn
+  // ends at the tick it waits for or after its 50 ms guard. A frame that is
+  // already late makes none, which is as right as a short wait.
   D3DTimer_Init();
   ASSERT_TRUE(D3DTimer_IsRunning());
   D3DTimer_SetWaitHook(CountPoll);
@@ -217,14 +220,17 @@ TEST_F(ClockTest, APacedFrameBlocksInsteadOfSpinning) {
     }
     D3D_BeginFrame(0x80000000u, 0);  // in step with the ticks from here
     D3D_EndFrame();
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 4; ++frame) {
+      if (frame == 3) std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a late frame
       g_polls = 0;
       const uint32_t before = LastFrameTick;
+      const auto start = std::chrono::steady_clock::now();
       D3D_BeginFrame(0x80000000u, 0);
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       D3D_EndFrame();
       EXPECT_GE(LastFrameTick, before + 2) << timer;
-      EXPECT_GE(g_polls, 1) << timer;
-      EXPECT_LE(g_polls, timer ? 3 : 8) << timer;
+      EXPECT_LE(g_polls, timer ? 2 + int(waited / 50) : 4) << timer << " frame " << frame;
     }
   }
 }

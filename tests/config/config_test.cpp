@@ -111,6 +111,65 @@ TEST_F(ConfigTest, MissingFileFailsToLoad) {
   ini.Clear();
 }
 
+TEST_F(ConfigTest, LargeFilesLoadInWorkLinearInTheirSize) {
+  // Many sections, and one section with many keys: each line is found and
+  // added without walking what came before it.
+  constexpr int kSections = 5000, kKeys = 5000;
+  std::string text;
+  for (int i = 0; i < kSections; ++i) text += "[S" + std::to_string(i) + "]\r\nA=" + std::to_string(i) + "\r\nB=2\r\n";
+  text += "[BIG]\r\n";
+  for (int i = 0; i < kKeys; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  text += "[S7]\r\nA=again\r\n";  // a repeated header: its keys go to the first one
+  WriteFileBytes(dir / "big.cfg", Utf16Le(text));
+  const uint64_t before = Config_ListStepsForTest();
+  CIniFile ini;
+  ASSERT_TRUE(ini.Load((dir / "big.cfg").c_str()));
+  const uint64_t steps = Config_ListStepsForTest() - before;
+  EXPECT_LT(steps, uint64_t(4 * (kSections + kKeys))) << steps;
+  std::u16string v;
+  ASSERT_TRUE(ini.GetValue(u"S4999", u"A", v));
+  EXPECT_EQ(v, u"4999");
+  ASSERT_TRUE(ini.GetValue(u"BIG", u"K4999", v));
+  EXPECT_EQ(v, u"4999");
+  ASSERT_TRUE(ini.GetValue(u"S7", u"A", v));
+  EXPECT_EQ(v, u"again");
+  int sections = 0;
+  for (CSectionsList::Node* n = ini.Sections().Head(); n; n = n->next) ++sections;
+  EXPECT_EQ(sections, kSections + 2);
+  // Removing and re-adding keys and sections keeps the look-ups right.
+  EXPECT_TRUE(ini.RemoveKey(u"BIG", u"K17"));
+  EXPECT_FALSE(ini.GetValue(u"BIG", u"K17", v));
+  EXPECT_TRUE(ini.SetValue(u"BIG", u"K17", u"back"));
+  ASSERT_TRUE(ini.GetValue(u"BIG", u"K17", v));
+  EXPECT_EQ(v, u"back");
+  CLinkedList::CIniKey* last = nullptr;
+  for (CLinkedList::CIniKey* k = ini.GetSection(u"BIG")->Keys().Head(); k; k = k->next) last = k;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->key, u"K17");  // re-added at the end
+  ini.Clear();
+  EXPECT_FALSE(ini.GetValue(u"S1", u"A", v));
+  EXPECT_TRUE(ini.AddSection(u"S1"));
+  EXPECT_FALSE(ini.AddSection(u"S1"));
+  ini.Clear();
+}
+
+TEST_F(ConfigTest, AFileOverTheLimitIsTooLargeNotMissing) {
+  {
+    std::ofstream f(dir / "huge.cfg", std::ios::binary);
+    f.write("\xFF\xFE", 2);
+  }
+  fs::resize_file(dir / "huge.cfg", (16u << 20) + 2);
+  CIniFile ini;
+  EXPECT_FALSE(ini.Load((dir / "huge.cfg").c_str()));
+  EXPECT_TRUE(ini.TooLarge());
+  EXPECT_FALSE(ini.Load((dir / "none.cfg").c_str()));
+  EXPECT_FALSE(ini.TooLarge());
+  fs::resize_file(dir / "huge.cfg", 16u << 20);
+  EXPECT_TRUE(ini.Load((dir / "huge.cfg").c_str()));
+  EXPECT_FALSE(ini.TooLarge());
+  ini.Clear();
+}
+
 TEST_F(ConfigTest, NonAsciiTextSurvivesLoadAndSave) {
   CIniFile ini;
   ini.SetValue(u"S", u"K", u"caf\u00e9 \u00fc\U0001F600");

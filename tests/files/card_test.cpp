@@ -320,8 +320,56 @@ TEST_F(Card, ListingFillsAtMostTheEntries) {
   EXPECT_STREQ(entries[10].name, "S00.sav");
 }
 
+// A park save image: version 20005, its grid size index and theme, then
+// `fill` up to size bytes.
+Bytes ParkImage(uint32_t sizeIndex, size_t size, uint8_t fill) {
+  Bytes b(size, fill);
+  const uint32_t head[3] = {20005, sizeIndex, 1};
+  for (int w = 0; w < 3; ++w)
+    for (int i = 0; i < 4 && size_t(w * 4 + i) < size; ++i) b[size_t(w * 4 + i)] = uint8_t(head[w] >> (8 * i));
+  return b;
+}
+
+TEST_F(Card, AParkFileShorterThanItsImageLoadsNothing) {
+  // The image holds 436 + 8 bytes a cell of its grid size (16 x 16, 24 x 24,
+  // 30 x 30, 30 x 18, 60 x 6): an empty file, one cut inside the header or
+  // inside its cells, or one whose grid size is none of the five is no park.
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool loads;
+  } cases[] = {
+      {"empty", Bytes(), false},
+      {"cut in the header", ParkImage(0, 10, 5), false},
+      {"16 x 16 cut", ParkImage(0, 436 + 8 * 256 - 1, 5), false},
+      {"16 x 16 whole", ParkImage(0, 436 + 8 * 256, 5), true},
+      {"24 x 24 cut", ParkImage(1, 436 + 8 * 576 - 1, 5), false},
+      {"24 x 24 in its buffer", ParkImage(1, 5120, 5), true},
+      {"30 x 30 cut", ParkImage(2, 436 + 8 * 900 - 1, 5), false},
+      {"30 x 30 whole", ParkImage(2, 436 + 8 * 900, 5), true},
+      {"30 x 18 cut", ParkImage(3, 436 + 8 * 540 - 1, 5), false},
+      {"60 x 6 whole", ParkImage(4, 436 + 8 * 360, 5), true},
+      {"grid size 5", ParkImage(5, 7680, 5), false},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("Cut.PRK", c.bytes.data(), c.bytes.size());
+    std::strcpy(ParkName, "before");
+    Bytes buf(PARK_LOAD_LIMIT, 0xEE);
+    DebugCapture debug;
+    EXPECT_EQ(ZVSTUB_LoadCustomLevel("Cut", 1, 0, buf.data()), c.loads) << c.what;
+    if (c.loads) {
+      EXPECT_EQ(Bytes(buf.begin(), buf.begin() + long(c.bytes.size())), c.bytes) << c.what;
+      EXPECT_STREQ(ParkName, "Cut") << c.what;
+    } else {
+      EXPECT_EQ(buf, Bytes(PARK_LOAD_LIMIT, 0xEE)) << c.what;
+      EXPECT_STREQ(ParkName, "before") << c.what;
+      EXPECT_TRUE(debug.Saw("is no park image")) << c.what;
+    }
+  }
+}
+
 TEST_F(Card, ParkSaveResaveAndLoad) {
-  Bytes first(9000, 1), second(300, 2);
+  Bytes first = ParkImage(2, 9000, 1), second = ParkImage(0, 2560, 2);
   ZVSTUB_SaveCustomLevel("MyPark", 0, first.data(), uint32_t(first.size()));
   EXPECT_EQ(Park_Exists("MyPark"), 1);
   EXPECT_EQ(Park_Exists("myPARK.xyz"), 1);
@@ -331,8 +379,8 @@ TEST_F(Card, ParkSaveResaveAndLoad) {
   EXPECT_FALSE(Exists("MyPark.PRK~"));
   Bytes buf(PARK_LOAD_LIMIT + 16, 0xEE);
   EXPECT_TRUE(ZVSTUB_LoadCustomLevel("MyPark.old", 1, 0, buf.data()));
-  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 300), second);
-  EXPECT_EQ(buf[300], 0xEE);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 2560), second);
+  EXPECT_EQ(buf[2560], 0xEE);
   EXPECT_STREQ(ParkName, "MyPark.old");
   // At most 8192 bytes are read.
   ZVSTUB_SaveCustomLevel("Big", 1, first.data(), uint32_t(first.size()));

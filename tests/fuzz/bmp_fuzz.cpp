@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,11 +28,18 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
+// The scratch folder goes when the run ends.
+void RemoveRoot() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_root, ec);
+}
+
 bool SetUpOnce() {
   g_root = "/tmp/zv2_bmp_fuzz_" + std::to_string(getpid());
   std::error_code ec;
   std::filesystem::create_directories(g_root + "/NEWTEX", ec);
   if (ec) return false;
+  std::atexit(RemoveRoot);
   Host_Options().headless = true;
   Host_Options().root = g_root;
   Win_SetupDisplay();

@@ -3,13 +3,21 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
 #include "pc/config/config.h"
 
+namespace {
+// The scratch file goes when the run ends.
+const std::string path = "/tmp/zv2_config_fuzz_" + std::to_string(getpid()) + ".cfg";
+void RemoveFile() { std::remove(path.c_str()); }
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/zv2_config_fuzz_" + std::to_string(getpid()) + ".cfg";
+  static const bool removeAtExit = std::atexit(RemoveFile) == 0;
+  (void)removeAtExit;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -13,8 +13,15 @@
 #include "pc/files/pkr.h"
 #include "pc/files/rescomp.h"
 
+namespace {
+// The scratch file goes when the run ends.
+const std::string path = "/tmp/zv2_pkr_fuzz_" + std::to_string(getpid()) + ".pkr";
+void RemoveFile() { std::remove(path.c_str()); }
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = "/tmp/zv2_pkr_fuzz_" + std::to_string(getpid()) + ".pkr";
+  static const bool removeAtExit = std::atexit(RemoveFile) == 0;
+  (void)removeAtExit;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

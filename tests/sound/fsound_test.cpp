@@ -1,6 +1,10 @@
 // The library on its own: WAV reading, the mixer, channels and streams.
 #include <SDL.h>
 
+#include <gmock/gmock.h>
+
+#include "game/engine/mem.h"
+
 #include "tests/sound/sound_fixture.h"
 
 using namespace soundtest;
@@ -249,6 +253,30 @@ TEST(FsoundDevice, CallbackThreadMixesWithoutErrors) {
   EXPECT_TRUE(FSOUND_IsPlaying(ch));  // it loops
   FSOUND_Close();
   EXPECT_FALSE(FSOUND_Mixer_HasDevice());
+}
+
+TEST(FsoundDevice, AFatalExitWhileTheCallbackMixesEndsWithItsReportOnly) {
+  // The game runs out of memory while the audio thread mixes: the run ends
+  // with the report and its exit code, and the exit tears nothing down under
+  // the callback (which the sanitizer build would report).
+  for (int run = 0; run < 3; ++run) {
+    EXPECT_EXIT(
+        {
+          ASSERT_NE(Mem_SetUpTestArena(), nullptr);
+          FSOUND_Mixer_UseDevice(true);
+          FSOUND_Init(32000, 32, 0);
+          std::vector<uint8_t> wav = ToneWav(5000, 3200, true);
+          FSOUND_SAMPLE* s = FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(wav.data()),
+                                                FSOUND_LOADMEMORY, 0, int(wav.size()));
+          for (int i = 0; i < 8; ++i) FSOUND_PlaySound(FSOUND_FREE, s);
+          SDL_Delay(20);
+          Mem_Alloc(MEM_ARENA_SIZE, 1, 1);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE),
+        ::testing::MatchesRegex("Out of game memory: no free block for a request of [0-9]+ bytes from heap 1 "
+                                "\\([0-9]+ bytes free\\)\\.\n"))
+        << run;
+  }
 }
 
 }  // namespace

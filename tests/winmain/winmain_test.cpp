@@ -82,6 +82,19 @@ std::string LowMemoryText(int freeMb) {
          " mb free.  Read the Memory Considerations in the readme.txt file for remedies.";
 }
 
+TEST_F(WinMainTest, AConfigurationOverTheLimitIsReportedAsTooLarge) {
+  {
+    std::ofstream f(Cfg(), std::ios::binary);
+    f.write("\xFF\xFE", 2);
+  }
+  fs::resize_file(Cfg(), (16u << 20) + 2);
+  EXPECT_EQ(Run(), 1);
+  ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
+  EXPECT_EQ(BoxCaption(), "File Error");
+  EXPECT_EQ(BoxText(), "Initialization file too large.");
+  EXPECT_EQ(WinCE_MessageBoxes()[0].type, MB_ICONERROR);
+}
+
 TEST_F(WinMainTest, MissingConfigurationStopsStartUp) {
   EXPECT_EQ(Run(), 1);
   ASSERT_EQ(WinCE_MessageBoxes().size(), 1u);
@@ -312,6 +325,26 @@ TEST(WinMainProgram, SigtermEndsAHeadlessRunInOrder) {
   const std::vector<uint8_t> out = ReadFileBytes(dir + "/out.txt");
   EXPECT_EQ(code, 0) << std::string(out.begin(), out.end());
   EXPECT_TRUE(fs::exists(dir + "/shot.png"));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A short run of the demo ends with code 0 and, in a sanitizer build, with
+// no leak report: the game links the leak settings the tests link.
+TEST(WinMainProgram, AShortDemoRunExitsCleanly) {
+  const std::string bin = ZV2_BINARY_DIR;
+  if (!fs::exists(bin + "/zorvane2") || !fs::exists(bin + "/zv2content")) GTEST_SKIP() << "programs not built";
+  char tmpl[] = "/tmp/zv2shortXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  ASSERT_EQ(std::system(("'" + bin + "/zv2content' '" + dir + "/demo' >/dev/null 2>&1").c_str()), 0);
+  const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 120 '" + bin +
+                          "/zorvane2' --root demo --frames 20 >out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  const std::vector<uint8_t> out = ReadFileBytes(dir + "/out.txt");
+  const std::string text(out.begin(), out.end());
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
