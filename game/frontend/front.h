@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/engine/music.h"
+#include "game/frontend/menupc.h"
 
 // Nonzero while an in-level menu pauses the game.
 extern uint32_t GamePaused;
@@ -113,20 +114,4 @@ constexpr uint32_t FRONT_QUIT_HOLD_TICKS = 120;
 // counts them).
 extern int32_t FrontFrameCount;
 
-// The stylus layer, on the 512 x 240 virtual screen.
-class CClass;
-struct StylusState {
-  int32_t mX, mY;
-  uint8_t mDown;
-  uint8_t mMoved;
-  uint8_t mTap;  // set on the frame the stylus is lifted
-  uint8_t mHit;
-};
-extern StylusState Stylus;
-// The two prompt sprites of the stylus layer.
-extern CClass* StylusPromptSprites[2];
-extern uint8_t StylusLayerActive;
-void MenuPc_Nothing();
-void MENUPC_Close();
-void MenuPc_ResetStylus();
-void MenuPc_ShowMousePos(int32_t x, int32_t y, int32_t down);
+// The stylus layer lives in menupc.h.
