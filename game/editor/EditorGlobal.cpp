@@ -35,3 +35,18 @@ void Editor_ToggleHighFaces(int32_t high, int32_t region) {
 }
 
 void Editor_ResetHighFaces() { EditorHighFaces = 0; }
+
+#include "pc/debug.h"
+
+static uint8_t ParkMapState = 0;
+
+void Editor_AllocParkMap() {
+  ZV_ASSERT(ParkMapState == 0, "map already in memory");
+  ParkMapState = 1;
+  Editor_SetParkName(nullptr, 1);
+}
+
+void Editor_FreeParkMap() {
+  ZV_ASSERT(ParkMapState != 0, "map already freed");
+  ParkMapState = 0;
+}

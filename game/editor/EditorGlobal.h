@@ -27,3 +27,8 @@ extern uint8_t EditorHighFaces;
 // pieces move with it (with the park generator; until then only the state).
 void Editor_ToggleHighFaces(int32_t high, int32_t region);
 void Editor_ResetHighFaces();
+
+// The park map's memory: allocated while the shell runs, freed during a game
+// on a normal level (least placeholders: only the state).
+void Editor_AllocParkMap();
+void Editor_FreeParkMap();

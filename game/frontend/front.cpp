@@ -45,7 +45,6 @@ uint32_t GamePaused = 0;
 uint32_t HostScreenId = 0;
 uint8_t LevelLoadingFlag = 0;
 char D3DLevelName[D3D_LEVEL_NAME_SIZE] = "";
-uint32_t InFrontEnd = 0;
 SongPosition FrontSongPosition = {};
 
 LoadScreenProgressRecord LoadScreenProgress = {};
@@ -106,13 +105,20 @@ struct LaunchChoice {
   int32_t mode, level, players;
 };
 LaunchChoice Launch{GAMEMODE_CAREER, 0, 1};
+bool LaunchSet = false;
 }  // namespace
 
-void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) { Launch = LaunchChoice{mode, level, players}; }
+void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) {
+  Launch = LaunchChoice{mode, level, players};
+  LaunchSet = true;
+}
 
-void FrontEnd2_Main() {
+void Front_ClearLaunch() { LaunchSet = false; }
+bool Front_LaunchIsSet() { return LaunchSet; }
+
+void Front_RunSetLaunches() {
   ShellQuitFlag = 0;
-  InFrontEnd = 1;
+  InShell = 1;
   // The frame limit and the quit hold count from this start of the shell,
   // not from an earlier run of the program.
   FrontFrameCount = 0;
@@ -128,10 +134,10 @@ void FrontEnd2_Main() {
     // minute, until the time select exists.
     if (GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)
       Settings.mRunLength = 3630;
-    InFrontEnd = 0;
+    InShell = 0;
     Competition_SetupIfActive();
     LaunchGame(LevelIndex);
-    InFrontEnd = 1;
+    InShell = 1;
     // A loaded replay or demo plays once: the next game records its own run
     // and loads its skater's animations itself.
     ReplayPlayback = 0;
@@ -142,10 +148,6 @@ void FrontEnd2_Main() {
     if (EndCode == ENDCODE_LOADFAILED) break;
   }
 }
-
-void FrontEnd2_PlayVolumeSample() {}
-
-int32_t FrontEnd2_IsReplayActive() { return 0; }
 
 void Front_ShowBitmapScreen(const char* file) {
   int32_t size = 0;
