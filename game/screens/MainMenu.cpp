@@ -120,7 +120,13 @@ void WheelElementList::Recolour() {
           static_cast<uint16_t>((c & 0x8000) | ((c & 31) >> 1) | ((c >> 5 & 31) >> 1) << 5 | ((c >> 10 & 31) >> 1) << 10);
     }
   }
-  if (mWheel && mWheel->GetBitsPerPixel() == 8) mWheel->SetPaletteColours(mWorkPalette);
+  // The image converts what it is given in place: it gets a copy, so the
+  // working block keeps the console colours.
+  if (mWheel && mWheel->GetBitsPerPixel() == 8) {
+    uint16_t handed[256];
+    std::memcpy(handed, mWorkPalette, sizeof handed);
+    mWheel->SetPaletteColours(handed);
+  }
 }
 
 int32_t WheelElementList::CheckStylusHit() {
