@@ -166,6 +166,7 @@ int32_t JoypadValues[JOYPAD_VALUES] = {1, 4, 2, 0, 3, 6, 5, 7, -1, -1};
 uint16_t PadWords[2];
 InputStylus InputStylusState;
 uint16_t InjectedPadButton = 0;
+uint8_t InjectBlockCounter = 0;
 uint8_t StylusSuppressed = 0;
 int32_t KeyboardConfigFlag = 0;
 
@@ -300,7 +301,10 @@ const char* Input_GetSaveName(int32_t code) {
   return HexName(code);
 }
 
-void Input_InjectPadButton(uint16_t value) { InjectedPadButton = value; }
+void Input_InjectPadButton(uint16_t value) {
+  // A later injection in the same frame replaces an earlier one.
+  if (InjectBlockCounter < 1) InjectedPadButton = value;
+}
 
 void Input_OnMouseMessage(UINT msg, LPARAM position) {
   if (msg == WM_LBUTTONDOWN) InputStylusState.down = 1;
@@ -329,6 +333,7 @@ void Input_ReadPad() {
     word |= InjectedPadButton;
     InjectedPadButton = 0;
   }
+  if (InjectBlockCounter > 0) --InjectBlockCounter;
   if (Input_IsKeyDown(kReturnCode)) word |= PADW_CROSS;
   PadWords[CurrentPlayerIndex == 1 ? 1 : 0] = word;
   if (StylusLayerActive)
@@ -455,6 +460,7 @@ void Input_ResetForTest() {
   PadWords[0] = PadWords[1] = 0;
   InputStylusState = InputStylus{};
   InjectedPadButton = 0;
+  InjectBlockCounter = 0;
   StylusSuppressed = 0;
   KeyboardConfigFlag = 0;
   g_typed.clear();

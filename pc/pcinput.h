@@ -70,6 +70,8 @@ struct InputStylus {
 };
 extern InputStylus InputStylusState;
 extern uint16_t InjectedPadButton;
+// While above 0 no injection is taken; each pad read counts it down.
+extern uint8_t InjectBlockCounter;
 extern uint8_t StylusSuppressed;
 extern int32_t KeyboardConfigFlag;
 

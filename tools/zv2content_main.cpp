@@ -20,6 +20,7 @@
 #include "tools/content/checklist_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
+#include "tools/content/shell_writer.h"
 #include "tools/content/trg_writer.h"
 #include "tools/content/trickset.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
       {"default body data/qz7def.psx and data/anims_fe.psh", BodyWriter_WriteDemo},
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
+      {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

@@ -118,8 +118,8 @@ void Redbook_NextTrack(int32_t step) {
   if (level < 0) level = 0;
   int32_t g = level / 5, i = level % 5;
   ZV_ASSERT(MusicTrackLengths[g][i] != -1, "Bad XA length");
-  if (LevelIndex < 10 && !InFrontEnd) Redbook_PlayTrack(g, i);
-  if (!InFrontEnd) {
+  if (LevelIndex < 10 && !InShell) Redbook_PlayTrack(g, i);
+  if (!InShell) {
     int32_t v = (SfxVolume * 255 / 16383) * MusicFadeLevel / 255;
     SFX_Calls().setMusicVolume(v, v);
   }
@@ -132,7 +132,7 @@ void Redbook_Update() {
     --Redbook.startTimer;
     return;
   }
-  if (InFrontEnd) return;
+  if (InShell) return;
   int32_t n = TrackNumber(Redbook.group, Redbook.index);
   if (MusicVolume != 0 && n < MUSIC_FIRST_PLAYLIST_TRACK)
     Redbook_NextTrack(1);

@@ -54,7 +54,6 @@ void MenuItem::SetHighlighted(int32_t flag) { mHighlighted = flag ? 1 : 0; }
 void MenuItem::SetValue(uint32_t word) { mValue = word; }
 void MenuItem::HandleInput(int32_t) { Debug_Printf("Highlighted is %d\n", mHighlighted); }
 void MenuItem::Update() {}
-int32_t MenuItem::CheckStylusHit() { return 0; }
 
 // ---- TextMenuItem ----
 
@@ -118,7 +117,6 @@ void TextMenuItem::Draw() {
   CountDownTimer();
 }
 
-int32_t TextMenuItem::CheckStylusHit() { return MenuItem::CheckStylusHit(); }
 
 // ---- ColumnTextMenuItem ----
 
@@ -173,7 +171,6 @@ void ColumnTextMenuItem::Draw() {
   if (mRightArrow) mRightArrow->Draw(x + width + 5 - shift, y, 0);
 }
 
-int32_t ColumnTextMenuItem::CheckStylusHit() { return 0; }
 
 // ---- TitleMenuItem ----
 
@@ -206,7 +203,6 @@ LightBar::LightBar(int32_t, SlicedImage2* dots, int32_t value, int32_t maximum)
   if (dots) dots->mModulate = 1;
 }
 
-int32_t LightBar::CheckStylusHit() { return 0; }
 
 void LightBar::SetValue(int32_t minimum, int32_t value) {
   ZV_ASSERT(minimum >= 0 && minimum <= mMaximum, "min value is out of range");
@@ -288,7 +284,6 @@ void StatsMenuItem::HandleInput(int32_t direction) {
   ZV_ASSERT(LightBar::mValue >= mMinimum && LightBar::mValue <= mMaximum, "value is out of range");
 }
 
-int32_t StatsMenuItem::CheckStylusHit() { return 0; }
 
 // ---- SelectMenuItem ----
 
@@ -351,7 +346,6 @@ void SelectMenuItem::HandleInput(int32_t direction) {
   mValue = static_cast<uint32_t>(choice);
 }
 
-int32_t SelectMenuItem::CheckStylusHit() { return 0; }
 
 // ---- ValueMenuItem ----
 
@@ -448,7 +442,6 @@ void ColorMenuItem::HandleInput(int32_t direction) {
   else if (direction == MENU_DIR_RIGHT) mIndex = mIndex >= mCount - 1 ? 0 : mIndex + 1;
 }
 
-int32_t ColorMenuItem::CheckStylusHit() { return 0; }
 
 // ---- BasicMenu ----
 
@@ -473,7 +466,6 @@ void BasicMenu::Layout() {}
 void BasicMenu::UpdateItems() {}
 void BasicMenu::MoveHighlight(int32_t) {}
 void BasicMenu::AddItem(MenuItem*) {}
-int32_t BasicMenu::CheckStylusHit() { return 0; }
 
 void BasicMenu::DrawFrame() {
   if (mFrame) Image_DrawTransparentRect(mX, mY - 2, mW, mH + 3, 60, 60, 60);
@@ -753,7 +745,6 @@ GridMenu::GridMenu(int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t 
 
 GridMenu::~GridMenu() { delete[] mCells; }
 
-int32_t GridMenu::CheckStylusHit() { return 0; }
 
 MenuItem* GridMenu::Cell(int32_t column, int32_t row) const {
   if (column < 0 || column >= mColumns || row < 0 || row >= mRows) return nullptr;

@@ -61,7 +61,7 @@ class MenuItem : public CClass {
   // 0 left, 1 right only.
   virtual void HandleInput(int32_t direction);
   virtual void Update();
-  // The stylus test (last slot): no hit until the stylus layer tests areas.
+  // The stylus test (last slot; the stylus layer, menupc.cpp).
   virtual int32_t CheckStylusHit();
 
   uint32_t mStylusCode = 0;
@@ -254,7 +254,7 @@ class BasicMenu : public CClass {
   virtual void UpdateItems();
   virtual void MoveHighlight(int32_t direction);
   virtual void AddItem(MenuItem* item);
-  // The stylus test (last slot): no hit until the stylus layer tests areas.
+  // The stylus test (last slot; the stylus layer, menupc.cpp).
   virtual int32_t CheckStylusHit();
 
   int32_t GetHighlightedId();
@@ -331,7 +331,7 @@ class GridMenu : public CClass {
   GridMenu(int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t columnSpacing, int32_t rowSpacing,
            int32_t itemFlag);
   ~GridMenu() override;
-  // The stylus test (last slot): no hit until the stylus layer tests areas.
+  // The stylus test (last slot; the stylus layer, menupc.cpp).
   virtual int32_t CheckStylusHit();
 
   void Layout();

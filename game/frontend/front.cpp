@@ -45,11 +45,7 @@ uint32_t GamePaused = 0;
 uint32_t HostScreenId = 0;
 uint8_t LevelLoadingFlag = 0;
 char D3DLevelName[D3D_LEVEL_NAME_SIZE] = "";
-uint32_t InFrontEnd = 0;
 SongPosition FrontSongPosition = {};
-uint8_t StylusLayerActive = 0;
-StylusState Stylus = {};
-CClass* StylusPromptSprites[2] = {nullptr, nullptr};
 
 LoadScreenProgressRecord LoadScreenProgress = {};
 uint8_t LoadAborted = 0;
@@ -63,36 +59,6 @@ void LoadScreen_UpdateProgress() {
 }
 
 void Front_ClearUnplugTimer() { ScreenFlashState.framesLeft = 0; }
-
-void MenuPc_Nothing() {}
-
-void MENUPC_Close() {
-  for (CClass*& sprite : StylusPromptSprites) {
-    delete sprite;
-    sprite = nullptr;
-  }
-  Debug_Printf("MENUPC_Close()\n");
-  StylusLayerActive = 0;
-}
-
-void MenuPc_ResetStylus() {
-  StylusLayerActive = 1;
-  Stylus.mTap = 0;
-  Stylus.mHit = 0;
-}
-
-void MenuPc_ShowMousePos(int32_t x, int32_t y, int32_t down) {
-  // Window pixels to the 512 x 240 virtual screen.
-  int32_t vx = ScreenWidth ? static_cast<int32_t>(int64_t(x) * 512 / int64_t(ScreenWidth)) : 0;
-  int32_t vy = ScreenHeight ? static_cast<int32_t>(int64_t(y) * 240 / int64_t(ScreenHeight)) : 0;
-  Stylus.mMoved = (vx != Stylus.mX || vy != Stylus.mY) ? 1 : 0;
-  uint8_t isDown = down ? 1 : 0;
-  Stylus.mTap = (Stylus.mDown && !isDown) ? 1 : 0;
-  if (Stylus.mTap) Debug_Printf("Mouse Pos: %d,%d\n", vx, vy);
-  Stylus.mX = vx;
-  Stylus.mY = vy;
-  Stylus.mDown = isDown;
-}
 
 // ---- The shell loop and the game launch ----
 
@@ -139,13 +105,20 @@ struct LaunchChoice {
   int32_t mode, level, players;
 };
 LaunchChoice Launch{GAMEMODE_CAREER, 0, 1};
+bool LaunchSet = false;
 }  // namespace
 
-void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) { Launch = LaunchChoice{mode, level, players}; }
+void Front_SetLaunch(int32_t mode, int32_t level, int32_t players) {
+  Launch = LaunchChoice{mode, level, players};
+  LaunchSet = true;
+}
 
-void FrontEnd2_Main() {
+void Front_ClearLaunch() { LaunchSet = false; }
+bool Front_LaunchIsSet() { return LaunchSet; }
+
+void Front_RunSetLaunches() {
   ShellQuitFlag = 0;
-  InFrontEnd = 1;
+  InShell = 1;
   // The frame limit and the quit hold count from this start of the shell,
   // not from an earlier run of the program.
   FrontFrameCount = 0;
@@ -161,10 +134,10 @@ void FrontEnd2_Main() {
     // minute, until the time select exists.
     if (GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)
       Settings.mRunLength = 3630;
-    InFrontEnd = 0;
+    InShell = 0;
     Competition_SetupIfActive();
     LaunchGame(LevelIndex);
-    InFrontEnd = 1;
+    InShell = 1;
     // A loaded replay or demo plays once: the next game records its own run
     // and loads its skater's animations itself.
     ReplayPlayback = 0;
@@ -175,10 +148,6 @@ void FrontEnd2_Main() {
     if (EndCode == ENDCODE_LOADFAILED) break;
   }
 }
-
-void FrontEnd2_PlayVolumeSample() {}
-
-int32_t FrontEnd2_IsReplayActive() { return 0; }
 
 void Front_ShowBitmapScreen(const char* file) {
   int32_t size = 0;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "game/engine/music.h"
+#include "game/frontend/FrontEnd2.h"
+#include "game/frontend/menupc.h"
 
 // Nonzero while an in-level menu pauses the game.
 extern uint32_t GamePaused;
@@ -16,8 +18,6 @@ extern uint8_t LevelLoadingFlag;
 // Folder name of the running level's replacement textures; empty in the shell.
 constexpr int D3D_LEVEL_NAME_SIZE = 32;
 extern char D3DLevelName[D3D_LEVEL_NAME_SIZE];
-// 1 while the shell runs its screens, 0 during a level.
-extern uint32_t InFrontEnd;
 
 // The loading screen's progress record, in 60 Hz ticks of the total counter.
 struct LoadScreenProgressRecord {
@@ -42,11 +42,7 @@ void Front_ClearUnplugTimer();
 
 // ---- The shell loop and the game launch ----
 
-// Runs games until the player quits: until the shell screens exist, level 0
-// in SINGLE for one player, again and again.
-void FrontEnd2_Main();
-void FrontEnd2_PlayVolumeSample();
-int32_t FrontEnd2_IsReplayActive();
+// The shell itself lives in FrontEnd2.h.
 // The shell's quit flag: the program ends when the shell loop sees it.
 extern uint8_t ShellQuitFlag;
 // The shell resume word (1 level select, 4 after a demo) and demo byte.
@@ -56,9 +52,13 @@ extern uint8_t ShellDemoMode;
 extern int32_t FrontVolumes[2];
 // 1 while the level being played is a generated custom park.
 extern uint8_t CustomParkActive;
-// What the stand-in front end launches: game mode, level and player count
-// (level 0 as a one-player CAREER game unless a test chose otherwise).
+// The whole-program tests' seam: once set, the shell runs no screen and
+// launches this game (mode, level, player count) again and again until the
+// program quits.
 void Front_SetLaunch(int32_t mode, int32_t level, int32_t players);
+void Front_ClearLaunch();
+bool Front_LaunchIsSet();
+void Front_RunSetLaunches();
 // Shows a full-screen bitmap for two frames.
 void Front_ShowBitmapScreen(const char* file);
 
@@ -113,20 +113,4 @@ constexpr uint32_t FRONT_QUIT_HOLD_TICKS = 120;
 // counts them).
 extern int32_t FrontFrameCount;
 
-// The stylus layer, on the 512 x 240 virtual screen.
-class CClass;
-struct StylusState {
-  int32_t mX, mY;
-  uint8_t mDown;
-  uint8_t mMoved;
-  uint8_t mTap;  // set on the frame the stylus is lifted
-  uint8_t mHit;
-};
-extern StylusState Stylus;
-// The two prompt sprites of the stylus layer.
-extern CClass* StylusPromptSprites[2];
-extern uint8_t StylusLayerActive;
-void MenuPc_Nothing();
-void MENUPC_Close();
-void MenuPc_ResetStylus();
-void MenuPc_ShowMousePos(int32_t x, int32_t y, int32_t down);
+// The stylus layer lives in menupc.h.

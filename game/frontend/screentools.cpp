@@ -66,7 +66,6 @@ int32_t ScreenElement::GetWidth() { return -1; }
 void ScreenElement::Refresh() {}
 void ScreenElement::SnapX() { mCurrentX = mTargetX; }
 void ScreenElement::SnapY() { mCurrentY = mTargetY; }
-int32_t ScreenElement::CheckStylusHit() { return 0; }
 
 // ---- ScreenElementList ----
 
@@ -150,7 +149,6 @@ void TextScreenElement::Draw(int32_t xOffset, int32_t yOffset) {
 
 int32_t TextScreenElement::GetWidth() { return (mFont && mText) ? mFont->GetStringWidth(mText) : 0; }
 
-int32_t TextScreenElement::CheckStylusHit() { return 0; }
 
 // ---- SpriteScreenElement ----
 
@@ -180,7 +178,6 @@ void SpriteScreenElement::Draw(int32_t xOffset, int32_t yOffset) {
 
 int32_t SpriteScreenElement::GetWidth() { return mSprite ? mSprite->GetScaledWidth() : -1; }
 int32_t SpriteScreenElement::GetHeight() { return mSprite ? mSprite->GetScaledHeight() : 0; }
-int32_t SpriteScreenElement::CheckStylusHit() { return 0; }
 
 // ---- PromptScreenElement ----
 
@@ -212,7 +209,6 @@ int32_t PromptScreenElement::GetWidth() {
   return mTextElement->GetWidth() + mSpriteElement->GetWidth() + 4;
 }
 
-int32_t PromptScreenElement::CheckStylusHit() { return 0; }
 
 void PromptScreenElement::SetPromptBitmap(const char* handheldName) {
   const PromptBitmapRow* row = MenuPc_FindPromptRow(handheldName);
@@ -391,7 +387,6 @@ InitialsScreenElement::InitialsScreenElement(Font* font, int32_t targetX, int32_
   }
 }
 
-int32_t InitialsScreenElement::CheckStylusHit() { return 0; }
 void InitialsScreenElement::SetPromptBitmap(const char*) {}
 
 void InitialsScreenElement::SetLetters(char a, char b, char c) {

@@ -32,7 +32,7 @@ class ScreenElement : public CClass {
   virtual void Refresh();
   virtual void SnapX();
   virtual void SnapY();
-  // The stylus test (last slot): no hit until the stylus layer tests areas.
+  // The stylus test (last slot; the stylus layer, menupc.cpp).
   virtual int32_t CheckStylusHit();
 
   int32_t GetCurrentX() const { return mCurrentX; }

@@ -72,7 +72,7 @@ class SoundCallsTest : public ::testing::Test {
     Redbook = RedbookState{};
     PlayerCount = 1;
     LevelIndex = 0;
-    InFrontEnd = 0;
+    InShell = 0;
     UpdatingSkater = nullptr;
     Redbook_Init();
   }
@@ -270,7 +270,7 @@ TEST_F(SoundCallsTest, AmbienceTrackWhenMusicIsOff) {
   EXPECT_TRUE(Saw("Bad XA length"));
   EXPECT_TRUE(Saw("Invalid sector length"));
   EXPECT_EQ(Take().front(), "music(QEVX08.ogg)");
-  InFrontEnd = 1;
+  InShell = 1;
   LevelIndex = 3;
   Redbook_NextTrack(1);
   EXPECT_TRUE(Take().empty());

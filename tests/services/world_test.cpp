@@ -130,7 +130,7 @@ TEST(Stylus, MousePositionAndTap) {
   EXPECT_EQ(Stylus.mMoved, 1);
   EXPECT_EQ(Stylus.mTap, 0);
   MenuPc_ShowMousePos(320, 240, 0);
-  EXPECT_EQ(Stylus.mMoved, 0);
+  EXPECT_EQ(Stylus.mMoved, 1);  // a lift is a change
   EXPECT_EQ(Stylus.mTap, 1);
   EXPECT_TRUE(cap.Has("Mouse Pos: 256,120"));
   MenuPc_ShowMousePos(639, 479, 0);

@@ -136,7 +136,9 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
                              l.find("Unlikely height value 0") != std::string::npos ||
                              l.find("No D3D Texture Loaded!!!") != std::string::npos ||
                              l.find("unlikely font file size") != std::string::npos ||
-                             l.find("Attempt to free NULL D3DTexture") != std::string::npos;
+                             l.find("Attempt to free NULL D3DTexture") != std::string::npos ||
+                             // The shell's texture-set database without its cretex.bin.
+                             l.find("No file") != std::string::npos;
     if (!missingFile) {
       EXPECT_EQ(l.find("ASSERT"), std::string::npos) << l;
     }

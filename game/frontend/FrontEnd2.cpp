@@ -1,0 +1,591 @@
+#include "game/frontend/FrontEnd2.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/creator/cre_texset.h"
+#include "game/screens/playsel.h"
+#include "game/screens/LevelSel.h"
+#include "game/screens/EquipSel.h"
+#include "game/screens/statedit.h"
+#include "game/screens/tricksel.h"
+#include "game/screens/carsel.h"
+#include "game/screens/multisel.h"
+#include "game/screens/handicap.h"
+#include "game/screens/vidmenu.h"
+#include "game/screens/controlmenu.h"
+#include "game/creator/CreEdit.h"
+#include "game/creator/cresel.h"
+#include "game/creator/cresave.h"
+#include "game/editor/LevelEditor.h"
+#include "game/screens/options.h"
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/LevelGen.h"
+#include "game/engine/PRE.h"
+#include "game/engine/Spooler.h"
+#include "game/engine/db.h"
+#include "game/engine/pad.h"
+#include "game/engine/sfx.h"
+#include "game/engine/utils.h"
+#include "game/frontend/front.h"
+#include "game/frontend/menupc.h"
+#include "game/frontend/uitext.h"
+#include "game/screens/Credits.h"
+#include "game/screens/MainMenu.h"
+#include "game/skater/cheats.h"
+#include "game/skater/competition.h"
+#include "game/skater/roster.h"
+#include "game/skater/skaterman.h"
+#include "game/world/main.h"
+#include "pc/D3dTimer.h"
+#include "pc/WinMain.h"
+#include "pc/debug.h"
+#include "pc/platform/hostopts.h"
+#include "pc/platform/png.h"
+
+const char* const ShellScreenNames[SHELL_SCREEN_COUNT] = {
+    "MAIN_MENU",      "SKATER_SELECT",    "LEVEL_SELECT",       "EQUIPMENT_SELECT",
+    "CREATA_SKATA",   "LEVEL_EDITOR",     "PLAY_GAME",          "CONTEST_NUMPLAYER_MENU",
+    "CONTEST_DIFFICULTY_MENU", "MULTI_SELECT", "CAREER_SELECT", "CREATE_SELECT",
+    "CREATA_SKATA_APEARENCE", "CREATA_SKATA_EQUIP", "CREATA_SKATA_SAVE", "STATS_EDITOR",
+    "TRICK_SELECT",   "OPTIONS",          "CREDITS_SCREEN",     "MULTI_HANDICAP",
+    "VIDEO_MENU",     "NETWORK_MENU",     "NETWORK_MENU2",      "CONTROLLER_MENU",
+};
+
+uint32_t ShellScreen = MAIN_MENU;
+uint32_t ShellGameType = 2;
+int32_t ShellLevel = -1;
+uint8_t ShellTwoPlayers = 0;
+uint32_t ShellResumeScreen = 0;
+uint8_t ShellQuitRequest = 0;
+uint32_t QuitComboTimer = 0;
+uint8_t AttractDemoActive = 0;
+int32_t AttractSavedSkaters[2] = {0, 0};
+uint8_t TestPlayActive = 0;
+uint8_t GeneratedParkLevel = 0;
+uint8_t ParkEditorLoading = 0;
+uint32_t ShellPlayAgain = 0;
+uint32_t SkaterSelectResume = 0;
+uint32_t CreatorEntryMode = 0;
+uint32_t CreatorAppearanceMode = 0;
+uint32_t CreditsToMainMenu = 0;
+uint32_t MultiSelectGameMode = 0;
+uint32_t InShell = 0;
+int32_t ShellLoopTarget = 16383;
+int32_t ShellLoopVolume = 0;
+int32_t ShellLoopVoice = -1;
+uint32_t FE_LastFrameTick = 0;
+uint32_t OptionsWantControls = 0;
+uint32_t OptionsWantVideo = 0;
+uint32_t OptionsReopen = 0;
+uint32_t CreditsRequest = 0;
+int32_t MusicMasterVolume = 255;
+int32_t SfxMasterVolume = 16383;
+
+namespace {
+
+constexpr int32_t kLoopFull = 16383;
+constexpr int32_t kLoopStep = 136;
+constexpr int32_t kShellLoopSound = 157;
+constexpr uint32_t kQuitTicks = 221;
+
+uint32_t Now() { return TickCounters.total.load(std::memory_order_relaxed); }
+
+void LoadPack(const char* name) {
+  if (GlobalPREManager) GlobalPREManager->LoadPRE(name, 1);
+}
+void UnloadPack(const char* name) {
+  if (GlobalPREManager) GlobalPREManager->UnloadPRE(name);
+}
+
+void RunLevel(int32_t level, int32_t) { LaunchGame(level); }
+
+const ShellModules kRealModules = {
+    MainMenu_ModuleEntry, PlayerSel_ModuleEntry, LevelSel_ModuleEntry, EquipSel_ModuleEntry,
+    CreEdit_ModuleEntry,  CreSel_ModuleEntry,    CreSave_ModuleEntry,  StatEdit_ModuleEntry,
+    TrickSel_ModuleEntry, CareerSelect_ModuleEntry, MultiSelect_ModuleEntry, Handicap_ModuleEntry,
+    Options_ModuleEntry,  Credits_ModuleEntry,   VidMenu_ModuleEntry,  ControlMenu_ModuleEntry,
+    Editor_ParkEditorEntry, RunLevel,           LoadPack,             UnloadPack,
+};
+const ShellModules* Modules = &kRealModules;
+
+void NewTextureSetDatabase() {
+  if (!CachedTextureSetDatabase) CachedTextureSetDatabase = new CreateTextureSetDatabase();
+}
+void DeleteTextureSetDatabase() {
+  delete CachedTextureSetDatabase;
+  CachedTextureSetDatabase = nullptr;
+}
+void CheckTextureSetDatabase() {
+  if (CachedTextureSetDatabase) return;
+  ZV_ASSERT(false, "This database should not have been deleted");
+  NewTextureSetDatabase();
+}
+
+void RestartShellSound() {
+  ShellLoopTarget = kLoopFull;
+  if (ShellLoopVoice != -1) SFX_StopVoice(ShellLoopVoice);
+  ShellLoopVoice = -1;
+  FrontEnd2_PlayVolumeSample();
+}
+
+int32_t RunModule(ShellModuleEntry entry, void* parameter) {
+  int32_t result = -1;
+  if (entry) entry(parameter, &result);
+  return result;
+}
+
+void SetLevelName(int32_t level) {
+  static const char* const kNames[10] = {"Depot", "Campus", "Port",   "Metro",  "Shore",
+                                         "Rg",    "Oldtown", "Arena", "Island", "Heaven"};
+  if (level == 13) {
+    // The park generator names it.
+  } else if (level >= 0 && level < 10) {
+    std::snprintf(D3DLevelName, sizeof D3DLevelName, "%s", kNames[level]);
+  } else {
+    D3DLevelName[0] = '\0';
+  }
+  Debug_Printf("\t\tD3DLevelName: %s\r\n", D3DLevelName);
+}
+
+void PlayGame() {
+  ShellLoopTarget = 0;
+  ShellResumeScreen = 0;
+  DeleteTextureSetDatabase();
+  uint8_t snapshot[4];
+  FrontEnd2_GetUnlockSnapshot(snapshot);
+  LevelIndex = ShellLevel;
+  MENUPC_Close();
+  SetLevelName(ShellLevel);
+  FrontEnd2_LaunchGame(ShellLevel, static_cast<int32_t>(ShellGameType));
+  D3DLevelName[0] = '\0';
+  if (AttractDemoActive) {
+    TheSkaterManager.SetSkater(0, AttractSavedSkaters[0]);
+    TheSkaterManager.SetSkater(1, AttractSavedSkaters[1]);
+    AttractDemoActive = 0;
+  }
+  Replay_ResetHeaderSkaters();
+  if (TestPlayActive) {
+    ShellScreen = LEVEL_EDITOR;
+    return;
+  }
+  Debug_Printf("StartScreen = %d\n", ShellResumeScreen);
+  switch (ShellResumeScreen) {
+    case 1: ShellScreen = LEVEL_SELECT; break;
+    case 2:
+      ShellScreen = SKATER_SELECT;
+      SkaterSelectResume = 1;
+      break;
+    case 6:
+      ShellScreen = PLAY_GAME;
+      ShellPlayAgain = 1;
+      break;
+    case 7:
+      ShellScreen = CREDITS_SCREEN;
+      ShellResumeScreen = 0;
+      break;
+    default:
+      FrontEnd2_SelectNewUnlocks(snapshot);
+      ShellScreen = MAIN_MENU;
+      break;
+  }
+}
+
+void RunCredits() {
+  int32_t parameter = static_cast<int32_t>(CreditsRequest) - 1;
+  ShellLoopTarget = 0;
+  DeleteTextureSetDatabase();
+  DB_Free();
+  DB_Init(60000, 1, 1, 1);
+  int32_t unused = 0;
+  if (Modules->credits) Modules->credits(&parameter, &unused);
+  CreditsRequest = 0;
+  DB_Init(40000, 1, 0, 0);
+  NewTextureSetDatabase();
+  RestartShellSound();
+  if (CreditsToMainMenu) {
+    CreditsToMainMenu = 0;
+    ShellScreen = MAIN_MENU;
+  } else {
+    ShellScreen = OPTIONS;
+  }
+}
+
+void RunParkEditor() {
+  ShellLoopTarget = 0;
+  DeleteTextureSetDatabase();
+  DB_Free();
+  DB_Init(101000, 1, 1, 1);
+  ParkEditorLoading = 1;
+  RunModule(Modules->parkEditor, nullptr);
+  DB_Free();
+  DB_Init(40000, 1, 1, 0);
+  NewTextureSetDatabase();
+  RestartShellSound();
+  if (!TestPlayActive) {
+    GeneratedParkLevel = 0;
+    ShellScreen = MAIN_MENU;
+    return;
+  }
+  ShellGameType = ShellTwoPlayers ? 8 : 2;
+  GeneratedParkLevel = 1;
+  ShellLevel = 13;
+  ShellPlayAgain = 0;
+  ShellScreen = PLAY_GAME;
+}
+
+void RunScreen() {
+  switch (ShellScreen) {
+    case MAIN_MENU: {
+      SkaterManager_ClearSelection();
+      TheSkaterManager.ReleaseAll();
+      const int32_t r = RunModule(Modules->mainMenu, nullptr);
+      switch (r) {
+        case 32: ShellGameType = 2; ShellTwoPlayers = 0; ShellScreen = SKATER_SELECT; break;
+        case 33: ShellGameType = 1; ShellTwoPlayers = 0; ShellScreen = CAREER_SELECT; break;
+        case 34: ShellTwoPlayers = 0; ShellScreen = LEVEL_EDITOR; break;
+        case 35: ShellScreen = CREATE_SELECT; break;
+        case 38: ShellScreen = LEVEL_SELECT; break;
+        case 39: ShellTwoPlayers = 1; ShellScreen = MULTI_SELECT; break;
+        case 40: ShellGameType = 3; ShellTwoPlayers = 0; ShellScreen = SKATER_SELECT; break;
+        case 41: ShellScreen = EQUIPMENT_SELECT; break;
+        case 43: ShellScreen = OPTIONS; break;
+        case 255:
+          Debug_Printf("\t\tMenuMenu quitting...\r\n");
+          MENUPC_Close();
+          ShellScreen = SHELL_SCREEN_COUNT + 1;  // leaves the loop
+          break;
+        default: ShellScreen = MAIN_MENU; break;
+      }
+      return;
+    }
+    case SKATER_SELECT: {
+      DB_Swap();
+      Utils_StartScreenFlash(236, 1);
+      ShellScreen = LEVEL_SELECT;
+      int32_t mode = static_cast<int32_t>(ShellGameType);
+      const int32_t r = RunModule(Modules->skaterSelect, &mode);
+      if (r == -1) {
+        // Two players go back to the screen that serves two players.
+        if (ShellTwoPlayers) ShellScreen = MULTI_SELECT;
+        else ShellScreen = ShellGameType == 1 ? CAREER_SELECT : MAIN_MENU;
+      }
+      CheckTextureSetDatabase();
+      return;
+    }
+    case LEVEL_SELECT: {
+      ShellPlayAgain = 0;
+      if (Modules->loadPack) Modules->loadPack("levelsel.pre");
+      const int32_t r = RunModule(Modules->levelSelect, nullptr);
+      if (Modules->unloadPack) Modules->unloadPack("levelsel.pre");
+      if (r == -1) {
+        ShellScreen = SKATER_SELECT;
+      } else {
+        ShellLevel = r;
+        GeneratedParkLevel = r == 13 ? 1 : 0;
+        ShellScreen = PLAY_GAME;
+      }
+      return;
+    }
+    case EQUIPMENT_SELECT:
+    case CREATA_SKATA_EQUIP: {
+      const bool creator = ShellScreen == CREATA_SKATA_EQUIP;
+      if (Modules->loadPack) {
+        Modules->loadPack("equipsel.pre");
+        Modules->loadPack("eqlogos.pre");
+      }
+      int32_t parameter[2] = {creator ? 1 : static_cast<int32_t>(ShellGameType), 0};
+      const int32_t r = RunModule(Modules->equipSelect, parameter);
+      if (!creator) {
+        ShellScreen = SKATER_SELECT;
+      } else if (r != -1) {
+        ShellScreen = CREATA_SKATA_SAVE;
+      } else {
+        CreatorEntryMode = 3;
+        ShellScreen = CREATA_SKATA;
+      }
+      return;
+    }
+    case CREATA_SKATA: {
+      CreatorAppearanceMode = 0;
+      const int32_t r = RunModule(Modules->creatorEdit, &CreatorEntryMode);
+      ShellScreen = r == -1 ? CREATE_SELECT : CREATA_SKATA_EQUIP;
+      CheckTextureSetDatabase();
+      return;
+    }
+    case CREATA_SKATA_APEARENCE: {
+      CreatorAppearanceMode = 1;
+      uint32_t one = 1;
+      RunModule(Modules->creatorEdit, &one);
+      ShellScreen = SKATER_SELECT;
+      CheckTextureSetDatabase();
+      return;
+    }
+    case CREATE_SELECT: {
+      if (Modules->loadPack) Modules->loadPack("cresel.pre");
+      const int32_t r = RunModule(Modules->creatorSelect, nullptr);
+      if (Modules->unloadPack) Modules->unloadPack("cresel.pre");
+      if (r == -1) {
+        ShellScreen = MAIN_MENU;
+      } else {
+        CreatorEntryMode = 0;
+        ShellScreen = CREATA_SKATA;
+      }
+      return;
+    }
+    case CREATA_SKATA_SAVE:
+      ShellScreen = RunModule(Modules->creatorSave, nullptr) == -1 ? CREATA_SKATA_EQUIP : MAIN_MENU;
+      return;
+    case STATS_EDITOR:
+    case TRICK_SELECT: {
+      const char* pack = ShellScreen == STATS_EDITOR ? "statedit.pre" : "tricksel.pre";
+      if (Modules->loadPack) Modules->loadPack(pack);
+      RunModule(ShellScreen == STATS_EDITOR ? Modules->statsEditor : Modules->trickSelect, nullptr);
+      if (Modules->unloadPack) Modules->unloadPack(pack);
+      ShellScreen = SKATER_SELECT;
+      return;
+    }
+    case CAREER_SELECT:
+      ShellScreen = RunModule(Modules->careerSelect, nullptr) == -1 ? MAIN_MENU : SKATER_SELECT;
+      return;
+    case MULTI_SELECT: {
+      MultiSelectGameMode = ShellGameType;
+      const int32_t r = RunModule(Modules->multiSelect, nullptr);
+      ShellGameType = MultiSelectGameMode;
+      ShellScreen = r == -1 ? MAIN_MENU : SKATER_SELECT;
+      return;
+    }
+    case MULTI_HANDICAP:
+      ShellScreen = RunModule(Modules->handicap, nullptr) == -1 ? SKATER_SELECT : LEVEL_SELECT;
+      return;
+    case OPTIONS: {
+      DB_Swap();
+      Utils_StartScreenFlash(236, 1);
+      RunModule(Modules->options, nullptr);
+      if (OptionsWantControls) ShellScreen = CONTROLLER_MENU;
+      else if (OptionsWantVideo) ShellScreen = VIDEO_MENU;
+      else ShellScreen = MAIN_MENU;
+      if (FrontEnd2_IsReplayActive()) {
+        ShellScreen = PLAY_GAME;
+        ShellPlayAgain = 0;
+      } else if (CreditsRequest) {
+        ShellScreen = CREDITS_SCREEN;
+      } else if (OptionsReopen) {
+        ShellScreen = OPTIONS;
+      }
+      return;
+    }
+    case VIDEO_MENU:
+    case CONTROLLER_MENU:
+      RunModule(ShellScreen == VIDEO_MENU ? Modules->videoMenu : Modules->controlMenu, nullptr);
+      ShellScreen = OPTIONS;
+      return;
+    case CREDITS_SCREEN: RunCredits(); return;
+    case LEVEL_EDITOR: RunParkEditor(); return;
+    case PLAY_GAME: PlayGame(); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+void FrontEnd2_SetModules(const ShellModules* modules) { Modules = modules ? modules : &kRealModules; }
+const ShellModules& FrontEnd2_RealModules() { return kRealModules; }
+
+bool FE_ProgramEnding() {
+  const int32_t limit = Host_Options().frames;
+  return WinMain_CloseRequested() || ShellQuitFlag || (limit >= 0 && FrontFrameCount >= limit);
+}
+
+bool FE_CountFrame() {
+  FrontFrameCount++;
+  const int32_t limit = Host_Options().frames;
+  if (limit >= 0 && FrontFrameCount >= limit) {
+    // The screenshot of a limited run shows its last shell frame.
+    Png_HoldCapturedFrame(true);
+    return true;
+  }
+  return WinMain_CloseRequested();
+}
+
+void FE_PaceAndDraw() {
+  Utils_VSync(1);
+  while (Now() < FE_LastFrameTick + 2 && !WinMain_CloseRequested()) {
+    Win_Poll();
+    if (Now() >= FE_LastFrameTick + 2) break;
+    D3DTimer_WaitTurn();
+  }
+  FE_LastFrameTick = Now();
+  DB_Draw();
+  Main_EmptyHookB();
+}
+
+void FrontEnd2_Main() {
+  ShellQuitFlag = 0;
+  FrontFrameCount = 0;
+  if (Front_LaunchIsSet()) {
+    // The whole-program tests' launches go straight to the game.
+    Front_RunSetLaunches();
+    return;
+  }
+  ShellScreen = MAIN_MENU;
+  ShellGameType = 2;
+  ShellLevel = -1;
+  ShellTwoPlayers = 0;
+  TestPlayActive = 0;
+  GeneratedParkLevel = 0;
+  InShell = 1;
+  ShellQuitRequest = 0;
+  QuitComboTimer = 0;
+  DB_Free();
+  Editor_AllocParkMap();
+  Editor_SetParkName(UiTextTable[UITEXT_EMPTY_PARK], 0);
+  DB_Alloc(40000, 1, 0);
+  NewTextureSetDatabase();
+  PRE_CreateManager();
+  Spooler_Create();
+  MenuPc_ResetStylus();
+  while (!FE_ProgramEnding()) {
+    if (FrontEnd2_CheckQuitCombo()) {
+      FrontEnd2_ClearQuit();
+      ShellScreen = MAIN_MENU;
+    }
+    Career_UnlockCheatSkaters();
+    GState = GSTATE_NORMAL;
+    if (ShellScreen >= SHELL_SCREEN_COUNT) {
+      // Quit from the main menu.
+      if (ShellScreen == SHELL_SCREEN_COUNT + 1) break;
+      ShellScreen = MAIN_MENU;
+      continue;
+    }
+    Debug_Printf("\t\tShell Screen: %d - %s\n", ShellScreen, ShellScreenNames[ShellScreen]);
+    if (ShellScreen == CONTEST_NUMPLAYER_MENU || ShellScreen == CONTEST_DIFFICULTY_MENU ||
+        ShellScreen == NETWORK_MENU || ShellScreen == NETWORK_MENU2) {
+      // No screen: what the table leads to is the main menu.
+      ShellScreen = MAIN_MENU;
+      continue;
+    }
+    RunScreen();
+  }
+  DeleteTextureSetDatabase();
+  if (ShellLoopVoice != -1) SFX_StopVoice(ShellLoopVoice);
+  ShellLoopVoice = -1;
+  Spooler_Destroy();
+  PRE_DeleteManager();
+}
+
+void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
+  Debug_Printf("\t\tLaunch The Game Level: %d, Mode: %d\r\n", level, mode);
+  PRE_DeleteManager();
+  Spooler_Destroy();
+  for (PadRecord& pad : PadRecords) {
+    pad.buttons[PAD_TRIANGLE].held = 0;
+    pad.buttons[PAD_TRIANGLE].pressed = 0;
+  }
+  GameMode = mode;
+  PlayerCount = (mode == 1 || mode == 2 || mode == 3 || mode == 10) ? 1 : 2;
+  CustomParkActive = GeneratedParkLevel;
+  // The park map goes for a normal level; one place each for the free and
+  // the new allocation.
+  const bool freedMap = !GeneratedParkLevel;
+  if (freedMap) Editor_FreeParkMap();
+  InShell = 0;
+  Competition_SetupIfActive();
+  if (Modules->launch) Modules->launch(level, mode);
+  InShell = 1;
+  CustomParkActive = 0;
+  Init_ResetGame();
+  DB_Free();
+  if (freedMap) {
+    Editor_AllocParkMap();
+    Editor_SetParkName(UiTextTable[UITEXT_EMPTY_PARK], 0);
+  }
+  PRE_CreateManager();
+  Spooler_Create();
+  SFX_OpenShellBank("shell.vab");
+  if (TestPlayActive) DB_Init(101000, 1, 1, 1);
+  else DB_Init(40000, 1, 0, 0);
+  NewTextureSetDatabase();
+  ShellLoopVolume = 0;
+  RestartShellSound();
+}
+
+bool FrontEnd2_CheckQuitCombo() {
+  if (ShellQuitRequest) return true;
+  bool held = false;
+  for (const PadRecord& pad : PadRecords)
+    held = held || (pad.buttons[PAD_START].held && pad.buttons[PAD_SELECT].held);
+  if (held) {
+    if (QuitComboTimer == 0) QuitComboTimer = Now();
+    if (Now() - QuitComboTimer >= kQuitTicks) {
+      Utils_StopScreenFlash();
+      ShellQuitRequest = 1;
+    }
+  } else {
+    QuitComboTimer = 0;
+  }
+  return ShellQuitRequest != 0;
+}
+
+int32_t FrontEnd2_SetQuit() {
+  ShellQuitRequest = 1;
+  return 1;
+}
+
+int32_t FrontEnd2_ClearQuit() {
+  ShellQuitRequest = 0;
+  return 0;
+}
+
+int32_t FrontEnd2_IsReplayActive() { return 0; }
+
+void FrontEnd2_PlayVolumeSample() {
+  const int32_t kept = SfxMasterVolume;
+  SfxMasterVolume = 16383;
+  const int32_t volume = ShellLoopVolume * MusicMasterVolume / 255 / 2;
+  ShellLoopVoice = SFX_Play(kShellLoopSound, volume, 0);
+  if (ShellLoopVoice == 0) ShellLoopVoice = -1;
+  SfxMasterVolume = kept;
+}
+
+void FE_FadeSample() {
+  if (ShellLoopVoice == -1) return;
+  if (ShellLoopVolume != ShellLoopTarget) {
+    if (ShellLoopVolume < ShellLoopTarget)
+      ShellLoopVolume = ShellLoopVolume + kLoopStep > ShellLoopTarget ? ShellLoopTarget : ShellLoopVolume + kLoopStep;
+    else
+      ShellLoopVolume = ShellLoopVolume - kLoopStep < ShellLoopTarget ? ShellLoopTarget : ShellLoopVolume - kLoopStep;
+  }
+  if (ShellLoopVolume == ShellLoopTarget && ShellLoopTarget == 0) {
+    SFX_StopVoice(ShellLoopVoice);
+    ShellLoopVoice = -1;
+    return;
+  }
+  const int32_t kept = SfxMasterVolume;
+  SfxMasterVolume = 16383;
+  const int32_t volume = ShellLoopVolume * MusicMasterVolume / 255 / 2;
+  SFX_SetVoiceVolumes(ShellLoopVoice, volume, volume);
+  SfxMasterVolume = kept;
+}
+
+void FrontEnd2_GetUnlockSnapshot(uint8_t out[4]) {
+  static const uint32_t kFlags[4] = {0x100, 0x80, 0x40, 0x200};
+  for (int32_t i = 0; i < 4; ++i) out[i] = Roster_IsAvailableByFlag(kFlags[i]) ? 1 : 0;
+}
+
+void FrontEnd2_SelectNewUnlocks(const uint8_t snapshot[4]) {
+  static const uint32_t kFlags[4] = {0x100, 0x80, 0x40, 0x200};
+  uint8_t now[4];
+  FrontEnd2_GetUnlockSnapshot(now);
+  for (int32_t i = 0; i < 4; ++i) {
+    if (now[i] == snapshot[i]) continue;
+    if (kFlags[i] == 0x200) {
+      TheSkaterManager.SetSkater(0, 0);
+      TheSkaterManager.SetCostume(0, 2, 0);
+    } else {
+      for (int32_t r = 0; r < NUM_ROSTER_ROWS; ++r)
+        if (SkaterRoster[r].mFlags & kFlags[i]) TheSkaterManager.SetSkater(0, r);
+    }
+    return;
+  }
+}
