@@ -440,7 +440,7 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
     face += len;
   }
   Put16(dest + 6, written);
-  uint16_t mflags = U16(dest);
+  uint16_t mflags = uint16_t(U16(dest) | model->mModelFlags);
   if (model->mSource->mFlags & PIECE_SUNKEN) mflags |= 0x200;
   if (forPlay && (model->mSource->mFlags & PIECE_MARKER)) mflags |= 0x20;
   Put16(dest, mflags);
@@ -1223,7 +1223,7 @@ int32_t GenObjs_JoinStrings(RailString* a, RailString* b, RailString** rest) {
 
 // ---- Lists --------------------------------------------------------------
 
-void RailList_Append(RailList* list, RailString* s) {
+void RailList_Append(RailStringList* list, RailString* s) {
   ZV_ASSERT(s != nullptr, "string not defined");
   if (list == nullptr || s == nullptr) return;
   ZV_ASSERT(s->mFirst != nullptr, "string point list not defined");
@@ -1233,7 +1233,7 @@ void RailList_Append(RailList* list, RailString* s) {
   *at = s;
 }
 
-RailString* RailList_TakeFirst(RailList* list) {
+RailString* RailList_TakeFirst(RailStringList* list) {
   ZV_ASSERT(list && list->mFirst, "string list is empty");
   if (list == nullptr || list->mFirst == nullptr) return nullptr;
   RailString* s = list->mFirst;
@@ -1242,7 +1242,7 @@ RailString* RailList_TakeFirst(RailList* list) {
   return s;
 }
 
-RailString* RailList_NewString(RailList* list) {
+RailString* RailList_NewString(RailStringList* list) {
   RailString* s = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
   if (list) {
     RailString** at = &list->mFirst;
@@ -1261,7 +1261,7 @@ void RailList_FreeStrings(RailString* first) {
 }
 
 namespace {
-void Unlink(RailList* list, RailString* s) {
+void Unlink(RailStringList* list, RailString* s) {
   for (RailString** at = &list->mFirst; *at; at = &(*at)->mNext)
     if (*at == s) {
       *at = s->mNext;
@@ -1270,7 +1270,7 @@ void Unlink(RailList* list, RailString* s) {
     }
 }
 
-void AppendAny(RailList* list, RailString* s) {
+void AppendAny(RailStringList* list, RailString* s) {
   if (s == nullptr) return;
   if (!HasPoints(s)) {
     FreeString(s);  // an emptied string is dropped
@@ -1279,7 +1279,7 @@ void AppendAny(RailList* list, RailString* s) {
   RailList_Append(list, s);
 }
 
-int32_t TryStep(RailString* s, RailString* t, int32_t mode, RailList* a) {
+int32_t TryStep(RailString* s, RailString* t, int32_t mode, RailStringList* a) {
   if (GenObjs_TryJoin(s, t, mode)) {
     AppendAny(a, GenObjs_SplitSharedRun(s));
     return 1;
@@ -1306,7 +1306,7 @@ int32_t TryStep(RailString* s, RailString* t, int32_t mode, RailList* a) {
 constexpr int32_t RAIL_MERGE_PASSES = 20000;
 }  // namespace
 
-void GenObjs_MergeRails(RailList* a, RailList* b, int32_t mode) {
+void GenObjs_MergeRails(RailStringList* a, RailStringList* b, int32_t mode) {
   ZV_ASSERT(a != nullptr, "null pointer");
   if (a == nullptr || b == nullptr) return;
   ZV_ASSERT(a->mFirst != nullptr, "empty rail set");
@@ -1363,7 +1363,7 @@ void GenObjs_MergeRails(RailList* a, RailList* b, int32_t mode) {
 }
 
 RailString* GenObjs_BuildRails(GenModel* models) {
-  RailList a{nullptr, 0}, b{nullptr, 0};
+  RailStringList a{nullptr, 0}, b{nullptr, 0};
   int32_t k = 0;
   for (GenModel* m = models; m; m = m->mNext, k++) {
     if (m->mSource == nullptr) continue;

@@ -86,6 +86,7 @@ struct GenModel {
   uint32_t mBrightness;     // the editor's highlight: brightness and colour
   uint32_t mHighlight;
   uint8_t* mWritten;        // the model as last written into the model file
+  uint16_t mModelFlags;     // model-file flags added when written (0x20 | 0x02 hide it)
 };
 
 struct GapPiece {
@@ -193,7 +194,7 @@ struct RailString {
   int32_t mCount;
 };
 
-struct RailList {
+struct RailStringList {
   RailString* mFirst;
   uint32_t mTick;
 };
@@ -219,12 +220,12 @@ int32_t GenObjs_JoinStrings(RailString* a, RailString* b, RailString** rest);
 RailString* GenObjs_FindContinuation(RailString* a, RailString* b);
 int32_t GenObjs_KillString(RailString* s, RailString* fragment, RailString** rest);
 
-void RailList_Append(RailList* list, RailString* s);
-RailString* RailList_TakeFirst(RailList* list);
-RailString* RailList_NewString(RailList* list);
+void RailList_Append(RailStringList* list, RailString* s);
+RailString* RailList_TakeFirst(RailStringList* list);
+RailString* RailList_NewString(RailStringList* list);
 void RailList_FreeStrings(RailString* first);
 // Merges A into B (mode 0 loops, 1 open strings); a bounded number of passes.
-void GenObjs_MergeRails(RailList* a, RailList* b, int32_t mode);
+void GenObjs_MergeRails(RailStringList* a, RailStringList* b, int32_t mode);
 // Every generated model's strings placed in the world and joined; the
 // returned list belongs to the caller (RailList_FreeStrings).
 RailString* GenObjs_BuildRails(GenModel* models);
