@@ -12,7 +12,9 @@
 #include "game/frontend/front.h"
 #include "tests/models/models_fixture.h"
 #include "tools/content/demo.h"
+#include "tools/content/park_writer.h"
 #include "tools/content/theme_writer.h"
+#include "tools/content/trg_writer.h"
 
 namespace {
 
@@ -248,6 +250,64 @@ TEST_F(Generator, HandMadeParkHidesTouchingFacesAndJoinsRails) {
   // Fillers: the riser fills level 0 of its cell; the pool's floor (0x02) clears its own.
   EXPECT_EQ(LevelGen_FillerAt(g, 2, 2, 1), nullptr);
   EXPECT_EQ(LevelGen_RemainingBudget(), 4000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Generator, ThemeTriggerWalksAndTheModelCountLimit) {
+  Load(0);
+  // A rail that runs 0 -> 1 -> 2 and back to 1, never to its start.
+  trgw::File t;
+  t.Add(trgw::RailNode({1, 3}, {0, -100, 0}, {13}));
+  t.Add(trgw::RailNode({2}, {100, -100, 0}, {13}));
+  t.Add(trgw::RailNode({1}, {200, -100, 0}, {13}));
+  t.Add(trgw::TrickObNode({}, themew::ModelChecksum(0, 5), {}));
+  const std::vector<uint8_t> bytes = t.Write();
+  WriteBytes("data/looped.trg", bytes.data(), bytes.size());
+  RailList_FreeStrings(g->mSources[5].mRails);
+  g->mSources[5].mRails = nullptr;
+  ClearLines();
+  LevelGen_ReadThemeTriggers(g, "looped");
+  ASSERT_NE(g->mSources[5].mRails, nullptr);
+  EXPECT_LE(g->mSources[5].mRails->mCount, 5);  // one step per node at most
+  EXPECT_TRUE(Saw("does not end"));
+  // The source item stands at x 5000: points are relative to it.
+  EXPECT_EQ(g->mSources[5].mRails->mFirst->mX, -5000);
+  // A theme file of 251 models is refused.
+  psxw::File big;
+  for (int32_t i = 0; i < 251; i++) big.models.push_back(psxw::BoxModel(0, -10, 0, 10, 0, 10, 0x808080, -1, uint32_t(i + 1)));
+  WriteModel("big", big);
+  ClearLines();
+  LevelGen_LoadSourceModels(g, "big");
+  EXPECT_TRUE(Saw("too many source models"));
+  EXPECT_EQ(g->mSourceCount, 0);
+}
+
+TEST_F(Generator, ParkImagesOfTheContentLibraryRead) {
+  parkw::Image im;
+  im.version = 20004;
+  im.sizeIndex = 4;
+  im.theme = 2;
+  im.cells.resize(360);
+  im.cells[61].ids[0] = 16;  // low quad
+  im.cells[61].slots = 1;
+  im.cells[61].rotations[0] = 3;
+  im.gaps[1].kind = 7;
+  im.gaps[1].column[1] = 3;
+  im.gaps[1].name = "Old";
+  const std::vector<uint8_t> b = parkw::Write(im);
+  EXPECT_EQ(b.size(), 3328u);
+  std::vector<uint8_t> copy = b;
+  int32_t size = -1, theme = -1;
+  ASSERT_EQ(LevelGen_ReadParkSave(copy.data(), uint32_t(copy.size()), &size, &theme), 1);
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(theme, 2);
+  EXPECT_EQ(ParkMap.mCells[61].mId[0], 5);
+  EXPECT_EQ(ParkMap.mCells[61].mRotation[0], 3);
+  EXPECT_EQ(ParkMap.mGaps[1].mKind, 7);
+  EXPECT_STREQ(ParkMap.mGaps[1].mName, "Old");
 }
 
 }  // namespace
