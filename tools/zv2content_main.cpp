@@ -23,6 +23,7 @@
 #include "tools/content/shell_writer.h"
 #include "tools/content/trg_writer.h"
 #include "tools/content/trickset.h"
+#include "tools/content/theme_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
       {"competition medals data/skmedals.psx", MedalWriter_WriteDemo},
       {"texture sets data/cretex.bin and data/skatedit", CretexWriter_WriteDemo},
       {"default body data/qz7def.psx and data/anims_fe.psh", BodyWriter_WriteDemo},
+      {"park editor themes data/SkEd1.psx .. data/SkEd4.psx", ThemeWriter_WriteDemo},
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},

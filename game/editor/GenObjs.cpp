@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/EditorPieces2.h"
 #include "game/engine/mem.h"
+#include "pc/D3dTimer.h"
 #include "pc/debug.h"
+#include "pc/fixmath.h"
 
 namespace {
 int16_t S16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
@@ -437,7 +440,7 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
     face += len;
   }
   Put16(dest + 6, written);
-  uint16_t mflags = U16(dest);
+  uint16_t mflags = uint16_t(U16(dest) | model->mModelFlags);
   if (model->mSource->mFlags & PIECE_SUNKEN) mflags |= 0x200;
   if (forPlay && (model->mSource->mFlags & PIECE_MARKER)) mflags |= 0x20;
   Put16(dest, mflags);
@@ -707,4 +710,677 @@ uint8_t GenObjs_LightCorner(int32_t x, int32_t z) {
     total += ParkLights.mRamp[index];
   }
   return uint8_t(ParkLights.mContrastTable[total < 255 ? total : 255]);
+}
+
+// ---- Rail strings ------------------------------------------------------
+
+namespace {
+// Bound on any walk along a string's points.
+constexpr int32_t RAIL_WALK_LIMIT = 1 << 16;
+
+RailPoint* CopyPoint(const RailPoint* p) {
+  RailPoint* c = RailPoint_New(p->mX, p->mY, p->mZ, p->mKind, p->mTrickId);
+  return c;
+}
+
+void FreePoint(RailPoint* p) { Editor_FreeZeroed(p); }
+
+// The points of a string in order, once round a loop.
+std::vector<RailPoint*> Points(const RailString* s) {
+  std::vector<RailPoint*> v;
+  for (RailPoint* p = s ? s->mFirst : nullptr; p && int32_t(v.size()) < RAIL_WALK_LIMIT; p = p->mNext) {
+    v.push_back(p);
+    if (p->mNext == s->mFirst) break;
+  }
+  return v;
+}
+
+RailPoint* LastPoint(const RailString* s) {
+  const std::vector<RailPoint*> v = Points(s);
+  return v.empty() ? nullptr : v.back();
+}
+
+RailPoint* PointBefore(const RailString* s, const RailPoint* p) {
+  const std::vector<RailPoint*> v = Points(s);
+  for (size_t i = 0; i < v.size(); i++)
+    if (v[i] == p) return i > 0 ? v[i - 1] : (s->mLoop ? v.back() : nullptr);
+  return nullptr;
+}
+
+bool BoxesTouch(const RailString* a, const RailString* b) {
+  for (int32_t k = 0; k < 3; k++)
+    if (a->mMin[k] > b->mMax[k] + 6 || b->mMin[k] > a->mMax[k] + 6) return false;
+  return true;
+}
+
+// Deletes the points strictly between from and to (following next).
+void DeleteBetween(RailPoint* from, RailPoint* to) {
+  if (from == nullptr || from == to) return;
+  RailPoint* p = from->mNext;
+  for (int32_t n = 0; p && p != to && n < RAIL_WALK_LIMIT; n++) {
+    RailPoint* next = p->mNext;
+    FreePoint(p);
+    p = next;
+  }
+  from->mNext = to;
+}
+
+void TakePlace(RailPoint* p, const RailPoint* of) {
+  p->mNext = of->mNext;
+  p->mKind = of->mKind;
+  p->mTrickId = of->mTrickId;
+}
+
+void Empty(RailString* s) {
+  s->mFirst = nullptr;
+  s->mCount = 0;
+  s->mLoop = 0;
+}
+
+void FreeString(RailString* s) {
+  if (s == nullptr) return;
+  RailString_FreePoints(s);
+  Editor_FreeZeroed(s);
+}
+
+bool HasPoints(const RailString* s) { return s && s->mFirst && s->mCount >= 2; }
+}  // namespace
+
+RailPoint* RailPoint_New(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t trickId) {
+  RailPoint* p = static_cast<RailPoint*>(Editor_NewZeroed(sizeof(RailPoint)));
+  p->mX = Clamp16(x);
+  p->mY = Clamp16(y);
+  p->mZ = Clamp16(z);
+  p->mKind = kind;
+  p->mTrickId = trickId;
+  return p;
+}
+
+void RailString_FreePoints(RailString* s) {
+  if (s == nullptr) return;
+  for (RailPoint* p : Points(s)) FreePoint(p);
+  Empty(s);
+}
+
+void RailString_AddPoint(RailString* s, RailPoint* p, int32_t close) {
+  ZV_ASSERT(p != nullptr, "new point is NULL");
+  if (s == nullptr || p == nullptr) return;
+  if (close && s->mFirst == nullptr) {
+    ZV_ASSERT(0, "cannot make a loop");
+    close = 0;
+  }
+  if (s->mLoop) {
+    ZV_ASSERT(0, "can't add new points to a loop");
+    return;
+  }
+  RailPoint* last = LastPoint(s);
+  s->mLoop = uint8_t(close != 0);
+  p->mNext = close ? s->mFirst : nullptr;
+  if (last) last->mNext = p; else s->mFirst = p;
+  s->mCount++;
+}
+
+int32_t Countpoints(RailString* s) {
+  ZV_ASSERT(s != nullptr && s->mFirst != nullptr, "point list undefined in Countpoints()");
+  if (s == nullptr || s->mFirst == nullptr) return 0;
+  ZV_ASSERT(s->mFirst->mNext != nullptr, "In Countpoints(), not enough points in list");
+  for (int32_t k = 0; k < 3; k++) {
+    s->mMin[k] = 10000;
+    s->mMax[k] = -10000;
+  }
+  const std::vector<RailPoint*> v = Points(s);
+  for (RailPoint* p : v) {
+    const int16_t c[3] = {p->mX, p->mY, p->mZ};
+    for (int32_t k = 0; k < 3; k++) {
+      if (c[k] < s->mMin[k]) s->mMin[k] = c[k];
+      if (c[k] > s->mMax[k]) s->mMax[k] = c[k];
+    }
+  }
+  s->mCount = int32_t(v.size());
+  ZV_ASSERT(s->mCount >= 2, "not enough points in rail string, only %d", int(s->mCount));
+  return s->mCount;
+}
+
+void RailString_Place(RailString* s, const RailString* src, int32_t x, int32_t y, int32_t z, int32_t rotation,
+                      int32_t trickId) {
+  ZV_ASSERT(src != nullptr, "NULL rail string");
+  if (s == nullptr || src == nullptr) return;
+  ZV_ASSERT(src->mFirst != nullptr, "Empty rail string");
+  ZV_ASSERT(rotation >= 0 && rotation <= 3, "weird rotation");
+  const std::vector<RailPoint*> v = Points(src);
+  for (size_t i = 0; i < v.size(); i++) {
+    int32_t rx, rz;
+    Rotate(rotation & 3, v[i]->mX, v[i]->mZ, &rx, &rz);
+    RailPoint* p = RailPoint_New(rx + x, v[i]->mY + y, rz + z, v[i]->mKind, trickId);
+    RailString_AddPoint(s, p, src->mLoop && i + 1 == v.size() ? 1 : 0);
+  }
+  if (s->mFirst) Countpoints(s);
+}
+
+void RailString_Reverse(RailString* s) {
+  std::vector<RailPoint*> v = Points(s);
+  if (v.size() < 2) return;
+  const size_t n = v.size();
+  if (s->mLoop) {
+    // Keeps its first point and runs the other way.
+    for (size_t i = 0; i < n; i++) v[i]->mNext = v[(i + n - 1) % n];
+  } else {
+    for (size_t i = n - 1; i > 0; i--) v[i]->mNext = v[i - 1];
+    v[0]->mNext = nullptr;
+    s->mFirst = v[n - 1];
+  }
+}
+
+void RailString_OrientLoop(RailString* s) {
+  if (s == nullptr || !s->mLoop) return;
+  const std::vector<RailPoint*> v = Points(s);
+  if (v.empty()) return;
+  int64_t sx = 0, sz = 0;
+  for (RailPoint* p : v) {
+    sx += p->mX;
+    sz += p->mZ;
+  }
+  const int64_t cx = sx / int64_t(v.size()), cz = sz / int64_t(v.size());
+  for (size_t i = 0; i < v.size(); i++) {
+    const RailPoint* p = v[i];
+    const RailPoint* n = v[(i + 1) % v.size()];
+    const int64_t cross = (p->mX - cx) * (n->mZ - p->mZ) - (p->mZ - cz) * (n->mX - p->mX);
+    if (cross > 0) return;
+    if (cross < 0) {
+      RailString_Reverse(s);
+      return;
+    }
+  }
+  // Every point on one line through the centre: left as it is.
+  ZV_ASSERT(0, "messed up rail loop");
+}
+
+bool GenObjs_SamePoint(const RailPoint* a, const RailPoint* b) {
+  return a && b && std::abs(a->mX - b->mX) <= 6 && std::abs(a->mY - b->mY) <= 6 && std::abs(a->mZ - b->mZ) <= 6;
+}
+
+int32_t GenObjs_IsStraight(const RailPoint* a, const RailPoint* b, const RailPoint* c, int32_t limit) {
+  if (!a || !b || !c) return 0;
+  const int64_t d1x = b->mX - a->mX, d1z = b->mZ - a->mZ, d2x = c->mX - b->mX, d2z = c->mZ - b->mZ;
+  const int64_t l1 = d1x * d1x + d1z * d1z, l2 = d2x * d2x + d2z * d2z;
+  // A segment of no length has no direction: it never runs straight on.
+  if (l1 == 0 || l2 == 0) return 0;
+  const int64_t s1 = Math_SqrtInt(int32_t(l1 > INT32_MAX ? INT32_MAX : l1));
+  const int64_t s2 = Math_SqrtInt(int32_t(l2 > INT32_MAX ? INT32_MAX : l2));
+  if (s1 == 0 || s2 == 0) return 0;
+  const int64_t u1x = d1x * 4096 / s1, u1z = d1z * 4096 / s1, u2x = d2x * 4096 / s2, u2z = d2z * 4096 / s2;
+  return ((u1z * u2z + u1x * u2x) >> 12) > limit ? 1 : 0;
+}
+
+int32_t GenObjs_TryJoin(RailString* a, RailString* b, int32_t mode) {
+  if (!HasPoints(a) || !HasPoints(b) || !BoxesTouch(a, b)) return 0;
+  if (mode == 0 && a->mLoop && b->mLoop) return GenObjs_JoinLoops(a, b);
+  if (mode == 1 && !a->mLoop && !b->mLoop) return GenObjs_JoinNonLoops(a, b);
+  return 0;
+}
+
+int32_t GenObjs_FindSharedRun(RailPoint* x, RailPoint* y, int32_t xCount, int32_t yCount, RailPoint** xFirst,
+                              RailPoint** xLast, RailPoint** yFirst, RailPoint** yLast) {
+  *xFirst = *xLast = nullptr;
+  RailPoint* p = x;
+  int32_t phase = 0;
+  bool done = false;
+  for (int32_t n = 0; n < 2 * xCount && p; n++, p = p->mNext) {
+    if (phase == 0) {
+      if (!p->mShared) phase = 1;
+    } else if (phase == 1) {
+      if (p->mShared && p->mNext && p->mNext->mShared) {
+        *xFirst = p;
+        phase = 2;
+      }
+    } else if (p->mShared) {
+      *xLast = p;
+    } else {
+      done = true;
+      break;
+    }
+  }
+  if (!done || *xFirst == nullptr || *xLast == nullptr) return 0;
+  *yFirst = *yLast = nullptr;
+  p = y;
+  for (int32_t n = 0; n < 2 * yCount && p; n++, p = p->mNext) {
+    if (*yFirst == nullptr) {
+      if (GenObjs_SamePoint(p, *xLast)) *yFirst = p;
+      continue;
+    }
+    if (!p->mShared) return 0;
+    if (GenObjs_SamePoint(p, *xFirst)) {
+      *yLast = p;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t GenObjs_JoinLoops(RailString* a, RailString* b) {
+  ZV_ASSERT(a && b && a->mLoop && b->mLoop, "both strings must be loops");
+  if (!a || !b || !a->mLoop || !b->mLoop) return 0;
+  ZV_ASSERT(a->mFirst && a->mFirst->mNext, "Source not a loop");
+  ZV_ASSERT(b->mFirst && b->mFirst->mNext, "Dest not a loop");
+  if (!a->mFirst || !a->mFirst->mNext || !b->mFirst || !b->mFirst->mNext) return 0;
+  ZV_ASSERT(a->mFirst->mNext != a->mFirst, "Source is loop of one");
+  ZV_ASSERT(b->mFirst->mNext != b->mFirst, "Dest is loop of one");
+  if (a->mFirst->mNext == a->mFirst || b->mFirst->mNext == b->mFirst) return 0;
+  const std::vector<RailPoint*> pa = Points(a), pb = Points(b);
+  for (RailPoint* q : pb) q->mShared = 0;
+  for (RailPoint* p : pa) {
+    p->mShared = 0;
+    for (RailPoint* q : pb)
+      if (GenObjs_SamePoint(p, q)) p->mShared = q->mShared = 1;
+  }
+  RailPoint *aF, *aL, *bF, *bL;
+  if (!GenObjs_FindSharedRun(a->mFirst, b->mFirst, a->mCount, b->mCount, &aF, &aL, &bF, &bL) &&
+      !GenObjs_FindSharedRun(b->mFirst, a->mFirst, b->mCount, a->mCount, &bF, &bL, &aF, &aL))
+    return 0;
+  ZV_ASSERT(aF && bF, "No first to point found");
+  ZV_ASSERT(aL && bL, "No first from point found");
+  if (!aF || !aL || !bF || !bL || aF == aL || bF == bL) return 0;
+  DeleteBetween(aF, aL);
+  DeleteBetween(bF, bL);
+  TakePlace(aF, bL);
+  TakePlace(bF, aL);
+  FreePoint(bL);
+  FreePoint(aL);
+  a->mFirst = aF;
+  Countpoints(a);
+  Empty(b);
+  return 1;
+}
+
+RailString* GenObjs_SplitSharedRun(RailString* s) {
+  if (s == nullptr || !s->mLoop) return nullptr;
+  std::vector<RailPoint*> v = Points(s);
+  auto partner = [&](RailPoint* p) -> RailPoint* {
+    for (RailPoint* q : v)
+      if (q != p && GenObjs_SamePoint(p, q)) return q;
+    return nullptr;
+  };
+  RailPoint *F = nullptr, *Fp = nullptr, *L = nullptr, *Lp = nullptr;
+  bool seenUnshared = false, closed = false;
+  RailPoint* p = s->mFirst;
+  for (int32_t n = 0; n < 2 * s->mCount && p && !closed; n++, p = p->mNext) {
+    RailPoint* q = partner(p);
+    if (q == nullptr) {
+      seenUnshared = true;
+      if (F) closed = true;
+      continue;
+    }
+    if (!seenUnshared) continue;
+    if (F == nullptr) {
+      F = p;
+      Fp = q;
+    }
+    L = p;
+    Lp = q;
+  }
+  if (F == nullptr || !closed) return nullptr;
+  if (F == L) {
+    RailPoint* c = CopyPoint(F);
+    c->mNext = F->mNext;
+    F->mNext = c;
+    L = c;
+  }
+  if (Lp == Fp) {
+    RailPoint* c = CopyPoint(Lp);
+    c->mNext = Lp->mNext;
+    Lp->mNext = c;
+    Fp = c;
+  }
+  DeleteBetween(F, L);
+  DeleteBetween(Lp, Fp);
+  RailString* loop = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
+  Lp->mNext = L->mNext;
+  FreePoint(L);
+  loop->mFirst = Lp;
+  loop->mLoop = 1;
+  Countpoints(loop);
+  F->mNext = Fp->mNext;
+  FreePoint(Fp);
+  s->mFirst = F;
+  Countpoints(s);
+  return loop;
+}
+
+int32_t GenObjs_JoinNonLoops(RailString* a, RailString* b) {
+  ZV_ASSERT(a && b && !a->mLoop && !b->mLoop, "both strings must be non-loops");
+  if (!HasPoints(a) || !HasPoints(b) || a->mLoop || b->mLoop) return 0;
+  if (GenObjs_SamePoint(b->mFirst, a->mFirst) || GenObjs_SamePoint(LastPoint(b), LastPoint(a))) RailString_Reverse(b);
+  RailPoint* aFirst = a->mFirst;
+  RailPoint* aLast = LastPoint(a);
+  RailPoint* bFirst = b->mFirst;
+  RailPoint* bLast = LastPoint(b);
+  bool joined = false;
+  if (GenObjs_SamePoint(aFirst, bLast)) {
+    RailPoint* aSecond = aFirst->mNext;
+    RailPoint* bPrev = PointBefore(b, bLast);
+    ZV_ASSERT(aSecond != nullptr, "to next not defined");
+    ZV_ASSERT(bPrev != nullptr, "from last prev not defined");
+    if (aSecond && bPrev && !GenObjs_SamePoint(bPrev, aSecond) && GenObjs_IsStraight(bPrev, bLast, aSecond, 2048)) {
+      TakePlace(bLast, aFirst);
+      FreePoint(aFirst);
+      a->mFirst = bFirst;
+      joined = true;
+    }
+  } else if (GenObjs_SamePoint(bFirst, aLast)) {
+    RailPoint* bSecond = bFirst->mNext;
+    RailPoint* aPrev = PointBefore(a, aLast);
+    ZV_ASSERT(bSecond != nullptr, "to next not defined");
+    ZV_ASSERT(aPrev != nullptr, "to last prev not defined");
+    if (bSecond && aPrev && !GenObjs_SamePoint(aPrev, bSecond) && GenObjs_IsStraight(aPrev, aLast, bSecond, 2048)) {
+      TakePlace(aLast, bFirst);
+      FreePoint(bFirst);
+      joined = true;
+    }
+  }
+  if (!joined) return 0;
+  RailPoint* first = a->mFirst;
+  RailPoint* last = LastPoint(a);
+  if (last != first && GenObjs_SamePoint(first, last) && first->mNext != last) {
+    TakePlace(last, first);
+    FreePoint(first);
+    a->mFirst = last;
+    a->mLoop = 1;
+  }
+  Countpoints(a);
+  Empty(b);
+  return 1;
+}
+
+RailString* GenObjs_FindContinuation(RailString* a, RailString* b) {
+  if (a == nullptr || b == nullptr || a->mLoop) return nullptr;
+  ZV_ASSERT(a->mCount >= 2, "not enough points in string");
+  if (!HasPoints(a) || !HasPoints(b)) return nullptr;
+  const std::vector<RailPoint*> pb = Points(b);
+  RailPoint* m = nullptr;
+  const RailPoint* from = nullptr;  // a's neighbour of its meeting end
+  for (RailPoint* p : pb)
+    if (GenObjs_SamePoint(p, a->mFirst)) {
+      m = p;
+      from = a->mFirst->mNext;
+      break;
+    }
+  if (m == nullptr) {
+    RailPoint* aLast = LastPoint(a);
+    for (RailPoint* p : pb)
+      if (GenObjs_SamePoint(p, aLast)) {
+        m = p;
+        from = PointBefore(a, aLast);
+        break;
+      }
+  }
+  if (m == nullptr || from == nullptr) return nullptr;
+  RailString* frag = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
+  RailString_AddPoint(frag, CopyPoint(m), 0);
+  RailPoint prev = *from;
+  RailPoint* p = m;
+  for (int32_t steps = 0; steps < int32_t(pb.size()); steps++) {
+    RailPoint* before = PointBefore(b, p);
+    RailPoint* next = p->mNext;
+    if (before && next && GenObjs_IsStraight(before, p, next, 2896)) break;
+    RailPoint* fragLast = LastPoint(frag);
+    RailPoint* take = nullptr;
+    for (RailPoint* c : {before, next})
+      if (c && GenObjs_IsStraight(&prev, fragLast, c, 2896)) {
+        take = c;
+        break;
+      }
+    if (take == nullptr) break;
+    prev = *fragLast;
+    RailString_AddPoint(frag, CopyPoint(take), 0);
+    p = take;
+  }
+  if (frag->mCount < 2) {
+    FreeString(frag);
+    return nullptr;
+  }
+  Countpoints(frag);
+  return frag;
+}
+
+int32_t GenObjs_KillString(RailString* s, RailString* frag, RailString** rest) {
+  if (rest) *rest = nullptr;
+  ZV_ASSERT(HasPoints(s), "PointList not specified");
+  ZV_ASSERT(HasPoints(frag), "kill string PointList not specified");
+  ZV_ASSERT(frag == nullptr || !frag->mLoop, "kill string cannot be a loop");
+  if (!HasPoints(s) || !HasPoints(frag) || frag->mLoop) return 1;
+  const std::vector<RailPoint*> ps = Points(s), pf = Points(frag);
+  for (RailPoint* p : ps) {
+    p->mShared = 0;
+    for (RailPoint* q : pf)
+      if (GenObjs_SamePoint(p, q)) p->mShared = 1;
+  }
+  RailPoint *firstShared = nullptr, *lastShared = nullptr;
+  RailPoint* p = s->mFirst;
+  bool waiting = s->mLoop != 0;
+  const int32_t steps = s->mLoop ? 2 * s->mCount : s->mCount;
+  for (int32_t n = 0; n < steps; n++) {
+    if (p == nullptr) {
+      ZV_ASSERT(firstShared != nullptr, "point is undefined");
+      break;
+    }
+    if (waiting) {
+      if (!p->mShared) waiting = false;
+    } else if (p->mShared) {
+      if (firstShared == nullptr) firstShared = p; else lastShared = p;
+    } else if (firstShared) {
+      break;
+    }
+    p = p->mNext;
+  }
+  ZV_ASSERT(firstShared != nullptr, "first_shared not defined");
+  ZV_ASSERT(lastShared != nullptr && lastShared != firstShared, "first and last shared are the same");
+  if (firstShared == nullptr || lastShared == nullptr || lastShared == firstShared) return 1;
+  DeleteBetween(firstShared, lastShared);
+  firstShared->mNext = nullptr;
+  if (s->mLoop) {
+    s->mLoop = 0;
+    s->mFirst = lastShared;
+  } else {
+    if (s->mFirst->mNext == nullptr) {
+      RailPoint* old = s->mFirst;
+      s->mFirst = lastShared;
+      FreePoint(old);
+    }
+    if (lastShared->mNext == nullptr) {
+      if (s->mFirst == lastShared) s->mFirst = nullptr;
+      FreePoint(lastShared);
+    } else if (s->mFirst != lastShared) {
+      RailString* r = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
+      r->mFirst = lastShared;
+      const int32_t n = Countpoints(r);
+      ZV_ASSERT(n >= 2, "not enough points in string fragment, only %d", int(n));
+      if (rest) *rest = r; else FreeString(r);
+    }
+  }
+  // A string left with fewer than two points has no rail: it is emptied so
+  // that its list drops it.
+  if (s->mFirst == nullptr || s->mFirst->mNext == nullptr) {
+    RailString_FreePoints(s);
+    return 1;
+  }
+  Countpoints(s);
+  return 1;
+}
+
+int32_t GenObjs_JoinStrings(RailString* a, RailString* b, RailString** rest) {
+  if (rest) *rest = nullptr;
+  ZV_ASSERT(a && b && (!a->mLoop || !b->mLoop), "at least one string must be non-loop");
+  if (!HasPoints(a) || !HasPoints(b) || (a->mLoop && b->mLoop)) return 0;
+  if (!BoxesTouch(a, b)) return 0;
+  RailString* frag = GenObjs_FindContinuation(a, b);
+  if (frag == nullptr) return 0;
+  GenObjs_KillString(b, frag, rest);
+  Countpoints(a);
+  const int32_t joined = GenObjs_JoinNonLoops(a, frag) != 0;
+  FreeString(frag);
+  return joined;
+}
+
+// ---- Lists --------------------------------------------------------------
+
+void RailList_Append(RailStringList* list, RailString* s) {
+  ZV_ASSERT(s != nullptr, "string not defined");
+  if (list == nullptr || s == nullptr) return;
+  ZV_ASSERT(s->mFirst != nullptr, "string point list not defined");
+  s->mNext = nullptr;
+  RailString** at = &list->mFirst;
+  while (*at) at = &(*at)->mNext;
+  *at = s;
+}
+
+RailString* RailList_TakeFirst(RailStringList* list) {
+  ZV_ASSERT(list && list->mFirst, "string list is empty");
+  if (list == nullptr || list->mFirst == nullptr) return nullptr;
+  RailString* s = list->mFirst;
+  list->mFirst = s->mNext;
+  s->mNext = nullptr;
+  return s;
+}
+
+RailString* RailList_NewString(RailStringList* list) {
+  RailString* s = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
+  if (list) {
+    RailString** at = &list->mFirst;
+    while (*at) at = &(*at)->mNext;
+    *at = s;
+  }
+  return s;
+}
+
+void RailList_FreeStrings(RailString* first) {
+  while (first) {
+    RailString* next = first->mNext;
+    FreeString(first);
+    first = next;
+  }
+}
+
+namespace {
+void Unlink(RailStringList* list, RailString* s) {
+  for (RailString** at = &list->mFirst; *at; at = &(*at)->mNext)
+    if (*at == s) {
+      *at = s->mNext;
+      s->mNext = nullptr;
+      return;
+    }
+}
+
+void AppendAny(RailStringList* list, RailString* s) {
+  if (s == nullptr) return;
+  if (!HasPoints(s)) {
+    FreeString(s);  // an emptied string is dropped
+    return;
+  }
+  RailList_Append(list, s);
+}
+
+int32_t TryStep(RailString* s, RailString* t, int32_t mode, RailStringList* a) {
+  if (GenObjs_TryJoin(s, t, mode)) {
+    AppendAny(a, GenObjs_SplitSharedRun(s));
+    return 1;
+  }
+  if (mode == 1 && !(s->mLoop && t->mLoop)) {
+    RailString* rest = nullptr;
+    if (GenObjs_JoinStrings(s, t, &rest)) {
+      AppendAny(a, rest);
+      return 3;
+    }
+    AppendAny(a, rest);
+    rest = nullptr;
+    if (GenObjs_JoinStrings(t, s, &rest)) {
+      AppendAny(a, rest);
+      return 2;
+    }
+    AppendAny(a, rest);
+  }
+  return 0;
+}
+
+// Joins cut and re-queue strings; a set of rails that never settles ends
+// after this many restarts.
+constexpr int32_t RAIL_MERGE_PASSES = 20000;
+}  // namespace
+
+void GenObjs_MergeRails(RailStringList* a, RailStringList* b, int32_t mode) {
+  ZV_ASSERT(a != nullptr, "null pointer");
+  if (a == nullptr || b == nullptr) return;
+  ZV_ASSERT(a->mFirst != nullptr, "empty rail set");
+  if (a->mFirst == nullptr) return;
+  ZV_ASSERT(a->mFirst->mFirst != nullptr, "empty rail string");
+  int32_t passes = 0;
+  while (a->mFirst) {
+    RailString* s = a->mFirst;
+    if (!HasPoints(s)) {
+      FreeString(RailList_TakeFirst(a));
+      continue;
+    }
+    if (passes >= RAIL_MERGE_PASSES) {
+      ZV_ASSERT(0, "rail merge stopped after %d passes", int(passes));
+      while (a->mFirst) AppendAny(b, RailList_TakeFirst(a));
+      break;
+    }
+    RailString* t = b->mFirst;
+    while (true) {
+      if (t == nullptr) {
+        RailList_Append(b, RailList_TakeFirst(a));
+        break;
+      }
+      const int32_t r = TryStep(s, t, mode, a);
+      if (r == 0) {
+        t = t->mNext;
+        continue;
+      }
+      passes++;
+      if (r == 1) {
+        Unlink(b, t);
+        FreeString(t);
+      } else if (r == 2) {
+        Unlink(b, t);
+        AppendAny(a, t);
+      } else if (r == 3) {
+        if (!HasPoints(t)) {
+          Unlink(b, t);
+          FreeString(t);
+        }
+      } else {
+        ZV_ASSERT(0, "unexpected result");
+      }
+      if (!HasPoints(s)) {
+        Unlink(a, s);
+        FreeString(s);
+        break;
+      }
+      if (passes >= RAIL_MERGE_PASSES) break;
+      t = b->mFirst;
+    }
+    // The loading screen's tick (LoadScreen_Tick) joins here with it.
+  }
+}
+
+RailString* GenObjs_BuildRails(GenModel* models) {
+  RailStringList a{nullptr, 0}, b{nullptr, 0};
+  int32_t k = 0;
+  for (GenModel* m = models; m; m = m->mNext, k++) {
+    if (m->mSource == nullptr) continue;
+    for (RailString* src = m->mSource->mRails; src; src = src->mNext) {
+      if (!HasPoints(src)) continue;
+      RailString* s = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
+      RailString_Place(s, src, m->mX, m->mY, m->mZ, m->mRotation, k);
+      AppendAny(&a, s);
+    }
+  }
+  b.mTick = TickCounters.total.load();
+  if (a.mFirst) {
+    GenObjs_MergeRails(&a, &b, 0);
+    a.mFirst = b.mFirst;
+    b.mFirst = nullptr;
+    if (a.mFirst) GenObjs_MergeRails(&a, &b, 1);
+  }
+  Debug_Printf("Leaving CreateRails\n");
+  return b.mFirst;
 }

@@ -86,6 +86,7 @@ struct GenModel {
   uint32_t mBrightness;     // the editor's highlight: brightness and colour
   uint32_t mHighlight;
   uint8_t* mWritten;        // the model as last written into the model file
+  uint16_t mModelFlags;     // model-file flags added when written (0x20 | 0x02 hide it)
 };
 
 struct GapPiece {
@@ -174,3 +175,57 @@ void GenObjs_FreeThemeBuffers();
 int32_t GenObjs_ThemeMaterial(int32_t material, int32_t theme);
 // Colour byte of a corner at world (x, z).
 uint8_t GenObjs_LightCorner(int32_t x, int32_t z);
+
+// ---- Rail strings ------------------------------------------------------
+
+struct RailPoint {
+  int16_t mX, mY, mZ;  // whole world units
+  RailPoint* mNext;    // none at the end of an open string; a loop's last leads to its first
+  int32_t mTrickId;    // the generated model the point came from
+  int32_t mKind;       // rail kind of the source node
+  uint8_t mShared;
+};
+
+struct RailString {
+  int16_t mMin[3], mMax[3];
+  RailPoint* mFirst;
+  RailString* mNext;
+  uint8_t mLoop;
+  int32_t mCount;
+};
+
+struct RailStringList {
+  RailString* mFirst;
+  uint32_t mTick;
+};
+
+RailPoint* RailPoint_New(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t trickId);
+void RailString_AddPoint(RailString* s, RailPoint* p, int32_t close);
+int32_t Countpoints(RailString* s);
+void RailString_Place(RailString* s, const RailString* src, int32_t x, int32_t y, int32_t z, int32_t rotation,
+                      int32_t trickId);
+void RailString_OrientLoop(RailString* s);
+void RailString_Reverse(RailString* s);
+void RailString_FreePoints(RailString* s);
+// Same point: x, y and z each within 6 units.
+bool GenObjs_SamePoint(const RailPoint* a, const RailPoint* b);
+int32_t GenObjs_IsStraight(const RailPoint* a, const RailPoint* b, const RailPoint* c, int32_t limit);
+int32_t GenObjs_TryJoin(RailString* a, RailString* b, int32_t mode);
+int32_t GenObjs_JoinLoops(RailString* a, RailString* b);
+int32_t GenObjs_JoinNonLoops(RailString* a, RailString* b);
+int32_t GenObjs_FindSharedRun(RailPoint* x, RailPoint* y, int32_t xCount, int32_t yCount, RailPoint** xFirst,
+                              RailPoint** xLast, RailPoint** yFirst, RailPoint** yLast);
+RailString* GenObjs_SplitSharedRun(RailString* s);
+int32_t GenObjs_JoinStrings(RailString* a, RailString* b, RailString** rest);
+RailString* GenObjs_FindContinuation(RailString* a, RailString* b);
+int32_t GenObjs_KillString(RailString* s, RailString* fragment, RailString** rest);
+
+void RailList_Append(RailStringList* list, RailString* s);
+RailString* RailList_TakeFirst(RailStringList* list);
+RailString* RailList_NewString(RailStringList* list);
+void RailList_FreeStrings(RailString* first);
+// Merges A into B (mode 0 loops, 1 open strings); a bounded number of passes.
+void GenObjs_MergeRails(RailStringList* a, RailStringList* b, int32_t mode);
+// Every generated model's strings placed in the world and joined; the
+// returned list belongs to the caller (RailList_FreeStrings).
+RailString* GenObjs_BuildRails(GenModel* models);

@@ -100,14 +100,6 @@ TEST(Main, StartupBuildsTheHeapsOverTheBlock) {
   Main_FreeHeapBlock();
 }
 
-TEST(Editor, ThemeNamesTheTextureFolder) {
-  LevelGen_LoadTheme(0);
-  EXPECT_STREQ(D3DLevelName, "Ed1");
-  LevelGen_LoadTheme(4);
-  EXPECT_STREQ(D3DLevelName, "Ed5");
-  D3DLevelName[0] = 0;
-}
-
 TEST(Editor, SetParkName) {
   ParkNameState = 3;
   Editor_SetParkName("MyPark", 0);

@@ -1,0 +1,184 @@
+#include "tools/content/theme_writer.h"
+
+#include <string>
+
+#include "game/editor/EditorPieces2.h"
+#include "tools/content/trg_writer.h"
+
+namespace themew {
+namespace {
+
+struct Shape {
+  int32_t w = 1, d = 1, h = 1;  // cells, cells, levels
+  bool down = false;            // below the floor (fillers, sunken pieces)
+  bool rail = false;
+};
+
+bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+
+// The piece row's name says its size: quad 2 x 2, double 2 x 1, single
+// 1 x 1; low one level, medium two, high three.
+Shape ShapeOf(int32_t id) {
+  Shape s;
+  const int32_t row = EditorPieces_FindModel(id, 0);
+  const std::string name = row >= 0 ? ParkPieceTable[row].mName : "";
+  const uint8_t flags = row >= 0 ? ParkPieceTable[row].mFlags : 0;
+  if (Has(name, "quad") || Has(name, "pool") || Has(name, "bowl") || Has(name, "large") || Has(name, "Taxi")) {
+    s.w = 2;
+    s.d = 2;
+  } else if (Has(name, "double") || Has(name, "Double") || Has(name, "long")) {
+    s.w = 2;
+  }
+  if (Has(name, "high")) s.h = 3;
+  else if (Has(name, "medium")) s.h = 2;
+  s.rail = Has(name, "rail") || Has(name, "Rail") || (flags & 0x40);
+  s.down = (flags & 0x08) != 0;
+  // The fillers: crate and sawhorse one cell, trashcan and car two cells
+  // side by side, pillar and table a 2 x 2 square; all fill the level below.
+  switch (id) {
+    case 21: case 36: s = Shape{1, 1, 1, true, false}; break;
+    case 23: case 43: s = Shape{2, 1, 1, true, false}; break;
+    case 118: case 42: s = Shape{2, 2, 1, true, false}; break;
+    case 114: case 115: case 116: case 148: s = Shape{1, 1, 1, false, false}; break;
+    default: break;
+  }
+  return s;
+}
+
+// Theme colours of the texture, as console colours (5 bits a channel).
+uint16_t Colour(int32_t r, int32_t g, int32_t b) { return uint16_t(r | g << 5 | b << 10); }
+
+psxw::Palette ThemePalette(int32_t theme) {
+  static const int32_t base[4][3] = {{20, 20, 22}, {22, 14, 8}, {8, 20, 8}, {24, 20, 10}};
+  psxw::Palette p;
+  p.checksum = 0x9E000000u + uint32_t(theme);
+  for (int32_t i = 0; i < 16; i++) {
+    const int32_t k = 8 + i;
+    p.colours.push_back(Colour(base[theme][0] * k / 23, base[theme][1] * k / 23, base[theme][2] * k / 23));
+  }
+  p.colours[15] = 0x7C1F;
+  return p;
+}
+
+psxw::Texture ThemeTexture(int32_t theme) {
+  psxw::Texture t;
+  t.colours = 16;
+  t.palette = 0x9E000000u + uint32_t(theme);
+  t.width = t.height = 16;
+  for (uint32_t y = 0; y < 16; y++)
+    for (uint32_t x = 0; x < 16; x++) t.texels.push_back(uint8_t(((x / 4 + y / 4) & 1) ? 10 : 5 + (x + y) % 4));
+  return t;
+}
+
+const uint16_t Materials[6] = {1, 4, 5, 6, 8, 14};
+
+psxw::Model PieceModel(int32_t theme, int32_t id) {
+  const Shape s = ShapeOf(id);
+  const int16_t w = int16_t(340 * s.w), d = int16_t(340 * s.d), h = int16_t(170 * s.h);
+  // Pieces rise from the floor at y 0 (y grows downwards); fillers and
+  // sunken pieces fill the level below it.
+  psxw::Model m = s.down ? psxw::BoxModel(0, 0, int16_t(-d), w, 170, 0, 0x808080, (id & 1) ? 0 : -1, 0)
+                         : psxw::BoxModel(0, int16_t(-h), int16_t(-d), w, 0, 0, 0x808080, (id & 1) ? 0 : -1, 0);
+  m.checksum = ModelChecksum(theme, id);
+  m.flags = 0x0008;
+  for (size_t f = 0; f < m.faces.size(); f++) {
+    psxw::Face& face = m.faces[f];
+    // Outside walls run against the clock seen from outside, the way the
+    // park's face removal pairs them; a sunken piece's walls face inwards.
+    if (!s.down) std::swap(face.v[1], face.v[2]);
+    face.word14 = uint16_t(Materials[(size_t(id) + f) % 6] << 9);
+    const uint8_t grey = uint8_t(96 + 16 * (f % 3));
+    face.colour = uint32_t(grey) * 0x010101u;
+  }
+  return m;
+}
+
+}  // namespace
+
+psxw::File Theme(int32_t theme) {
+  psxw::File f;
+  for (int32_t id = 0; id < THEME_MODELS; id++) {
+    f.models.push_back(PieceModel(theme, id));
+    psxw::Item it;
+    it.pos[0] = ItemX(id) << 12;
+    it.model = uint16_t(id);
+    it.light[0] = 0x40;
+    it.light[2] = 0x40;
+    f.items.push_back(it);
+  }
+  f.textureChecksums = {0x5E100000u + uint32_t(theme)};
+  f.palettes16.push_back(ThemePalette(theme));
+  f.textures.push_back(ThemeTexture(theme));
+  return f;
+}
+
+psxw::File Lighting() { return psxw::File{}; }
+
+psxw::File Walls(int32_t theme, int32_t sizeIndex) {
+  const int32_t gw = int32_t(ParkGridSizes[sizeIndex][0]), gh = int32_t(ParkGridSizes[sizeIndex][1]);
+  const int32_t left = -(gw / 2) * 340, right = left + gw * 340;
+  const int32_t top = (gh / 2) * 340, bottom = top - gh * 340;
+  psxw::File f;
+  // Four walls 3 levels high just outside the grid.
+  const int32_t boxes[4][4] = {{left - 40, bottom, left, top},
+                               {right, bottom, right + 40, top},
+                               {left, bottom - 40, right, bottom},
+                               {left, top, right, top + 40}};
+  for (int32_t k = 0; k < 4; k++) {
+    psxw::Model m = psxw::BoxModel(int16_t(boxes[k][0]), -510, int16_t(boxes[k][1]), int16_t(boxes[k][2]), 170,
+                                   int16_t(boxes[k][3]), 0x606060, -1, 0x5E200000u + uint32_t(theme * 16 + k));
+    f.models.push_back(m);
+    psxw::Item it;
+    it.model = uint16_t(k);
+    f.items.push_back(it);
+  }
+  return f;
+}
+
+std::vector<uint8_t> Triggers(int32_t theme) {
+  trgw::File t;
+  uint16_t kind = 13;
+  for (int32_t id = 0; id < THEME_MODELS; id++) {
+    const Shape s = ShapeOf(id);
+    if (!s.rail) continue;
+    // A rail along the piece's top, at the far edge, from one end to the other.
+    const int32_t y = -170 * s.h - 8;
+    const int32_t z = -170;
+    const uint16_t trickob = uint16_t(t.Count() + 2);
+    const uint16_t first = t.Add(trgw::RailNode({uint16_t(t.Count() + 1), trickob}, {ItemX(id), y, z}, {kind}));
+    t.Add(trgw::RailNode({}, {ItemX(id) + 340 * s.w, y, z}, {kind}));
+    t.Add(trgw::TrickObNode({}, ModelChecksum(theme, id), {}));
+    (void)first;
+    kind = uint16_t(kind == 15 ? 13 : kind + 1);
+  }
+  // One closed square: the coping round the spine box (27).
+  const int32_t sx = ItemX(27), y = -178;
+  const uint16_t a = t.Count();
+  const uint16_t trickob = uint16_t(a + 4);
+  t.Add(trgw::RailNode({uint16_t(a + 1), trickob}, {sx + 20, y, -20}, {14}));
+  t.Add(trgw::RailNode({uint16_t(a + 2)}, {sx + 320, y, -20}, {14}));
+  t.Add(trgw::RailNode({uint16_t(a + 3)}, {sx + 320, y, -320}, {14}));
+  t.Add(trgw::RailNode({a}, {sx + 20, y, -320}, {14}));
+  t.Add(trgw::TrickObNode({}, ModelChecksum(theme, 27), {}));
+  return t.Write();
+}
+
+}  // namespace themew
+
+bool ThemeWriter_WriteDemo(const DemoContext& ctx) {
+  bool ok = true;
+  for (int32_t theme = 0; theme < 4; theme++) {
+    const std::string base = ctx.stageDir + "/data/SkEd" + std::to_string(theme + 1);
+    const std::vector<uint8_t> main = psxw::Write(themew::Theme(theme));
+    const std::vector<uint8_t> light = psxw::Write(themew::Lighting());
+    const std::vector<uint8_t> trig = themew::Triggers(theme);
+    ok = ok && Content_WriteFile(base + ".psx", main.data(), main.size()) &&
+         Content_WriteFile(base + "_L.psx", light.data(), light.size()) &&
+         Content_WriteFile(base + "_T.trg", trig.data(), trig.size());
+    for (int32_t size = 0; size < 5; size++) {
+      const std::vector<uint8_t> walls = psxw::Write(themew::Walls(theme, size));
+      ok = ok && Content_WriteFile(base + "_W" + std::to_string(size + 1) + ".psx", walls.data(), walls.size());
+    }
+  }
+  return ok;
+}
