@@ -183,12 +183,15 @@ Park Metro() {
     p.Block(x, -1300, x + 450, -800, 110, i % 2 ? carBlue : carRed, i % 2 ? carBlue : carRed);
     p.Block(x + 80, -1220, x + 370, -880, 190, glass, glass, 0, 110);
   }
-  // The tram rail down the middle of the x street.
-  p.Rail({{-3200, -70, 250}, {3200, -70, 250}}, METAL, metal);
-  p.RailGap({-3200, -70, 250}, {3200, -70, 250}, 12409);
+  // The tram rail down the middle of the x street, and a taxi driving its
+  // two lanes round and round.
+  p.Rail({{-3200, -70, 0}, {3200, -70, 0}}, METAL, metal);
+  p.RailGap({-3200, -70, 0}, {3200, -70, 0}, 12409);
+  p.SpoolModel("c_taxi");
+  p.Car(213, {{-3400, 0, -380}, {3400, 0, -380}, {3400, 0, 380}, {-3400, 0, 380}});
   p.QuarterPipe(MINUS_X, 3950, -3500, -1000, 400, ramp, wall, walk, p.Mat(3, {255, 255, 255}, SURF_LIP));
-  Basics(p, {-3000, 0, 0}, PLUS_X, {-2500, 0, -200}, {2000, -500, 2500}, "de_roof", 4000);
-  Pickups(p, {{-2000, 0, 0}, {-1500, 0, 0}, {-1000, 0, 0}, {1000, 0, 0}, {1500, 0, 0}},
+  Basics(p, {-3000, 0, -150}, PLUS_X, {-2500, 0, -200}, {2000, -500, 2500}, "de_roof", 4000);
+  Pickups(p, {{-2000, 0, -150}, {-1500, 0, -150}, {-1000, 0, -150}, {1000, 0, -150}, {1500, 0, -150}},
           {{1800, -500, 3300}, {3100, -500, 3300}, {-2500, -450, 3000}, {-3200, -400, -2000}, {0, 0, 3000}},
           {-1800, -400, -3300}, {{2000, 0, -2000}, {-2000, 0, -2000}, {3000, 0, 2000}});
   p.GoalItemModel(0x3E2F20CEu, 1, {230, 200, 60});
@@ -543,7 +546,7 @@ std::vector<CareerParkFiles> CareerParks_Build() {
   std::vector<CareerParkFiles> out;
   for (const auto& build : builders) {
     Park p = build();
-    out.push_back({p.Name(), p.PsxBytes(), p.TrgBytes(), p.FaceCount()});
+    out.push_back({p.Name(), p.PsxBytes(), p.TrgBytes(), p.FaceCount(), p.GapIds()});
   }
   return out;
 }

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "tools/content/script_asm.h"
+
 namespace pkit {
 namespace {
 
@@ -284,6 +286,12 @@ int32_t Park::FaceCount() const {
   int32_t n = 0;
   for (const psxw::Model& m : f_.models) n += int32_t(m.faces.size());
   return n;
+}
+
+std::vector<uint16_t> Park::GapIds() const {
+  std::vector<uint16_t> ids;
+  for (const auto& g : gaps_) ids.push_back(std::get<2>(g));
+  return ids;
 }
 
 void Park::Floor(const Material& m, const std::vector<Rect>& holes,
@@ -705,7 +713,9 @@ std::vector<uint8_t> Park::TrgBytes() {
   const uint32_t sky = look_.sky;
   const uint32_t fog = ((sky & 0xFF) << 16) | (sky & 0xFF00) | ((sky >> 16) & 0xFF);
   auto autoexec = [&](uint32_t s, uint32_t fg) {
-    return CommandList().SpoolEnvironment(name_).SetRestart("start").SetSkyColour(s).SetDrawDistance(fg).SetFog(
+    CommandList list;
+    for (const std::string& m : spools_) list.SpoolModel(m);
+    return list.SpoolEnvironment(name_).SetRestart("start").SetSkyColour(s).SetDrawDistance(fg).SetFog(
         0, look_.fogStart, look_.fogRange);
   };
   t.Add(AutoexecNode(autoexec(sky, fog)));
@@ -746,6 +756,14 @@ std::vector<uint8_t> Park::TrgBytes() {
   for (const auto& [type, at] : pickups_) t.Add(PickupNode(type, {}, V(at), 1, BOB, FOREVER));
   for (const auto& [sum, goal] : trickObs_) t.Add(TrickObNode({}, sum, CommandList(), goal ? NODE_GOALOB : NODE_TRICKOB));
   for (const auto& [at, kind, framing] : cameras_) t.Add(CameraPointNode({}, V(at), kind, framing));
+  // Each car links to the first node of its road, each road node to the next.
+  for (const auto& [type, road] : cars_) {
+    const uint16_t first = uint16_t(t.Count() + 1);
+    const uint16_t n = uint16_t(road.size());
+    t.Add(ObjectNode(type, {first}, {FLAG_CREATE_AT_START, FLAG_ACTIVE}, V(road[0]),
+                     sasm::ObjectRecord(0, 0, 0, sasm::Script())));
+    for (uint16_t i = 0; i < n; i++) t.Add(MarkerNode({uint16_t(first + (i + 1) % n)}, V(road[i])));
+  }
   return t.Write();
 }
 

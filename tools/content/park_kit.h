@@ -155,6 +155,10 @@ class Park {
   void Letters(const std::vector<P>& at);  // five, in S-K-A-T-E order
   void Pickup(int16_t type, P at);
   void CameraPoint(P at, int16_t kind, int16_t framing);
+  // A model file the level spools at its start (e.g. a car's).
+  void SpoolModel(const std::string& name) { spools_.push_back(name); }
+  // A car object (types 213..220) driving a closed road of marker nodes.
+  void Car(int16_t type, const std::vector<P>& road) { cars_.push_back({type, road}); }
 
   // The goal-item model (a small emblem of `look`) kept in the environment file.
   void GoalItemModel(uint32_t checksum, int shape, Rgb colour);
@@ -166,6 +170,8 @@ class Park {
   void SetLongRails(bool on) { longRails_ = on; }
   uint32_t NextChecksum() { return next_++; }
   int32_t FaceCount() const;
+  // The gap ids of the park's gaps, in the order they were added.
+  std::vector<uint16_t> GapIds() const;
 
  private:
   void Add(const Mesh& mesh, uint32_t checksum);
@@ -196,6 +202,8 @@ class Park {
   std::vector<RailChain> rails_;
   std::vector<std::pair<int16_t, P>> pickups_;
   std::vector<std::tuple<P, int16_t, int16_t>> cameras_;
+  std::vector<std::string> spools_;
+  std::vector<std::pair<int16_t, std::vector<P>>> cars_;
 };
 
 }  // namespace pkit
