@@ -9,6 +9,7 @@
 // prints every frame.
 #include <set>
 
+#include "game/world/shatter.h"
 #include "game/world/trig.h"
 #include "tests/skater/golden_run.h"
 
@@ -143,6 +144,25 @@ TEST_F(CareerParkGolden, CampusGrindsTheQuadRailDownTheStairsAndScoresItsGap) {
   EXPECT_TRUE(g_run.gaps.count("[QUAD RAIL SMITH]")) << "the rail's gap was not scored";
   EXPECT_GT(f.back().score, 0);
   Check("park_handrail_grind");
+}
+
+// Not a golden run: from the restart before Old Town's shop window the
+// skater pushes off through it, and the window breaks where it stands.
+TEST_F(CareerParkGolden, OldTownShopWindowBreaksWhenRiddenThrough) {
+  g_run.keys = [](int32_t frame, CVesk*) {
+    if (frame == 0) {
+      Settings.mPlayers[0].mAutokick = 1;
+      Trig_FindRestart("de_window");
+      Trig_ExecuteRestart();
+      ShatterCentre = CVector{};
+    }
+  };
+  Launch(6, 90);
+  const std::vector<Frame>& f = g_run.frames;
+  ASSERT_EQ(f.size(), 90u);
+  EXPECT_GT(f.back().x, -2000 * 4096);  // through the window's line
+  EXPECT_NEAR(ShatterCentre.x >> 12, -2200, 20);
+  EXPECT_NEAR(ShatterCentre.z >> 12, -510, 200);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ Park Rampengrund() {
 }
 
 // ---- Old Town: cobbles, three canals to jump, a bridge with its rail, a
-// fountain square, an arcade and a gate.
+// fountain square with a shop window, an arcade and a gate.
 Park OldTown() {
   Look look;
   look.textures = {{PAT_COBBLE, {90, 85, 80}, {200, 190, 175}}, {PAT_BRICK, {120, 80, 50}, {220, 170, 120}},
@@ -313,6 +313,9 @@ Park OldTown() {
   p.Block(2200, 2600, 2400, 2800, 500, stone, wall);
   p.Block(1200, 2600, 2400, 2800, 500, brick, wall, 0, 380);
   p.QuarterPipe(MINUS_Z, 3950, -3000, 0, 350, stone, wall, brick, p.Mat(3, {255, 255, 255}, SURF_LIP));
+  // A shop window on the square, to ride through.
+  p.Window(-2200, -700, -320, 330, p.Mat(1, {230, 190, 150}), {170, 215, 245});
+  p.Restart("de_window", -2800, 0, -510, PLUS_X);
   Basics(p, {0, 0, -3300}, PLUS_Z, {-1500, 0, -3300}, {0, -110, 650}, "de_fountain", 4000);
   Pickups(p, {{-2000, 0, -1000}, {-1500, 0, -700}, {-1000, 0, -400}, {-500, 0, -100}, {0, 0, 200}},
           {{0, -100, -1750}, {2750, 0, -1300}, {-3150, -60, 0}, {1800, 0, 3400}, {3500, 0, 3500}},

@@ -635,6 +635,36 @@ void Park::RailGap(P from, P to, uint16_t id) {
   Gap(plane(a), plane(b), id);
 }
 
+void Park::Window(double x, double z0, double z1, double height, const Material& frameLook, Rgb glass) {
+  constexpr uint16_t BREAKABLE = 0x0008;
+  constexpr double f = 40, gap = 120;
+  const double zm = (z0 + z1) / 2, top = -height, in0 = -f, in1 = top + f;
+  const Material wood{frameLook.tex, frameLook.tint, uint16_t(frameLook.surface | SURF_WALL | BREAKABLE)};
+  const P faces[2] = {{1, 0, 0}, {-1, 0, 0}};
+  Mesh m;
+  // The glass first, so that its faces break into shards before the frame's.
+  for (const P& out : faces)
+    for (auto [za, zb] : {std::pair{z0 + f, zm}, {zm, z1 - f}})
+      m.Clear({x, in0, za}, {x, in0, zb}, {x, in1, za}, {x, in1, zb}, out, glass, uint16_t(SURF_WALL | BREAKABLE));
+  for (const P& out : faces) {
+    m.Quad({x, 0, z0}, {x, 0, z0 + f}, {x, top, z0}, {x, top, z0 + f}, out, wood);
+    m.Quad({x, 0, z1 - f}, {x, 0, z1}, {x, top, z1 - f}, {x, top, z1}, out, wood);
+    m.Quad({x, in1, z0 + f}, {x, in1, z1 - f}, {x, top, z0 + f}, {x, top, z1 - f}, out, wood);
+    m.Quad({x, 0, z0 + f}, {x, 0, z1 - f}, {x, in0, z0 + f}, {x, in0, z1 - f}, out, wood);
+  }
+  const uint32_t model = next_++;
+  const size_t at = f_.models.size();
+  Add(m, model);
+  f_.models[at].flags |= 0x0002;  // breaks whole
+  Mesh trigger;
+  for (double tx : {x + gap, x - gap})
+    trigger.Quad({tx, 0, z0}, {tx, 0, z1}, {tx, top, z0}, {tx, top, z1}, {tx > x ? 1.0 : -1.0, 0, 0},
+                 Hidden(SURF_TRIGGER));
+  const uint32_t planes = next_++;
+  Add(trigger, planes);
+  windows_.push_back({model, planes});
+}
+
 void Park::TrickObject(uint32_t modelChecksum, bool goalObject) { trickObs_.push_back({modelChecksum, goalObject}); }
 
 void Park::Restart(const std::string& name, double x, double y, double z, Dir heading) {
@@ -736,6 +766,10 @@ std::vector<uint8_t> Park::TrgBytes() {
   }
   if (start == 0xFFFF) throw std::invalid_argument("a park without a start restart");
   for (uint32_t pit : pits_) t.Add(CommandPointNode({start}, pit, CommandList().KILLVESK()));
+  for (const auto& [model, planes] : windows_) {
+    const uint16_t window = t.Add(PulseTriggerNode({}, model));
+    t.Add(CommandPointNode({window}, planes, CommandList().SendShatter()));
+  }
   for (const auto& [a, b, id] : gaps_) {
     t.Add(CommandPointNode({}, a, CommandList().Gap(b, id)));
     t.Add(CommandPointNode({}, b, CommandList().Gap(0, id)));

@@ -147,6 +147,10 @@ class Park {
   void Gap(const Plane& from, const Plane& to, uint16_t id);
   // A gap along a rail's straight between two of its points.
   void RailGap(P from, P to, uint16_t id);
+  // A window standing across x at `x` over z0..z1: a frame round two glass
+  // panes that break whole when ridden through (trigger planes before it on
+  // both sides send the shatter).
+  void Window(double x, double z0, double z1, double height, const Material& frame, Rgb glass);
   // A trick object naming a model (a goal object: a scripted count's target).
   void TrickObject(uint32_t modelChecksum, bool goalObject = false);
 
@@ -189,6 +193,7 @@ class Park {
   };
   std::vector<RestartDef> restarts_;
   std::vector<uint32_t> pits_;
+  std::vector<std::pair<uint32_t, uint32_t>> windows_;  // model, trigger planes
   uint32_t next_;
   bool longRails_ = false;
   std::vector<psxw::Model> extraModels_;
