@@ -1,7 +1,8 @@
 // The career parks' content, without running them: every gap a park's
 // trigger file uses is a row of the gap list its level loads, inside the
 // level's gap id range, and every goal gap and trick gap of that range has
-// its gap in the park; each park is a level row's trigger file.
+// its gap in the park; each park is a level row's trigger file and has the
+// objects of its row's count goal.
 #include "tools/content/career_parks.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,12 @@ TEST(CareerParks, GapsAreTheirLevelsRowsAndCoverItsGoalAndTrickGaps) {
       for (const GapRow* g = list; g->mId != GAP_ID_END; g++)
         if (g->mId == id && inLevel(*g)) found = g;
       EXPECT_NE(found, nullptr) << "gap " << id << " is no row of the level's list";
+    }
+    // As many objects as the count goal asks for.
+    for (const GoalRecord& goal : LevelTable[row].mGoals) {
+      if (goal.mKind == GOAL_COUNT) {
+        EXPECT_GE(p.counts, goal.mValue) << goal.mText;
+      }
     }
     for (const GapRow* g = list; g->mId != GAP_ID_END; g++) {
       if (!inLevel(*g) || (g->mKind != GAPKIND_GOAL && g->mKind != GAPKIND_TRICK)) continue;

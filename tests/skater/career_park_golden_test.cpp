@@ -165,4 +165,29 @@ TEST_F(CareerParkGolden, OldTownShopWindowBreaksWhenRiddenThrough) {
   EXPECT_NEAR(ShatterCentre.z >> 12, -510, 200);
 }
 
+// Not a golden run: in a career game on Metro City the skater ollies onto
+// the hydrant bar in line with the start, grind held, and the hydrant hunt
+// counts one.
+TEST_F(CareerParkGolden, MetroGrindsTheFirstHydrantAndTheCountGoalCountsIt) {
+  constexpr int JUMP_AT = 26;
+  static int32_t counted = -1;
+  counted = -1;
+  g_run.keys = [](int32_t frame, CVesk* s) {
+    if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+    SetKey(KEY_GRIND, frame >= JUMP_AT - 10 && frame < JUMP_AT + 30);
+    SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
+    counted = s->mPanel.mCollectCount;
+  };
+  program.launch.mode = GAMEMODE_CAREER;
+  Launch(3, 90);
+  const std::vector<Frame>& f = g_run.frames;
+  ASSERT_EQ(f.size(), 90u);
+  int first = -1;
+  for (size_t i = 0; i < f.size() && first < 0; i++)
+    if (f[i].state == PHYS_RAIL) first = int(i);
+  ASSERT_GE(first, 0) << "never grinded";
+  EXPECT_EQ(f[first].z, -150 * 4096);  // on the bar's rail
+  EXPECT_EQ(counted, 1);
+}
+
 }  // namespace

@@ -665,6 +665,19 @@ void Park::Window(double x, double z0, double z1, double height, const Material&
   windows_.push_back({model, planes});
 }
 
+void Park::CountObject(double x0, double z0, double x1, double z1, double h, bool alongX, const Material& top,
+                       const Material& side, double base) {
+  const uint32_t checksum = Block(x0, z0, x1, z1, h, top, side, 0, base);
+  const double xm = (x0 + x1) / 2, zm = (z0 + z1) / 2;
+  RailChain c;
+  c.points = alongX ? std::vector<P>{{x0 + 20, -h, zm}, {x1 - 20, -h, zm}} : std::vector<P>{{xm, -h, z0 + 20}, {xm, -h, z1 - 20}};
+  c.terrain = 1;
+  c.closed = false;
+  c.count = int(counts_.size());
+  rails_.push_back(c);
+  counts_.push_back({checksum, {xm, -h - 100, zm}});
+}
+
 void Park::TrickObject(uint32_t modelChecksum, bool goalObject) { trickObs_.push_back({modelChecksum, goalObject}); }
 
 void Park::Restart(const std::string& name, double x, double y, double z, Dir heading) {
@@ -774,12 +787,23 @@ std::vector<uint8_t> Park::TrgBytes() {
     t.Add(CommandPointNode({}, a, CommandList().Gap(b, id)));
     t.Add(CommandPointNode({}, b, CommandList().Gap(0, id)));
   }
+  // Count objects: the goal object, then the script object its pulse makes.
+  std::vector<uint16_t> goalObs;
+  for (const Count& c : counts_) {
+    const uint16_t ob = t.Count();
+    goalObs.push_back(ob);
+    t.Add(TrickObNode({uint16_t(ob + 1)}, c.checksum, CommandList(), NODE_GOALOB));
+    constexpr uint16_t ADVANCE_COUNT = 0x42C0;
+    t.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, V(c.at),
+                     sasm::ObjectRecord(0, 0, 0, sasm::Script().Cmd(ADVANCE_COUNT, {0}).Label(0).Wait(600).Goto(0))));
+  }
   for (const RailChain& c : rails_) {
     const uint16_t first = t.Count();
     for (size_t i = 0; i < c.points.size(); i++) {
       std::vector<uint16_t> links;
       if (i + 1 < c.points.size()) links.push_back(uint16_t(first + i + 1));
       else if (c.closed) links.push_back(first);
+      if (i == 0 && c.count >= 0) links.push_back(goalObs[size_t(c.count)]);
       if (longRails_)
         t.Add(RailNode(links, V(c.points[i]), {0, 0, 0, c.terrain}));
       else

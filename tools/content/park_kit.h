@@ -151,6 +151,13 @@ class Park {
   // panes that break whole when ridden through (trigger planes before it on
   // both sides send the shatter).
   void Window(double x, double z0, double z1, double height, const Material& frame, Rgb glass);
+  // An object of the level's count goal (bells, hydrants, buoys...): a block
+  // with a rail along the middle of its top, along x or z. Grinding it in a
+  // career game hits its goal object, whose pulse makes a script object that
+  // advances the goal's counter once.
+  void CountObject(double x0, double z0, double x1, double z1, double h, bool alongX, const Material& top,
+                   const Material& side, double base = 0);
+  int CountObjects() const { return int(counts_.size()); }
   // A trick object naming a model (a goal object: a scripted count's target).
   void TrickObject(uint32_t modelChecksum, bool goalObject = false);
 
@@ -203,7 +210,13 @@ class Park {
     std::vector<P> points;
     uint16_t terrain;
     bool closed;
+    int count = -1;  // the count object whose goal object its first node names
   };
+  struct Count {
+    uint32_t checksum;
+    P at;
+  };
+  std::vector<Count> counts_;
   std::vector<RailChain> rails_;
   std::vector<std::pair<int16_t, P>> pickups_;
   std::vector<std::tuple<P, int16_t, int16_t>> cameras_;
