@@ -19,6 +19,7 @@
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/skater/roster.h"
+#include "game/world/car.h"
 #include "game/world/main.h"
 #include "game/world/powerup.h"
 #include "pc/debug.h"
@@ -41,6 +42,8 @@ struct Seen {
   CVector startPos{}, posAt20{};
   uint32_t freeHeap1 = 0;
   std::map<int32_t, int> pickups;  // live pickups by type, at frame 20
+  int32_t cars = 0;
+  int itemsWithoutModel = 0;
 };
 Seen g_seen;
 
@@ -53,13 +56,18 @@ void Hook(int32_t) {
     if (s) g_seen.startPos = s->mPos;
   }
   if (g_seen.frames == 20) {
+    g_seen.cars = CarCount;
     if (s) {
       g_seen.stateAt20 = s->mPhysicsState;
       g_seen.posAt20 = s->mPos;
     }
     for (CBody* b = PowerUpList; b != nullptr; b = static_cast<CBody*>(b->mNext)) {
       auto* p = dynamic_cast<CPowerUp*>(b);
-      if (p && !(p->mFlags & BODY_KILLED) && !(p->mItemFlags & ITEM_HIDDEN_VIEW0)) g_seen.pickups[p->mType]++;
+      if (p && !(p->mFlags & BODY_KILLED) && !(p->mItemFlags & ITEM_HIDDEN_VIEW0)) {
+        g_seen.pickups[p->mType]++;
+        // A goal item whose model the park lacks is drawn from no region.
+        if (p->mType == 33 && p->mRegion == 255) g_seen.itemsWithoutModel++;
+      }
     }
   }
 }
@@ -129,7 +137,10 @@ TEST(CareerParks, EveryLevelLoadsStartsOnTheGroundShowsItsGoalsAndLooksItsOwn) {
                         g_seen.pickups[10];
     EXPECT_EQ(letters, pickups && HasGoal(level, GOAL_LETTERS) ? 5 : 0);
     EXPECT_EQ(g_seen.pickups[33], pickups && HasGoal(level, GOAL_ITEMS) ? 5 : 0);
+    EXPECT_EQ(g_seen.itemsWithoutModel, 0);
     EXPECT_EQ(g_seen.pickups[16], pickups && HasGoal(level, GOAL_TAPE) ? 1 : 0);
+    // The taxis: the demo corner's and Metro City's traffic.
+    EXPECT_EQ(g_seen.cars, level == 0 || level == 3 ? 1 : 0);
     shots.push_back(shot);
     seen.push_back(g_seen);
   }

@@ -9,6 +9,7 @@
 // prints every frame.
 #include <set>
 
+#include "game/world/shatter.h"
 #include "game/world/trig.h"
 #include "tests/skater/golden_run.h"
 
@@ -143,6 +144,50 @@ TEST_F(CareerParkGolden, CampusGrindsTheQuadRailDownTheStairsAndScoresItsGap) {
   EXPECT_TRUE(g_run.gaps.count("[QUAD RAIL SMITH]")) << "the rail's gap was not scored";
   EXPECT_GT(f.back().score, 0);
   Check("park_handrail_grind");
+}
+
+// Not a golden run: from the restart before Old Town's shop window the
+// skater pushes off through it, and the window breaks where it stands.
+TEST_F(CareerParkGolden, OldTownShopWindowBreaksWhenRiddenThrough) {
+  g_run.keys = [](int32_t frame, CVesk*) {
+    if (frame == 0) {
+      Settings.mPlayers[0].mAutokick = 1;
+      Trig_FindRestart("de_window");
+      Trig_ExecuteRestart();
+      ShatterCentre = CVector{};
+    }
+  };
+  Launch(6, 90);
+  const std::vector<Frame>& f = g_run.frames;
+  ASSERT_EQ(f.size(), 90u);
+  EXPECT_GT(f.back().x, -2000 * 4096);  // through the window's line
+  EXPECT_NEAR(ShatterCentre.x >> 12, -2200, 20);
+  EXPECT_NEAR(ShatterCentre.z >> 12, -510, 200);
+}
+
+// Not a golden run: in a career game on Metro City the skater ollies onto
+// the hydrant bar in line with the start, grind held, and the hydrant hunt
+// counts one.
+TEST_F(CareerParkGolden, MetroGrindsTheFirstHydrantAndTheCountGoalCountsIt) {
+  constexpr int JUMP_AT = 26;
+  static int32_t counted = -1;
+  counted = -1;
+  g_run.keys = [](int32_t frame, CVesk* s) {
+    if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+    SetKey(KEY_GRIND, frame >= JUMP_AT - 10 && frame < JUMP_AT + 30);
+    SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
+    counted = s->mPanel.mCollectCount;
+  };
+  program.launch.mode = GAMEMODE_CAREER;
+  Launch(3, 90);
+  const std::vector<Frame>& f = g_run.frames;
+  ASSERT_EQ(f.size(), 90u);
+  int first = -1;
+  for (size_t i = 0; i < f.size() && first < 0; i++)
+    if (f[i].state == PHYS_RAIL) first = int(i);
+  ASSERT_GE(first, 0) << "never grinded";
+  EXPECT_EQ(f[first].z, -150 * 4096);  // on the bar's rail
+  EXPECT_EQ(counted, 1);
 }
 
 }  // namespace

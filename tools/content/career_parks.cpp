@@ -104,6 +104,10 @@ Park Campus() {
   p.Block(-600, -900, 600, -300, 120, p.Mat(0, {170, 210, 250}), stone, 4 | 8 | 16 | 32);
   p.Kicker(-400, -2300, 400, -1900, 140, PLUS_Z, ramp, wall);
   p.QuarterPipe(PLUS_Z, -3450, -2000, 2000, 350, ramp, wall, stone, metal);
+  // The four bells of the bell ringer: posts to grind.
+  const Material bell = p.Mat(3, {250, 210, 90});
+  for (const auto& b : {std::pair{-2000.0, -2600.0}, {1700.0, -2600.0}, {-1000.0, 0.0}, {700.0, 0.0}})
+    p.CountObject(b.first, b.second, b.first + 300, b.second + 80, 70, true, bell, bell);
   Basics(p, {0, 0, -2500}, PLUS_Z, {-1500, 0, -2000}, {2500, -300, 2500}, "de_terrace", 3500);
   // On the terrace in line with the quad rail, facing down the middle flight.
   p.Restart("de_library", -320, -300, 2600, MINUS_Z);
@@ -183,12 +187,20 @@ Park Metro() {
     p.Block(x, -1300, x + 450, -800, 110, i % 2 ? carBlue : carRed, i % 2 ? carBlue : carRed);
     p.Block(x + 80, -1220, x + 370, -880, 190, glass, glass, 0, 110);
   }
-  // The tram rail down the middle of the x street.
-  p.Rail({{-3200, -70, 250}, {3200, -70, 250}}, METAL, metal);
-  p.RailGap({-3200, -70, 250}, {3200, -70, 250}, 12409);
+  // The tram rail down the middle of the x street, and a taxi driving its
+  // two lanes round and round.
+  p.Rail({{-3200, -70, 0}, {3200, -70, 0}}, METAL, metal);
+  p.RailGap({-3200, -70, 0}, {3200, -70, 0}, 12409);
+  p.SpoolModel("c_taxi");
+  p.Car(213, {{-3400, 0, -380}, {3400, 0, -380}, {3400, 0, 380}, {-3400, 0, 380}});
   p.QuarterPipe(MINUS_X, 3950, -3500, -1000, 400, ramp, wall, walk, p.Mat(3, {255, 255, 255}, SURF_LIP));
-  Basics(p, {-3000, 0, 0}, PLUS_X, {-2500, 0, -200}, {2000, -500, 2500}, "de_roof", 4000);
-  Pickups(p, {{-2000, 0, 0}, {-1500, 0, 0}, {-1000, 0, 0}, {1000, 0, 0}, {1500, 0, 0}},
+  // Five hydrant bars to grind, the first in line with the start.
+  const Material hydrant = p.Mat(4, {255, 230, 230});
+  for (const auto& h : {std::pair{-2400.0, -190.0}, {-3000.0, -1000.0}, {2000.0, 900.0}, {-2000.0, 900.0},
+                        {1000.0, -2500.0}})
+    p.CountObject(h.first, h.second, h.first + 300, h.second + 80, 60, true, hydrant, hydrant);
+  Basics(p, {-3000, 0, -150}, PLUS_X, {-2500, 0, -200}, {2000, -500, 2500}, "de_roof", 4000);
+  Pickups(p, {{-2000, 0, -150}, {-1500, 0, -150}, {-1000, 0, -150}, {1000, 0, -150}, {1500, 0, -150}},
           {{1800, -500, 3300}, {3100, -500, 3300}, {-2500, -450, 3000}, {-3200, -400, -2000}, {0, 0, 3000}},
           {-1800, -400, -3300}, {{2000, 0, -2000}, {-2000, 0, -2000}, {3000, 0, 2000}});
   p.GoalItemModel(0x3E2F20CEu, 1, {230, 200, 60});
@@ -226,6 +238,11 @@ Park Shore() {
   p.Kicker(-1400, -2000, -600, -1000, 150, PLUS_Z, planks, wood);
   p.QuarterPipe(PLUS_Z, -2950, -3500, 3500, 350, p.Mat(5, {220, 230, 240}), wall, stone,
                 p.Mat(3, {255, 255, 255}, SURF_LIP));
+  // Five buoys on the sand to grind.
+  const Material buoy = p.Mat(4, {255, 200, 120});
+  for (const auto& b : {std::pair{-3500.0, 1000.0}, {-300.0, 1000.0}, {1500.0, 600.0}, {-3500.0, -2200.0},
+                        {0.0, -2200.0}})
+    p.CountObject(b.first, b.second, b.first + 300, b.second + 80, 70, true, buoy, buoy);
   Basics(p, {-3500, -150, -500}, PLUS_X, {-3000, 0, -2000}, {2900, -150, 2500}, "de_pier", 3500);
   Pickups(p, {{-3000, -150, -500}, {-2500, -150, -500}, {-900, -150, -500}, {-500, -150, -500}, {1000, -150, -500}},
           {{-1500, 300, 1500}, {1050, -700, 1850}, {2900, -150, 2000}, {-3000, 0, 2000}, {3000, 0, -2000}},
@@ -271,7 +288,7 @@ Park Rampengrund() {
 }
 
 // ---- Old Town: cobbles, three canals to jump, a bridge with its rail, a
-// fountain square, an arcade and a gate.
+// fountain square with a shop window, an arcade and a gate.
 Park OldTown() {
   Look look;
   look.textures = {{PAT_COBBLE, {90, 85, 80}, {200, 190, 175}}, {PAT_BRICK, {120, 80, 50}, {220, 170, 120}},
@@ -310,6 +327,14 @@ Park OldTown() {
   p.Block(2200, 2600, 2400, 2800, 500, stone, wall);
   p.Block(1200, 2600, 2400, 2800, 500, brick, wall, 0, 380);
   p.QuarterPipe(MINUS_Z, 3950, -3000, 0, 350, stone, wall, brick, p.Mat(3, {255, 255, 255}, SURF_LIP));
+  // A shop window on the square, to ride through.
+  p.Window(-2200, -700, -320, 330, p.Mat(1, {230, 190, 150}), {170, 215, 245});
+  p.Restart("de_window", -2800, 0, -510, PLUS_X);
+  // Five lamp plinths to grind.
+  const Material lamp = p.Mat(3, {250, 240, 200});
+  for (const auto& l : {std::pair{-2000.0, 500.0}, {1700.0, 500.0}, {-1200.0, -3600.0}, {2000.0, 2300.0},
+                        {-2500.0, 3000.0}})
+    p.CountObject(l.first, l.second, l.first + 300, l.second + 80, 70, true, lamp, lamp);
   Basics(p, {0, 0, -3300}, PLUS_Z, {-1500, 0, -3300}, {0, -110, 650}, "de_fountain", 4000);
   Pickups(p, {{-2000, 0, -1000}, {-1500, 0, -700}, {-1000, 0, -400}, {-500, 0, -100}, {0, 0, 200}},
           {{0, -100, -1750}, {2750, 0, -1300}, {-3150, -60, 0}, {1800, 0, 3400}, {3500, 0, 3500}},
@@ -445,9 +470,10 @@ Park Hill() {
   // Curbs on the landings and cones down the slope.
   p.Block(-1300, -2900, -900, -2100, 1230, curb, curb, 32, 1200);
   p.Block(-1300, 1100, -900, 1900, 630, curb, curb, 32, 600);
+  // The slalom's five cone bars down the first slope, to grind.
   for (int i = 0; i < 5; i++) {
-    const double z = -5500 + 600 * i, h = 1800 - (z + 6000) * 0.2;
-    p.Block(-700 + 300 * (i % 2), z, -620 + 300 * (i % 2), z + 80, h + 60, cone, cone, 0, h - 20);
+    const double z = -5500 + 600 * i, h = 1800 - (z + 6000) * 0.2, low = 1800 - (z + 300 + 6000) * 0.2;
+    p.CountObject(-700 + 300 * (i % 2), z, -640 + 300 * (i % 2), z + 300, h + 60, false, cone, cone, low - 10);
   }
   Basics(p, {0, -1800 + 40, -5700}, PLUS_Z, {-600, -1800 + 40, -5700}, {0, -600, 1500}, "de_landing", 3000);
   Pickups(p, {{-800, -1250, -2500}, {-400, -1250, -2100}, {0, -650, 1200}, {400, -650, 1800}, {0, 0, 5500}},
@@ -486,6 +512,11 @@ Park SkatePark() {
   Funbox(p, 300, -3000, 1300, -2400, 130, true, wood, side, ramp);
   p.Gap(AcrossX(300, 1300, -3390, -530, -130), AcrossX(300, 1300, -2010, -530, -130), 2710);
   p.Block(-1200, -600, -300, -500, 60, metal, p.Mat(4), 4 | 8);
+  // Five flag boxes to grind.
+  const Material flag = p.Mat(5);
+  for (const auto& f : {std::pair{2600.0, 2000.0}, {2600.0, 3000.0}, {-3500.0, 2000.0}, {-1000.0, -1500.0},
+                        {800.0, -500.0}})
+    p.CountObject(f.first, f.second, f.first + 300, f.second + 80, 70, true, flag, flag);
   Basics(p, {0, 0, -3400}, PLUS_Z, {-600, 0, -3400}, {2700, -250, -500}, "de_deck", 4000);
   Pickups(p, {{-1000, 0, -2000}, {-500, 0, -2000}, {0, 0, -2000}, {500, 0, -1500}, {1000, 0, -1500}},
           {{0, 0, 2700}, {-2800, 0, -1200}, {2700, -250, -500}, {800, -130, -2700}, {3500, 0, 3500}},
@@ -527,6 +558,10 @@ Park Warehouse() {
   // Rafters overhead and a quarter pipe against the -x wall.
   for (int i = 0; i < 4; i++) p.Block(-3950 + 2000 * i, -2950, -3750 + 2000 * i, 2950, 1450, metal, metal, 0, 1350);
   p.QuarterPipe(PLUS_X, -3950, -2800, 1800, 450, ramp, crateSide, metal, p.Mat(4, {255, 255, 255}, SURF_LIP));
+  // Five loose crates to grind.
+  for (const auto& c : {std::pair{2800.0, -2000.0}, {2800.0, -500.0}, {2800.0, 1000.0}, {2000.0, 1600.0},
+                        {-3300.0, -2800.0}})
+    p.CountObject(c.first, c.second, c.first + 300, c.second + 80, 90, true, crate, crateSide);
   Basics(p, {0, 0, -2500}, PLUS_Z, {500, 0, -2500}, {0, -250, 2500}, "de_dock", 4000);
   Pickups(p, {{-2000, 0, 1500}, {-1000, 0, 1500}, {0, -250, 2500}, {1000, 0, 1500}, {2000, 0, 1500}},
           {{-2650, -200, -2050}, {-450, -260, -450}, {1750, -320, 950}, {3500, -250, 2500}, {-3500, 0, -2500}},
@@ -543,7 +578,7 @@ std::vector<CareerParkFiles> CareerParks_Build() {
   std::vector<CareerParkFiles> out;
   for (const auto& build : builders) {
     Park p = build();
-    out.push_back({p.Name(), p.PsxBytes(), p.TrgBytes(), p.FaceCount()});
+    out.push_back({p.Name(), p.PsxBytes(), p.TrgBytes(), p.FaceCount(), p.GapIds(), p.CountObjects()});
   }
   return out;
 }

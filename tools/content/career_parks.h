@@ -12,6 +12,8 @@ struct CareerParkFiles {
   std::string name;  // data/<name>.psx and data/<name>.trg
   std::vector<uint8_t> psx, trg;
   int32_t faces = 0;
+  std::vector<uint16_t> gaps;  // the gap ids its trigger file uses
+  int counts = 0;              // objects of the level's count goal
 };
 
 // Every career park, built in memory; throws on a layout the formats cannot hold.

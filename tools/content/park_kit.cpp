@@ -6,6 +6,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "tools/content/script_asm.h"
+
 namespace pkit {
 namespace {
 
@@ -284,6 +286,12 @@ int32_t Park::FaceCount() const {
   int32_t n = 0;
   for (const psxw::Model& m : f_.models) n += int32_t(m.faces.size());
   return n;
+}
+
+std::vector<uint16_t> Park::GapIds() const {
+  std::vector<uint16_t> ids;
+  for (const auto& g : gaps_) ids.push_back(std::get<2>(g));
+  return ids;
 }
 
 void Park::Floor(const Material& m, const std::vector<Rect>& holes,
@@ -627,6 +635,49 @@ void Park::RailGap(P from, P to, uint16_t id) {
   Gap(plane(a), plane(b), id);
 }
 
+void Park::Window(double x, double z0, double z1, double height, const Material& frameLook, Rgb glass) {
+  constexpr uint16_t BREAKABLE = 0x0008;
+  constexpr double f = 40, gap = 120;
+  const double zm = (z0 + z1) / 2, top = -height, in0 = -f, in1 = top + f;
+  const Material wood{frameLook.tex, frameLook.tint, uint16_t(frameLook.surface | SURF_WALL | BREAKABLE)};
+  const P faces[2] = {{1, 0, 0}, {-1, 0, 0}};
+  Mesh m;
+  // The glass first, so that its faces break into shards before the frame's.
+  for (const P& out : faces)
+    for (auto [za, zb] : {std::pair{z0 + f, zm}, {zm, z1 - f}})
+      m.Clear({x, in0, za}, {x, in0, zb}, {x, in1, za}, {x, in1, zb}, out, glass, uint16_t(SURF_WALL | BREAKABLE));
+  for (const P& out : faces) {
+    m.Quad({x, 0, z0}, {x, 0, z0 + f}, {x, top, z0}, {x, top, z0 + f}, out, wood);
+    m.Quad({x, 0, z1 - f}, {x, 0, z1}, {x, top, z1 - f}, {x, top, z1}, out, wood);
+    m.Quad({x, in1, z0 + f}, {x, in1, z1 - f}, {x, top, z0 + f}, {x, top, z1 - f}, out, wood);
+    m.Quad({x, 0, z0 + f}, {x, 0, z1 - f}, {x, in0, z0 + f}, {x, in0, z1 - f}, out, wood);
+  }
+  const uint32_t model = next_++;
+  const size_t at = f_.models.size();
+  Add(m, model);
+  f_.models[at].flags |= 0x0002;  // breaks whole
+  Mesh trigger;
+  for (double tx : {x + gap, x - gap})
+    trigger.Quad({tx, 0, z0}, {tx, 0, z1}, {tx, top, z0}, {tx, top, z1}, {tx > x ? 1.0 : -1.0, 0, 0},
+                 Hidden(SURF_TRIGGER));
+  const uint32_t planes = next_++;
+  Add(trigger, planes);
+  windows_.push_back({model, planes});
+}
+
+void Park::CountObject(double x0, double z0, double x1, double z1, double h, bool alongX, const Material& top,
+                       const Material& side, double base) {
+  const uint32_t checksum = Block(x0, z0, x1, z1, h, top, side, 0, base);
+  const double xm = (x0 + x1) / 2, zm = (z0 + z1) / 2;
+  RailChain c;
+  c.points = alongX ? std::vector<P>{{x0 + 20, -h, zm}, {x1 - 20, -h, zm}} : std::vector<P>{{xm, -h, z0 + 20}, {xm, -h, z1 - 20}};
+  c.terrain = 1;
+  c.closed = false;
+  c.count = int(counts_.size());
+  rails_.push_back(c);
+  counts_.push_back({checksum, {xm, -h - 100, zm}});
+}
+
 void Park::TrickObject(uint32_t modelChecksum, bool goalObject) { trickObs_.push_back({modelChecksum, goalObject}); }
 
 void Park::Restart(const std::string& name, double x, double y, double z, Dir heading) {
@@ -705,7 +756,9 @@ std::vector<uint8_t> Park::TrgBytes() {
   const uint32_t sky = look_.sky;
   const uint32_t fog = ((sky & 0xFF) << 16) | (sky & 0xFF00) | ((sky >> 16) & 0xFF);
   auto autoexec = [&](uint32_t s, uint32_t fg) {
-    return CommandList().SpoolEnvironment(name_).SetRestart("start").SetSkyColour(s).SetDrawDistance(fg).SetFog(
+    CommandList list;
+    for (const std::string& m : spools_) list.SpoolModel(m);
+    return list.SpoolEnvironment(name_).SetRestart("start").SetSkyColour(s).SetDrawDistance(fg).SetFog(
         0, look_.fogStart, look_.fogRange);
   };
   t.Add(AutoexecNode(autoexec(sky, fog)));
@@ -726,9 +779,23 @@ std::vector<uint8_t> Park::TrgBytes() {
   }
   if (start == 0xFFFF) throw std::invalid_argument("a park without a start restart");
   for (uint32_t pit : pits_) t.Add(CommandPointNode({start}, pit, CommandList().KILLVESK()));
+  for (const auto& [model, planes] : windows_) {
+    const uint16_t window = t.Add(PulseTriggerNode({}, model));
+    t.Add(CommandPointNode({window}, planes, CommandList().SendShatter()));
+  }
   for (const auto& [a, b, id] : gaps_) {
     t.Add(CommandPointNode({}, a, CommandList().Gap(b, id)));
     t.Add(CommandPointNode({}, b, CommandList().Gap(0, id)));
+  }
+  // Count objects: the goal object, then the script object its pulse makes.
+  std::vector<uint16_t> goalObs;
+  for (const Count& c : counts_) {
+    const uint16_t ob = t.Count();
+    goalObs.push_back(ob);
+    t.Add(TrickObNode({uint16_t(ob + 1)}, c.checksum, CommandList(), NODE_GOALOB));
+    constexpr uint16_t ADVANCE_COUNT = 0x42C0;
+    t.Add(ObjectNode(203, {}, {FLAG_ACTIVE}, V(c.at),
+                     sasm::ObjectRecord(0, 0, 0, sasm::Script().Cmd(ADVANCE_COUNT, {0}).Label(0).Wait(600).Goto(0))));
   }
   for (const RailChain& c : rails_) {
     const uint16_t first = t.Count();
@@ -736,6 +803,7 @@ std::vector<uint8_t> Park::TrgBytes() {
       std::vector<uint16_t> links;
       if (i + 1 < c.points.size()) links.push_back(uint16_t(first + i + 1));
       else if (c.closed) links.push_back(first);
+      if (i == 0 && c.count >= 0) links.push_back(goalObs[size_t(c.count)]);
       if (longRails_)
         t.Add(RailNode(links, V(c.points[i]), {0, 0, 0, c.terrain}));
       else
@@ -746,6 +814,14 @@ std::vector<uint8_t> Park::TrgBytes() {
   for (const auto& [type, at] : pickups_) t.Add(PickupNode(type, {}, V(at), 1, BOB, FOREVER));
   for (const auto& [sum, goal] : trickObs_) t.Add(TrickObNode({}, sum, CommandList(), goal ? NODE_GOALOB : NODE_TRICKOB));
   for (const auto& [at, kind, framing] : cameras_) t.Add(CameraPointNode({}, V(at), kind, framing));
+  // Each car links to the first node of its road, each road node to the next.
+  for (const auto& [type, road] : cars_) {
+    const uint16_t first = uint16_t(t.Count() + 1);
+    const uint16_t n = uint16_t(road.size());
+    t.Add(ObjectNode(type, {first}, {FLAG_CREATE_AT_START, FLAG_ACTIVE}, V(road[0]),
+                     sasm::ObjectRecord(0, 0, 0, sasm::Script())));
+    for (uint16_t i = 0; i < n; i++) t.Add(MarkerNode({uint16_t(first + (i + 1) % n)}, V(road[i])));
+  }
   return t.Write();
 }
 

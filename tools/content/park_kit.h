@@ -147,6 +147,17 @@ class Park {
   void Gap(const Plane& from, const Plane& to, uint16_t id);
   // A gap along a rail's straight between two of its points.
   void RailGap(P from, P to, uint16_t id);
+  // A window standing across x at `x` over z0..z1: a frame round two glass
+  // panes that break whole when ridden through (trigger planes before it on
+  // both sides send the shatter).
+  void Window(double x, double z0, double z1, double height, const Material& frame, Rgb glass);
+  // An object of the level's count goal (bells, hydrants, buoys...): a block
+  // with a rail along the middle of its top, along x or z. Grinding it in a
+  // career game hits its goal object, whose pulse makes a script object that
+  // advances the goal's counter once.
+  void CountObject(double x0, double z0, double x1, double z1, double h, bool alongX, const Material& top,
+                   const Material& side, double base = 0);
+  int CountObjects() const { return int(counts_.size()); }
   // A trick object naming a model (a goal object: a scripted count's target).
   void TrickObject(uint32_t modelChecksum, bool goalObject = false);
 
@@ -155,6 +166,10 @@ class Park {
   void Letters(const std::vector<P>& at);  // five, in S-K-A-T-E order
   void Pickup(int16_t type, P at);
   void CameraPoint(P at, int16_t kind, int16_t framing);
+  // A model file the level spools at its start (e.g. a car's).
+  void SpoolModel(const std::string& name) { spools_.push_back(name); }
+  // A car object (types 213..220) driving a closed road of marker nodes.
+  void Car(int16_t type, const std::vector<P>& road) { cars_.push_back({type, road}); }
 
   // The goal-item model (a small emblem of `look`) kept in the environment file.
   void GoalItemModel(uint32_t checksum, int shape, Rgb colour);
@@ -166,6 +181,8 @@ class Park {
   void SetLongRails(bool on) { longRails_ = on; }
   uint32_t NextChecksum() { return next_++; }
   int32_t FaceCount() const;
+  // The gap ids of the park's gaps, in the order they were added.
+  std::vector<uint16_t> GapIds() const;
 
  private:
   void Add(const Mesh& mesh, uint32_t checksum);
@@ -183,6 +200,7 @@ class Park {
   };
   std::vector<RestartDef> restarts_;
   std::vector<uint32_t> pits_;
+  std::vector<std::pair<uint32_t, uint32_t>> windows_;  // model, trigger planes
   uint32_t next_;
   bool longRails_ = false;
   std::vector<psxw::Model> extraModels_;
@@ -192,10 +210,18 @@ class Park {
     std::vector<P> points;
     uint16_t terrain;
     bool closed;
+    int count = -1;  // the count object whose goal object its first node names
   };
+  struct Count {
+    uint32_t checksum;
+    P at;
+  };
+  std::vector<Count> counts_;
   std::vector<RailChain> rails_;
   std::vector<std::pair<int16_t, P>> pickups_;
   std::vector<std::tuple<P, int16_t, int16_t>> cameras_;
+  std::vector<std::string> spools_;
+  std::vector<std::pair<int16_t, std::vector<P>>> cars_;
 };
 
 }  // namespace pkit
