@@ -437,6 +437,7 @@ void Main_StartLevel() {
     s->mVel = {0, 0, 0};
   }
   Front_ClearUnplugTimer();
+  if (TrickObDisco) TrickOb_ProcessAll();
 }
 
 void Main_InitLevelObjects() {

@@ -7,6 +7,7 @@
 
 #include "game/engine/pad.h"
 #include "game/world/bit.h"
+#include "game/world/trickob.h"
 #include "pc/touchpad.h"
 #include "pc/wingl.h"
 #include "tests/support/level_run.h"
@@ -85,6 +86,41 @@ TEST(LaunchRun, NoParticleOutlivesTheGame) {
     EXPECT_EQ(LiveBitCount, 0) << mode;
     EXPECT_EQ(BitBytesInUse, 0) << mode;
   }
+}
+
+}  // namespace
+
+namespace {
+
+int32_t TaggedTrickObs() {
+  int32_t n = 0;
+  for (const CTrickOb* t = TrickObList; t != nullptr && n < 10000; t = t->mNext) n += t->mTagged ? 1 : 0;
+  return n;
+}
+
+// With the disco flag set, every level pass starts with the trick objects
+// tagged by the disco pass.
+TEST(LaunchRun, TheDiscoPassTagsTheTrickObjectsAtTheLevelStart) {
+  levelrun::Program program;
+  struct Pass {
+    int32_t passes = 0, taggedAtStart = -1;
+  };
+  static Pass pass;
+  pass = Pass{};
+  Main_SetFrameHook([](int32_t frame) {
+    if (frame == 0) {
+      if (++pass.passes == 2) pass.taggedAtStart = TaggedTrickObs();
+      // The first pass sets the flag, then asks for the level again.
+      if (pass.passes == 1) TrickObDisco = 1;
+    }
+    if (pass.passes == 1 && frame == 5) EndCode = ENDCODE_TWEAKJUMP;
+  });
+  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, 20);
+  Main_SetFrameHook(nullptr);
+  TrickObDisco = 0;
+  ASSERT_EQ(rc, 0);
+  ASSERT_GE(pass.passes, 2);
+  EXPECT_GT(pass.taggedAtStart, 0);
 }
 
 }  // namespace
