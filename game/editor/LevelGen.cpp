@@ -311,7 +311,8 @@ void LevelGen_ReadThemeTriggers(LevelGenerator* g, const char* name) {
       const int32_t next = Rail_GetNextNode(cur);
       RailPoint* p = RailPoint_New((pos.x >> 12) - src->mPos[0], (pos.y >> 12) - src->mPos[1],
                                    (pos.z >> 12) - src->mPos[2], Rail_GetNodeFlags(cur), 0);
-      RailString_AddPoint(s, p, next == i ? 1 : 0);
+      // Node 0 as the next node means none, even for a rail that starts there.
+      RailString_AddPoint(s, p, next != 0 && next == i ? 1 : 0);
       if (next == 0 || next == i) break;
       cur = next;
       if (steps + 1 == nodes) ZV_ASSERT(0, "rail from node %d does not end", int(i));

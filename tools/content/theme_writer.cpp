@@ -137,6 +137,8 @@ psxw::File Walls(int32_t theme, int32_t sizeIndex) {
 
 std::vector<uint8_t> Triggers(int32_t theme) {
   trgw::File t;
+  // Node 0 stays no rail: the rail walk reads a next node of 0 as none.
+  t.Add(trgw::MarkerNode({}, {0, 0, 0}));
   uint16_t kind = 13;
   for (int32_t id = 0; id < THEME_MODELS; id++) {
     const Shape s = ShapeOf(id);
