@@ -76,7 +76,7 @@ void Editor_FreeZeroed(void* p) {
 }
 
 void Editor_AllocParkMap() {
-  ZV_ASSERT(ParkMap.mState == 0, "map already in memory");
+  EDITOR_CHECK(ParkMap.mState == 0, "map already in memory");
   if (ParkMap.mGridTab == nullptr) {
     // Heap blocks are 4-aligned; the pointers need their own alignment.
     ParkMap.mGridTabBlock = Mem_Alloc(sizeof(ParkCell*) * PARK_ROWS_MAX + 4, 1, 1);
@@ -96,7 +96,7 @@ void Editor_AllocParkMap() {
 }
 
 void Editor_FreeParkMap() {
-  ZV_ASSERT(ParkMap.mState != 0, "map already freed");
+  EDITOR_CHECK(ParkMap.mState != 0, "map already freed");
   Mem_Free(ParkMap.mCells);
   Mem_Free(ParkMap.mGridTabBlock);
   ParkMap.mGridTabBlock = nullptr;
@@ -152,8 +152,8 @@ constexpr int32_t IMAGE_TAIL = PARK_GAPS * IMAGE_GAP_BYTES + 8 * 8;  // 424
 }  // namespace
 
 int32_t LevelGen_ResetParkMap(int32_t clear) {
-  ZV_ASSERT(ParkMap.mCells != nullptr && ParkMap.mGridTab != nullptr, "level map memory has not been allocated");
-  ZV_ASSERT(ParkMap.mGaps != nullptr, "gap table has not been allocated");
+  EDITOR_CHECK(ParkMap.mCells != nullptr && ParkMap.mGridTab != nullptr, "level map memory has not been allocated");
+  EDITOR_CHECK(ParkMap.mGaps != nullptr, "gap table has not been allocated");
   if (ParkMap.mCells != nullptr && ParkMap.mGridTab != nullptr) {
     for (int32_t r = 0; r < PARK_ROWS_MAX; r++)
       ParkMap.mGridTab[r] = r < GridHeight ? ParkMap.mCells + r * GridWidth : nullptr;

@@ -3,6 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/debug.h"
+
+// A check that costs nothing while it holds (the assert report records its
+// source site on every call); the editor's loops run it per face and point.
+#define EDITOR_CHECK(cond, ...)                 \
+  do {                                          \
+    if (!(cond)) ZV_ASSERT(0, __VA_ARGS__);     \
+  } while (0)
+
 constexpr int PARK_NAME_SIZE = 32;
 extern char ParkName[PARK_NAME_SIZE];
 // 1 while ParkName is the default name.

@@ -1,5 +1,7 @@
 #include "game/editor/FaceRemoval.h"
 
+#include "game/editor/EditorGlobal.h"
+
 #include <cstdlib>
 #include <initializer_list>
 
@@ -99,7 +101,7 @@ bool FaceRemoval_Overflowed() { return Overflow; }
 int32_t FaceRemoval_PointsTaken() { return Taken; }
 
 OutlinePoint* FaceRemoval_NewPoint() {
-  ZV_ASSERT(Pool != nullptr, "buffer for FP objects doesn't exist");
+  EDITOR_CHECK(Pool != nullptr, "buffer for FP objects doesn't exist");
   if (Pool == nullptr) return nullptr;
   if (Taken >= OUTLINE_POOL_SAFE) Overflow = true;
   if (Taken >= OUTLINE_POOL_POINTS) return nullptr;
@@ -128,6 +130,13 @@ int32_t FaceRemoval_IntersectSegments(OutlinePoint* p, OutlinePoint* q, OutlineP
   OutlinePoint* p1 = p->mNext;
   OutlinePoint* q1 = q->mNext;
   if (p1 == nullptr || q1 == nullptr) return 0;
+  // Segments whose boxes are apart neither cross nor overlap.
+  auto lo = [](int32_t a, int32_t b) { return a < b ? a : b; };
+  auto hi = [](int32_t a, int32_t b) { return a > b ? a : b; };
+  if (hi(p->mAlong, p1->mAlong) < lo(q->mAlong, q1->mAlong) || hi(q->mAlong, q1->mAlong) < lo(p->mAlong, p1->mAlong) ||
+      hi(p->mHeight, p1->mHeight) < lo(q->mHeight, q1->mHeight) ||
+      hi(q->mHeight, q1->mHeight) < lo(p->mHeight, p1->mHeight))
+    return 0;
   const int64_t c1 = Cross(p, p1, q), c2 = Cross(p, p1, q1), c3 = Cross(q, q1, p), c4 = Cross(q, q1, p1);
   int32_t n = 0;
   if (c1 == 0 && c2 == 0 && c3 == 0 && c4 == 0) {
@@ -147,8 +156,8 @@ int32_t FaceRemoval_IntersectSegments(OutlinePoint* p, OutlinePoint* q, OutlineP
                       int64_t(p1->mHeight - p->mHeight) * (q->mAlong - p->mAlong);
   const int64_t den = int64_t(p1->mHeight - p->mHeight) * (q1->mAlong - q->mAlong) -
                       int64_t(p1->mAlong - p->mAlong) * (q1->mHeight - q->mHeight);
-  ZV_ASSERT(num > -0x2000000 && num < 0x2000000, "overflow!!!!!");
-  ZV_ASSERT(den != 0, "underflow!!!!!");
+  EDITOR_CHECK(num > -0x2000000 && num < 0x2000000, "overflow!!!!!");
+  EDITOR_CHECK(den != 0, "underflow!!!!!");
   // The fraction divides by den >> 4: nearly parallel segments (|den| below
   // 16) would divide by zero, so they are taken as not crossing.
   if (den > -16 && den < 16) return 0;

@@ -88,6 +88,45 @@ OutlinePoint* BuildOutline(const GenModel* m, const GenFace* face) {
   }
   return pts[0];
 }
+
+// Along and height range and the plane of a face's outline: min along,
+// max along, min height, max height, plane of the first corner.
+void FaceBox(const GenModel* m, const GenFace* face, int32_t box[5]) {
+  const WallFace* w = face->mSource;
+  for (int32_t k = 0; k < w->mCorners && k < 4; k++) {
+    const int32_t a = w->mCorner[k][0], h = m->mY + w->mCorner[k][1], c = w->mCorner[k][2];
+    int32_t along, plane;
+    switch (face->mFacing) {
+      case 0: along = m->mZ - a; plane = m->mX - c; break;
+      case 1: along = m->mX - a; plane = m->mZ + c; break;
+      case 2: along = m->mZ + a; plane = m->mX + c; break;
+      default: along = m->mX + a; plane = m->mZ - c; break;
+    }
+    if (k == 0) {
+      box[0] = box[1] = along;
+      box[2] = box[3] = h;
+      box[4] = plane;
+    } else {
+      if (along < box[0]) box[0] = along;
+      if (along > box[1]) box[1] = along;
+      if (h < box[2]) box[2] = h;
+      if (h > box[3]) box[3] = h;
+    }
+  }
+}
+
+// The outline's area straight from the face's corners (turning and moving
+// the outline leaves it unchanged).
+int32_t CornerArea(const WallFace* w) {
+  int64_t sum = 0;
+  const int32_t n = w->mCorners < 4 ? w->mCorners : 4;
+  for (int32_t k = 0; k < n; k++) {
+    const int32_t j = (k + 1) % n;
+    sum += int64_t(w->mCorner[k][0]) * w->mCorner[j][1] - int64_t(w->mCorner[j][0]) * w->mCorner[k][1];
+  }
+  const int64_t half = sum >> 1;
+  return int32_t(half < 0 ? -half : half);
+}
 }  // namespace
 
 void* Editor_NewObject(uint32_t size) { return Editor_NewZeroed(size); }
@@ -97,7 +136,7 @@ void* Editor_NewObject(uint32_t size) { return Editor_NewZeroed(size); }
 void GenObjs_ResetFaceBlocks(int32_t firstUse) {
   for (int32_t b = 0; b < FACE_BLOCKS; b++) {
     if (FaceBlocks[b] == nullptr) continue;
-    ZV_ASSERT(firstUse || FaceBlocks[b]->mCount == 0 || b >= FaceBlockAt, "model face block still in use");
+    EDITOR_CHECK(firstUse || FaceBlocks[b]->mCount == 0 || b >= FaceBlockAt, "model face block still in use");
     FaceBlocks[b]->mCount = 0;
   }
   FaceBlockAt = 0;
@@ -146,7 +185,7 @@ void GenObjs_FreeFaceList() {
 }
 
 GenFace* GenObjs_TakeFace() {
-  ZV_ASSERT(FaceList != nullptr, "buffer for faces doesn't exist");
+  EDITOR_CHECK(FaceList != nullptr, "buffer for faces doesn't exist");
   if (FaceList == nullptr) return nullptr;
   for (int32_t k = 1; k <= GEN_FACE_ENTRIES; k++) {
     const int32_t i = (FaceListLast + k) % GEN_FACE_ENTRIES;
@@ -192,7 +231,7 @@ void GenObjs_BuildModelFaces(SourceRecord* r, const uint8_t* model, int32_t inde
   r->mHeight = ey / PARK_LEVEL_UNITS + (ey % PARK_LEVEL_UNITS > 166 ? 1 : 0);
   if (r->mHeight < 1 || !(r->mFlags & PIECE_RISER)) r->mHeight = 1;
   r->mRealHeight = (ey + 166) / PARK_LEVEL_UNITS;
-  ZV_ASSERT(r->mRealHeight >= 0, "realHCell not set for model");
+  EDITOR_CHECK(r->mRealHeight >= 0, "realHCell not set for model");
   if (r->mRealHeight < 0) r->mRealHeight = 0;
   r->mEdge[0] = Clamp16(-minX);
   r->mEdge[1] = int16_t(maxX);
@@ -214,7 +253,7 @@ void GenObjs_BuildModelFaces(SourceRecord* r, const uint8_t* model, int32_t inde
       return;
     }
     const uint16_t flags = U16(face);
-    ZV_ASSERT(!((flags & 0x20) && !(flags & 0x01)), "tiling should not be set for face");
+    EDITOR_CHECK(!((flags & 0x20) && !(flags & 0x01)), "tiling should not be set for face");
     int32_t c[4][3];
     bool ok = true;
     for (int32_t k = 0; k < 4; k++) {
@@ -285,7 +324,7 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
     m->mFaceCount++;
   }
   m->mIsFiller = uint8_t(EditorPieces_IsFixedPiece(record->mId));
-  ZV_ASSERT(record->mRealHeight >= 0, "realHCell not set for model");
+  EDITOR_CHECK(record->mRealHeight >= 0, "realHCell not set for model");
   m->mFlags |= GENMODEL_CHANGED;
   return m;
 }
@@ -311,17 +350,30 @@ void GenObjs_RestoreFaces(GenModel* model) {
 }
 
 void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side) {
-  ZV_ASSERT(m1 != nullptr, "model1 is NULL");
-  ZV_ASSERT(m2 != nullptr, "model2 is NULL");
-  ZV_ASSERT(f1 != nullptr, "face1 is NULL");
-  ZV_ASSERT(f2 != nullptr, "face2 is NULL");
+  EDITOR_CHECK(m1 != nullptr, "model1 is NULL");
+  EDITOR_CHECK(m2 != nullptr, "model2 is NULL");
+  EDITOR_CHECK(f1 != nullptr, "face1 is NULL");
+  EDITOR_CHECK(f2 != nullptr, "face2 is NULL");
   if (!m1 || !m2 || !f1 || !f2) return;
-  ZV_ASSERT(f1->mSource != nullptr && f2->mSource != nullptr, "source face not defined");
+  EDITOR_CHECK(f1->mSource != nullptr && f2->mSource != nullptr, "source face not defined");
   if (!f1->mSource || !f2->mSource) return;
   FaceRemoval_Reset();
   f1->mFacing = uint8_t(GenObjs_Facing(f1->mSource->mSideCode, m1->mRotation));
   f2->mFacing = uint8_t(GenObjs_Facing(f2->mSource->mSideCode, m2->mRotation));
   if (f1->mFacing != side || f2->mFacing != (side ^ 2)) return;
+  // Faces apart (planes more than a unit apart, or outlines that do not
+  // meet) share nothing: the same result as clipping them, without it.
+  int32_t box1[5], box2[5];
+  FaceBox(m1, f1, box1);
+  FaceBox(m2, f2, box2);
+  if (std::abs(box1[4] - box2[4]) > 1 || box1[1] + 4 < box2[0] || box2[1] + 4 < box1[0] || box1[3] + 4 < box2[2] ||
+      box2[3] + 4 < box1[2]) {
+    if (f1->mArea == AREA_UNMEASURED) f1->mArea = CornerArea(f1->mSource);
+    if (f2->mArea == AREA_UNMEASURED) f2->mArea = CornerArea(f2->mSource);
+    if (!(f1->mArea > 300 && f1->mArea > (f1->mArea >> 5))) f1->mVisible = 0;
+    if (f2->mArea < 301 || f2->mArea <= (f2->mArea >> 5)) f2->mVisible = 0;
+    return;
+  }
   OutlinePoint* o1 = BuildOutline(m1, f1);
   OutlinePoint* o2 = BuildOutline(m2, f2);
   if (o1 == nullptr || o2 == nullptr || FaceRemoval_Overflowed()) return;
@@ -343,8 +395,8 @@ void GenObjs_AddNeighbour(GenModel* model) {
   const bool sunken = model->mSource->mFlags & PIECE_SUNKEN;
   for (int32_t i = 0; i < model->mNeighbourCount && i < GEN_MAX_NEIGHBOURS; i++) {
     GenModel* n = model->mNeighbours[i];
-    ZV_ASSERT(n != nullptr, "null pointer in neighbor");
-    ZV_ASSERT(n != model, "model references itself as neighbor");
+    EDITOR_CHECK(n != nullptr, "null pointer in neighbor");
+    EDITOR_CHECK(n != model, "model references itself as neighbor");
     if (n == nullptr || n == model || n->mSource == nullptr) continue;
     if ((n->mSource->mFlags & PIECE_FREE_STANDING) || n->mIsFiller) continue;
     if (!((model->mFlags | n->mFlags) & GENMODEL_CHANGED)) continue;
@@ -412,6 +464,8 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
   const int32_t theme = GenerateThemeNumber;
   const uint8_t* face = FirstFace(src);
   uint8_t* out = dest + head;
+  int16_t lit[256];
+  for (int16_t& l : lit) l = -1;
   int32_t written = 0;
   for (int32_t i = 0; i < nf; i++) {
     const int32_t len = U16(face + 2);
@@ -432,8 +486,12 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
     const int32_t corners = (flags & 0x10) ? 3 : 4;
     for (int32_t k = 0; k < corners; k++) {
       const int32_t v = out[4 + k] < nv ? out[4 + k] : 0;
-      const uint8_t* vp = dest + MODEL_HEADER + 8 * v;
-      out[8 + k] = GenObjs_LightCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+      // Faces share their corners: each vertex is lit once.
+      if (v < 256 && lit[v] < 0) {
+        const uint8_t* vp = dest + MODEL_HEADER + 8 * v;
+        lit[v] = GenObjs_LightCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+      }
+      out[8 + k] = uint8_t(lit[v < 256 ? v : 0]);
     }
     out += len;
     written++;
@@ -453,13 +511,13 @@ void GenObjs_BuildWireModel(GenModel* model, int32_t on, GenModel* other, int32_
   if (model == nullptr || model->mSource == nullptr) return;
   if (model->mSource->mFlags & PIECE_SUNKEN) return;
   if (on) {
-    ZV_ASSERT(other != nullptr, "wire_model is NULL");
+    EDITOR_CHECK(other != nullptr, "wire_model is NULL");
     if (other == nullptr) return;
   }
   uint8_t* written = model->mWritten;
   if (written == nullptr) return;
   const uint8_t* src = model->mSource->mModel;
-  ZV_ASSERT(U16(written + 6) == U16(src + 6), "NumFaces should equal num_source_faces");
+  EDITOR_CHECK(U16(written + 6) == U16(src + 6), "NumFaces should equal num_source_faces");
   if (U16(written + 6) != U16(src + 6)) return;
   const uint8_t* sface = FirstFace(src);
   uint8_t* wface = written + (FirstFace(src) - src);
@@ -503,7 +561,7 @@ void GenObjs_SetBrightness(GenModel* model, int32_t on, int32_t level) {
 
 void GenObjs_SetGapLine(GapPiece* piece, int32_t side, int32_t s, int32_t e) {
   if (piece == nullptr) return;
-  ZV_ASSERT(piece->mModel != nullptr, "model member of GapPiece not set");
+  EDITOR_CHECK(piece->mModel != nullptr, "model member of GapPiece not set");
   if (piece->mModel == nullptr) return;
   const GenModel* m = piece->mModel;
   piece->mSide = side;
@@ -705,8 +763,11 @@ uint8_t GenObjs_LightCorner(int32_t x, int32_t z) {
   for (int32_t i = 0; i < ParkLights.mCount && i < 8; i++) {
     const int64_t dx = x - ParkLights.mLights[i].mX, dz = z - ParkLights.mLights[i].mZ;
     const int64_t d = dx * dx + dz * dz;
-    int64_t index = d == 0 ? 1023 : (int64_t(ParkLights.mStrength) * 1024) / d;
-    if (index > 1023) index = 1023;
+    // strength x 1024 / d reaches 1023 for every d up to strength x 1024 / 1023.
+    const int64_t scaled = int64_t(ParkLights.mStrength) * 1024;
+    int64_t index = 1023;
+    if (d * 1023 > scaled)  // both fit 32 bits here: the narrower division is the quicker
+      index = scaled <= UINT32_MAX && d <= UINT32_MAX ? int64_t(uint32_t(scaled) / uint32_t(d)) : scaled / d;
     total += ParkLights.mRamp[index];
   }
   return uint8_t(ParkLights.mContrastTable[total < 255 ? total : 255]);
@@ -803,7 +864,7 @@ void RailString_FreePoints(RailString* s) {
 }
 
 void RailString_AddPoint(RailString* s, RailPoint* p, int32_t close) {
-  ZV_ASSERT(p != nullptr, "new point is NULL");
+  EDITOR_CHECK(p != nullptr, "new point is NULL");
   if (s == nullptr || p == nullptr) return;
   if (close && s->mFirst == nullptr) {
     ZV_ASSERT(0, "cannot make a loop");
@@ -821,9 +882,9 @@ void RailString_AddPoint(RailString* s, RailPoint* p, int32_t close) {
 }
 
 int32_t Countpoints(RailString* s) {
-  ZV_ASSERT(s != nullptr && s->mFirst != nullptr, "point list undefined in Countpoints()");
+  EDITOR_CHECK(s != nullptr && s->mFirst != nullptr, "point list undefined in Countpoints()");
   if (s == nullptr || s->mFirst == nullptr) return 0;
-  ZV_ASSERT(s->mFirst->mNext != nullptr, "In Countpoints(), not enough points in list");
+  EDITOR_CHECK(s->mFirst->mNext != nullptr, "In Countpoints(), not enough points in list");
   for (int32_t k = 0; k < 3; k++) {
     s->mMin[k] = 10000;
     s->mMax[k] = -10000;
@@ -837,16 +898,16 @@ int32_t Countpoints(RailString* s) {
     }
   }
   s->mCount = int32_t(v.size());
-  ZV_ASSERT(s->mCount >= 2, "not enough points in rail string, only %d", int(s->mCount));
+  EDITOR_CHECK(s->mCount >= 2, "not enough points in rail string, only %d", int(s->mCount));
   return s->mCount;
 }
 
 void RailString_Place(RailString* s, const RailString* src, int32_t x, int32_t y, int32_t z, int32_t rotation,
                       int32_t trickId) {
-  ZV_ASSERT(src != nullptr, "NULL rail string");
+  EDITOR_CHECK(src != nullptr, "NULL rail string");
   if (s == nullptr || src == nullptr) return;
-  ZV_ASSERT(src->mFirst != nullptr, "Empty rail string");
-  ZV_ASSERT(rotation >= 0 && rotation <= 3, "weird rotation");
+  EDITOR_CHECK(src->mFirst != nullptr, "Empty rail string");
+  EDITOR_CHECK(rotation >= 0 && rotation <= 3, "weird rotation");
   const std::vector<RailPoint*> v = Points(src);
   for (size_t i = 0; i < v.size(); i++) {
     int32_t rx, rz;
@@ -958,13 +1019,13 @@ int32_t GenObjs_FindSharedRun(RailPoint* x, RailPoint* y, int32_t xCount, int32_
 }
 
 int32_t GenObjs_JoinLoops(RailString* a, RailString* b) {
-  ZV_ASSERT(a && b && a->mLoop && b->mLoop, "both strings must be loops");
+  EDITOR_CHECK(a && b && a->mLoop && b->mLoop, "both strings must be loops");
   if (!a || !b || !a->mLoop || !b->mLoop) return 0;
-  ZV_ASSERT(a->mFirst && a->mFirst->mNext, "Source not a loop");
-  ZV_ASSERT(b->mFirst && b->mFirst->mNext, "Dest not a loop");
+  EDITOR_CHECK(a->mFirst && a->mFirst->mNext, "Source not a loop");
+  EDITOR_CHECK(b->mFirst && b->mFirst->mNext, "Dest not a loop");
   if (!a->mFirst || !a->mFirst->mNext || !b->mFirst || !b->mFirst->mNext) return 0;
-  ZV_ASSERT(a->mFirst->mNext != a->mFirst, "Source is loop of one");
-  ZV_ASSERT(b->mFirst->mNext != b->mFirst, "Dest is loop of one");
+  EDITOR_CHECK(a->mFirst->mNext != a->mFirst, "Source is loop of one");
+  EDITOR_CHECK(b->mFirst->mNext != b->mFirst, "Dest is loop of one");
   if (a->mFirst->mNext == a->mFirst || b->mFirst->mNext == b->mFirst) return 0;
   const std::vector<RailPoint*> pa = Points(a), pb = Points(b);
   for (RailPoint* q : pb) q->mShared = 0;
@@ -977,8 +1038,8 @@ int32_t GenObjs_JoinLoops(RailString* a, RailString* b) {
   if (!GenObjs_FindSharedRun(a->mFirst, b->mFirst, a->mCount, b->mCount, &aF, &aL, &bF, &bL) &&
       !GenObjs_FindSharedRun(b->mFirst, a->mFirst, b->mCount, a->mCount, &bF, &bL, &aF, &aL))
     return 0;
-  ZV_ASSERT(aF && bF, "No first to point found");
-  ZV_ASSERT(aL && bL, "No first from point found");
+  EDITOR_CHECK(aF && bF, "No first to point found");
+  EDITOR_CHECK(aL && bL, "No first from point found");
   if (!aF || !aL || !bF || !bL || aF == aL || bF == bL) return 0;
   DeleteBetween(aF, aL);
   DeleteBetween(bF, bL);
@@ -1047,7 +1108,7 @@ RailString* GenObjs_SplitSharedRun(RailString* s) {
 }
 
 int32_t GenObjs_JoinNonLoops(RailString* a, RailString* b) {
-  ZV_ASSERT(a && b && !a->mLoop && !b->mLoop, "both strings must be non-loops");
+  EDITOR_CHECK(a && b && !a->mLoop && !b->mLoop, "both strings must be non-loops");
   if (!HasPoints(a) || !HasPoints(b) || a->mLoop || b->mLoop) return 0;
   if (GenObjs_SamePoint(b->mFirst, a->mFirst) || GenObjs_SamePoint(LastPoint(b), LastPoint(a))) RailString_Reverse(b);
   RailPoint* aFirst = a->mFirst;
@@ -1058,8 +1119,8 @@ int32_t GenObjs_JoinNonLoops(RailString* a, RailString* b) {
   if (GenObjs_SamePoint(aFirst, bLast)) {
     RailPoint* aSecond = aFirst->mNext;
     RailPoint* bPrev = PointBefore(b, bLast);
-    ZV_ASSERT(aSecond != nullptr, "to next not defined");
-    ZV_ASSERT(bPrev != nullptr, "from last prev not defined");
+    EDITOR_CHECK(aSecond != nullptr, "to next not defined");
+    EDITOR_CHECK(bPrev != nullptr, "from last prev not defined");
     if (aSecond && bPrev && !GenObjs_SamePoint(bPrev, aSecond) && GenObjs_IsStraight(bPrev, bLast, aSecond, 2048)) {
       TakePlace(bLast, aFirst);
       FreePoint(aFirst);
@@ -1069,8 +1130,8 @@ int32_t GenObjs_JoinNonLoops(RailString* a, RailString* b) {
   } else if (GenObjs_SamePoint(bFirst, aLast)) {
     RailPoint* bSecond = bFirst->mNext;
     RailPoint* aPrev = PointBefore(a, aLast);
-    ZV_ASSERT(bSecond != nullptr, "to next not defined");
-    ZV_ASSERT(aPrev != nullptr, "to last prev not defined");
+    EDITOR_CHECK(bSecond != nullptr, "to next not defined");
+    EDITOR_CHECK(aPrev != nullptr, "to last prev not defined");
     if (bSecond && aPrev && !GenObjs_SamePoint(aPrev, bSecond) && GenObjs_IsStraight(aPrev, aLast, bSecond, 2048)) {
       TakePlace(aLast, bFirst);
       FreePoint(bFirst);
@@ -1093,7 +1154,7 @@ int32_t GenObjs_JoinNonLoops(RailString* a, RailString* b) {
 
 RailString* GenObjs_FindContinuation(RailString* a, RailString* b) {
   if (a == nullptr || b == nullptr || a->mLoop) return nullptr;
-  ZV_ASSERT(a->mCount >= 2, "not enough points in string");
+  EDITOR_CHECK(a->mCount >= 2, "not enough points in string");
   if (!HasPoints(a) || !HasPoints(b)) return nullptr;
   const std::vector<RailPoint*> pb = Points(b);
   RailPoint* m = nullptr;
@@ -1144,9 +1205,9 @@ RailString* GenObjs_FindContinuation(RailString* a, RailString* b) {
 
 int32_t GenObjs_KillString(RailString* s, RailString* frag, RailString** rest) {
   if (rest) *rest = nullptr;
-  ZV_ASSERT(HasPoints(s), "PointList not specified");
-  ZV_ASSERT(HasPoints(frag), "kill string PointList not specified");
-  ZV_ASSERT(frag == nullptr || !frag->mLoop, "kill string cannot be a loop");
+  EDITOR_CHECK(HasPoints(s), "PointList not specified");
+  EDITOR_CHECK(HasPoints(frag), "kill string PointList not specified");
+  EDITOR_CHECK(frag == nullptr || !frag->mLoop, "kill string cannot be a loop");
   if (!HasPoints(s) || !HasPoints(frag) || frag->mLoop) return 1;
   const std::vector<RailPoint*> ps = Points(s), pf = Points(frag);
   for (RailPoint* p : ps) {
@@ -1160,7 +1221,7 @@ int32_t GenObjs_KillString(RailString* s, RailString* frag, RailString** rest) {
   const int32_t steps = s->mLoop ? 2 * s->mCount : s->mCount;
   for (int32_t n = 0; n < steps; n++) {
     if (p == nullptr) {
-      ZV_ASSERT(firstShared != nullptr, "point is undefined");
+      EDITOR_CHECK(firstShared != nullptr, "point is undefined");
       break;
     }
     if (waiting) {
@@ -1172,8 +1233,8 @@ int32_t GenObjs_KillString(RailString* s, RailString* frag, RailString** rest) {
     }
     p = p->mNext;
   }
-  ZV_ASSERT(firstShared != nullptr, "first_shared not defined");
-  ZV_ASSERT(lastShared != nullptr && lastShared != firstShared, "first and last shared are the same");
+  EDITOR_CHECK(firstShared != nullptr, "first_shared not defined");
+  EDITOR_CHECK(lastShared != nullptr && lastShared != firstShared, "first and last shared are the same");
   if (firstShared == nullptr || lastShared == nullptr || lastShared == firstShared) return 1;
   DeleteBetween(firstShared, lastShared);
   firstShared->mNext = nullptr;
@@ -1193,7 +1254,7 @@ int32_t GenObjs_KillString(RailString* s, RailString* frag, RailString** rest) {
       RailString* r = static_cast<RailString*>(Editor_NewZeroed(sizeof(RailString)));
       r->mFirst = lastShared;
       const int32_t n = Countpoints(r);
-      ZV_ASSERT(n >= 2, "not enough points in string fragment, only %d", int(n));
+      EDITOR_CHECK(n >= 2, "not enough points in string fragment, only %d", int(n));
       if (rest) *rest = r; else FreeString(r);
     }
   }
@@ -1209,7 +1270,7 @@ int32_t GenObjs_KillString(RailString* s, RailString* frag, RailString** rest) {
 
 int32_t GenObjs_JoinStrings(RailString* a, RailString* b, RailString** rest) {
   if (rest) *rest = nullptr;
-  ZV_ASSERT(a && b && (!a->mLoop || !b->mLoop), "at least one string must be non-loop");
+  EDITOR_CHECK(a && b && (!a->mLoop || !b->mLoop), "at least one string must be non-loop");
   if (!HasPoints(a) || !HasPoints(b) || (a->mLoop && b->mLoop)) return 0;
   if (!BoxesTouch(a, b)) return 0;
   RailString* frag = GenObjs_FindContinuation(a, b);
@@ -1224,9 +1285,9 @@ int32_t GenObjs_JoinStrings(RailString* a, RailString* b, RailString** rest) {
 // ---- Lists --------------------------------------------------------------
 
 void RailList_Append(RailStringList* list, RailString* s) {
-  ZV_ASSERT(s != nullptr, "string not defined");
+  EDITOR_CHECK(s != nullptr, "string not defined");
   if (list == nullptr || s == nullptr) return;
-  ZV_ASSERT(s->mFirst != nullptr, "string point list not defined");
+  EDITOR_CHECK(s->mFirst != nullptr, "string point list not defined");
   s->mNext = nullptr;
   RailString** at = &list->mFirst;
   while (*at) at = &(*at)->mNext;
@@ -1234,7 +1295,7 @@ void RailList_Append(RailStringList* list, RailString* s) {
 }
 
 RailString* RailList_TakeFirst(RailStringList* list) {
-  ZV_ASSERT(list && list->mFirst, "string list is empty");
+  EDITOR_CHECK(list && list->mFirst, "string list is empty");
   if (list == nullptr || list->mFirst == nullptr) return nullptr;
   RailString* s = list->mFirst;
   list->mFirst = s->mNext;
@@ -1307,11 +1368,11 @@ constexpr int32_t RAIL_MERGE_PASSES = 20000;
 }  // namespace
 
 void GenObjs_MergeRails(RailStringList* a, RailStringList* b, int32_t mode) {
-  ZV_ASSERT(a != nullptr, "null pointer");
+  EDITOR_CHECK(a != nullptr, "null pointer");
   if (a == nullptr || b == nullptr) return;
-  ZV_ASSERT(a->mFirst != nullptr, "empty rail set");
+  EDITOR_CHECK(a->mFirst != nullptr, "empty rail set");
   if (a->mFirst == nullptr) return;
-  ZV_ASSERT(a->mFirst->mFirst != nullptr, "empty rail string");
+  EDITOR_CHECK(a->mFirst->mFirst != nullptr, "empty rail string");
   int32_t passes = 0;
   while (a->mFirst) {
     RailString* s = a->mFirst;

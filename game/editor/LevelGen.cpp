@@ -69,9 +69,9 @@ void EnterModel(LevelGenerator* g, GenModel** map, GenModel* m, const char* over
     for (int32_t c = m->mColumn; c < m->mColumn + m->mWidth; c++)
       for (int32_t l = m->mSlot; l < m->mSlot + m->mHeight; l++) {
         GenModel** at = MapPlace(map, g, c, r, l);
-        ZV_ASSERT(at != nullptr, "out of bounds!");
+        EDITOR_CHECK(at != nullptr, "out of bounds!");
         if (at == nullptr) continue;
-        ZV_ASSERT(*at == nullptr, overlap, int(c), int(r), int(l));
+        EDITOR_CHECK(*at == nullptr, overlap, int(c), int(r), int(l));
         *at = m;
       }
 }
@@ -165,9 +165,9 @@ void LevelGen_DeleteGenerator(LevelGenerator* g) {
 }
 
 void LevelGen_AllocTables(LevelGenerator* g) {
-  ZV_ASSERT(g->mFloorTab == nullptr, "FloorTab already allocated");
-  ZV_ASSERT(g->mOutModelMap == nullptr, "OutModelMap already allocated");
-  ZV_ASSERT(g->mFloorModelMap == nullptr, "FloorModelMap already allocated");
+  EDITOR_CHECK(g->mFloorTab == nullptr, "FloorTab already allocated");
+  EDITOR_CHECK(g->mOutModelMap == nullptr, "OutModelMap already allocated");
+  EDITOR_CHECK(g->mFloorModelMap == nullptr, "FloorModelMap already allocated");
   if (g->mFloorTab || g->mOutModelMap || g->mFloorModelMap) return;
   g->mWidth = GridWidth;
   g->mHeight = GridHeight;
@@ -178,9 +178,9 @@ void LevelGen_AllocTables(LevelGenerator* g) {
 }
 
 void LevelGen_FreeTables(LevelGenerator* g) {
-  ZV_ASSERT(g->mFloorTab != nullptr, "FloorTab not allocated");
-  ZV_ASSERT(g->mOutModelMap != nullptr, "OutModelMap not allocated");
-  ZV_ASSERT(g->mFloorModelMap != nullptr, "FloorModelMap not allocated");
+  EDITOR_CHECK(g->mFloorTab != nullptr, "FloorTab not allocated");
+  EDITOR_CHECK(g->mOutModelMap != nullptr, "OutModelMap not allocated");
+  EDITOR_CHECK(g->mFloorModelMap != nullptr, "FloorModelMap not allocated");
   Editor_FreeZeroed(g->mFloorTab);
   Editor_FreeZeroed(g->mOutModelMap);
   Editor_FreeZeroed(g->mFloorModelMap);
@@ -236,7 +236,7 @@ void LevelGen_LoadSourceModels(LevelGenerator* g, const char* name) {
   if (g->mForPlay) GeneratedParkLoading = 1;
   LevelGen_UnloadSourceModels(g);
   GenObjs_ResetFaceBlocks(1);
-  ZV_ASSERT(g->mMainRegion < 0, "source PSX already loaded");
+  EDITOR_CHECK(g->mMainRegion < 0, "source PSX already loaded");
   snprintf(g->mThemeName, sizeof g->mThemeName, "%s", name);
   snprintf(g->mLightName, sizeof g->mLightName, "%s_L", name);
   snprintf(g->mWallName, sizeof g->mWallName, "%s_W%d", name, int(GridSizeIndex + 1));
@@ -251,8 +251,8 @@ void LevelGen_LoadSourceModels(LevelGenerator* g, const char* name) {
     const SpoolRegion& r = SpoolRegions[g->mMainRegion];
     const uint32_t items = r.itemCount;
     const uint32_t models = Spool_ModelCount(g->mMainRegion);
-    ZV_ASSERT(items < 251, "too many items");
-    ZV_ASSERT(models < 251, "too many source models");
+    EDITOR_CHECK(items < 251, "too many items");
+    EDITOR_CHECK(models < 251, "too many source models");
     if (items < 251 && models < 251) {
       const uint32_t n = models < uint32_t(LEVELGEN_SOURCES) ? models : uint32_t(LEVELGEN_SOURCES);
       g->mSourceCount = int32_t(n);
@@ -301,7 +301,7 @@ void LevelGen_ReadThemeTriggers(LevelGenerator* g, const char* name) {
     RailStringList list{src->mRails, 0};
     RailString* s = RailList_NewString(&list);
     src->mRails = list.mFirst;
-    ZV_ASSERT(s != nullptr, "string is NULL");
+    EDITOR_CHECK(s != nullptr, "string is NULL");
     int32_t cur = i;
     // A chain that comes back to one of its own nodes (not the start)
     // would be walked for ever: one step per node at most.
@@ -311,7 +311,8 @@ void LevelGen_ReadThemeTriggers(LevelGenerator* g, const char* name) {
       const int32_t next = Rail_GetNextNode(cur);
       RailPoint* p = RailPoint_New((pos.x >> 12) - src->mPos[0], (pos.y >> 12) - src->mPos[1],
                                    (pos.z >> 12) - src->mPos[2], Rail_GetNodeFlags(cur), 0);
-      RailString_AddPoint(s, p, next == i ? 1 : 0);
+      // Node 0 as the next node means none, even for a rail that starts there.
+      RailString_AddPoint(s, p, next != 0 && next == i ? 1 : 0);
       if (next == 0 || next == i) break;
       cur = next;
       if (steps + 1 == nodes) ZV_ASSERT(0, "rail from node %d does not end", int(i));
@@ -400,7 +401,7 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
         int32_t w, d;
         LevelGen_Footprint(r, c->mRotation[l], &w, &d);
         for (int32_t rr = row; rr < row + d; rr++) {
-          ZV_ASSERT(rr < g->mHeight, "incorrect z index into FloorTab");
+          EDITOR_CHECK(rr < g->mHeight, "incorrect z index into FloorTab");
           for (int32_t cc = col; cc < col + w; cc++) {
             ParkCell* f = FloorCell(g, cc, rr);
             if (f == nullptr) continue;
@@ -443,6 +444,8 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
 }
 
 void LevelGen_BuildMapModels(LevelGenerator* g) {
+  GenModel** tail = &g->mModels;
+  while (*tail) tail = &(*tail)->mNext;
   for (int32_t row = 0; row < g->mHeight; row++)
     for (int32_t col = 0; col < g->mWidth; col++) {
       const ParkCell* c = MapCell(col, row);
@@ -457,12 +460,16 @@ void LevelGen_BuildMapModels(LevelGenerator* g) {
         PlaceModel(m, col, row, s, c->mRotation[s]);
         EnterModel(g, g->mOutModelMap, m, "overlapping models at (%d,%d,%d)");
         RecordStart(g, m, id);
-        Append(&g->mModels, m);
+        m->mNext = nullptr;
+        *tail = m;
+        tail = &m->mNext;
       }
     }
 }
 
 void LevelGen_BuildFillerModels(LevelGenerator* g) {
+  GenModel** tail = &g->mFillers;
+  while (*tail) tail = &(*tail)->mNext;
   for (int32_t row = 0; row < g->mHeight; row++)
     for (int32_t col = 0; col < g->mWidth; col++) {
       const ParkCell* f = FloorCell(g, col, row);
@@ -475,7 +482,9 @@ void LevelGen_BuildFillerModels(LevelGenerator* g) {
         PlaceModel(m, col, row, l, f->mRotation[l]);
         m->mHeight = 1;
         EnterModel(g, g->mFloorModelMap, m, "overlapping models at (%d,%d,%d)");
-        Append(&g->mFillers, m);
+        m->mNext = nullptr;
+        *tail = m;
+        tail = &m->mNext;
       }
     }
 }
@@ -520,8 +529,8 @@ void LevelGen_BuildGapPieces(LevelGenerator* g) {
     if (gap.mKind == GAP_KIND_FREE || (g->mForPlay && gap.mKind == GAP_KIND_UNFINISHED)) continue;
     GapPiece* ends[2] = {nullptr, nullptr};
     for (int32_t e = 0; e < 2; e++) {
-      ZV_ASSERT(gap.mColumn[e] < g->mWidth, "incorrect x index %d, side = %d", int(gap.mColumn[e]), int(gap.mSide[e]));
-      ZV_ASSERT(gap.mRow[e] < g->mHeight, "incorrect z index %d, side = %d", int(gap.mRow[e]), int(gap.mSide[e]));
+      EDITOR_CHECK(gap.mColumn[e] < g->mWidth, "incorrect x index %d, side = %d", int(gap.mColumn[e]), int(gap.mSide[e]));
+      EDITOR_CHECK(gap.mRow[e] < g->mHeight, "incorrect z index %d, side = %d", int(gap.mRow[e]), int(gap.mSide[e]));
       GenModel* m = LevelGen_ModelAt(g, gap.mColumn[e], gap.mRow[e], gap.mSlot[e]);
       if (m == nullptr) {
         // Neither this gap nor any later one gets pieces.
@@ -577,7 +586,7 @@ GenModel* LevelGen_PlacePieceModel(LevelGenerator* g, int32_t column, int32_t ro
       LevelGen_RemovePieceModel(g, g->mStarts[p].mColumn, g->mStarts[p].mRow, &at, 1);
     }
   ParkCell* c = MapCell(column, row);
-  ZV_ASSERT(c != nullptr, "invalid z index into GridTab");
+  EDITOR_CHECK(c != nullptr, "invalid z index into GridTab");
   SourceRecord* r = SourceOf(g, id);
   if (c == nullptr || r == nullptr || slot < 0 || slot >= LEVELS) return nullptr;
   c->mId[slot] = uint16_t(id);
@@ -593,7 +602,7 @@ GenModel* LevelGen_PlacePieceModel(LevelGenerator* g, int32_t column, int32_t ro
 }
 
 int32_t LevelGen_RemovePieceModel(LevelGenerator* g, int32_t column, int32_t row, int32_t* slot, int32_t force) {
-  ZV_ASSERT(InGrid(g, column, row), "bad z index in OutModelMap");
+  EDITOR_CHECK(InGrid(g, column, row), "bad z index in OutModelMap");
   if (!InGrid(g, column, row)) return 0;
   const int32_t from = slot ? *slot : 0;
   GenModel* m = nullptr;
@@ -630,7 +639,7 @@ int32_t LevelGen_RemovePieceModel(LevelGenerator* g, int32_t column, int32_t row
         found = true;
         break;
       }
-    ZV_ASSERT(found, "couldn't find horse point to remove");
+    EDITOR_CHECK(found, "couldn't find horse point to remove");
   }
   LevelGen_RemoveGapsAt(m->mColumn, m->mSlot, m->mRow);
   if (slot) *slot = m->mSlot;
@@ -719,7 +728,7 @@ void LevelGen_HideCoveredFillers(LevelGenerator* g, GenModel* model, int32_t sho
   if (model == nullptr || model->mSource == nullptr) return;
   if (!(model->mSource->mFlags & PIECE_RAMP) || model->mSlot < 1) return;
   for (int32_t r = model->mRow; r < model->mRow + model->mDepth; r++) {
-    ZV_ASSERT(r < g->mHeight, "incorrect z index into FloorModelTab");
+    EDITOR_CHECK(r < g->mHeight, "incorrect z index into FloorModelTab");
     for (int32_t c = model->mColumn; c < model->mColumn + model->mWidth; c++) {
       GenModel* f = LevelGen_FillerAt(g, c, r, model->mSlot);
       if (f == nullptr) continue;
@@ -732,7 +741,7 @@ void LevelGen_HideCoveredFillers(LevelGenerator* g, GenModel* model, int32_t sho
 }
 
 void LevelGen_ShowFacingWalls(LevelGenerator* g, GenModel* model, int32_t on) {
-  ZV_ASSERT(model != nullptr, "model does not exist");
+  EDITOR_CHECK(model != nullptr, "model does not exist");
   if (model == nullptr || model->mSource == nullptr || (model->mSource->mFlags & PIECE_FREE_STANDING)) return;
   auto mark = [&](int32_t c, int32_t r, int32_t l, int32_t side) {
     GenModel* q = LevelGen_ModelAt(g, c, r, l);

@@ -103,6 +103,10 @@ TEST_F(Generator, ThemeLoadNamesTheLevelAndBuildsTheSourceRecords) {
   EXPECT_EQ(g->mSources[27].mRails->mLoop, 1);
   EXPECT_EQ(g->mSources[27].mRails->mCount, 4);
   EXPECT_EQ(g->mSources[5].mRails, nullptr);
+  // Every open rail stays open (none is read as coming back to node 0).
+  ASSERT_NE(g->mSources[26].mRails, nullptr);
+  EXPECT_EQ(g->mSources[26].mRails->mLoop, 0);
+  EXPECT_FALSE(Saw("messed up rail loop"));
   LevelGen_LoadTheme(g, 3, 1, 1);
   EXPECT_STREQ(D3DLevelName, "Ed4");
   D3DLevelName[0] = 0;

@@ -137,6 +137,8 @@ psxw::File Walls(int32_t theme, int32_t sizeIndex) {
 
 std::vector<uint8_t> Triggers(int32_t theme) {
   trgw::File t;
+  // Node 0 stays no rail: the rail walk reads a next node of 0 as none.
+  t.Add(trgw::MarkerNode({}, {0, 0, 0}));
   uint16_t kind = 13;
   for (int32_t id = 0; id < THEME_MODELS; id++) {
     const Shape s = ShapeOf(id);
@@ -161,6 +163,72 @@ std::vector<uint8_t> Triggers(int32_t theme) {
   t.Add(trgw::RailNode({a}, {sx + 20, y, -320}, {14}));
   t.Add(trgw::TrickObNode({}, ModelChecksum(theme, 27), {}));
   return t.Write();
+}
+
+std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme) {
+  std::vector<uint8_t> b;
+  auto u32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; k++) b.push_back(uint8_t(v >> (8 * k)));
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+  };
+  u32(0x20004);
+  u32(0);  // the chunk list's offset, below
+  u32(uint32_t(models.size()));
+  for (size_t i = 0; i < models.size(); i++) {
+    const size_t at = b.size();
+    b.resize(at + 36, 0);
+    b[at + 22] = uint8_t(i);
+    b[at + 23] = uint8_t(i >> 8);
+    put32(at + 32, 0x808080);
+  }
+  u32(uint32_t(models.size()));
+  const size_t table = b.size();
+  b.resize(table + 4 * models.size(), 0);
+  for (size_t i = 0; i < models.size(); i++) {
+    while (b.size() & 3) b.push_back(0);
+    put32(table + 4 * i, uint32_t(b.size()));
+    b.insert(b.end(), models[i].begin(), models[i].end());
+  }
+  while (b.size() & 3) b.push_back(0);
+  put32(4, uint32_t(b.size()));
+  u32(0xFFFFFFFFu);
+  for (size_t i = 0; i < models.size(); i++) u32(0x5E300000u + uint32_t(i));
+  u32(1);  // texture checksums
+  u32(0x5E100000u + uint32_t(theme));
+  const psxw::Palette pal = ThemePalette(theme);
+  u32(1);  // 16-colour palettes
+  u32(pal.checksum);
+  for (uint16_t c : pal.colours) {
+    b.push_back(uint8_t(c));
+    b.push_back(uint8_t(c >> 8));
+  }
+  u32(0);  // 256-colour palettes
+  const psxw::Texture t = ThemeTexture(theme);
+  u32(1);  // textures
+  const size_t texTable = b.size();
+  u32(0);
+  put32(texTable, uint32_t(b.size()));
+  u32(t.flags);
+  u32(t.colours);
+  u32(t.palette);
+  u32(t.index);
+  b.push_back(uint8_t(t.width));
+  b.push_back(uint8_t(t.width >> 8));
+  b.push_back(uint8_t(t.height));
+  b.push_back(uint8_t(t.height >> 8));
+  // Two texels a byte, the first in the low half; rows of whole words.
+  const uint32_t row = ((t.width + 3u) & ~3u) / 2;
+  const size_t texels = b.size();
+  b.resize(texels + size_t(row) * t.height, 0);
+  for (uint32_t y = 0; y < t.height; y++)
+    for (uint32_t x = 0; x < t.width; x++) {
+      const uint8_t v = uint8_t(t.texels[size_t(y) * t.width + x] & 15);
+      b[texels + y * row + x / 2] |= uint8_t((x & 1) ? v << 4 : v);
+    }
+  while (b.size() & 3) b.push_back(0);
+  return b;
 }
 
 }  // namespace themew

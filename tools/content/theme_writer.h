@@ -21,6 +21,9 @@ psxw::File Theme(int32_t theme);
 psxw::File Lighting();
 psxw::File Walls(int32_t theme, int32_t sizeIndex);
 std::vector<uint8_t> Triggers(int32_t theme);
+// A model file of models given as their bytes, taken as they are: one item
+// per model at the origin, and the theme's texture.
+std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme);
 
 }  // namespace themew
 
