@@ -145,7 +145,20 @@ TEST_F(Cleanup, EveryDepthEmptiesTheLevelButKeepsWhatItMust) {
     MakeLevel();
     ASSERT_NE(Trig_FindCommandPoint(1), nullptr);
     g_lines.clear();
+    // Two (empty) regions stand for the level's environment models.
+    EnviroSlots[0] = 3;
+    EnviroSlots[1] = 4;
     Init_Cleanup(c.mode);
+    // A restart in place of a level reloads its environment models; one of a
+    // generated park keeps them.
+    if (c.mode == CLEANUP_RESTART) {
+      EXPECT_EQ(EnviroSlots[0], -1);
+      EXPECT_EQ(EnviroSlots[1], -1);
+    } else if (c.mode == CLEANUP_PARK_RESTART) {
+      EXPECT_EQ(EnviroSlots[0], 3);
+      EXPECT_EQ(EnviroSlots[1], 4);
+    }
+    EnviroSlots[0] = EnviroSlots[1] = -1;
     // Unprotected objects are gone; the protected one stays and is reported.
     EXPECT_EQ(BaddyList, keep) << c.mode;
     EXPECT_EQ(BaddyList->mNext, nullptr) << c.mode;
