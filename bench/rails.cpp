@@ -1,8 +1,12 @@
 // The grind search over 1,999 rail nodes in 200 rails spread across 20,000
 // units, beside a brute force that scores every segment for every motion
-// with the same weighting. Compare the motions-per-second counters.
+// with the same weighting (each segment's direction normalised once, when
+// the segments are listed). Compare the motions-per-second counters; the
+// brute force also counts, where the search found a grind, how often its
+// best-scoring segment is that grind's (same_grind of grinds_found).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -38,7 +42,12 @@ struct Motion {
 
 struct World {
   std::vector<Motion> motions;
-  std::vector<std::pair<CVector, CVector>> segments;
+  struct Segment {
+    CVector from, to;
+    int32_t node;   // the segment's first node
+    int32_t h[3];   // its direction across the ground, normalised
+  };
+  std::vector<Segment> segments;
   CVesk* skater = nullptr;
 
   World() {
@@ -68,7 +77,12 @@ struct World {
     Rail_Init();
     for (CRail* r = RailList; r != nullptr; r = r->mNext)
       for (int cur = r->mStartNode, next; (next = Rail_GetNextNode(cur)) != 0; cur = next)
-        segments.emplace_back(Rail_NodePos(cur), Rail_NodePos(next));
+      {
+        Segment g{Rail_NodePos(cur), Rail_NodePos(next), cur, {}};
+        g.h[0] = g.to.x - g.from.x, g.h[1] = 0, g.h[2] = g.to.z - g.from.z;
+        M3dUtils_NormaliseVector(g.h);
+        segments.push_back(g);
+      }
     for (int i = 0; i < kMotions; i++) {
       const int x = Rand(2 * kHalfSpan) - kHalfSpan, z = Rand(2 * kHalfSpan) - kHalfSpan, y = -Rand(150);
       motions.push_back({CVector{x << 12, y << 12, z << 12},
@@ -119,13 +133,11 @@ void BM_BruteForce(benchmark::State& state) {
       int32_t v[3] = {m.to.x - m.from.x, 0, m.to.z - m.from.z};
       M3dUtils_NormaliseVector(v);
       int64_t score = 100000000;
-      for (const auto& [c0v, c1v] : w.segments) {
-        const int32_t c0[3] = {c0v.x, c0v.y, c0v.z}, c1[3] = {c1v.x, c1v.y, c1v.z};
+      for (const World::Segment& g : w.segments) {
+        const int32_t c0[3] = {g.from.x, g.from.y, g.from.z}, c1[3] = {g.to.x, g.to.y, g.to.z};
         int32_t p1[3], t1, p2[3], t2;
         const int32_t d = M3dUtils_CollideRailLine(a, b, c0, c1, p1, &t1, p2, &t2);
-        int32_t h[3] = {c1v.x - c0v.x, 0, c1v.z - c0v.z};
-        M3dUtils_NormaliseVector(h);
-        const int32_t c = std::abs((h[0] * v[0] + h[2] * v[2]) >> 12);
+        const int32_t c = std::abs((g.h[0] * v[0] + g.h[2] * v[2]) >> 12);
         const int64_t s = int64_t(d) * (4146 - c);
         if (s < score) score = s;
       }
@@ -135,6 +147,35 @@ void BM_BruteForce(benchmark::State& state) {
   benchmark::DoNotOptimize(best);
   state.counters["motions"] =
       benchmark::Counter(double(state.iterations()) * kBruteMotions, benchmark::Counter::kIsRate);
+  // Outside the timing: the best segment of each motion against the search.
+  int found = 0, same = 0;
+  for (int i = 0; i < kBruteMotions; i++) {
+    const Motion& m = w.motions[size_t(i)];
+    Place(w.skater, m);
+    w.skater->mGrindFound = 0;  // the search sets it only when it finds one
+    Rail_FindGrind(w.skater);
+    if (!w.skater->mGrindFound) continue;
+    ++found;
+    const int32_t a[3] = {m.from.x, m.from.y, m.from.z}, b[3] = {m.to.x, m.to.y, m.to.z};
+    int32_t v[3] = {m.to.x - m.from.x, 0, m.to.z - m.from.z};
+    M3dUtils_NormaliseVector(v);
+    int64_t score = INT64_MAX;
+    int32_t node = -1;
+    for (const World::Segment& g : w.segments) {
+      const int32_t c0[3] = {g.from.x, g.from.y, g.from.z}, c1[3] = {g.to.x, g.to.y, g.to.z};
+      int32_t p1[3], t1, p2[3], t2;
+      const int32_t d = M3dUtils_CollideRailLine(a, b, c0, c1, p1, &t1, p2, &t2);
+      const int32_t c = std::abs((g.h[0] * v[0] + g.h[2] * v[2]) >> 12);
+      const int64_t s = int64_t(d) * (4146 - c);
+      if (s < score) score = s, node = g.node;
+    }
+    same += node == w.skater->mGrindNode;
+  }
+  state.counters["grinds_found"] = found;
+  state.counters["same_grind"] = same;
+  // The search also applies its acceptance rules (a segment it would not
+  // take leaves an earlier one standing), so not every pair can agree.
+  if (found == 0) state.SkipWithError("the search found no grind to compare");
 }
 BENCHMARK(BM_BruteForce)->Unit(benchmark::kMillisecond);
 

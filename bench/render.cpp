@@ -222,6 +222,8 @@ BENCHMARK(BM_LevelGlOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 
 void Summary(const bench::Timings& t) {
   bench::Timing own, model, whole, gl;
+  std::printf("    measured differently from bench/frame: a synthetic 20,000-face grid level from 8 camera\n"
+              "    positions, models and table only (no tick, HUD or particles), not the demo park\n");
   if (bench::Find(t, "BM_LevelOwnCpu", own)) {
     bench::Line("our own CPU per frame (walk and batching included)", own.cpuNs / 1e6, "ms", "<= 1 ms",
                 own.cpuNs <= 1e6);

@@ -79,11 +79,7 @@ inline int32_t Mul12(int32_t a, int32_t b) {
   Mul(a, b, &r);
   return r;
 }
-inline int32_t Div12(int32_t a, int32_t b) {
-  int32_t r = 0;
-  Fix_Div(a, b, &r, 12);
-  return r;
-}
+inline int32_t Div12(int32_t a, int32_t b) { return Fix_Div12Value(a, b); }
 
 inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline int16_t S16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }

@@ -480,16 +480,24 @@ void FixedPoly_Free() {
   PrimDrawState.bound = nullptr;
 }
 
+// The entries are contiguous: the offsets of the first and last entry linked
+// to are checked, and those between follow from the first.
 void FixedPoly_ClearOT(OTEntry* table, int32_t n) {
   if (!table || n <= 0) return;
   std::memset(table, 0, static_cast<size_t>(n) * sizeof(OTEntry));
-  for (int32_t k = 1; k < n; ++k) table[k].link = GameMem_Offset(&table[k - 1]);
+  if (n < 2) return;
+  const uint32_t first = GameMem_Offset(&table[0]);
+  GameMem_Offset(&table[n - 2]);
+  for (int32_t k = 1; k < n; ++k) table[k].link = first + static_cast<uint32_t>(k - 1) * sizeof(OTEntry);
 }
 
 void FixedPoly_ClearOTForward(OTEntry* table, int32_t n) {
   if (!table || n <= 0) return;
   std::memset(table, 0, static_cast<size_t>(n) * sizeof(OTEntry));
-  for (int32_t k = 0; k + 1 < n; ++k) table[k].link = GameMem_Offset(&table[k + 1]);
+  if (n < 2) return;
+  const uint32_t second = GameMem_Offset(&table[1]);
+  GameMem_Offset(&table[n - 1]);
+  for (int32_t k = 0; k + 1 < n; ++k) table[k].link = second + static_cast<uint32_t>(k) * sizeof(OTEntry);
 }
 
 void FixedPoly_AddPrim(OTEntry* entry, void* packet) {

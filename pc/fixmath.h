@@ -22,6 +22,17 @@ int32_t Fix_Mul(int32_t a, int32_t b, int32_t* out, int32_t q);
 int32_t Fix_Square(int32_t a, int32_t* out, int32_t q);
 int32_t Fix_Mul16(int32_t a, int32_t b, int32_t* out);
 int32_t Fix_Div(int32_t num, int32_t den, int32_t* out, int32_t q);
+// Fix_Div's result for q = 12 without the call, for per-vertex use: the same
+// quotient, and -1 for a zero divisor or an overflow.
+inline int32_t Fix_Div12Value(int32_t num, int32_t den) {
+  if (den == 0) return -1;
+  const uint32_t a = num < 0 ? 0u - static_cast<uint32_t>(num) : static_cast<uint32_t>(num);
+  const uint32_t d = den < 0 ? 0u - static_cast<uint32_t>(den) : static_cast<uint32_t>(den);
+  if (static_cast<int32_t>(2u * (a >> 20)) >= static_cast<int32_t>(d)) return -1;
+  const uint64_t n = static_cast<uint64_t>(a) << 12;
+  const uint32_t q = (n >> 32) == 0 ? static_cast<uint32_t>(n) / d : static_cast<uint32_t>(n / d);
+  return static_cast<int32_t>((num < 0) != (den < 0) ? 0u - q : q);
+}
 int32_t Fix_Div16(int32_t num, int32_t den, int32_t* out);
 int32_t Fix_DivB(int32_t x, int32_t* out, int32_t q);  // 2^(2q) / x
 int32_t Fix_DivB16(int32_t x, int32_t* out);

@@ -288,4 +288,25 @@ TEST(FixMath, GameWrappers) {
   EXPECT_EQ(Vector_Dot12(a, b), 100 - 200 + 0);
 }
 
+// The inline q = 12 division gives Fix_Div's value everywhere: the table's
+// cases (signs, overflow, zero divisor, the most negative values), then a
+// sweep of dividends and divisors of every size.
+TEST(FixMath, InlineDiv12MatchesFixDiv) {
+  const int32_t special[] = {0, 1, -1, 3, -3, 4096, -4096, 1 << 19, (1 << 20) - 1, 1 << 20, -(1 << 20),
+                             0x7FFFFFFF, INT32_MIN, 0x12345678, -0x12345678, 700, 20001};
+  auto check = [](int32_t a, int32_t b) {
+    int32_t want = kUnset;
+    Fix_Div(a, b, &want, 12);
+    EXPECT_EQ(Fix_Div12Value(a, b), want) << a << " / " << b;
+  };
+  for (int32_t a : special)
+    for (int32_t b : special) check(a, b);
+  std::mt19937 rng(40);
+  for (int i = 0; i < 200000; ++i) {
+    const int32_t a = static_cast<int32_t>(rng()) >> (rng() % 32);
+    const int32_t b = static_cast<int32_t>(rng()) >> (rng() % 32);
+    check(a, b);
+  }
+}
+
 }  // namespace

@@ -899,3 +899,20 @@ TEST_F(PrimTest, SwapSubmitAndBackground) {
 }
 
 }  // namespace
+
+namespace {
+// Each entry of a cleared table links to the entry before it (forward: after
+// it), by its offset in the game memory space; the end entry links nowhere.
+TEST_F(PrimTest, ClearedTablesLinkNeighbouringEntries) {
+  for (int32_t n : {1, 2, 5, 4098}) {
+    auto* t = reinterpret_cast<OTEntry*>(pk.New(static_cast<uint32_t>(n) * 8));
+    FixedPoly_ClearOT(t, n);
+    EXPECT_EQ(t[0].link, 0u) << n;
+    for (int32_t k = 1; k < n; ++k) ASSERT_EQ(t[k].link, GameMem_Offset(&t[k - 1])) << n << " " << k;
+    for (int32_t k = 0; k < n; ++k) ASSERT_EQ(t[k].zero, 0u);
+    FixedPoly_ClearOTForward(t, n);
+    EXPECT_EQ(t[n - 1].link, 0u) << n;
+    for (int32_t k = 0; k + 1 < n; ++k) ASSERT_EQ(t[k].link, GameMem_Offset(&t[k + 1])) << n << " " << k;
+  }
+}
+}  // namespace
