@@ -472,6 +472,8 @@ void FrontEnd2_Main() {
   ShellLoopVoice = -1;
   Spooler_Destroy();
   PRE_DeleteManager();
+  // A later start of the shell (a second run in one process) allocates it again.
+  Editor_FreeParkMap();
 }
 
 void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {

@@ -9,6 +9,7 @@
 
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/front.h"
+#include "game/screens/MainMenu.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
@@ -26,11 +27,19 @@
 #include "tools/content/frontend_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/shell_writer.h"
+#include "tools/content/medal_writer.h"
+#include "tools/content/psx_writer.h"
+#include "tools/content/skater_writer.h"
+#include "tools/content/trg_writer.h"
+#include "pc/debug.h"
+#include "game/world/main.h"
 
 namespace {
 
 int32_t Turns = 0;
-int32_t LeftAt = -1, EnterAt = -1, DownFrom = -1;
+int32_t LeftAt = -1, EnterAt = -1, DownFrom = -1, RightAt = -1;
+std::vector<std::string> Lines;
+void Sink(const char* t) { Lines.emplace_back(t); }
 
 void Turn() {
   ++Turns;
@@ -40,6 +49,7 @@ void Turn() {
   key(VK_LEFT, LeftAt >= 0 && Turns >= LeftAt && Turns < LeftAt + 4);
   key(VK_RETURN, EnterAt >= 0 && Turns >= EnterAt && Turns < EnterAt + 4);
   key(VK_DOWN, DownFrom >= 0 && Turns >= DownFrom);
+  key(VK_RIGHT, RightAt >= 0 && Turns >= RightAt && Turns < RightAt + 4);
   MMTimer_Fire(1);
 }
 
@@ -60,11 +70,15 @@ class ShellRun : public ::testing::Test {
                 FrontendWriter_WriteDemo(ctx) && ShellWriter_WriteDemo(ctx) && CretexWriter_WriteDemo(ctx) &&
                 Content_PackArchive(ctx));
     Front_ClearLaunch();
+    // Each run opens on the first visit's row, CAREER.
+    MainMenuWheelRowSelected = 2;
     Turns = 0;
-    LeftAt = EnterAt = DownFrom = -1;
+    LeftAt = EnterAt = DownFrom = RightAt = -1;
   }
   void TearDown() override {
-    for (int32_t k : {int32_t(VK_LEFT), int32_t(VK_RETURN), int32_t(VK_DOWN)}) Keys_SetDown(k, false);
+    for (int32_t k : {int32_t(VK_LEFT), int32_t(VK_RETURN), int32_t(VK_DOWN), int32_t(VK_RIGHT)}) Keys_SetDown(k, false);
+    FrontEnd2_SetModules(nullptr);
+    Debug_SetSink(nullptr);
     D3DTimer_SetWaitHook(nullptr);
     MMTimer_SetManual(false);
     Host_Options().root.clear();
@@ -129,6 +143,38 @@ TEST_F(ShellRun, OpensOnTheWheelAndTheOptionsRowRunsTheCredits) {
       if (p[0] > 150 && p[1] > 150 && p[2] > 150) ++text;
     }
   EXPECT_GT(text, 100);  // the credits' white lines
+}
+
+// The screens between the menu and the game are not built yet: here they
+// pick the first choice, so that the menu's SINGLE row launches level 0.
+int32_t PickFirst(void*, int32_t* result) {
+  *result = 0;
+  return 0;
+}
+
+TEST_F(ShellRun, TheSingleRowLaunchesAGameThroughTheShell) {
+  DemoContext ctx{root, root + "/stage"};
+  ASSERT_TRUE(PsxWriter_WriteDemo(ctx) && MedalWriter_WriteDemo(ctx) && SkaterWriter_WriteDemo(ctx) &&
+              TrgWriter_WriteDemo(ctx) && Content_PackArchive(ctx));
+  static ShellModules modules;
+  modules = FrontEnd2_RealModules();
+  modules.skaterSelect = PickFirst;
+  modules.levelSelect = PickFirst;
+  FrontEnd2_SetModules(&modules);
+  Lines.clear();
+  Debug_SetSink(Sink);
+  RightAt = 20;
+  EnterAt = 60;
+  Run(160, root + "/game.png");
+  bool launched = false, shell = false;
+  for (const std::string& l : Lines) {
+    launched = launched || l.find("Launch The Game Level: 0, Mode: 3") != std::string::npos;
+    shell = shell || l.find("Shell Screen: 2 - LEVEL_SELECT") != std::string::npos;
+  }
+  EXPECT_TRUE(shell);
+  EXPECT_TRUE(launched);
+  EXPECT_GT(FrontFrameCount, 0);
+  EXPECT_EQ(InShell, 1u);
 }
 
 }  // namespace
