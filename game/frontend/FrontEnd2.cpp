@@ -575,6 +575,8 @@ void FrontEnd2_GetUnlockSnapshot(uint8_t out[4]) {
   for (int32_t i = 0; i < 4; ++i) out[i] = Roster_IsAvailableByFlag(kFlags[i]) ? 1 : 0;
 }
 
+const DeckRecord* FrontEnd2_GetDeckInfo(int32_t set, int32_t deck) { return Physics_GetDeck(set, deck); }
+
 void FrontEnd2_SelectNewUnlocks(const uint8_t snapshot[4]) {
   static const uint32_t kFlags[4] = {0x100, 0x80, 0x40, 0x200};
   uint8_t now[4];
