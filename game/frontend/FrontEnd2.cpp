@@ -472,6 +472,8 @@ void FrontEnd2_Main() {
   ShellLoopVoice = -1;
   Spooler_Destroy();
   PRE_DeleteManager();
+  // A later start of the shell (a second run in one process) allocates it again.
+  Editor_FreeParkMap();
 }
 
 void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
@@ -572,6 +574,8 @@ void FrontEnd2_GetUnlockSnapshot(uint8_t out[4]) {
   static const uint32_t kFlags[4] = {0x100, 0x80, 0x40, 0x200};
   for (int32_t i = 0; i < 4; ++i) out[i] = Roster_IsAvailableByFlag(kFlags[i]) ? 1 : 0;
 }
+
+const DeckRecord* FrontEnd2_GetDeckInfo(int32_t set, int32_t deck) { return Physics_GetDeck(set, deck); }
 
 void FrontEnd2_SelectNewUnlocks(const uint8_t snapshot[4]) {
   static const uint32_t kFlags[4] = {0x100, 0x80, 0x40, 0x200};

@@ -82,6 +82,10 @@ int32_t FrontEnd2_IsReplayActive();
 void FrontEnd2_PlayVolumeSample();
 void FE_FadeSample();
 void FrontEnd2_GetUnlockSnapshot(uint8_t out[4]);
+// Deck `deck` of roster set `set`: 0..7, 0..19 for a custom slot (8..19 the
+// extra decks). An illegal deck gives deck 0 of the set, an illegal set deck 0
+// of set 0, each after its report.
+const struct DeckRecord* FrontEnd2_GetDeckInfo(int32_t set, int32_t deck);
 void FrontEnd2_SelectNewUnlocks(const uint8_t snapshot[4]);
 
 // One frame of a screen loop: the wait until two ticks have passed since the

@@ -9,6 +9,7 @@
 #include "game/engine/sfx.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/front.h"
+#include "game/skater/roster.h"
 #include "tests/frontend/frontend_fixture.h"
 
 namespace {
@@ -248,6 +249,29 @@ TEST_F(ShellTest, QuitComboNeedsMoreThan220TicksAndAReleaseResetsIt) {
   EXPECT_EQ(FrontEnd2_ClearQuit(), 0);
   Hold(1, PAD_START, false);
   EXPECT_FALSE(FrontEnd2_CheckQuitCombo());
+}
+
+TEST_F(ShellTest, DeckLookupFallsBackToDeck0OfTheSetOrOfSet0) {
+  int32_t custom = -1, plain = -1;
+  for (int32_t r = 0; r < NUM_ROSTER_ROWS; ++r) {
+    if (custom < 0 && (SkaterRoster[r].mFlags & ROSTER_CUSTOM)) custom = r;
+    if (plain < 0 && !(SkaterRoster[r].mFlags & ROSTER_CUSTOM)) plain = r;
+  }
+  ASSERT_GE(custom, 0);
+  ASSERT_GE(plain, 0);
+  struct Case {
+    int32_t set, deck;
+    const DeckRecord* expected;
+  };
+  const Case cases[] = {
+      {plain, 3, &SkaterRoster[plain].mDecks[3]},   {plain, 8, &SkaterRoster[plain].mDecks[0]},
+      {custom, 7, &SkaterRoster[custom].mDecks[7]}, {custom, 8, &ExtraDecks[0]},
+      {custom, 19, &ExtraDecks[11]},                {custom, 20, &SkaterRoster[custom].mDecks[0]},
+      {-1, 2, &SkaterRoster[0].mDecks[0]},          {20, 0, &SkaterRoster[0].mDecks[0]},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrontEnd2_GetDeckInfo(c.set, c.deck), c.expected) << c.set << "," << c.deck;
+  EXPECT_TRUE(Saw("illegal set number"));
+  EXPECT_TRUE(Saw("illegal deck number"));
 }
 
 std::vector<int> VolumeCalls;
