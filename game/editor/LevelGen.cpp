@@ -1,18 +1,25 @@
 #include "game/editor/LevelGen.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "game/editor/EditorPieces2.h"
+#include "game/engine/db.h"
 #include "game/engine/item.h"
+#include "game/engine/m3d.h"
+#include "game/engine/m3dinit.h"
+#include "game/engine/m3dsetup.h"
+#include "game/engine/zone.h"
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
+#include "game/world/main.h"
 #include "game/world/rail.h"
 #include "game/world/trig.h"
 #include "pc/debug.h"
-
-void LevelGen_BuildLevel() {}
+#include "pc/platform/gamemem.h"
 
 uint8_t GeneratedParkLoading = 0;
 int32_t LevelGen_LastFaceCount = 0;
@@ -209,12 +216,6 @@ void LevelGen_EmptyLists(LevelGenerator* g) {
     Editor_FreeZeroed(g->mKills);
     g->mKills = next;
   }
-}
-
-void LevelGen_SetDrawDistance(LevelGenerator* g, int32_t halve) { (void)g, (void)halve; }
-void LevelGen_ClearGeneratedRegion(int32_t freeColour) {
-  (void)freeColour;
-  ParkMap.mGeneratedRegion = -1;
 }
 
 // ---- Themes -------------------------------------------------------------
@@ -762,4 +763,403 @@ void LevelGen_ShowFacingWalls(LevelGenerator* g, GenModel* model, int32_t on) {
 int32_t LevelGen_RemainingBudget() {
   const int32_t left = 4000 - LevelGen_LastFaceCount;
   return left > 0 ? left : 0;
+}
+
+// ---- The level build ------------------------------------------------------
+
+uint32_t* LevelGen_ColourTable = nullptr;
+
+namespace {
+constexpr uint32_t ITEM_RECORD_BYTES = 36;
+constexpr uint32_t ZONE_TAG = 10;
+constexpr uint32_t PACKET_END = 0xFFFFFFFFu;
+constexpr int32_t ZONE_SLOTS = ZONE_CELL_ITEMS + 1;  // the count, then the indexes
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+int16_t GetS16(const uint8_t* p) { return int16_t(Get16(p)); }
+void Set32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// Bytes of a model of the model file: header, vertices and normals, faces.
+int32_t ModelBytes(const uint8_t* m) {
+  if (m == nullptr) return 0;
+  int32_t size = int32_t(MODEL_HEADER_BYTES) + 8 * (Get16(m + 2) + Get16(m + 4));
+  const uint8_t* face = m + size;
+  for (int32_t i = 0; i < Get16(m + 6); i++) {
+    const int32_t len = Get16(face + 2);
+    if (len <= 0) break;
+    size += len;
+    face += len;
+  }
+  return size;
+}
+
+const CItem* SourceItem(const LevelGenerator* g, int32_t model) {
+  if (g->mMainRegion < 0) return nullptr;
+  const SpoolRegion& r = SpoolRegions[g->mMainRegion];
+  for (uint32_t k = 0; r.items && k < r.itemCount; k++)
+    if (r.items[k].mModelIndex == model) return &r.items[k];
+  return nullptr;
+}
+
+void FreeFillersGapsAndKills(LevelGenerator* g) {
+  DeleteModels(g->mFillers);
+  if (g->mFloorModelMap)
+    std::memset(g->mFloorModelMap, 0, sizeof(GenModel*) * size_t(g->mWidth * g->mHeight * LEVELS));
+  for (GenModel* m = g->mModels; m; m = m->mNext) m->mGap = nullptr;
+  while (g->mGapPieces) {
+    GapPiece* next = g->mGapPieces->mNext;
+    Editor_FreeZeroed(g->mGapPieces);
+    g->mGapPieces = next;
+  }
+  g->mSelectedGap = nullptr;
+  while (g->mKills) {
+    KillRecord* next = g->mKills->mNext;
+    Editor_FreeZeroed(g->mKills);
+    g->mKills = next;
+  }
+}
+
+// The footprint box of a generated or filler model.
+void ModelBox(const GenModel* m, int32_t* box) {
+  box[0] = m->mColumn * PARK_CELL_UNITS;
+  box[1] = m->mRow * PARK_CELL_UNITS;
+  box[2] = m->mWidth * PARK_CELL_UNITS;
+  box[3] = m->mDepth * PARK_CELL_UNITS;
+}
+
+int32_t Extent(const LevelGenerator* g) {
+  return PARK_CELL_UNITS * (g->mWidth > g->mHeight ? g->mWidth : g->mHeight);
+}
+}  // namespace
+
+void LevelGen_ClearGeneratedRegion(int32_t freeColour) {
+  const int32_t region = ParkMap.mGeneratedRegion;
+  if (freeColour && region >= 0) {
+    EDITOR_CHECK(LevelGen_ColourTable != nullptr, "dammit, pColourTable not set");
+    if (LevelGen_ColourTable) {
+      if (M3dRenderState.colourTable == reinterpret_cast<const uint8_t*>(LevelGen_ColourTable))
+        M3dRenderState.colourTable = nullptr;
+      SpoolRegions[region].colours = nullptr;
+      Editor_FreeZeroed(LevelGen_ColourTable);
+      LevelGen_ColourTable = nullptr;
+    }
+  }
+  if (region >= 0 && region < MAXPSXS) ClearRegion(region, 0, 0);
+  ParkMap.mGeneratedRegion = -1;
+}
+
+int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32_t z, int32_t width, int32_t depth,
+                             int32_t item, uint32_t* cells) {
+  (void)g;
+  if (extent <= 0) return 0;
+  auto zone = [&](int32_t at) { return int32_t(int64_t(at) * ZONE_CELLS / extent); };
+  auto clamp = [](int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); };
+  const int32_t c0 = clamp(zone(x) - 1), c1 = clamp(zone(x + width) + 1);
+  const int32_t r0 = clamp(zone(z) - 1), r1 = clamp(zone(z + depth) + 1);
+  int32_t touched = 0;
+  for (int32_t r = r0; r <= r1; r++)
+    for (int32_t c = c0; c <= c1; c++) {
+      touched++;
+      if (cells == nullptr) continue;
+      uint32_t* cell = cells + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS;
+      if (cell[0] >= uint32_t(ZONE_CELL_ITEMS)) {
+        ZV_ASSERT(0, "overflowed zone cell item list");
+        continue;
+      }
+      cell[1 + cell[0]++] = uint32_t(item);
+    }
+  return touched;
+}
+
+int32_t LevelGen_BuildZones(LevelGenerator* g, uint8_t* packet, int32_t sizeOnly, int32_t emptyCells) {
+  const int32_t extent = Extent(g);
+  std::vector<uint32_t> cells(emptyCells ? 0 : size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS), 0);
+  uint32_t* table = emptyCells ? nullptr : cells.data();
+  if (table) {
+    int32_t box[4];
+    for (GenModel* list : {g->mModels, g->mFillers})
+      for (GenModel* m = list; m; m = m->mNext) {
+        ModelBox(m, box);
+        LevelGen_AddZoneItem(g, extent, box[0], box[1], box[2], box[3], m->mItem, table);
+      }
+    const SpoolRegion* wall = g->mWallRegion >= 0 ? &SpoolRegions[g->mWallRegion] : nullptr;
+    const int32_t left = g->mWidth / 2 * PARK_CELL_UNITS, far = g->mHeight / 2 * PARK_CELL_UNITS;
+    for (int32_t i = 0; wall && wall->items && i < g->mWallItemCount && i < int32_t(wall->itemCount); i++) {
+      const CItem& it = wall->items[i];
+      const uint8_t* m = Spool_ModelAt(g->mWallRegion, it.mModelIndex);
+      if (m == nullptr) continue;
+      const int32_t x = it.mPos.x >> 12, z = it.mPos.z >> 12;
+      const int32_t maxX = x + GetS16(m + 12), minX = x + GetS16(m + 14);
+      const int32_t maxZ = z + GetS16(m + 20), minZ = z + GetS16(m + 22);
+      LevelGen_AddZoneItem(g, extent, minX + left, far - maxZ, maxX - minX, maxZ - minZ,
+                           g->mGeneratedCount + i, table);
+    }
+    for (KillRecord* k = g->mKills; k; k = k->mNext)
+      LevelGen_AddZoneItem(g, extent, k->mX + left - PARK_CELL_UNITS, far - k->mZ - PARK_CELL_UNITS,
+                           2 * PARK_CELL_UNITS, 2 * PARK_CELL_UNITS, k->mItem, table);
+    for (GapPiece* p = g->mGapPieces; p; p = p->mNext) {
+      const int32_t x0 = std::min(p->mLine[0][0], p->mLine[1][0]), x1 = std::max(p->mLine[0][0], p->mLine[1][0]);
+      const int32_t z0 = std::min(p->mLine[0][2], p->mLine[1][2]), z1 = std::max(p->mLine[0][2], p->mLine[1][2]);
+      LevelGen_AddZoneItem(g, extent, x0 + left, far - z1, x1 - x0, z1 - z0, p->mItem, table);
+    }
+  }
+  uint32_t entries = 0;
+  if (table)
+    for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) entries += table[size_t(c) * ZONE_SLOTS];
+  const int32_t size = 6428 + 4 * int32_t(entries);
+  if (sizeOnly || packet == nullptr) return size;
+  const int32_t half = g->mWidth / 2 * PARK_CELL_UNITS, farEdge = g->mHeight / 2 * PARK_CELL_UNITS;
+  uint8_t* p = packet;
+  Set32(p, ZONE_TAG);
+  Set32(p + 4, uint32_t(size - 8));
+  Set32(p + 8, uint32_t(-half * 4096));
+  Set32(p + 12, uint32_t((farEdge - extent) * 4096));
+  Set32(p + 16, uint32_t((extent - half) * 4096));
+  Set32(p + 20, uint32_t(farEdge * 4096));
+  p[24] = ZONE_CELLS, p[25] = 0, p[26] = ZONE_CELLS, p[27] = 0;
+  p += 28;
+  // The zone grid counts its rows from the near (minimum z) edge; the cells
+  // were entered from the far edge, so they are written last row first.
+  for (int32_t zr = 0; zr < ZONE_CELLS; zr++) {
+    const int32_t r = ZONE_CELLS - 1 - zr;
+    for (int32_t c = 0; c < ZONE_CELLS; c++) {
+      const uint32_t* cell = table ? table + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS : nullptr;
+      const uint32_t n = cell ? cell[0] : 0;
+      Set32(p + 8, n);
+      for (uint32_t i = 0; i < n; i++) Set32(p + 12 + 4 * i, cell[1 + i]);
+      Set32(p + 12 + 4 * n, 0);
+      p += 16 + 4 * n;
+    }
+  }
+  return size;
+}
+
+int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebuild) {
+  EDITOR_CHECK(ParkMap.mState != 0, "park map not in memory");
+  if (g == nullptr || ParkMap.mState == 0) return 0;
+  LevelGen_FillFloorTab(g);
+  Editor_ResetHighFaces();
+  LevelGen_LastFaceCount = 0;
+  // 2, 3. The region.
+  int32_t region = ParkMap.mGeneratedRegion;
+  if (region < 0) {
+    region = Spool_GetFreeRegion();
+    if (region < 0) return 0;  // reported by the spool
+    ParkMap.mGeneratedRegion = region;
+    SpoolRegions[region].colours = nullptr;
+  }
+  ClearRegion(region, 0, 0);
+  Editor_FreeZeroed(LevelGen_ColourTable);
+  LevelGen_ColourTable = static_cast<uint32_t*>(Editor_NewZeroed(256 * 4));
+  for (uint32_t i = 0; i < 256; i++) LevelGen_ColourTable[i] = i * 0x010101u;
+  SpoolRegion& r = SpoolRegions[region];
+  Spool_ResetRegion(r);
+  std::snprintf(r.name, sizeof r.name, "edit");
+  if (outRegion) *outRegion = region;
+  // 4, 5. Models.
+  if (rebuild) {
+    LevelGen_EmptyLists(g);
+    LevelGen_BuildMapModels(g);
+  }
+  FreeFillersGapsAndKills(g);
+  LevelGen_DropRemovedModels(g);
+  LevelGen_BuildNeighbourLists(g);
+  LevelGen_BuildFillerModels(g);
+  LevelGen_BuildGapPieces(g);
+  LevelGen_BuildKillRecords(g);
+  LevelGen_TrimModels(g);
+  // 6. Counts and sizes.
+  const int32_t forPlay = g->mForPlay;
+  int32_t generated = 0;
+  uint32_t modelBytes = 0;
+  for (GenModel* list : {g->mModels, g->mFillers})
+    for (GenModel* m = list; m; m = m->mNext) {
+      m->mItem = generated++;
+      modelBytes += uint32_t(GenObjs_ModelSize(m, forPlay));
+    }
+  g->mGeneratedCount = generated;
+  const SpoolRegion* wall = g->mWallRegion >= 0 ? &SpoolRegions[g->mWallRegion] : nullptr;
+  int32_t walls = wall && wall->items ? std::min(g->mWallItemCount, int32_t(wall->itemCount)) : 0;
+  for (int32_t i = 0; i < walls; i++)
+    modelBytes += uint32_t(ModelBytes(Spool_ModelAt(g->mWallRegion, wall->items[i].mModelIndex)));
+  int32_t kills = 0, gaps = 0;
+  for (KillRecord* k = g->mKills; k; k = k->mNext) {
+    k->mItem = generated + walls + kills++;
+    modelBytes += uint32_t(GenObjs_KillModelSize());
+  }
+  for (GapPiece* p = g->mGapPieces; p; p = p->mNext) {
+    p->mItem = generated + walls + kills + gaps++;
+    modelBytes += uint32_t(GenObjs_GapPieceSize());
+  }
+  const uint32_t n = uint32_t(generated + walls + kills + gaps);
+  g->mTotalItems = int32_t(n);
+  g->mKillCount = kills;
+  g->mGapPieceCount = gaps;
+  ParkMap.mLevelItemCount = n;
+  ParkMap.mGeneratedItemCount = generated;
+  // 7. The file.
+  const SpoolRegion* mainRegion = g->mMainRegion >= 0 ? &SpoolRegions[g->mMainRegion] : nullptr;
+  const uint32_t mainTextures = mainRegion && mainRegion->textureList ? mainRegion->textureList[0] : 0;
+  const uint32_t wallTextures = wall && wall->textureList ? wall->textureList[0] : 0;
+  const uint32_t zoneBytes = uint32_t(LevelGen_BuildZones(g, nullptr, 1, !forPlay));
+  const uint32_t tableAt = 12 + ITEM_RECORD_BYTES * n;
+  const uint32_t modelsAt = tableAt + 4 + 4 * n;
+  const uint32_t packetsAt = modelsAt + modelBytes;
+  const uint32_t indexAt = packetsAt + zoneBytes + 4;
+  const uint32_t texturesAt = indexAt + 4 * n;
+  const uint32_t fileSize = texturesAt + 4 + 4 * (mainTextures + wallTextures);
+  uint8_t* file = static_cast<uint8_t*>(Editor_Alloc(fileSize));
+  if (file == nullptr) {
+    ZV_ASSERT(0, "no room for the generated park");
+    return 0;
+  }
+  std::memset(file, 0, fileSize);
+  Set32(file, GENERATED_FILE_VERSION);
+  Set32(file + 4, packetsAt);
+  Set32(file + 8, n);
+  CItem* items = n ? new CItem[n] : nullptr;
+  // 8. Model table and models, items beside them.
+  Set32(file + tableAt, n);
+  uint8_t* at = file + modelsAt;
+  uint32_t index = 0;
+  auto enter = [&](int32_t written, int32_t x, int32_t y, int32_t z) -> CItem* {
+    CItem& it = items[index];
+    it.mModelIndex = uint16_t(index);
+    it.mRegion = uint8_t(region);
+    it.mPos = CVector{x, y, z};
+    it.mNext = index + 1 < n ? &items[index + 1] : nullptr;
+    Set32(file + tableAt + 4 + 4 * index, GameMem_Offset(at));
+    LevelGen_LastFaceCount += Get16(at + 6);
+    at += written;
+    index++;
+    return &it;
+  };
+  for (GenModel* list : {g->mModels, g->mFillers})
+    for (GenModel* m = list; m; m = m->mNext) {
+      const int32_t w = GenObjs_WriteModel(m, at, forPlay);
+      CItem* it = enter(w, m->mX * 4096, m->mY * 4096, m->mZ * 4096);
+      if (const CItem* src = SourceItem(g, m->mSource->mId)) {
+        it->mLightRGB[0] = src->mLightRGB[0];
+        it->mLightRGB[2] = src->mLightRGB[2];
+      }
+    }
+  for (int32_t i = 0; i < walls; i++) {
+    const CItem& src = wall->items[i];
+    const uint8_t* m = Spool_ModelAt(g->mWallRegion, src.mModelIndex);
+    const int32_t bytes = ModelBytes(m);
+    if (bytes) std::memcpy(at, m, size_t(bytes));
+    CItem* it = enter(bytes, src.mPos.x, src.mPos.y, src.mPos.z);
+    it->mItemFlags = src.mItemFlags;
+    it->mItemWord = src.mItemWord;
+    it->mAngles = src.mAngles;
+    std::memcpy(it->mLightRGB, src.mLightRGB, sizeof it->mLightRGB);
+    it->mColour = src.mColour;
+  }
+  for (KillRecord* k = g->mKills; k; k = k->mNext)
+    enter(GenObjs_WriteKillModel(k, at), (k->mX + PARK_CELL_UNITS) * 4096, 0, (k->mZ - PARK_CELL_UNITS) * 4096);
+  for (GapPiece* p = g->mGapPieces; p; p = p->mNext) enter(GenObjs_WriteGapPiece(p, at), 0, 0, 0);
+  // 9. Terminator, index table, textures.
+  Set32(file + packetsAt + zoneBytes, PACKET_END);
+  for (uint32_t i = 0; i < n; i++) Set32(file + indexAt + 4 * i, i + 1);
+  Set32(file + texturesAt, mainTextures + wallTextures);
+  uint32_t t = 0;
+  for (const SpoolRegion* src : {mainRegion, wall}) {
+    const uint32_t count = src == mainRegion ? mainTextures : wallTextures;
+    for (uint32_t k = 0; k < count; k++, t++) {
+      const uint32_t rec = src->textureList[1 + k];
+      Set32(file + texturesAt + 4 + 4 * t, rec);
+      if (TextureRecord* tr = GameMem_Ptr<TextureRecord>(rec))
+        if (tr->usage != 0xFFFF) tr->usage++;
+    }
+  }
+  r.data = file;
+  r.size = fileSize;
+  r.heap = 1;
+  r.items = items;
+  r.itemCount = n;
+  r.modelTable = reinterpret_cast<uint32_t*>(file + tableAt + 4);
+  r.modelChecksums = reinterpret_cast<uint32_t*>(file + indexAt);
+  r.textureList = reinterpret_cast<uint32_t*>(file + texturesAt);
+  r.colours = reinterpret_cast<uint8_t*>(LevelGen_ColourTable);
+  r.TexturesInRAM = 1;
+  r.state = SPOOL_STATE_PROCESSED;
+  EnviroSlots[0] = region;
+  EnviroSlots[1] = -1;
+  EnviroChecksums[0] = r.modelChecksums;
+  EnviroChecksums[1] = nullptr;
+  EnviroItemList = items;
+  // 10. For play the theme's main models are no longer needed.
+  if (forPlay && g->mMainRegion >= 0) {
+    ClearRegion(g->mMainRegion, 0, 0);
+    g->mMainRegion = -1;
+    for (int32_t i = 0; i < g->mSourceCount; i++) g->mSources[i].mModel = nullptr;
+  }
+  // 11. Zones.
+  LevelGen_BuildZones(g, file + packetsAt, 0, !forPlay);
+  M3dZone_Build(0, file + packetsAt + 8, zoneBytes - 8);
+  // 12.
+  if (forPlay) {
+    CreateRails(g);
+  } else {
+    for (GenModel* m = g->mModels; m; m = m->mNext) LevelGen_HideCoveredFillers(g, m, 0);
+  }
+  return 1;
+}
+
+int32_t Editor_GenerateLevel(LevelGenerator** out, int32_t forPlay) {
+  LevelGenerator* g = LevelGen_NewGenerator(forPlay);
+  if (out) *out = g;
+  if (ParkMap.mState == 1) {
+    LevelGen_ResetParkMap(1);
+    ParkMap.mState = 2;
+  }
+  int32_t theme = GenerateThemeNumber, size = GridSizeIndex;
+  if (ParkMap.mState == 3) Editor_TakeLoadedPark(&size, &theme);
+  GenerateThemeNumber = -1;
+  GridSizeIndex = -1;
+  LevelGen_LoadTheme(g, theme, size, 0);
+  if (!LevelGen_BuildLevel(g, nullptr, 1)) return 0;
+  return 1;
+}
+
+void LevelGen_SetDrawDistance(LevelGenerator* g, int32_t halve) {
+  if (g == nullptr) return;
+  static const uint32_t back[4][2] = {
+      {0x727272, 0x80000000u}, {0x303C3C, 0x80000000u}, {0x80000000u, 0x80000000u}, {0x80000000u, 0x80000000u}};
+  static const uint32_t second[4][2] = {
+      {0x727272, 0x80000000u}, {0x3C3C30, 0x80000000u}, {0x80000000u, 0x80000000u}, {0x80000000u, 0x80000000u}};
+  static const int32_t start[2][3] = {{4000, 3000, 6500}, {3500, 3000, 7000}};
+  static const int32_t range[2][3] = {{1024, 512, 2048}, {1024, 512, 2048}};
+  const int32_t theme = GenerateThemeNumber >= 0 && GenerateThemeNumber < PARK_THEMES ? GenerateThemeNumber : 0;
+  const int32_t editing = g->mForPlay ? 0 : 1;
+  g->mBackColour = back[theme][editing];
+  g->mSecondColour = second[theme][editing];
+  BackgroundColour = g->mBackColour;
+  DB_ApplyBackColour();
+  int32_t mode = 2;
+  if (g->mForPlay)
+    mode = (GameMode == GAMEMODE_SKATE || GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI ||
+            GameMode == GAMEMODE_TAG)
+               ? 1
+               : 0;
+  const int32_t big = GridSizeIndex == 4 ? 1 : 0;
+  g->mFogDistance = start[big][mode];
+  g->mFogRange = range[big][mode];
+  if (halve) {
+    g->mFogDistance /= 2;
+    g->mFogRange /= 2;
+  }
+  M3d_SetFog(10, g->mFogDistance, g->mFogRange);
+}
+
+void LevelGen_TuneDrawDistance(LevelGenerator* g) {
+  if (g == nullptr || PrimPtr == nullptr || PrimLimit == nullptr) return;
+  if (PrimPtr + 64 < PrimLimit) return;
+  g->mFogDistance = g->mFogDistance * 95 / 100;
+  M3d_SetFog(10, g->mFogDistance, g->mFogRange);
 }

@@ -7,8 +7,6 @@
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/GenObjs.h"
 
-void LevelGen_BuildLevel();
-
 constexpr int32_t LEVELGEN_SOURCES = 250;
 constexpr int32_t LEVELGEN_HORSE_POINTS = 6;
 constexpr uint16_t PARK_GAP_ID = 0xFFFE;  // a slot the generator skips
@@ -44,6 +42,7 @@ struct LevelGenerator {
   GapPiece* mSelectedGap;
   int32_t mHighlight, mStep;
   int32_t mFogDistance, mFogRange;
+  uint32_t mBackColour, mSecondColour;
   uint8_t mForPlay;
 };
 
@@ -98,6 +97,29 @@ void LevelGen_HideCoveredFillers(LevelGenerator* g, GenModel* model, int32_t sho
 void LevelGen_ShowFacingWalls(LevelGenerator* g, GenModel* model, int32_t on);
 int32_t LevelGen_RemainingBudget();
 
-// Owned by the level build; kept least until it exists.
-void LevelGen_SetDrawDistance(LevelGenerator* g, int32_t halve);
+// ---- The level build ------------------------------------------------------
+
+constexpr int32_t ZONE_CELLS = 20;
+constexpr int32_t ZONE_CELL_ITEMS = 230;
+constexpr uint32_t GENERATED_FILE_VERSION = 0x20004;
+
+// Clears the "edit" region (with freeColour also its grey colour table) and
+// forgets its index.
 void LevelGen_ClearGeneratedRegion(int32_t freeColour);
+// Makes a generator (stored in out) and builds the park as environment slot
+// 0. 1 when built; 0 when no spool region was free.
+int32_t Editor_GenerateLevel(LevelGenerator** out, int32_t forPlay);
+// The generated model file, its items and zones installed in the "edit"
+// region (its index stored in outRegion). 1 when built.
+int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebuild);
+// Zone cells touched by a box (whole units, x from the grid's left edge, z
+// from its far edge) in a square of side extent; with cells the item is
+// entered into each (counts in the first entry of each 231).
+int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32_t z, int32_t width, int32_t depth,
+                             int32_t item, uint32_t* cells);
+// The zones packet (tag and size word first); its size in bytes.
+int32_t LevelGen_BuildZones(LevelGenerator* g, uint8_t* packet, int32_t sizeOnly, int32_t emptyCells);
+void LevelGen_SetDrawDistance(LevelGenerator* g, int32_t halve);
+void LevelGen_TuneDrawDistance(LevelGenerator* g);
+// The grey ramp attached to the "edit" region, null when none.
+extern uint32_t* LevelGen_ColourTable;

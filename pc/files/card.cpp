@@ -301,11 +301,20 @@ bool ZVSTUB_LoadCustomLevel(const char* name, int32_t fromFile, int32_t bang, ui
   char file[PARK_FILE_NAME_SIZE];
   if (!ParkFileName(name, bang, file)) return false;
   Debug_Printf("ZVSTUB_LoadCustomLevel: %s\n", file);
-  int32_t h = PCopen(file, PC_UPDATE);
-  if (h < 0) return false;
-  std::vector<uint8_t> bytes(PARK_LOAD_LIMIT);
-  const int32_t got = PCread(h, bytes.data(), int32_t(bytes.size()));
-  PCclose(h);
+  // Read only, and no more than the image the caller's buffer holds.
+  char full[PC_PATH_SIZE];
+  const int n = std::snprintf(full, sizeof full, "%s\\%s", ExeFolder, file);
+  if (n < 0 || size_t(n) >= sizeof full) return false;
+  FILE* f = PCfile_HostOpen(full, "rb");
+  if (!f) return false;
+  std::vector<uint8_t> bytes(PARK_IMAGE_MAX_BYTES);
+  const int32_t got = int32_t(std::fread(bytes.data(), 1, bytes.size(), f));
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    Debug_Printf("ZVSTUB_LoadCustomLevel: short read of %s (%d bytes)\n", file, int(got));
+    return false;
+  }
   if (!ParkImageFits(bytes.data(), got)) {
     // Loading it would leave the rest of the buffer from whatever was there.
     Debug_Printf("ZVSTUB_LoadCustomLevel: %s is no park image (%d bytes)\n", file, int(got));

@@ -368,6 +368,17 @@ TEST_F(Card, AParkFileShorterThanItsImageLoadsNothing) {
   }
 }
 
+TEST_F(Card, ParkThatCannotBeReadLoadsNothing) {
+  // A folder of a park's name is no park file.
+  std::filesystem::create_directory(std::filesystem::path(root) / "Dir.PRK");
+  std::strcpy(ParkName, "before");
+  Bytes buf(PARK_LOAD_LIMIT, 0xEE);
+  DebugCapture debug;
+  EXPECT_FALSE(ZVSTUB_LoadCustomLevel("Dir", 1, 0, buf.data()));
+  EXPECT_EQ(buf, Bytes(PARK_LOAD_LIMIT, 0xEE));
+  EXPECT_STREQ(ParkName, "before");
+}
+
 TEST_F(Card, ParkSaveResaveAndLoad) {
   Bytes first = ParkImage(2, 9000, 1), second = ParkImage(0, 2560, 2);
   ZVSTUB_SaveCustomLevel("MyPark", 0, first.data(), uint32_t(first.size()));
@@ -382,13 +393,13 @@ TEST_F(Card, ParkSaveResaveAndLoad) {
   EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 2560), second);
   EXPECT_EQ(buf[2560], 0xEE);
   EXPECT_STREQ(ParkName, "MyPark.old");
-  // At most 8192 bytes are read.
+  // At most the 7680-byte image is read: the caller's buffer holds no more.
   ZVSTUB_SaveCustomLevel("Big", 1, first.data(), uint32_t(first.size()));
   EXPECT_TRUE(Exists("!Big.PRK"));
   std::fill(buf.begin(), buf.end(), 0xEE);
   EXPECT_TRUE(ZVSTUB_LoadCustomLevel("Big", 1, 1, buf.data()));
-  EXPECT_EQ(buf[PARK_LOAD_LIMIT - 1], 1);
-  EXPECT_EQ(buf[PARK_LOAD_LIMIT], 0xEE);
+  EXPECT_EQ(buf[7679], 1);
+  EXPECT_EQ(buf[7680], 0xEE);
   EXPECT_FALSE(ZVSTUB_LoadCustomLevel("Nothing", 1, 0, buf.data()));
   ZVSTUB_DeleteCustomLevel("Big", 1);
   EXPECT_FALSE(Exists("!Big.PRK"));
