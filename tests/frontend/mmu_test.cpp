@@ -14,6 +14,7 @@
 #include "pc/files/pcfile.h"
 #include "pc/platform/gamemem.h"
 #include "tests/files/files_fixture.h"
+#include "tools/content/save_writer.h"
 
 namespace {
 
@@ -429,6 +430,72 @@ TEST_F(Mmu, ALoadedCareerThatWasResetForgetsItsFile) {
     EXPECT_EQ(r == CAREER_LOAD_KEPT, c.kept) << c.what;
     EXPECT_EQ(RememberedCareerFile.flag, c.kept ? 1 : 0) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class MmuFiles : public Mmu {
+ protected:
+  void Put(const std::string& file, const Bytes& b) { WriteBytes(file, b.data(), b.size()); }
+};
+
+TEST_F(MmuFiles, WrittenCareerFilesLoadAndAreChecked) {
+  Career_Reset();
+  Bytes image(CAREER_SAVE_SIZE, 0);
+  Career_WriteSaveImage(image.data());
+  Bytes old = image;
+  old[0] = 0x00;
+  old[1] = 0x14;  // version 0x101400
+  Bytes custom = image;
+  custom[savew::CUSTOM_IN_USE_AT] = 2;
+  struct Case {
+    const char* name;
+    Bytes image;
+    bool loads;
+    CareerLoadResult result;
+  } cases[] = {{"Valid", image, true, CAREER_LOAD_KEPT},
+               {"Old", old, true, CAREER_LOAD_OLD},
+               {"Custom", custom, true, CAREER_LOAD_CORRUPT},
+               {"Short", Bytes(image.begin(), image.begin() + 4000), false, CAREER_LOAD_SHORT}};
+  for (const Case& c : cases) {
+    const std::string file = std::string("ZRVN2 CAREER- ") + c.name + ".SAV";
+    Put(file, savew::Career(c.name, c.image));
+    MemoryCardManager* m = Ready();
+    ASSERT_EQ(m->Scan(SAVE_TYPE_CAREER), 0);
+    const int32_t i = m->FindFile(file.c_str());
+    ASSERT_GE(i, 0) << c.name;
+    EXPECT_STREQ(m->GetDisplayName(i), c.name);
+    Bytes back(CAREER_SAVE_SIZE, 0);
+    m->AddBuffer(back.data(), CAREER_SAVE_SIZE);
+    RememberedCareerFile = {};
+    EXPECT_EQ(m->Load(i, SAVE_TYPE_CAREER), c.loads) << c.name;
+    if (!c.loads) continue;
+    EXPECT_EQ(RememberedCareerFile.flag, 1) << c.name;
+    EXPECT_EQ(MMU_AcceptLoadedCareer(back.data(), back.size()), c.result) << c.name;
+    EXPECT_EQ(RememberedCareerFile.flag, c.result == CAREER_LOAD_KEPT ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(MmuFiles, WrittenReplaysAndForeignFiles) {
+  Bytes p1 = Pattern(savew::REPLAY_BYTES, 1), p2 = Pattern(savew::REPLAY_BYTES, 2);
+  Put("ZRVN2 REPLAY- One.SAV", savew::Replay("One", {p1}));
+  Put("ZRVN2 REPLAY- Two.SAV", savew::Replay("Two", {p1, p2}));
+  Put("HOLIDAY.SAV", Pattern(3000, 5));
+  EXPECT_EQ(Read("ZRVN2 REPLAY- One.SAV").size(), 524288u);
+  EXPECT_EQ(Read("ZRVN2 REPLAY- Two.SAV").size(), 1048064u);
+  MemoryCardManager* m = Ready();
+  ASSERT_EQ(m->Scan(SAVE_TYPE_ANY), 0);
+  EXPECT_EQ(m->GetFileCount(), 2);
+  EXPECT_EQ(m->GetFreeBlocks(), 12);
+  EXPECT_EQ(m->CountFilesOfType(SAVE_TYPE_REPLAY), 2);
+  Bytes a(savew::REPLAY_BYTES), b(savew::REPLAY_BYTES, 0xAA);
+  ASSERT_NE(MMU_LoadIntoBuffer(a.data(), b.data(), "ZRVN2 REPLAY- One.SAV"), 0);
+  EXPECT_EQ(a, p1);
+  EXPECT_EQ(b, Bytes(savew::REPLAY_BYTES, 0));  // one skater: the second block is cleared
+  ASSERT_NE(MMU_LoadIntoBuffer(a.data(), b.data(), "ZRVN2 REPLAY- Two.SAV"), 0);
+  EXPECT_EQ(b, p2);
 }
 
 }  // namespace
