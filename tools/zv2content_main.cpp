@@ -10,6 +10,7 @@
 #include "tools/content/config_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/replay_writer.h"
+#include "tools/content/save_writer.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/frontend_writer.h"
 #include "tools/content/logo_writer.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
+      {"demo career ZRVN2 CAREER- DEMO.SAV", SaveWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
   for (const Step& s : steps) {

@@ -1,17 +1,130 @@
-// The save-file screens of the memory-card emulation. Only what the career
-// and the replays ask of them stands here so far.
+// Save files of the memory-card emulation: their 512-byte header, the card
+// manager that lists, writes, reads and deletes them, and the globals with
+// which the card layer remembers where the career (or a park) came from.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-// 1 while the career in memory matches its save file.
-extern uint8_t MMU_CareerSaved;
-// Marks the career as not saved.
-void MMU_ClearSavedFlag();
+#include "game/engine/mem.h"
+#include "game/skater/career.h"
+#include "pc/files/card.h"
 
-// The replay file chosen last (a plain name in the program folder).
-extern char LastLoadedFileName[64];
-// Copies the chosen replay's name.
-void MMU_GetLastReplayName(char* destination);
+enum SaveType : uint32_t {
+  SAVE_TYPE_ANY = 0,
+  SAVE_TYPE_CAREER = 1,
+  SAVE_TYPE_REPLAY = 2,
+  SAVE_TYPE_PARK = 3,
+};
+
+enum CardState : uint32_t {
+  CARD_STATE_READY = 0,
+  CARD_STATE_NO_CARD = 1,
+  CARD_STATE_UNFORMATTED = 2,
+  CARD_STATE_BAD = 3,
+  CARD_STATE_NEW = 4,
+};
+
+constexpr int32_t MMU_CARD_BLOCKS = 15;
+constexpr int32_t MMU_MAX_FILES = 15;
+constexpr int32_t MMU_MAX_BUFFERS = 4;
+constexpr int32_t SAVE_HEADER_SIZE = 512;
+constexpr int32_t SAVE_TITLE_SIZE = 64;
+constexpr int32_t SAVE_DISPLAY_TITLE = 33;  // 32 characters and the terminator
+constexpr int32_t SAVE_ICON_FRAME_SIZE = 128;
+constexpr uint32_t REPLAY_FILE_BLOCK = 0x7FE00;
+constexpr int32_t REPLAY_HEADER_COPY = 640;
+
+// The 512 bytes at the start of every save file.
+struct SaveFileHeader {
+  uint8_t magic[2];  // 'S', 'C'
+  uint8_t iconFlag;  // 0x10 + frames
+  uint8_t blocks;
+  char title[SAVE_TITLE_SIZE];
+  uint8_t reserved[28];
+  uint8_t palette[32];  // 16 colours of 5:5:5, little-endian
+  uint8_t frames[3][SAVE_ICON_FRAME_SIZE];
+};
+static_assert(sizeof(SaveFileHeader) == SAVE_HEADER_SIZE, "SaveFileHeader is 512 bytes");
+
+// File-name prefixes and type words by SaveType (empty for SAVE_TYPE_ANY).
+const char* MMU_TypePrefix(uint32_t type);
+const char* MMU_TypeWord(uint32_t type);
+// The icon set of a type: two frames and a palette of 16 colours.
+const uint8_t* MMU_IconFrame(uint32_t type, int32_t frame);
+const uint16_t* MMU_IconPalette(uint32_t type);
+
+// Fills header (title zeroed); frames 2 and 3 repeat frame 1 beyond `frames`.
+void MMU_BuildHeader(SaveFileHeader* header, int32_t blocks, int32_t frames, const uint8_t* frame1,
+                     const uint8_t* frame2, const uint8_t* frame3, const uint16_t* palette);
+int32_t MMU_GetBlocksForType(uint32_t type, int32_t save);
+// Fetches the card status before a card operation.
+void MMU_SyncCard();
+
+struct RememberedFile {
+  uint8_t flag;
+  char name[CARD_NAME_SIZE];
+};
+extern RememberedFile RememberedCareerFile;
+extern RememberedFile RememberedParkFile;
+extern uint8_t SavedThisLevel;
+extern uint8_t MMU_SuppressRemember;
+// The file read by the last load (a plain name in the program folder).
+extern char LastLoadedFileName[CARD_NAME_SIZE];
+extern char LastParkName[64];
+struct PendingPark {
+  const uint8_t* data;
+  uint32_t size;  // 0: none
+};
+extern PendingPark PendingParkSave;
+
+// Clears the career's remembered file: the career no longer matches it.
+void MMU_ClearSavedFlag();
+// Takes a loaded career save image into the career and checks it; a block
+// the check reset no longer matches its file, so the file is forgotten.
+CareerLoadResult MMU_AcceptLoadedCareer(const uint8_t* image, size_t size);
+
+class MemoryCardManager : public CClass {
+ public:
+  MemoryCardManager();
+  ~MemoryCardManager() override = default;
+
+  void AddBuffer(void* data, uint32_t size);
+  int32_t Scan(uint32_t filter);
+  int32_t GetFileCount() const { return count; }
+  int32_t CountFilesOfType(uint32_t type) const;
+  uint32_t GetFileType(int32_t index) const;
+  int32_t FindFile(const char* fileName) const;
+  const char* GetFileName(int32_t index) const;
+  const char* GetDisplayName(int32_t index) const;
+  bool TitleExists(const char* title) const;
+  bool TitleExistsElsewhere(const char* title, int32_t except) const;
+  void GetDescription(int32_t index, char* text, int32_t* blocks) const;
+  uint32_t GetCardState() const { return state; }
+  int32_t GetFreeBlocks() const { return freeBlocks; }
+  void CheckResult(uint8_t* changed);
+  int32_t FindNewestFile() const;
+  bool Format();
+  bool Delete(int32_t index);
+  bool Save(const char* name, int32_t index, uint32_t type);
+  bool Load(int32_t index, uint32_t type);
+  int32_t GetBufferCount() const { return bufferCount; }
+
+ private:
+  bool ValidIndex(int32_t index) const;
+
+  CardDirEntry directory[MMU_MAX_FILES];
+  uint32_t types[16];
+  char titles[MMU_MAX_FILES][SAVE_DISPLAY_TITLE];
+  int32_t count;
+  uint32_t state;
+  int32_t freeBlocks;
+  int32_t bufferCount;
+  void* buffers[MMU_MAX_BUFFERS];
+  uint32_t sizes[MMU_MAX_BUFFERS];
+};
+
+// Copies the chosen replay's name into a buffer of size bytes.
+void MMU_GetLastReplayName(char* destination, size_t size = 64);
 // Reads a saved replay's player blocks (523776 bytes each, from offsets 512
 // and 0x80000) into the buffers (the second may be null); non-zero on success.
 int32_t MMU_LoadIntoBuffer(uint8_t* buffer1, uint8_t* buffer2, const char* fileName);

@@ -446,6 +446,7 @@ void Main_InitLevelObjects() {
   ZV_ASSERT(PlayerCount == 1 || PlayerCount == 2, "Wrong number of players");
   PadLockout[0] = PadLockout[1] = 0;
   RunOverState = 0;
+  SavedThisLevel = 0;
   for (int32_t i = 0; i < NUM_VIEWPORT_RECTS; i++) {
     M3dViewport& v = ViewportRects[i];
     v.near = 10;

@@ -325,11 +325,11 @@ bool ZVSTUB_LoadCustomLevel(const char* name, int32_t fromFile, int32_t bang, ui
   return true;
 }
 
-void ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffer, uint32_t size) {
+bool ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffer, uint32_t size) {
   char file[PARK_FILE_NAME_SIZE];
   if (!ParkFileName(name, bang, file)) {
     ZV_ASSERT(false, "ERROR ZVSTUB_SaveCustomLevel");
-    return;
+    return false;
   }
   Debug_Printf("ZVSTUB_SaveCustomLevel: %s\n", file);
   // Written beside the old park and renamed over it, so the save replaces it
@@ -339,7 +339,7 @@ void ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffe
   int32_t h = PCcreate(temp.c_str());
   if (h < 0) {
     ZV_ASSERT(false, "ERROR ZVSTUB_SaveCustomLevel");
-    return;
+    return false;
   }
   PClseek(h, 0, 0);
   bool ok = PCwrite(h, buffer, int32_t(size)) == int32_t(size);
@@ -348,7 +348,9 @@ void ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffe
   if (!ok || !PCfile_Rename(temp.c_str(), file)) {
     PCfile_Delete(temp.c_str());
     ZV_ASSERT(false, "ERROR ZVSTUB_SaveCustomLevel");
+    return false;
   }
+  return true;
 }
 
 void ZVSTUB_DeleteCustomLevel(const char* name, int32_t bang) {

@@ -74,5 +74,6 @@ void Card_ClearFileInfo(uint8_t* record16);
 char* Park_SetExtension(char* name, const char* ext, size_t size = PARK_FILE_NAME_SIZE);
 int32_t Park_Exists(const char* name);
 bool ZVSTUB_LoadCustomLevel(const char* name, int32_t fromFile, int32_t bang, uint8_t* buffer);
-void ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffer, uint32_t size);
+// True once the park file is whole on disk.
+bool ZVSTUB_SaveCustomLevel(const char* name, int32_t bang, const uint8_t* buffer, uint32_t size);
 void ZVSTUB_DeleteCustomLevel(const char* name, int32_t bang);

@@ -72,3 +72,10 @@ bool HostFile_Glob(const std::string& pattern, std::vector<std::string>* paths) 
 }
 
 bool HostFile_IsTerminal(FILE* file) { return file && ::isatty(::fileno(file)); }
+
+bool HostFile_ModifiedTime(const std::string& path, long long* nanoseconds) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (nanoseconds) *nanoseconds = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}

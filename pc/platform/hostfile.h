@@ -22,3 +22,6 @@ bool HostFile_ListFolder(const std::string& folder, const std::string& wild, std
 bool HostFile_Glob(const std::string& pattern, std::vector<std::string>* paths);
 // True when the stream is a terminal.
 bool HostFile_IsTerminal(FILE* file);
+// The time a regular file's contents last changed, in nanoseconds since the
+// epoch; false when there is no such file.
+bool HostFile_ModifiedTime(const std::string& path, long long* nanoseconds);
