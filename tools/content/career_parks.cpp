@@ -13,7 +13,7 @@ namespace {
 
 using namespace pkit;
 
-constexpr uint16_t CONCRETE = 0, METAL = 1;
+constexpr uint16_t METAL = 1;  // texture 0 is the concrete
 
 // Restarts every level has: the start, the second player's, HORSE points,
 // and one more for the restart menu; replay cameras round the box.
