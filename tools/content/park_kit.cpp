@@ -23,7 +23,6 @@ P Unit(P a) {
 
 constexpr int TEX = 64;
 constexpr double TILE = 500;
-constexpr double TRIGGER_REACH = 400;
 const P kSun = Unit({-0.35, -0.85, -0.4});
 
 P DirVec(Dir d) {
