@@ -604,3 +604,21 @@ uint32_t CustomSkater::FindPelvisChecksum() {
   mPelvisChecksum = FindUniqueChecksum("pelvis", "left_thigh", nullptr);
   return mPelvisChecksum;
 }
+
+// Building a custom skater for play or menus is not in yet: none is built.
+CustomSkater* Create_NewWorkingSkater(int32_t, int32_t, int32_t, uint8_t*, CreateTextureSetDatabase*) {
+  return nullptr;
+}
+void Create_BuildSkater(CustomSkater* skater, CVesk* object) {
+  ZV_ASSERT(skater != nullptr, "No skater to build");
+  ZV_ASSERT(object != nullptr, "No skater");
+}
+void Create_FreeSkater(CustomSkater* skater) {
+  ZV_ASSERT(skater != nullptr, "No skater to free");
+  delete skater;
+}
+int32_t Create_ReleaseBuildBuffers(int32_t, CustomSkater** skaters) {
+  ZV_ASSERT(skaters != nullptr, "No skaters");
+  return 1;
+}
+void Create_ReleaseSpooler() {}

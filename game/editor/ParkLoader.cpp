@@ -67,3 +67,7 @@ int32_t ParkLoader::LoadLevel(const char* name) {
     Editor_SetParkName(mNames[slot], 1);
   return 1;
 }
+
+// The chooser's menus are not built yet: it answers cancelled at once.
+int32_t ParkLoader::Process() { return 2; }
+void ParkLoader::Display() {}

@@ -24,6 +24,9 @@ class ParkLoader : public CClass {
   int32_t LoadLevel(const char* name);
   // Reads the slot list file into the names.
   void ReadCDParkList();
+  // This frame's result: 0 pending, 1 done, 2 cancelled.
+  int32_t Process();
+  void Display();
 
   int32_t mSourceMode;
   uint8_t* mBuffer;

@@ -529,3 +529,37 @@ int32_t Card_LoadReplayDataFromCD(uint8_t* buffer1, uint8_t* buffer2, const char
   Mem_Free(file);
   return result;
 }
+
+// The card screen is not built yet: an initialiser opens nothing and the
+// first update answers cancelled, so callers go back at once.
+uint32_t CardCancelState = 0;
+uint32_t CardDoneState = 0;
+uint8_t MMU_CheckCareerOnLoad = 1;
+
+void MMU_InitSaveCareerScreen(uint32_t cancelState, uint32_t doneState, int32_t) {
+  CardCancelState = cancelState;
+  CardDoneState = doneState;
+}
+void MMU_InitSaveReplayScreen(uint32_t cancelState, uint32_t doneState, int32_t, int32_t) {
+  CardCancelState = cancelState;
+  CardDoneState = doneState;
+}
+void MMU_InitSaveParkScreen(const uint8_t*, uint32_t, int32_t, uint32_t) {
+  CardCancelState = 5;
+  CardDoneState = 14;
+}
+void MMU_InitLoadCareerScreen(int32_t, int32_t, int32_t) {}
+void MMU_InitLoadReplayScreen(int32_t) {}
+void MMU_InitLoadParkScreen(uint8_t*, uint32_t) {}
+bool MMU_IsIngameScreenActive() { return false; }
+int32_t MMU_UpdateIngameScreen() { return 2; }
+void MMU_DrawIngameScreen() {}
+bool MMU_IsBackPromptShown() { return false; }
+bool MMU_IsAcceptPromptShown() { return false; }
+uint32_t MMU_FreeIngameScreen(int32_t result) { return result == 1 ? CardDoneState : CardCancelState; }
+void MMU_GetLastParkName(char* destination, size_t size) {
+  if (destination == nullptr || size == 0) return;
+  std::snprintf(destination, size, "%s", LastParkName);
+}
+void MMU_CloseCardSystem() {}
+int32_t MMU_WriteReplayBuffers(const char*) { return 0; }

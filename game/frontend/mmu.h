@@ -131,3 +131,26 @@ int32_t MMU_LoadIntoBuffer(uint8_t* buffer1, uint8_t* buffer2, const char* fileN
 // Copies a demo replay of the data folder (the blocks one after the other)
 // into the buffers; 0 on success, -1 when it is missing or too short.
 int32_t Card_LoadReplayDataFromCD(uint8_t* buffer1, uint8_t* buffer2, const char* fileName);
+
+// The card screen's calls. At most one screen exists; callers update it each
+// frame (0 running, 1 done, 2 cancelled) and free it with that answer.
+extern uint32_t CardCancelState;
+extern uint32_t CardDoneState;
+extern uint8_t MMU_CheckCareerOnLoad;
+void MMU_InitSaveCareerScreen(uint32_t cancelState, uint32_t doneState, int32_t withPromptRow);
+void MMU_InitSaveReplayScreen(uint32_t cancelState, uint32_t doneState, int32_t players, int32_t withPromptRow);
+void MMU_InitSaveParkScreen(const uint8_t* buffer, uint32_t size, int32_t withPromptRow, uint32_t allowQuickResave);
+void MMU_InitLoadCareerScreen(int32_t withPromptRow, int32_t checkCareer, int32_t suppressRemember);
+void MMU_InitLoadReplayScreen(int32_t withPromptRow);
+void MMU_InitLoadParkScreen(uint8_t* buffer, uint32_t size);
+bool MMU_IsIngameScreenActive();
+int32_t MMU_UpdateIngameScreen();
+void MMU_DrawIngameScreen();
+bool MMU_IsBackPromptShown();
+bool MMU_IsAcceptPromptShown();
+// Deletes the screen; CardDoneState for result 1, else CardCancelState.
+uint32_t MMU_FreeIngameScreen(int32_t result);
+void MMU_GetLastParkName(char* destination, size_t size = 64);
+void MMU_CloseCardSystem();
+// Writes the raw replay buffers to a file of the program folder; 1 on success.
+int32_t MMU_WriteReplayBuffers(const char* fileName);
