@@ -75,7 +75,7 @@ void Hook(int32_t) {
 // Reports that a level lacks something it asked for.
 bool IsMissingReport(const std::string& l) {
   for (const char* t : {"not found", "NO SOUNDS", "Unable", "ERROR", "ATTEMPT TO OPEN", "missing", "Missing",
-                        "Bad ", "Did not find", "not in the environment", "Too many"})
+                        "Bad ", "Did not find", "not in the environment", "Too many", "Playing unloaded sound"})
     if (l.find(t) != std::string::npos) return true;
   return false;
 }

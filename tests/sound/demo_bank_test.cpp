@@ -46,6 +46,24 @@ TEST_F(DemoBanks, HoldEverySoundTheDemoAsksFor) {
   Sound_Shutdown();
 }
 
+// What every skater plays on every level, whatever its voice or the number
+// of players: concrete rolling, pushes, landings, grinds, tricks, pickups.
+TEST_F(DemoBanks, EveryLevelWithEverySkatingBankHoldsTheSkatersSounds) {
+  const std::set<int> objects = {33, 61, 72, 380, 42, 113, 110, 111, 112, 114, 115, 116, 117, 118,
+                                 332, 48, 40, 330, 331, 47, 104, 102, 103};
+  for (int common : {1, 2, 3})
+    for (int level = 4; level <= 17; level++) {
+      Sound_LoadBank(common);
+      Sound_LoadBank(level);
+      for (const Asked& a : kAsked) {
+        if (objects.count(a.id)) continue;
+        EXPECT_NE(SoundEffectMap[a.id], nullptr)
+            << "banks " << common << " and " << level << ": " << a.id << " (" << a.why << ")";
+      }
+      Sound_Shutdown();
+    }
+}
+
 TEST_F(DemoBanks, EverySampleIsShortAudibleAndItsOwn) {
   std::set<std::vector<int16_t>> seen;
   std::set<std::string> names;

@@ -155,15 +155,23 @@ TEST_F(SoundTest, BankRangeAndUnloadClosesLibrary) {
 
 TEST_F(SoundTest, TooManySlots) {
   ::testing::internal::CaptureStdout();
-  Sound_LoadBank(7);
-  Sound_LoadBank(7);  // 65 rows twice: two rows find no slot
+  // Every named row of both banks takes a slot of its own.
+  size_t named = 0;
+  for (int bank : {2, 3})
+    for (const SoundEffectEntry& row : SoundBankTable[bank]) {
+      if (row.id == -1) break;
+      if (row.name[0] != '\0') ++named;
+    }
+  ASSERT_GT(named, size_t(SOUND_SLOTS));
+  Sound_LoadBank(2);
+  Sound_LoadBank(3);
   std::string out = ::testing::internal::GetCapturedStdout();
   size_t n = 0;
   for (size_t p = out.find("\tERROR! Too many sound effects, "); p != std::string::npos;
        p = out.find("\tERROR! Too many sound effects, ", p + 1))
     ++n;
-  EXPECT_EQ(n, 2u);
-  EXPECT_EQ(Mem().opens[Key("audio\\taxihonk1.wav")], 1);
+  EXPECT_EQ(n, named - SOUND_SLOTS);
+  EXPECT_EQ(Mem().opens[Key("audio\\landhard.wav")], 1);
 }
 
 TEST_F(SoundTest, PitchToFrequency) {
