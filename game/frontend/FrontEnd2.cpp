@@ -29,6 +29,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
 #include "game/frontend/menupc.h"
+#include "game/frontend/mmu.h"
 #include "game/frontend/uitext.h"
 #include "game/screens/Credits.h"
 #include "game/screens/MainMenu.h"
@@ -512,8 +513,16 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   RestartShellSound();
 }
 
+// A card screen still up goes before the quit, as if backed out of.
+static void FreeCardScreen() {
+  if (MMU_IsIngameScreenActive()) MMU_FreeIngameScreen(2);
+}
+
 bool FrontEnd2_CheckQuitCombo() {
-  if (ShellQuitRequest) return true;
+  if (ShellQuitRequest) {
+    FreeCardScreen();
+    return true;
+  }
   bool held = false;
   for (const PadRecord& pad : PadRecords)
     held = held || (pad.buttons[PAD_START].held && pad.buttons[PAD_SELECT].held);
@@ -526,6 +535,7 @@ bool FrontEnd2_CheckQuitCombo() {
   } else {
     QuitComboTimer = 0;
   }
+  if (ShellQuitRequest) FreeCardScreen();
   return ShellQuitRequest != 0;
 }
 

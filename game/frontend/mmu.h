@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "game/engine/mem.h"
+#include "game/frontend/Menu.h"
+#include "game/frontend/screentools.h"
 #include "game/skater/career.h"
 #include "pc/files/card.h"
 
@@ -131,6 +133,121 @@ int32_t MMU_LoadIntoBuffer(uint8_t* buffer1, uint8_t* buffer2, const char* fileN
 // Copies a demo replay of the data folder (the blocks one after the other)
 // into the buffers; 0 on success, -1 when it is missing or too short.
 int32_t Card_LoadReplayDataFromCD(uint8_t* buffer1, uint8_t* buffer2, const char* fileName);
+
+// Reads a demo replay of the data folder and fills the replay restart data
+// from its header; the skater count, 0 for a missing or short file.
+int32_t Card_LoadReplayFromCD(const char* fileName);
+
+// ---- The card screen ----
+
+class Font;
+class ScrollingMenu2;
+class MenuItem;
+class TextBox;
+class tDialogBox;
+class NameControl;
+class PromptScreenElement;
+class TextScreenElement;
+
+enum : uint32_t {
+  CARD_PROMPT_SELECT = 1,
+  CARD_PROMPT_DELETE = 2,
+  CARD_PROMPT_ACCEPT = 4,
+  CARD_PROMPT_BACK = 8,
+};
+
+// The card screen's row of button prompts.
+class MemoryCardScreenPrompts : public ScreenElementList {
+ public:
+  MemoryCardScreenPrompts();
+  ~MemoryCardScreenPrompts() override;
+  // Prompts outside the mask are parked below the screen.
+  void Show(uint32_t mask);
+
+  Font* mFont = nullptr;
+  PromptScreenElement* mSelect = nullptr;
+  PromptScreenElement* mDelete = nullptr;
+  PromptScreenElement* mAccept = nullptr;
+  PromptScreenElement* mBack = nullptr;
+  bool mLoadedFont = false;
+};
+
+enum : uint32_t {
+  CARD_SCREEN_LIST = 0,
+  CARD_SCREEN_NO_ROOM = 1,
+  CARD_SCREEN_FORMAT_QUESTION = 2,
+  CARD_SCREEN_OVERWRITE_QUESTION = 3,
+  CARD_SCREEN_DELETE_QUESTION = 4,
+  CARD_SCREEN_NAME = 5,
+  CARD_SCREEN_FORMATTING = 6,
+  CARD_SCREEN_DELETING = 7,
+  CARD_SCREEN_SAVING = 8,
+  CARD_SCREEN_LOADING = 9,
+  CARD_SCREEN_NO_FILES = 10,
+  CARD_SCREEN_SAVED = 11,
+  CARD_SCREEN_FORMATTED = 12,
+  CARD_SCREEN_FAILED = 13,
+  CARD_SCREEN_DELETED = 14,
+  CARD_SCREEN_NAME_EXISTS = 15,
+};
+
+constexpr int32_t CARD_SCREEN_ROWS = 16;
+constexpr int32_t CARD_SAVING_NAME_SIZE = 64;
+extern char CardSavingName[CARD_SAVING_NAME_SIZE];
+extern uint32_t ParkQuickResave;
+
+// The one modal card dialogue: lists the save files of a type, takes a file
+// or an empty slot, a name, an overwrite or delete answer, and shows the
+// progress and the result (mResult: 0 running, 1 done, 2 cancelled).
+class MemoryCardScreen : public ScreenElementList {
+ public:
+  // action: 1 save, 0 load.
+  MemoryCardScreen(uint32_t type, uint32_t action, int32_t withPromptRow);
+  ~MemoryCardScreen() override;
+
+  int32_t Update() override;
+  void Draw(int32_t xOffset, int32_t yOffset) override;
+
+  MemoryCardManager& Manager() { return mManager; }
+  // The highlighted row's id (a file index, or the file count for the empty
+  // slot); -1 without rows.
+  int32_t Highlighted();
+
+  Font* mFont = nullptr;
+  MemoryCardManager mManager;
+  TextScreenElement* mBanner = nullptr;
+  TextScreenElement* mBlocksNeeded = nullptr;
+  TextScreenElement* mBlocksFree = nullptr;
+  TextScreenElement* mDeleteHint = nullptr;
+  ScrollingMenu2* mList = nullptr;
+  TextMenuProperties* mOwnRows = nullptr;
+  TextMenuProperties* mOtherRows = nullptr;
+  MenuItem* mRows[CARD_SCREEN_ROWS] = {};
+  uint8_t mChanged = 1;
+  uint32_t mState = CARD_SCREEN_LIST;
+  uint32_t mType;
+  tDialogBox* mDialog = nullptr;
+  TextBox* mMessage = nullptr;
+  int32_t mDelay = 0;
+  NameControl* mName = nullptr;
+  uint32_t mAction;
+  int32_t mCountdown = 0;
+  int32_t mResult = 0;
+  MemoryCardScreenPrompts* mPrompts = nullptr;
+  uint32_t mPromptMask = 0;
+  bool mLoadedFont = false;
+
+ private:
+  void AfterScan();
+  void BuildList();
+  void ListInput();
+  // "[%s]" texts: the name fitted to 400 pixels.
+  void SetMessage(const char* format, const char* name);
+  bool Pressed(int button);
+};
+
+// The screen while one exists (tests and the shell's quit check).
+MemoryCardScreen* MMU_GetScreen();
 
 // The card screen's calls. At most one screen exists; callers update it each
 // frame (0 running, 1 done, 2 cancelled) and free it with that answer.

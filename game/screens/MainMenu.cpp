@@ -64,10 +64,6 @@ int32_t MainMenu_StepAngle(int32_t current, int32_t target) {
   return target;
 }
 
-// ---- The career autoload (placeholder) ----
-
-AutoloadCareerScreen::AutoloadCareerScreen() : ScreenElementList(0, 0, -1, -1) {}
-
 // ---- The wheel ----
 
 WheelElementList::WheelElementList(int32_t targetX, int32_t targetY, int32_t startX, int32_t startY)
@@ -383,4 +379,12 @@ int32_t MainMenu_ModuleEntry(void*, int32_t* result) {
   const int32_t r = MainMenu_Main();
   if (result) *result = r;
   return r;
+}
+
+void* MainMenu_ModuleIdentity(void* argument) { return argument; }
+
+void MainMenu_FillModuleInfo(ScreenModuleInfo* info) {
+  if (!info) return;
+  info->identity = MainMenu_ModuleIdentity;
+  info->entry = MainMenu_ModuleEntry;
 }

@@ -1,10 +1,11 @@
 // The main menu: a wheel of six rows turned left and right; confirming a row
-// returns its code to the shell. The career autoload screen it embeds on the
-// first visit is a placeholder that reports done at once.
+// returns its code to the shell. On the first visit of a run it embeds the
+// career autoload and takes no choice until that is done.
 #pragma once
 #include <cstdint>
 
 #include "game/frontend/screentools.h"
+#include "game/screens/autoload.h"
 
 class Font;
 class D3DSprite;
@@ -26,13 +27,6 @@ extern uint8_t MainMenuQuitTapped;
 // The angle one frame nearer the target: by 128 beyond 600 away, by 64 beyond
 // 64 away, else the target itself.
 int32_t MainMenu_StepAngle(int32_t current, int32_t target);
-
-class AutoloadCareerScreen : public ScreenElementList {
- public:
-  AutoloadCareerScreen();
-  int32_t IsDone() const { return mDone; }
-  uint32_t mDone = 1;
-};
 
 class WheelElementList : public ScreenElementList {
  public:
@@ -87,3 +81,5 @@ extern MainMenuScreen* TheMainMenu;
 
 int32_t MainMenu_Main();
 int32_t MainMenu_ModuleEntry(void* parameter, int32_t* result);
+void* MainMenu_ModuleIdentity(void* argument);
+void MainMenu_FillModuleInfo(ScreenModuleInfo* info);

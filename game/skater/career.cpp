@@ -6,6 +6,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
+#include "game/screens/MainMenu.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/trickdb.h"
 #include "game/world/main.h"
@@ -501,6 +502,7 @@ CareerLoadResult Career_CheckLoaded() {
   Career_ResetSession();
   Career_UnlockCheatSkaters();
   PendingUnlockNotice = 0;
+  CareerNotLoaded = 0;
   return CAREER_LOAD_KEPT;
 }
 

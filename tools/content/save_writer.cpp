@@ -49,7 +49,11 @@ std::vector<uint8_t> Replay(const std::string& name, const std::vector<std::vect
 bool SaveWriter_WriteDemo(const DemoContext& ctx) {
   // The reset runs the game's own code, which works in the game memory.
   if (!GameMem_Init() || Mem_SetUpTestArena() == nullptr) return false;
+  // A fresh career as the game saves one: the settings it holds are stored
+  // into it first (a reset alone leaves the HORSE word and initials empty).
+  Career_InitSettings();
   Career_Reset();
+  Career_StoreSettings();
   std::vector<uint8_t> image(savew::CAREER_BYTES, 0);
   Career_WriteSaveImage(image.data());
   const std::vector<uint8_t> file = savew::Career("DEMO", image);

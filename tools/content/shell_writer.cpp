@@ -182,6 +182,15 @@ bool ShellWriter_WriteDemo(const DemoContext& ctx) {
     for (int32_t x = 0; x < 48; ++x) Set(exit, x, y, 1);
   Stamp(exit, "EXIT", 24, 10, 1, 2, 2);
   ok = ok && BmpWriter_WriteFile(dir + "Qevexit.bmp", exit);
+  // The career select's background and the card screen's delete prompt.
+  ok = ok && BmpWriter_WriteFile(dir + "q7bgd4.bmp", Background(0x183048, 0x000008, "CAREER"));
+  BmpImage del = Blank(48, 20);
+  del.palette[1] = 0x9040C0;
+  del.palette[2] = 0xF8F8F8;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 48; ++x) Set(del, x, y, 1);
+  Stamp(del, "DEL", 24, 10, 1, 2, 2);
+  ok = ok && BmpWriter_WriteFile(dir + "QevDelete.bmp", del);
   const std::string credits = ShellWriter_CreditsText(), music = ShellWriter_MusicText();
   ok = ok && Content_WriteFile(dir + "credits.txt", credits.data(), credits.size()) &&
        Content_WriteFile(dir + "music.txt", music.data(), music.size());
