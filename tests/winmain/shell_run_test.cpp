@@ -1,6 +1,6 @@
 // The whole program headless on the shell's content, without a test launch:
 // it opens on the main menu's wheel, and Left then Enter on the Options row
-// runs the credits; both read back from the presented frame.
+// opens the options list; both read back from the presented frame.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -119,7 +119,7 @@ int32_t Near(const RgbaImage& im, int32_t x, int32_t y, int32_t w, int32_t h, in
   return n;
 }
 
-TEST_F(ShellRun, OpensOnTheWheelAndTheOptionsRowRunsTheCredits) {
+TEST_F(ShellRun, OpensOnTheWheelAndTheOptionsRowOpensTheOptions) {
   const RgbaImage wheel = Run(120, root + "/wheel.png");
   ASSERT_EQ(wheel.w, 640u);
   EXPECT_GT(Near(wheel, 250, 40, 12, 8, 0xF8, 0xD0, 0x40), 10);       // the pointer above the wheel
@@ -128,8 +128,8 @@ TEST_F(ShellRun, OpensOnTheWheelAndTheOptionsRowRunsTheCredits) {
   EXPECT_GT(Near(wheel, 40, 215, 30, 10, 0xC0, 0x30, 0x30), 20);       // the exit prompt
   EXPECT_EQ(Near(wheel, 470, 150, 30, 40, 0x98, 0x98, 0x46), 0);       // the background beside it
 
-  // Left turns to Options (row 3), Enter confirms it: the credits scroll,
-  // Down held, over their background.
+  // Left turns to Options (row 3), Enter confirms it: the options list,
+  // Down held moving its highlight.
   LeftAt = 20;
   EnterAt = 80;
   DownFrom = 160;
@@ -142,7 +142,7 @@ TEST_F(ShellRun, OpensOnTheWheelAndTheOptionsRowRunsTheCredits) {
       const uint8_t* p = credits.At(x, y);
       if (p[0] > 150 && p[1] > 150 && p[2] > 150) ++text;
     }
-  EXPECT_GT(text, 100);  // the credits' white lines
+  EXPECT_GT(text, 100);  // the list's light rows
 }
 
 // The screens between the menu and the game are not built yet: here they
