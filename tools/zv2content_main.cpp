@@ -22,6 +22,7 @@
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/shell_writer.h"
+#include "tools/content/setup_writer.h"
 #include "tools/content/trg_writer.h"
 #include "tools/content/trickset.h"
 #include "tools/content/theme_writer.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
+      {"video, control and two-player screen bitmaps data/qev and others", SetupWriter_WriteDemo},
       {"demo career ZRVN2 CAREER- DEMO.SAV", SaveWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
