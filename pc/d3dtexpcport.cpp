@@ -246,7 +246,7 @@ void LoadPvr(D3DTexture* t, IDirect3DSurface8* s) {
 }
 
 int32_t OpenReplacement(uint32_t checksum, const char* name, const char* ext) {
-  if (!UseReplacementTextures && InputMode != 1) return -1;
+  if (!ReplacementTexturesOn && InputMode != 1) return -1;
   char path[256];
   if (checksum == 0 && name) {
     const char* rest = std::strchr(name, '\\');

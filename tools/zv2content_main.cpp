@@ -23,6 +23,7 @@
 #include "tools/content/sound_writer.h"
 #include "tools/content/shell_writer.h"
 #include "tools/content/shop_writer.h"
+#include "tools/content/setup_writer.h"
 #include "tools/content/trg_writer.h"
 #include "tools/content/trickset.h"
 #include "tools/content/theme_writer.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
       {"skate shop and options: data/barrel.psx, data/truck.psx, deck pictures, logos and packs", ShopWriter_WriteDemo},
+      {"video, control and two-player screen bitmaps data/qev and others", SetupWriter_WriteDemo},
       {"demo career ZRVN2 CAREER- DEMO.SAV", SaveWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };

@@ -270,6 +270,9 @@ void RunScreen() {
         // Two players go back to the screen that serves two players.
         if (ShellTwoPlayers) ShellScreen = MULTI_SELECT;
         else ShellScreen = ShellGameType == 1 ? CAREER_SELECT : MAIN_MENU;
+      } else if (ShellTwoPlayers && ShellScreen == LEVEL_SELECT) {
+        // Both players set their handicaps on the way to the level select.
+        ShellScreen = MULTI_HANDICAP;
       }
       CheckTextureSetDatabase();
       return;
@@ -353,6 +356,7 @@ void RunScreen() {
       MultiSelectGameMode = ShellGameType;
       const int32_t r = RunModule(Modules->multiSelect, nullptr);
       ShellGameType = MultiSelectGameMode;
+      ShellTwoPlayers = r == -1 ? 0 : 1;
       ShellScreen = r == -1 ? MAIN_MENU : SKATER_SELECT;
       return;
     }

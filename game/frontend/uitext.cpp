@@ -541,7 +541,7 @@ const char* const UiTextLines[UI_TEXT_LINES] = {
     /* 534 */ "Display Controls",
     /* 535 */ "Keyboard",
     /* 536 */ "Buttons",
-    /* 537 */ "Stylus",
+    /* 537 */ "PDA",
     /* 538 */ "Shutting Down ZRVN 2...",
     /* 539 */ "load failed",
     /* 540 */ "Press ENTER to continue",

@@ -287,6 +287,14 @@ int32_t MainMenuScreen::CheckSelection(int32_t* result) {
     }
     return 0;
   }
+  // Square on the free-skate row asks for the two-player games.
+  PadRecord& first = PadRecords[0];
+  if (first.buttons[PAD_SQUARE].pressed && MainMenuWheelTable[mWheel ? mWheel->mSelected : 0].code[0] == 32) {
+    first.buttons[PAD_SQUARE].pressed = 0;
+    Play(145);
+    if (result) *result = 39;
+    return 1;
+  }
   for (int32_t p = 0; p < NUMPADS; ++p) {
     PadRecord& pad = PadRecords[p];
     const bool start = pad.buttons[PAD_START].pressed;

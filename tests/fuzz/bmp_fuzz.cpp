@@ -48,7 +48,7 @@ bool SetUpOnce() {
   Win_GetExeFolder(ExeFolder);
   std::memcpy(DataPath, ExeFolder, sizeof DataPath);
   ArchivePath[0] = 0;
-  UseReplacementTextures = 1;
+  ReplacementTexturesOn = 1;
   D3DLevelName[0] = 0;
   return D3DDevice != nullptr;
 }

@@ -41,7 +41,7 @@ class TexTest : public HostFilesFixture {
     ASSERT_TRUE(GameMem_Init());
     Tex_InitPixelFormat();
     RenderMode = 0;
-    UseReplacementTextures = 1;
+    ReplacementTexturesOn = 1;
     InputMode = 0;
     HostShuttingDown = 0;
     D3DLevelName[0] = 0;

@@ -187,7 +187,7 @@ TEST_F(TexTest, ReplacementLookupOrder) {
   for (const LookupCase& c : cases) {
     std::snprintf(D3DLevelName, sizeof D3DLevelName, "%s", c.set);
     InputMode = c.inputMode;
-    UseReplacementTextures = c.useReplacements;
+    ReplacementTexturesOn = c.useReplacements;
     Opened().clear();
     TexLinkRecord* owner = Owner(0x12);
     D3DTexture* t = Tex_LoadBmpByChecksum(data, 0x1, owner, 0);

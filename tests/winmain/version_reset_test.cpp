@@ -42,7 +42,7 @@ struct VersionReset : ::testing::Test {
     ConfigFile.Clear();
     ConfigVersionReset = 0;
     // The settings a fresh program holds before reading any file.
-    VidMenu_Settings = {VIDMENU_HARDWARE, 0, 0, VIDMENU_NORMAL, 150};
+    VidMenu_ResetForTest();
     Input_ResetForTest();
   }
   void TearDown() override {
@@ -66,7 +66,7 @@ TEST_F(VersionReset, WholeFileIsRewrittenByteForByte) {
     SCOPED_TRACE(old);
     ConfigFile.Clear();
     ConfigVersionReset = 0;
-    VidMenu_Settings = {VIDMENU_HARDWARE, 0, 0, VIDMENU_NORMAL, 150};
+    VidMenu_ResetForTest();
     Input_ResetForTest();
     // Settings and bindings of the old file are all dropped.
     WriteFileBytes(root + "/ZV2_OPT.CFG",
