@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/editor/EditorPieces2.h"
+#include "game/editor/TrigGen.h"
 #include "game/engine/db.h"
 #include "game/engine/item.h"
 #include "game/engine/m3d.h"
@@ -149,7 +150,9 @@ LevelGenerator* LevelGen_NewGenerator(int32_t forPlay) {
   LevelGenerator* g = static_cast<LevelGenerator*>(Editor_NewZeroed(sizeof(LevelGenerator)));
   g->mForPlay = uint8_t(forPlay != 0);
   g->mMainRegion = g->mLightRegion = g->mWallRegion = -1;
-  ParkMap.mGeneratedRegion = -1;
+  // A region still held (the editor's level) is given back before its index
+  // is forgotten; forgotten alone it would stay taken for good.
+  LevelGen_ClearGeneratedRegion(1);
   LevelGen_AllocTables(g);
   GenObjs_ResetFaceBlocks(1);
   GenObjs_AllocThemeBuffers();
@@ -1124,6 +1127,7 @@ int32_t Editor_GenerateLevel(LevelGenerator** out, int32_t forPlay) {
   GridSizeIndex = -1;
   LevelGen_LoadTheme(g, theme, size, 0);
   if (!LevelGen_BuildLevel(g, nullptr, 1)) return 0;
+  if (forPlay) LevelGen_BuildTriggerNodes(g);
   return 1;
 }
 
