@@ -26,6 +26,20 @@ int32_t GridSizeIndex = 1;
 int32_t GridWidth = 24;
 int32_t GridHeight = 24;
 
+namespace {
+struct ParkGapListInit {
+  ParkGapListInit(GapRow* rows) {
+    for (int32_t i = 0; i < PARK_GAP_LIST_ROWS; i++) {
+      rows[i] = GapRow{1, 0, uint16_t(2700 + i), 250, {}};
+      snprintf(rows[i].mName, sizeof rows[i].mName, "[JUST ABOUT 25 CHARS --%02d]", int(i));
+    }
+    rows[PARK_GAP_LIST_ROWS] = GapRow{0, 0, GAP_ID_END, 0, {}};
+  }
+};
+}  // namespace
+GapRow ParkGapList[PARK_GAP_LIST_ROWS + 1];
+static const ParkGapListInit ParkGapListFilled(ParkGapList);
+
 void Editor_SetParkName(const char* name, int32_t forgetFile) {
   if (name != nullptr) {
     snprintf(ParkName, sizeof ParkName, "%s", name);

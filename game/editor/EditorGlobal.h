@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/skater/roster.h"
 #include "pc/debug.h"
 
 // A check that costs nothing while it holds (the assert report records its
@@ -130,3 +131,8 @@ void LevelGen_RetranslateTheme(int32_t theme);
 // Map state 3: copies the image out of the cell memory and parses it; a
 // refused image leaves an empty park. State 2 afterwards.
 void Editor_TakeLoadedPark(int32_t* outSizeIndex, int32_t* outTheme);
+
+// The custom park's gap list (16 rows, ids 2700..2715, and the closing row)
+// that play uses; building the park for play fills rows 0..9 from its gaps.
+constexpr int32_t PARK_GAP_LIST_ROWS = 16;
+extern GapRow ParkGapList[PARK_GAP_LIST_ROWS + 1];

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/editor/EditorPieces2.h"
+#include "game/editor/LevelEditor.h"
+#include "game/editor/TrigGen.h"
 #include "game/engine/db.h"
 #include "game/engine/item.h"
 #include "game/engine/m3d.h"
@@ -149,7 +151,9 @@ LevelGenerator* LevelGen_NewGenerator(int32_t forPlay) {
   LevelGenerator* g = static_cast<LevelGenerator*>(Editor_NewZeroed(sizeof(LevelGenerator)));
   g->mForPlay = uint8_t(forPlay != 0);
   g->mMainRegion = g->mLightRegion = g->mWallRegion = -1;
-  ParkMap.mGeneratedRegion = -1;
+  // A region still held (the editor's level) is given back before its index
+  // is forgotten; forgotten alone it would stay taken for good.
+  LevelGen_ClearGeneratedRegion(1);
   LevelGen_AllocTables(g);
   GenObjs_ResetFaceBlocks(1);
   GenObjs_AllocThemeBuffers();
@@ -1124,6 +1128,7 @@ int32_t Editor_GenerateLevel(LevelGenerator** out, int32_t forPlay) {
   GridSizeIndex = -1;
   LevelGen_LoadTheme(g, theme, size, 0);
   if (!LevelGen_BuildLevel(g, nullptr, 1)) return 0;
+  if (forPlay) LevelGen_BuildTriggerNodes(g);
   return 1;
 }
 
@@ -1162,4 +1167,36 @@ void LevelGen_TuneDrawDistance(LevelGenerator* g) {
   if (PrimPtr + 64 < PrimLimit) return;
   g->mFogDistance = g->mFogDistance * 95 / 100;
   M3d_SetFog(10, g->mFogDistance, g->mFogRange);
+}
+
+// ---- Module entries ---------------------------------------------------------
+
+void Editor_LoadModule() {}
+void Editor_UnloadModule() {}
+
+int32_t Editor_CallModule(int32_t entry, void* argument) {
+  switch (entry) {
+    case 0: return Editor_RunLevelEditor();
+    case 1: return Editor_ModuleGenerate();
+    case 2: Editor_ModuleRelease(); return 2;
+    case 3: Editor_ModuleWriteSave(static_cast<ParkSaveRequest*>(argument)); return 3;
+    default: return entry;
+  }
+}
+
+int32_t Editor_ModuleGenerate() {
+  LevelGenerator* g = nullptr;
+  const int32_t built = Editor_GenerateLevel(&g, 1);
+  LevelGen_DeleteGenerator(g);
+  return built;
+}
+
+void Editor_ModuleRelease() { LevelGen_ClearGeneratedRegion(0); }
+
+void Editor_ModuleWriteSave(ParkSaveRequest* request) {
+  EDITOR_CHECK(request != nullptr, "no save request");
+  if (request == nullptr) return;
+  uint8_t* buffer = nullptr;
+  request->mSize = uint32_t(LevelGen_WriteParkSave(&buffer));
+  request->mBuffer = buffer;
 }

@@ -123,3 +123,24 @@ void LevelGen_SetDrawDistance(LevelGenerator* g, int32_t halve);
 void LevelGen_TuneDrawDistance(LevelGenerator* g);
 // The grey ramp attached to the "edit" region, null when none.
 extern uint32_t* LevelGen_ColourTable;
+
+// ---- Module entries ---------------------------------------------------------
+
+// Entry 3's request: the park's save image, filled by the entry (heap 1; the
+// caller frees it).
+struct ParkSaveRequest {
+  uint8_t* mBuffer;
+  uint32_t mSize;
+};
+// Hooks the callers run right before and after Editor_CallModule.
+void Editor_LoadModule();
+void Editor_UnloadModule();
+// 0 the editor screen (its result), 1 build the park for play (1 built, 0
+// not), 2 give the park's region back, 3 the save image into the request
+// (argument); any other entry returns its number.
+int32_t Editor_CallModule(int32_t entry, void* argument);
+// The park built for play (level, triggers and rails stay installed); 1 when
+// built, 0 when no spool region was free.
+int32_t Editor_ModuleGenerate();
+void Editor_ModuleRelease();
+void Editor_ModuleWriteSave(ParkSaveRequest* request);

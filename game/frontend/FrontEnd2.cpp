@@ -500,6 +500,8 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   Competition_SetupIfActive();
   if (Modules->launch) Modules->launch(level, mode);
   InShell = 1;
+  // The park's level goes with the game.
+  if (GeneratedParkLevel) Editor_ModuleRelease();
   CustomParkActive = 0;
   Init_ResetGame();
   DB_Free();

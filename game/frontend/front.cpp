@@ -13,6 +13,9 @@
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/LevelGen.h"
+#include "game/frontend/FrontEnd2.h"
 #include "game/frontend/message.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
@@ -302,6 +305,7 @@ void Front_LoadGame() {
   Debug_Printf("\tLoading Level: %s\r\n", row ? row->mName : "");
   // The generated park brings its own gap list.
   TrigGapList = (LevelIndex >= 10 && LevelIndex <= 12) ? SecondGapList : CareerGapList;
+  if (GeneratedParkLevel) TrigGapList = ParkGapList;
   Utils_SeedRand(UTILS_LEVEL_SEED);
   FileIO_SetOption(2000);
   SFX_OpenShellBank(Front_GetSoundBankName());
@@ -318,7 +322,26 @@ void Front_LoadGame() {
   // The particle lists start empty before the parse, which makes the lights
   // (bits); emptied after it, they would lose them.
   Bit_Init();
-  if (LevelTrigName && Trig_Load(LevelTrigName)) {
+  if (GeneratedParkLevel) {
+    // The park's model and trigger files are built in memory, never read.
+    Editor_LoadModule();
+    const int32_t built = Editor_CallModule(1, nullptr);
+    Editor_UnloadModule();
+    if (!built) {
+      EndCode = ENDCODE_LOADFAILED;
+      LevelLoadingFlag = 0;
+      return;
+    }
+    Trig_Parse();
+    Rail_Init();
+    if (GameMode == GAMEMODE_HORSE) {
+      ZV_ASSERT(HorseRestartCount > 0, "NO Horse restart points found");
+      const int32_t k = GHorseRestart >= 0 && GHorseRestart < HorseRestartCount ? GHorseRestart : 0;
+      if (HorseRestartCount > 0) CurrentRestartNode = Trig_RestartNodeOfName(HorseRestarts[k]);
+    } else {
+      Trig_FindRestart("HO_1P");
+    }
+  } else if (LevelTrigName && Trig_Load(LevelTrigName)) {
     Trig_RunAutoexec();
     Trig_Parse();
     Rail_Init();

@@ -1,76 +1,9 @@
 // The park built as a level: the generated model file installed as
 // environment slot 0, its items, zones, index table and texture list, the
 // region reused by a rebuild and cleared, and the draw distance.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
-#include "game/editor/EditorGlobal.h"
-#include "game/editor/EditorPieces2.h"
-#include "game/editor/LevelGen.h"
-#include "game/engine/db.h"
-#include "game/engine/m3d.h"
-#include "game/frontend/front.h"
-#include "game/world/main.h"
-#include "tests/models/models_fixture.h"
-#include "tools/content/demo.h"
-#include "tools/content/theme_writer.h"
+#include "tests/editor/level_fixture.h"
 
 namespace {
-
-uint32_t U32At(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-
-class LevelBuild : public ModelsFixture {
- protected:
-  LevelGenerator* g = nullptr;
-  void SetUp() override {
-    ModelsFixture::SetUp();
-    ParkMap = ParkMapRecord{0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, PARK_CELL_UNITS, PARK_LEVEL_UNITS,
-                            nullptr, nullptr, -1};
-    const DemoContext ctx{root + "/out", root};
-    ASSERT_TRUE(ThemeWriter_WriteDemo(ctx));
-    GridSizeIndex = 1;
-    GridWidth = GridHeight = 24;
-    GenerateThemeNumber = 0;
-    EditorPieces_SetTheme(0);
-    Editor_AllocParkMap();
-    LevelGen_ResetParkMap(1);
-    ParkMap.mState = 2;
-    GameMode = GAMEMODE_SINGLE;
-  }
-  void TearDown() override {
-    LevelGen_DeleteGenerator(g);
-    LevelGen_ClearGeneratedRegion(1);
-    if (ParkMap.mState) Editor_FreeParkMap();
-    ModelsFixture::TearDown();
-  }
-  static void Put(int32_t c, int32_t r, int32_t slot, uint16_t id, uint8_t rot = 0) {
-    ParkCell& cell = ParkMap.mGridTab[r][c];
-    cell.mId[slot] = id;
-    cell.mRotation[slot] = rot;
-    if (cell.mSlotCount < slot + 1) cell.mSlotCount = uint8_t(slot + 1);
-  }
-  static const SpoolRegion& Edit() { return SpoolRegions[ParkMap.mGeneratedRegion]; }
-  static uint32_t ZoneEntries(const uint8_t* payload) {
-    uint32_t w = 5, total = 0;
-    for (int32_t c = 0; c < 400; c++) {
-      const uint32_t n = U32At(payload + 4 * (w + 2));
-      total += n;
-      w += 4 + n;
-    }
-    return total;
-  }
-  // Whether the zone grid cell holding world point (x, z) lists the item.
-  static bool CellHolds(int32_t x, int32_t z, const CItem* item) {
-    const ZoneGrid& zg = M3dZoneGrids[0];
-    const int32_t cx = (x * 4096 - zg.minX) / zg.cellSize, cz = (z * 4096 - zg.minZ) / zg.cellSize;
-    const uint32_t* list = M3dZone_Cell(cx, cz, 0);
-    for (; list && *list; list++)
-      if (*list == GameMem_Offset(item)) return true;
-    return false;
-  }
-};
 
 TEST_F(LevelBuild, EmptyParkForPlayIsFillersThenWallsWithFilledZones) {
   ASSERT_EQ(Editor_GenerateLevel(&g, 1), 1);

@@ -1,0 +1,64 @@
+// The park editor's module entries: the build for play, the region given
+// back, the save image for the in-level save, and entries past the table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/editor/LevelGen.h"
+#include "game/world/trig.h"
+#include "tests/editor/level_fixture.h"
+#include "tests/engine_basics/report_capture.h"
+
+namespace {
+
+using ModuleEntries = LevelBuild;
+
+TEST_F(ModuleEntries, GenerateReleaseAndSave) {
+  Put(20, 4, 0, 114);
+  Put(10, 10, 0, 5);
+  Editor_LoadModule();
+  EXPECT_EQ(Editor_CallModule(1, nullptr), 1);
+  Editor_UnloadModule();
+  // Level, trigger file and rails stay; the generator is gone.
+  ASSERT_GE(ParkMap.mGeneratedRegion, 0);
+  const int32_t region = ParkMap.mGeneratedRegion;
+  EXPECT_STREQ(SpoolRegions[region].name, "edit");
+  EXPECT_EQ(EnviroSlots[0], region);
+  ASSERT_NE(TrigFileData, nullptr);
+  EXPECT_STREQ(Trig_String(Trig_RestartName(0)), "HO_1P");
+  // The save image of the park played.
+  ParkSaveRequest request{nullptr, 0};
+  Editor_CallModule(3, &request);
+  ASSERT_NE(request.mBuffer, nullptr);
+  EXPECT_EQ(int32_t(request.mSize), LevelGen_ParkImageSize(1));
+  EXPECT_EQ(U32At(request.mBuffer), PARK_SAVE_VERSION);
+  // Entry 2: the region is free again and forgotten.
+  Editor_CallModule(2, nullptr);
+  EXPECT_EQ(ParkMap.mGeneratedRegion, -1);
+  EXPECT_EQ(SpoolRegions[region].name[0], 0);
+  // Read back into an empty map it gives the same pieces.
+  LevelGen_ResetParkMap(1);
+  int32_t size = -1, theme = -1;
+  ASSERT_EQ(LevelGen_ReadParkSave(request.mBuffer, request.mSize, &size, &theme), 1);
+  EXPECT_EQ(ParkMap.mGridTab[10][10].mId[0], 5);
+  EXPECT_EQ(ParkMap.mGridTab[4][20].mId[0], 114);
+  Mem_Free(request.mBuffer);
+  EXPECT_EQ(Editor_CallModule(4, nullptr), 4);
+  EXPECT_EQ(Editor_CallModule(17, nullptr), 17);
+}
+
+TEST_F(ModuleEntries, NoFreeRegionFailsTheBuild) {
+  char saved[MAXPSXS][sizeof SpoolRegions[0].name];
+  for (int32_t i = 0; i < MAXPSXS; i++) {
+    std::memcpy(saved[i], SpoolRegions[i].name, sizeof saved[i]);
+    if (SpoolRegions[i].name[0] == 0) std::snprintf(SpoolRegions[i].name, sizeof SpoolRegions[i].name, "busy%d", int(i));
+  }
+  ClearLines();
+  EXPECT_EQ(Editor_CallModule(1, nullptr), 0);
+  EXPECT_TRUE(Saw("Too many PSX files loaded"));
+  EXPECT_EQ(ParkMap.mGeneratedRegion, -1);
+  EXPECT_EQ(TrigFileData, nullptr);
+  for (int32_t i = 0; i < MAXPSXS; i++) std::memcpy(SpoolRegions[i].name, saved[i], sizeof saved[i]);
+}
+
+}  // namespace
