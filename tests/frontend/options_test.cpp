@@ -199,7 +199,7 @@ TEST_F(OptionsTest, ValuesAreReadAndStoredButNotOverALoadedCareer) {
 }
 
 TEST_F(OptionsTest, CardWindowsComeBackToSavedDataWhenTheCardScreenIsLeft) {
-  // The card screen's stand-in answers 2 (left).
+  // Back on the card screen leaves it.
   OptionsScreen s;
   s.mState = s.mRequested = OPTIONS_SAVED_DATA;
   s.mMenus[3]->HighlightId(14);
@@ -207,6 +207,7 @@ TEST_F(OptionsTest, CardWindowsComeBackToSavedDataWhenTheCardScreenIsLeft) {
   s.HandleInput();
   ASSERT_NE(s.mCareerCard, nullptr);
   s.mState = s.mRequested;
+  Press(0, PAD_TRIANGLE);
   EXPECT_EQ(s.HandleInput(), 0);
   EXPECT_EQ(s.mCareerCard, nullptr);
   EXPECT_EQ(s.mRequested, OPTIONS_SAVED_DATA);
@@ -217,6 +218,7 @@ TEST_F(OptionsTest, CardWindowsComeBackToSavedDataWhenTheCardScreenIsLeft) {
   s.HandleInput();
   ASSERT_NE(s.mReplayCard, nullptr);
   s.mState = s.mRequested;
+  Press(0, PAD_TRIANGLE);
   EXPECT_EQ(s.HandleInput(), 0);
   EXPECT_EQ(s.mReplayCard, nullptr);
   EXPECT_EQ(s.mRequested, OPTIONS_SAVED_DATA);
