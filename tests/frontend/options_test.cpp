@@ -8,6 +8,7 @@
 #include "game/editor/EditorGlobal.h"
 #include "game/engine/sfx.h"
 #include "game/frontend/FrontEnd2.h"
+#include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
 #include "game/screens/options.h"
 #include "game/skater/career.h"
@@ -41,6 +42,8 @@ class OptionsTest : public FrontendTest {
     LevelIndex = 0;
   }
   void TearDown() override {
+    // A card window the test left open: its screen goes with the heap.
+    if (MMU_IsIngameScreenActive()) MMU_FreeIngameScreen(2);
     SFX_SetSoundCalls(nullptr);
     OptionsWantControls = OptionsWantVideo = OptionsReopen = CreditsRequest = 0;
     Career_Reset();
