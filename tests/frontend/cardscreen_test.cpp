@@ -8,6 +8,7 @@
 
 #include "game/editor/EditorGlobal.h"
 #include "game/engine/sfx.h"
+#include "game/frontend/FrontEnd2.h"
 #include "game/frontend/create_ui.h"
 #include "game/frontend/mmu.h"
 #include "game/screens/MainMenu.h"
@@ -287,6 +288,13 @@ TEST_F(CardScreenTest, NameEntryBackReturnsToTheListAndSavedBackIsDone) {
   Press(0, PAD_CROSS);
   Frame();
   ASSERT_EQ(S()->mState, CARD_SCREEN_NAME);
+  // The in-level front end draws accept and back beside the name entry.
+  EXPECT_FALSE(MMU_IsAcceptPromptShown());
+  GState = 18;
+  Frame();
+  EXPECT_TRUE(MMU_IsAcceptPromptShown());
+  EXPECT_TRUE(MMU_IsBackPromptShown());
+  GState = 0;
   // In the name entry the caller's back never answers; the entry's own does.
   Press(0, PAD_TRIANGLE);
   EXPECT_EQ(Frame(), 0);
@@ -300,6 +308,12 @@ TEST_F(CardScreenTest, NameEntryBackReturnsToTheListAndSavedBackIsDone) {
   Press(0, PAD_TRIANGLE);
   EXPECT_EQ(Frame(), 1);
   EXPECT_EQ(MMU_FreeIngameScreen(1), 8u);
+  // The shell's quit check takes a screen still up with it.
+  MMU_InitSaveCareerScreen(7, 8, 1);
+  ShellQuitRequest = 1;
+  EXPECT_TRUE(FrontEnd2_CheckQuitCombo());
+  EXPECT_FALSE(MMU_IsIngameScreenActive());
+  FrontEnd2_ClearQuit();
 }
 
 TEST_F(CardScreenTest, QuickResaveGoesStraightToSavingUnlessTheFileIsGone) {
