@@ -1295,7 +1295,7 @@ void MMU_InitSaveParkScreen(const uint8_t* buffer, uint32_t size, int32_t withPr
   // of its size rounded up, never past the caller's buffer.
   FreeBlock(ParkBlock);
   if (buffer && size > 0) {
-    if (size % CARD_SECTOR_SIZE != 0) Debug_Printf("data size must be a multiple of 128 bytes\n");
+    ZV_ASSERT(size % CARD_SECTOR_SIZE == 0, "data size must be a multiple of 128 bytes");
     const uint32_t padded = RoundUp128(size);
     ParkBlock = NewBlock(padded);
     if (ParkBlock) {
@@ -1398,6 +1398,9 @@ uint32_t MMU_FreeIngameScreen(int32_t result) {
   delete screen;
   TheCardScreen = nullptr;
   ParkQuickResave = 0;
+  // A park save that did not happen is not pending for the next screen: it
+  // names the caller's buffer, which need not outlive this one.
+  PendingParkSave = {nullptr, 0};
   // A career was taken (and checked) when its load completed.
   if (loaded && type == SAVE_TYPE_REPLAY && ReplayHeader) {
     std::memcpy(GVideoRestart, ReplayHeader, 54);

@@ -75,7 +75,6 @@ int32_t AutoloadCareerScreen::Update() {
             if (mManager.Load(mNewest, SAVE_TYPE_CAREER)) {
               // A block the check reset is a failed load as well.
               ok = MMU_AcceptLoadedCareer(buffer, CAREER_SAVE_SIZE) == CAREER_LOAD_KEPT;
-              if (!ok) mFailureCountdown = 45;
             } else {
               Career_Reset();
             }

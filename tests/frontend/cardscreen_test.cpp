@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/editor/EditorGlobal.h"
 #include "game/engine/sfx.h"
+#include "game/frontend/FrontEnd2.h"
 #include "game/frontend/create_ui.h"
 #include "game/frontend/mmu.h"
 #include "game/screens/MainMenu.h"
@@ -286,6 +288,13 @@ TEST_F(CardScreenTest, NameEntryBackReturnsToTheListAndSavedBackIsDone) {
   Press(0, PAD_CROSS);
   Frame();
   ASSERT_EQ(S()->mState, CARD_SCREEN_NAME);
+  // The in-level front end draws accept and back beside the name entry.
+  EXPECT_FALSE(MMU_IsAcceptPromptShown());
+  GState = 18;
+  Frame();
+  EXPECT_TRUE(MMU_IsAcceptPromptShown());
+  EXPECT_TRUE(MMU_IsBackPromptShown());
+  GState = 0;
   // In the name entry the caller's back never answers; the entry's own does.
   Press(0, PAD_TRIANGLE);
   EXPECT_EQ(Frame(), 0);
@@ -299,6 +308,12 @@ TEST_F(CardScreenTest, NameEntryBackReturnsToTheListAndSavedBackIsDone) {
   Press(0, PAD_TRIANGLE);
   EXPECT_EQ(Frame(), 1);
   EXPECT_EQ(MMU_FreeIngameScreen(1), 8u);
+  // The shell's quit check takes a screen still up with it.
+  MMU_InitSaveCareerScreen(7, 8, 1);
+  ShellQuitRequest = 1;
+  EXPECT_TRUE(FrontEnd2_CheckQuitCombo());
+  EXPECT_FALSE(MMU_IsIngameScreenActive());
+  FrontEnd2_ClearQuit();
 }
 
 TEST_F(CardScreenTest, QuickResaveGoesStraightToSavingUnlessTheFileIsGone) {
@@ -522,6 +537,47 @@ TEST_F(CardScreenTest, ReplayFilesOfTheDataFolderAndTheReplayWriter) {
   EXPECT_EQ(Read("demo.rec"), both);
   GVInfo[0].mBlockStart = kept[0];
   GVInfo[1].mBlockStart = kept[1];
+}
+
+TEST_F(CardScreenTest, ParkSaveTakesTheParkNameAndAsksBeforeOverwritingAPark) {
+  Bytes park(2560, 0);
+  for (size_t i = 12; i < park.size(); ++i) park[i] = uint8_t(i);
+  std::snprintf(ParkName, sizeof ParkName, "%s", "MY.PARK");
+  MMU_InitSaveParkScreen(park.data(), uint32_t(park.size()), 1, 0);
+  Frame();
+  ASSERT_EQ(S()->mState, CARD_SCREEN_NAME);
+  EXPECT_STREQ(S()->mName->GetName(), "MY PARK");
+  Press(0, PAD_CROSS);
+  Frame();
+  ASSERT_EQ(S()->mState, CARD_SCREEN_SAVING);
+  EXPECT_EQ(RunUntilAnswer(80), 1);
+  EXPECT_EQ(MMU_FreeIngameScreen(1), 14u);
+  EXPECT_EQ(Read("MY PARK.PRK"), park);
+  EXPECT_EQ(ParkQuickResave, 0u);
+
+  // The park is there now: the overwrite question; no returns to the name,
+  // and backing out of the name entry ends the screen as cancelled.
+  MMU_InitSaveParkScreen(park.data(), uint32_t(park.size()), 1, 0);
+  Frame();
+  Press(0, PAD_CROSS);
+  Frame();
+  ASSERT_EQ(S()->mState, CARD_SCREEN_OVERWRITE_QUESTION);
+  Press(0, PAD_CROSS);  // no
+  Frame();
+  ASSERT_EQ(S()->mState, CARD_SCREEN_NAME);
+  Press(0, PAD_TRIANGLE);
+  EXPECT_EQ(Frame(), 0);
+  EXPECT_EQ(S()->mState, CARD_SCREEN_FAILED);
+  EXPECT_EQ(Frame(), 2);
+  EXPECT_EQ(MMU_FreeIngameScreen(2), 5u);
+  // The cancelled park save is not pending for the next screen: a career
+  // save lists its files under their own titles.
+  EXPECT_EQ(PendingParkSave.size, 0u);
+  CareerFile("MINE", CareerImage());
+  MMU_InitSaveCareerScreen(1, 2, 1);
+  Frame();
+  EXPECT_EQ(S()->mState, CARD_SCREEN_LIST);
+  EXPECT_STREQ(S()->mManager.GetDisplayName(0), "MINE");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a save file in a scratch program folder: listed by the
 // card manager, loaded as a career (and checked) or, when the last byte is odd, as a replay whose
-// header is checked before it would be kept; also the newest-file search.
+// header is checked before it would be kept; also the newest-file search, and a load of the file
+// through the card screen.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "game/engine/mem.h"
+#include "game/engine/pad.h"
+#include "game/engine/fileio.h"
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
@@ -54,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) return 0;
   // A career reset builds trick lists in the game heap: a fresh one each time.
   if (Mem_SetUpTestArena() == nullptr) return 0;
+  // File access keeps a sector buffer in that heap (the card screen looks
+  // for its font, which is not there: it draws nothing).
+  FileIO_Init();
   // The last byte picks the kind, so that whole headers reach both paths.
   const bool replay = size > 0 && (data[size - 1] & 1);
   std::error_code ec;
@@ -85,5 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   delete m;
+
+  // The same file through the card screen's load: the career check or the
+  // replay header check at the end of the load, and what the screen's end
+  // copies into the career block or the replay restart data.
+  if (replay) MMU_InitLoadReplayScreen(0);
+  else MMU_InitLoadCareerScreen(0, 1, 0);
+  for (int32_t frame = 0; frame < 8 && MMU_IsIngameScreenActive(); ++frame) {
+    PadRecords[0].buttons[PAD_CROSS].pressed = 1;
+    MMU_GetScreen()->mDelay = 0;  // the delay is counted down by the drawing
+    const int32_t answer = MMU_UpdateIngameScreen();
+    if (answer != 0) MMU_FreeIngameScreen(answer);
+  }
+  if (MMU_IsIngameScreenActive()) MMU_FreeIngameScreen(2);
   return 0;
 }
