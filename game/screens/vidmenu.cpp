@@ -308,9 +308,14 @@ void VidMenuScreen::ApplyRenderer(int32_t keep) {
   VidMenuResolutionList[0] = kResolution;
   VidMenuResolutionList[1] = nullptr;
   if (!keep) {
-    // The one entry, or entry 0 when the text is not found: 0 either way.
-    (void)remembered;
-    StepOption(VIDMENU_RESOLUTION, 0, 0);
+    int32_t index = 0;
+    for (int32_t i = 0; VidMenuResolutionList[i]; ++i) {
+      if (EqualNoCase(remembered, VidMenuResolutionList[i])) {
+        index = i;
+        break;
+      }
+    }
+    StepOption(VIDMENU_RESOLUTION, 0, index);
   }
   if (mRows[VIDMENU_QUALITY])
     mRows[VIDMENU_QUALITY]->mSelectable = VidMenuOptionTable[VIDMENU_RENDERER].value == VIDMENU_SOFTWARE ? 1 : 0;

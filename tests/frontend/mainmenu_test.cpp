@@ -115,6 +115,25 @@ TEST_F(MainMenuTest, EachPadConfirmsItsCodeOfTheRow) {
   EXPECT_EQ(code, 40);
 }
 
+TEST_F(MainMenuTest, SquareOnTheFreeSkateRowAsksForTheTwoPlayerGames) {
+  MainMenuScreen screen;
+  screen.mAutoload = 0;
+  struct Case {
+    int32_t row, pad;
+    int32_t result;  // 0: not taken
+  } cases[] = {{0, 0, 39}, {0, 1, 0}, {1, 0, 0}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    screen.mWheel->mSelected = c.row;
+    Played.clear();
+    Press(c.pad, PAD_SQUARE);
+    int32_t code = 0;
+    EXPECT_EQ(screen.CheckSelection(&code), c.result ? 1 : 0) << c.row << "," << c.pad;
+    EXPECT_EQ(code, c.result) << c.row << "," << c.pad;
+    EXPECT_EQ(Played, c.result ? std::vector<int>{145} : std::vector<int>{}) << c.row;
+    for (PadRecord& p : PadRecords) p.buttons[PAD_SQUARE].pressed = 0;
+  }
+}
+
 TEST_F(MainMenuTest, HighlightedBandIsBrightenedAndBand0DimmedWithoutAPad) {
   WheelElementList wheel(255, 129, -110, 128);
   ASSERT_NE(wheel.mBasePalette, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/m3d.h"
 #include "game/engine/sfx.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/front.h"
@@ -75,6 +76,8 @@ class SetupScreensTest : public FrontendTest {
     D3DTimer_SetWaitHook(setupfx::Tick);
     FixedPoly_ResetForTest();
     FixedPoly_Init();
+    // Full-screen sprites read the view's far distance.
+    M3dRenderState.viewport = &M3dDefaultViewport;
     Input_ResetForTest();
     DemoContext ctx{root, root};
     ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));

@@ -303,3 +303,54 @@ TEST_F(ShellTest, ShellSoundFadesInOver121FramesAndStopsWhenFadedOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellTest, TwoPlayerGamesPassTheHandicapAndBackClearsTheTwoPlayers) {
+  // multi 0, skater 0, handicap -1, skater 0, handicap 0, level -1, skater -1, multi -1.
+  const V v = Run({39}, {0, 0, -1, 0, 0, -1, -1, -1});
+  const V want = {"main",  "multi", "skater",          "handicap", "skater", "handicap", "+levelsel.pre",
+                  "level", "-levelsel.pre", "skater", "multi",    "main"};
+  EXPECT_EQ(v, want);
+  EXPECT_EQ(ShellTwoPlayers, 0);
+  // One player goes from the skater select straight to the level select.
+  const V one = Run({32}, {0, -1, -1});
+  const V wantOne = {"main", "skater", "+levelsel.pre", "level", "-levelsel.pre", "skater", "main"};
+  EXPECT_EQ(one, wantOne);
+}
+
+TEST_F(ShellTest, AChoiceAtTheTwoPlayerSelectSetsTheTwoPlayers) {
+  // multi 0, then the skater select backs out: two players go back to the select.
+  const V v = Run({39}, {0, -1, -1});
+  const V want = {"main", "multi", "skater", "multi", "main"};
+  EXPECT_EQ(v, want);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t OptionsAsksVideoThenControls(void*, int32_t* result) {
+  Visits.push_back("options");
+  static int32_t visit = 0;
+  OptionsWantVideo = visit == 0 ? 1 : 0;
+  OptionsWantControls = visit == 1 ? 1 : 0;
+  visit = (visit + 1) % 3;
+  *result = -1;
+  return -1;
+}
+
+TEST_F(ShellTest, TheOptionsRowsRunTheVideoAndControlScreensAndComeBack) {
+  static const ShellModules withOptions = [] {
+    ShellModules m = kRecording;
+    m.options = OptionsAsksVideoThenControls;
+    return m;
+  }();
+  FrontEnd2_SetModules(&withOptions);
+  const V v = Run({43}, {1, -1});
+  const V want = {"main", "options", "video", "options", "control", "options", "main"};
+  EXPECT_EQ(v, want);
+  OptionsWantVideo = OptionsWantControls = 0;
+}
+
+}  // namespace
