@@ -1,5 +1,6 @@
 #include "tools/content/shop_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -158,8 +159,9 @@ psxw::Model Quad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int3
   std::memcpy(f.v, order, 4);
   f.colour = colour;
   f.normal = 4;
+  // Stored with the opaque bit clear: the loader's toggle turns it on.
   if (texture >= 0) {
-    f.flags = 0x0081;
+    f.flags = 0x0001;
     f.texture = uint32_t(texture);
     const uint8_t uv[8] = {0, 0, u1, 0, 0, v1, u1, v1};
     std::memcpy(f.uv, uv, 8);
@@ -168,9 +170,11 @@ psxw::Model Quad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int3
   }
   m.faces.push_back(f);
   auto pack = [](int16_t lo, int16_t hi) { return uint32_t(uint16_t(lo)) << 16 | uint16_t(hi); };
-  m.box[0] = pack(x0, x1);
+  // The box holds every turn of the panel about the model's axis.
+  const int16_t reach = int16_t(std::max<int32_t>(std::max<int32_t>(-x0, x1), z < 0 ? -z : z));
+  m.box[0] = pack(int16_t(-reach), reach);
   m.box[1] = pack(y0, y1);
-  m.box[2] = pack(z, z);
+  m.box[2] = pack(int16_t(-reach), reach);
   m.radius = 2000 << 12;
   return m;
 }
