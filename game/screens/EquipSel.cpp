@@ -1150,6 +1150,11 @@ int32_t EquipScreen::Update() {
 void EquipScreen::DrawAll() {
   if (mDialogOpen && mDialog) mDialog->Draw();
   ScreenElementList::Draw(0, 0);
+  // The model view's 3D viewport leaves its rectangle as the draw area of
+  // the frame's far end; the hardware renderer draws the near entry's last
+  // links first, so the elements after the model view need the whole screen
+  // back before they are drawn.
+  if (RenderMode == 0) Image_SetDrawArea(0, 0, 512, kVirtualHeight, 0);
   if (mBackground && pDoubleBuffer && pDoubleBuffer->orderingTable)
     mBackground->Draw(&pDoubleBuffer->orderingTable[32], 0, 0);
 }

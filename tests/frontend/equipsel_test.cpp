@@ -424,6 +424,10 @@ TEST_F(EquipTest, TheDrawnShopShowsTheBarrelPanelsLogoAndCash) {
   ASSERT_NE(screen.mLogos[0], nullptr);
   EXPECT_LT(screen.mLogos[0]->mCurrentX, 480);
   EXPECT_EQ(screen.mCash->mCash->mTarget, 1234);
+  // The name line has glided in with the front deck's name.
+  EXPECT_STREQ(screen.mName->mName->GetText(), SkaterRoster[0].mDecks[0].mName);
+  EXPECT_EQ(screen.mName->mName->mCurrentX, 0);
+  EXPECT_EQ(screen.mName->mCurrentX, 61);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ class ShopRun : public OptionsRun {
 };
 
 TEST_F(ShopRun, TheBarrelTurnsAndTheTrucksShow) {
-  const RgbaImage decks = Shop({VK_RIGHT}, 160, "shop.png");
+  const RgbaImage decks = Shop({VK_RIGHT}, 240, "shop.png");
   ASSERT_EQ(decks.w, 640u);
   const RgbaImage trucks = Shop({VK_APP2, VK_RIGHT}, 200, "trucks.png");
   ASSERT_EQ(trucks.w, 640u);
