@@ -22,6 +22,7 @@
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/Menu.h"
 #include "game/frontend/font.h"
+#include "game/frontend/menupc.h"
 #include "game/frontend/front.h"
 #include "game/frontend/settings.h"
 #include "game/frontend/textwin.h"
@@ -35,6 +36,7 @@
 #include "pc/WinMain.h"
 #include "pc/d3dsprite.h"
 #include "pc/debug.h"
+#include "pc/pcinput.h"
 #include "pc/wingl.h"
 
 int32_t EquipDeckSet = 0;
@@ -1060,7 +1062,15 @@ EquipScreen::~EquipScreen() {
 
 void EquipScreen::Refresh() {}
 
-int32_t EquipScreen::CheckStylusHit() { return 0; }
+int32_t EquipScreen::CheckStylusHit() {
+  // A tap on the left, right or up arrow of the model view is that press.
+  if (Stylus.mTap && mModel) {
+    static const uint16_t kCodes[3] = {0x8000, 0x2000, 0x1000};
+    for (int32_t i = 0; i < 3; ++i)
+      if (mModel->mArrows[i] && mModel->mArrows[i]->CheckStylusHit()) Input_InjectPadButton(kCodes[i]);
+  }
+  return 0;
+}
 
 int32_t EquipScreen::CheckExit(int32_t* result) {
   if (result) *result = 1;
@@ -1161,15 +1171,21 @@ void EquipScreen::DrawAll() {
 
 // ---- The module ----
 
+void EquipSel_ReadChoices(int32_t player) {
+  const int32_t p = player == 1 ? 1 : 0;
+  // Signed bytes of the career block; the career check on loading keeps
+  // them within the roster, the set's decks and the three trucks.
+  EquipDeckSet = static_cast<int8_t>(Career.mPlayerDeckOwner[p]);
+  EquipDeck = static_cast<int8_t>(Career.mPlayerDeck[p]);
+  EquipTruck = static_cast<int8_t>(Career.mPlayerTruck[p]);
+}
+
 int32_t EquipSel_Main(int32_t mode, int32_t player) {
   TheSkaterManager.SetCurrentSlot(FrontCurrentPlayer);
   EquipSkater = TheSkaterManager.GetCurrentSkaterId();
   EquipPlayer = player == 1 ? 1 : 0;
   Debug_Printf("The player is %d\n", EquipPlayer);
-  // The career check on loading keeps these within the roster.
-  EquipDeckSet = static_cast<int8_t>(Career.mPlayerDeckOwner[EquipPlayer]);
-  EquipDeck = static_cast<int8_t>(Career.mPlayerDeck[EquipPlayer]);
-  EquipTruck = static_cast<int8_t>(Career.mPlayerTruck[EquipPlayer]);
+  EquipSel_ReadChoices(EquipPlayer);
   EquipBuyMode = mode == 1 ? 1 : 0;
   const uint32_t keptBack = BackgroundColour;
   BackgroundColour = 0;

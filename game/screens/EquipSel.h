@@ -267,5 +267,7 @@ class EquipScreen : public ScreenElementList {
 
 extern EquipScreen* TheEquipScreen;
 
+// The player's deck set, deck and truck from the career block.
+void EquipSel_ReadChoices(int32_t player);
 int32_t EquipSel_Main(int32_t mode, int32_t player);
 int32_t EquipSel_ModuleEntry(void* parameter, int32_t* result);

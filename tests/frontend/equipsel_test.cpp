@@ -8,6 +8,8 @@
 #include "game/engine/fileio.h"
 #include "game/engine/sfx.h"
 #include "game/frontend/FrontEnd2.h"
+#include "game/frontend/menupc.h"
+#include "pc/pcinput.h"
 #include "game/frontend/settings.h"
 #include "game/screens/EquipSel.h"
 #include "game/skater/career.h"
@@ -428,6 +430,65 @@ TEST_F(EquipTest, TheDrawnShopShowsTheBarrelPanelsLogoAndCash) {
   EXPECT_STREQ(screen.mName->mName->GetText(), SkaterRoster[0].mDecks[0].mName);
   EXPECT_EQ(screen.mName->mName->mCurrentX, 0);
   EXPECT_EQ(screen.mName->mCurrentX, 61);
+}
+
+TEST_F(EquipTest, AHostileCareerIsMendedOnLoadingBeforeTheShopReadsIt) {
+  uint8_t image[CAREER_SAVE_SIZE];
+  Career_WriteSaveImage(image);
+  auto* block = reinterpret_cast<CareerBlock*>(image);
+  block->mPlayerDeckOwner[0] = 200;  // -56 as the shop's signed byte
+  block->mPlayerDeck[0] = 0x80;      // -128
+  block->mPlayerTruck[0] = 77;
+  block->mPlayerDeckOwner[1] = 19;
+  block->mPlayerDeck[1] = 25;
+  Career_ReadSaveImage(image, sizeof image);
+  for (int32_t player = 0; player < 2; ++player) {
+    EquipSel_ReadChoices(player);
+    EXPECT_GE(EquipDeckSet, 0);
+    EXPECT_LT(EquipDeckSet, NUM_ROSTER_ROWS);
+    EXPECT_GE(EquipDeck, 0);
+    EXPECT_LT(EquipDeck, (SkaterRoster[EquipDeckSet].mFlags & ROSTER_CUSTOM) ? CUSTOM_DECKS : ROSTER_DECKS);
+    EXPECT_GE(EquipTruck, 0);
+    EXPECT_LE(EquipTruck, 2);
+    // The barrel and the truck are built on what was read.
+    EquipSkater = EquipDeckSet;
+    DeckDisplay d;
+    d.Update();
+    EXPECT_EQ(EquipDeckSet, d.mRows[d.mCurrentRow].set);
+    TruckDisplay t;
+    EXPECT_EQ(t.mChosen, EquipTruck);
+  }
+}
+
+TEST_F(EquipTest, TappedArrowsAreTheirPressesAndALoadKeepsThePads) {
+  EquipScreen screen;
+  for (int32_t i = 0; i < 3; ++i) {
+    NewFrame();
+    screen.Update();
+    screen.DrawAll();
+  }
+  // The left arrow is drawn at (left + 30, middle) of the model view.
+  Stylus = StylusState{};
+  Stylus.mX = 370 - 125 + 30;
+  Stylus.mY = 112;
+  Stylus.mTap = 1;
+  InjectedPadButton = 0;
+  screen.mModel->mBlink = 40;
+  NewFrame();
+  screen.DrawAll();
+  screen.CheckStylusHit();
+  EXPECT_EQ(InjectedPadButton, 0x8000);
+  Stylus = StylusState{};
+  InjectedPadButton = 0;
+  // The file layer reads the pads while it steps a load; the shop's presses
+  // of this frame stay.
+  DeckSpooler& s = *screen.mModel->mDecks->mSpooler;
+  screen.mModel->mDecks->RefreshImages(0);
+  ASSERT_EQ(s.mState, 1);
+  Press(0, PAD_CROSS);
+  s.Poll();
+  EXPECT_EQ(PadRecords[0].buttons[PAD_CROSS].pressed, 1);
+  ClearAll();
 }
 
 }  // namespace

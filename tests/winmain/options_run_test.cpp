@@ -128,6 +128,19 @@ TEST_F(OptionsRun, TheMainListAndTheSoundLevels) {
   ASSERT_EQ(sound.w, 640u);
 }
 
+TEST_F(OptionsRun, TheWindowsOfTheList) {
+  // Cheats are closed in a fresh career: the highlight skips that row.
+  const RgbaImage scores = Run({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_RIGHT}, 400, "scores.png");
+  ASSERT_EQ(scores.w, 640u);
+  EXPECT_GT(Bright(scores, 100, 80, 300, 140, 100), 200);  // the table's rows
+  const RgbaImage gaps = Run({VK_UP, VK_UP, VK_UP, VK_RETURN}, 320, "gaps.png");
+  ASSERT_EQ(gaps.w, 640u);
+  const RgbaImage display = Run({VK_UP, VK_UP, VK_RETURN, VK_DOWN, VK_RIGHT}, 360, "display.png");
+  ASSERT_EQ(display.w, 640u);
+  const RgbaImage saved = Run({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 360, "saved.png");
+  ASSERT_EQ(saved.w, 640u);
+}
+
 }  // namespace
 
 namespace {
