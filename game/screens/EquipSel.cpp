@@ -105,13 +105,11 @@ uint32_t DeckMask(int32_t set) { return Career_GetSkaterProgress(set)->mDecksOwn
 // ---- Memory ----
 
 void* EquipSel_AllocZeroed(size_t size) {
-  const uint32_t rounded = static_cast<uint32_t>((size + 3) & ~size_t(3));
-  void* block = Mem_Alloc(rounded, 1, 1);
-  if (block) std::memset(block, 0, rounded);
-  return block;
+  // Zero-filled and 8-aligned: the blocks hold host pointers.
+  return Mem_NewObject(static_cast<uint32_t>((size + 3) & ~size_t(3)));
 }
 
-void EquipSel_Free(void* block) { Mem_Free(block); }
+void EquipSel_Free(void* block) { Mem_DeleteObject(block); }
 
 // ---- Prices and purchases ----
 
@@ -341,7 +339,7 @@ void DeckImage::SetState(int32_t show, uint32_t checksum) {
 void DeckImage::SetData(uint8_t* data, uint32_t size) {
   if (mLoaded) {
     ZV_ASSERT(false, "deck data already in memory");
-    EquipSel_Free(data);
+    Mem_Free(data);
     return;
   }
   mData = data;

@@ -23,7 +23,7 @@ extern int32_t EquipSkater;
 extern int32_t EquipPlayer;
 extern uint8_t EquipBuyMode;
 
-// A heap block (rounded up to whole words) filled with zeros.
+// A heap block (rounded up to whole words) filled with zeros, 8-aligned.
 void* EquipSel_AllocZeroed(size_t size);
 void EquipSel_Free(void* block);
 
