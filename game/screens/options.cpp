@@ -842,7 +842,6 @@ OptionsScreen::OptionsScreen() : ScreenElementList(0, 0, -1, -1) {
   if (bitmap && D3DDevice) mBackground = new D3DSprite(bitmap, "q7bgd4.bmp", 1, static_cast<uint32_t>(size));
   else Mem_Free(bitmap);
   mFrame = new Sprite2("q7video.bmp", 1, 64, 64);
-  mFrame->mHAnchor = 1;
   mItemFont = CopyFont("mainf.fnt", FONT_JUSTIFY_CENTRE, FONT_VJUSTIFY_BASELINE, 0, 3072);
   mPromptFont = PromptFont();
   mMenus[0] = new VerticalMenu2(0, 4, 512, 240, 1, 1, 2, 1);

@@ -128,4 +128,63 @@ TEST_F(OptionsRun, TheMainListAndTheSoundLevels) {
   ASSERT_EQ(sound.w, 640u);
 }
 
+TEST_F(OptionsRun, TheWindowsOfTheList) {
+  // Cheats are closed in a fresh career: the highlight skips that row.
+  const RgbaImage scores = Run({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_RIGHT}, 400, "scores.png");
+  ASSERT_EQ(scores.w, 640u);
+  EXPECT_GT(Bright(scores, 100, 80, 300, 140, 100), 200);  // the table's rows
+  const RgbaImage gaps = Run({VK_UP, VK_UP, VK_UP, VK_RETURN}, 320, "gaps.png");
+  ASSERT_EQ(gaps.w, 640u);
+  const RgbaImage display = Run({VK_UP, VK_UP, VK_RETURN, VK_DOWN, VK_RIGHT}, 360, "display.png");
+  ASSERT_EQ(display.w, 640u);
+  const RgbaImage saved = Run({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 360, "saved.png");
+  ASSERT_EQ(saved.w, 640u);
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's stand-in goes straight to the shop, in a career.
+int32_t ToTheShop(void*, int32_t* result) {
+  ShellGameType = 1;
+  *result = 41;
+  return 41;
+}
+
+class ShopRun : public OptionsRun {
+ protected:
+  RgbaImage Shop(const std::vector<int32_t>& keys, int32_t frames, const std::string& name) {
+    static ShellModules modules;
+    modules = FrontEnd2_RealModules();
+    modules.mainMenu = ToTheShop;
+    FrontEnd2_SetModules(&modules);
+    Presses.clear();
+    int32_t at = 40;
+    for (int32_t k : keys) {
+      Presses.push_back({at, k});
+      at += 30;
+    }
+    const std::string shot = root + "/" + name;
+    ConfigFile.Clear();
+    Host_Options().root = root;
+    Host_Options().headless = true;
+    Host_Options().frames = frames;
+    Host_Options().screenshot = shot;
+    MMTimer_SetManual(true);
+    Turns = 0;
+    D3DTimer_SetWaitHook(Turn);
+    Window_ResetForTest();
+    EXPECT_EQ(WinMain(nullptr, nullptr, u"", 1), 0);
+    return ReadPngRgba(shot);
+  }
+};
+
+TEST_F(ShopRun, TheBarrelTurnsAndTheTrucksShow) {
+  const RgbaImage decks = Shop({VK_RIGHT}, 240, "shop.png");
+  ASSERT_EQ(decks.w, 640u);
+  const RgbaImage trucks = Shop({VK_APP2, VK_RIGHT}, 200, "trucks.png");
+  ASSERT_EQ(trucks.w, 640u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/content/shop_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -86,16 +87,6 @@ BmpImage Panel(int32_t w, int32_t h, uint32_t fill, uint32_t rim) {
   return im;
 }
 
-// An empty frame: only the rim is drawn.
-BmpImage Frame(int32_t w, int32_t h, uint32_t rim) {
-  BmpImage im = Blank(w, h);
-  im.palette[1] = rim;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) Set(im, x, y, 1);
-  return im;
-}
-
 // A round badge with a mark: the shop's three deck icons.
 BmpImage Badge(uint32_t colour, const char* mark) {
   BmpImage im = Blank(32, 32);
@@ -158,8 +149,9 @@ psxw::Model Quad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int3
   std::memcpy(f.v, order, 4);
   f.colour = colour;
   f.normal = 4;
+  // Stored with the opaque bit clear: the loader's toggle turns it on.
   if (texture >= 0) {
-    f.flags = 0x0081;
+    f.flags = 0x0001;
     f.texture = uint32_t(texture);
     const uint8_t uv[8] = {0, 0, u1, 0, 0, v1, u1, v1};
     std::memcpy(f.uv, uv, 8);
@@ -168,9 +160,11 @@ psxw::Model Quad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int3
   }
   m.faces.push_back(f);
   auto pack = [](int16_t lo, int16_t hi) { return uint32_t(uint16_t(lo)) << 16 | uint16_t(hi); };
-  m.box[0] = pack(x0, x1);
+  // The box holds every turn of the panel about the model's axis.
+  const int16_t reach = int16_t(std::max<int32_t>(std::max<int32_t>(-x0, x1), z < 0 ? -z : z));
+  m.box[0] = pack(int16_t(-reach), reach);
   m.box[1] = pack(y0, y1);
-  m.box[2] = pack(z, z);
+  m.box[2] = pack(int16_t(-reach), reach);
   m.radius = 2000 << 12;
   return m;
 }
@@ -318,7 +312,15 @@ bool ShopWriter_WriteDemo(const DemoContext& ctx) {
     ok = keep(logos, "q7logo" + code + ".bmp", logo);
   }
   ok = ok && keep(options, "q7bgd4.bmp", Backdrop(0x102040, 0x000008, "OPTIONS"));
-  ok = ok && keep(options, "q7video.bmp", Frame(240, 160, 0x5068B0));
+  {
+    // The frame of the level picture, drawn from the screen's middle to the right.
+    BmpImage frame = Blank(224, 74);
+    frame.palette[1] = 0x5068B0;
+    for (int32_t y = 0; y < 74; ++y)
+      for (int32_t x = 0; x < 224; ++x)
+        if (x < 3 || y < 3 || x >= 221 || y >= 71) Set(frame, x, y, 1);
+    ok = ok && keep(options, "q7video.bmp", frame);
+  }
   {
     BmpImage face = Panel(32, 32, 0x806040, 0xF0D0A0);
     Stamp(face, "C", 16, 16, 2, 2);
@@ -335,6 +337,24 @@ bool ShopWriter_WriteDemo(const DemoContext& ctx) {
       Stamp(own, letter, 16, 16, 2, 2);
       ok = BmpWriter_WriteFile(dir + name, own);
     }
+  }
+  // The options screen's trick font and the back prompt the screens share.
+  ok = ok && FntWriter_WriteFile(dir + "q7tricks.fnt", FntWriter_DemoFull(1, 0xF0F0F0));
+  {
+    BmpImage back = Blank(48, 20);
+    back.palette[1] = 0xC06020;
+    back.palette[2] = 0xF8F8F8;
+    back.palette[3] = 0x101010;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 48; ++x) {
+        const int32_t dx = x < 5 ? 5 - x : x > 42 ? x - 42 : 0, dy = y < 5 ? 5 - y : y > 14 ? y - 14 : 0;
+        if (dx * dx + dy * dy > 25) continue;
+        Set(back, x, y, dx * dx + dy * dy > 16 ? 3 : 1);
+      }
+    // A left-pointing mark.
+    for (int32_t a = 0; a < 10; ++a)
+      for (int32_t b = -a / 2; b <= a / 2; ++b) Set(back, 19 + a, 10 + b, 2);
+    ok = ok && BmpWriter_WriteFile(dir + "QevBack.bmp", back);
   }
   const std::vector<uint8_t> shopPack = PreWriter_Build(shop), logoPack = PreWriter_Build(logos),
                              optionsPack = PreWriter_Build(options);
