@@ -62,3 +62,26 @@ TEST_F(ModuleEntries, NoFreeRegionFailsTheBuild) {
 }
 
 }  // namespace
+
+#include "game/engine/collide.h"
+
+namespace {
+
+TEST_F(ModuleEntries, TheBuiltParkHasGround) {
+  Put(10, 12, 0, 114, 1);
+  ASSERT_EQ(Editor_CallModule(1, nullptr), 1);
+  // Straight down through the start cell's middle and through a cell of
+  // bare floor.
+  for (const int32_t x : {-510, 2000}) {
+    CollisionLine l{};
+    l.start = CVector{x * 4096, -300 * 4096, -170 * 4096};
+    l.end = CVector{x * 4096, 300 * 4096, -170 * 4096};
+    M3dColij_SetupLine(&l);
+    M3dZone_Collide(&l, 1);
+    EXPECT_NE(l.hitItem, nullptr) << x;
+    EXPECT_EQ(l.hitPoint.y >> 12, 0) << x;
+  }
+}
+
+}  // namespace
+
