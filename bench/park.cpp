@@ -16,6 +16,8 @@
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/EditorPieces2.h"
 #include "game/editor/LevelGen.h"
+#include "game/editor/TrigGen.h"
+#include "game/world/trig.h"
 #include "game/engine/fileio.h"
 #include "game/engine/mem.h"
 #include "game/engine/palette.h"
@@ -161,5 +163,39 @@ void BM_GenerateAgainstLoad(benchmark::State& state) {
   state.counters["file_bytes"] = double(s.fileBytes);
 }
 BENCHMARK(BM_GenerateAgainstLoad);
+
+// The whole build for play (models, zones, items, rails, the trigger file)
+// beside the same load; the theme's reload before each build is paused out.
+void BM_BuildForPlayAgainstLoad(benchmark::State& state) {
+  Setup& s = World();
+  using Clock = std::chrono::steady_clock;
+  double build = 0, load = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GenerateThemeNumber = -1;
+    GridSizeIndex = -1;
+    LevelGen_LoadTheme(s.g, 0, 2, 0);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    int32_t region = -1;
+    LevelGen_BuildLevel(s.g, &region, 1);
+    LevelGen_BuildTriggerNodes(s.g);
+    const auto t1 = Clock::now();
+    state.PauseTiming();
+    Trig_Free();
+    LevelGen_ClearGeneratedRegion(1);
+    state.ResumeTiming();
+    const auto t2 = Clock::now();
+    s.Load();
+    const auto t3 = Clock::now();
+    build += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    load += std::chrono::duration<double, std::nano>(t3 - t2).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["build_ns"] = build / n;
+  state.counters["load_ns"] = load / n;
+  state.counters["ratio"] = load > 0 ? build / load : 0;
+}
+BENCHMARK(BM_BuildForPlayAgainstLoad);
 
 }  // namespace

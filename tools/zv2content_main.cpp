@@ -5,6 +5,7 @@
 #include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/career_parks.h"
+#include "tools/content/park_writer.h"
 #include "tools/content/body_writer.h"
 #include "tools/content/cretex_writer.h"
 #include "tools/content/config_writer.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
       {"park editor themes data/SkEd1.psx .. data/SkEd4.psx", ThemeWriter_WriteDemo},
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
+      {"park slots data/CDParks.txt, data/park0.prk .. and two .PRK parks", ParkWriter_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
       {"skate shop and options: data/barrel.psx, data/truck.psx, deck pictures, logos and packs", ShopWriter_WriteDemo},
       {"video, control and two-player screen bitmaps data/qev and others", SetupWriter_WriteDemo},

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "game/engine/mem.h"
+#include "game/frontend/menupc.h"
+
+class TextMenuWrapper;
 
 // Park names the slot list file offers, and the park image buffer a loader
 // is given.
@@ -24,9 +27,13 @@ class ParkLoader : public CClass {
   int32_t LoadLevel(const char* name);
   // Reads the slot list file into the names.
   void ReadCDParkList();
+  // The park files of the program folder into the names.
+  void ListParkFiles();
   // This frame's result: 0 pending, 1 done, 2 cancelled.
   int32_t Process();
   void Display();
+  // 1 the list deletes, 2 asks to confirm deleting the selection.
+  void OpenDialog(int32_t mode);
 
   int32_t mSourceMode;
   uint8_t* mBuffer;
@@ -36,4 +43,14 @@ class ParkLoader : public CClass {
   // The loaded list text that the names point into (heap 0), or null.
   char* mListText = nullptr;
   const char* mNames[PARK_SLOT_COUNT] = {};
+
+  TextMenuWrapper* mDialog = nullptr;
+  const char* mDialogTexts[4] = {};
+  char mQuestion[40] = {};
+  int32_t mDialogMode = 0;  // 0 load (or save), 1 delete list, 2 confirm
+  int32_t mResult = 0;
+  TextMenuWrapper* mList = nullptr;
+  int32_t mIds[PARK_SLOT_COUNT] = {};
+  WinSavedList mFiles{};
+  bool mFilesListed = false;
 };

@@ -464,7 +464,9 @@ void CVesk::UberFrig(int32_t x, int32_t y, int32_t z, const char*) {
     mDropHeight = l.hitPoint.y - mPos.y - 30 * UNIT;
     if (CustomParkActive && (l.hitPoint.y < 6000 && l.hitPoint.y > -6000)) {
       CollisionLine up;
-      bool open = !TestLine(up, Sub(p, CVector{0, 2000 * UNIT, 0}), p);
+      // The line test reaches a little past its end: the ground just under
+      // the point is no roof over it.
+      bool open = !TestLine(up, Sub(p, CVector{0, 2000 * UNIT, 0}), p) || up.hitPoint.y >= p.y;
       if (!open && (Physics_FaceFlags(up.hitFace) & 0x4)) {
         CollisionLine second;
         const CVector from{p.x, up.hitPoint.y + 6 * UNIT, p.z};

@@ -62,3 +62,55 @@ TEST_F(ModuleEntries, NoFreeRegionFailsTheBuild) {
 }
 
 }  // namespace
+
+#include "game/engine/collide.h"
+
+namespace {
+
+TEST_F(ModuleEntries, TheBuiltParkHasGround) {
+  Put(10, 12, 0, 114, 1);
+  ASSERT_EQ(Editor_CallModule(1, nullptr), 1);
+  // Straight down through the start cell's middle and through a cell of
+  // bare floor.
+  for (const int32_t x : {-510, 2000}) {
+    CollisionLine l{};
+    l.start = CVector{x * 4096, -300 * 4096, -170 * 4096};
+    l.end = CVector{x * 4096, 300 * 4096, -170 * 4096};
+    M3dColij_SetupLine(&l);
+    M3dZone_Collide(&l, 1);
+    EXPECT_NE(l.hitItem, nullptr) << x;
+    EXPECT_EQ(l.hitPoint.y >> 12, 0) << x;
+  }
+}
+
+}  // namespace
+
+
+#include <fstream>
+#include <iterator>
+
+#include "tools/content/park_writer.h"
+
+namespace {
+
+TEST_F(ModuleEntries, TheDemoParksReadAndBuildForPlay) {
+  ASSERT_TRUE(Content_MakeDirs(root + "/out"));
+  ASSERT_TRUE(ParkWriter_WriteDemo(DemoContext{root + "/out", root}));
+  for (const char* name : {"/out/Rail Yard.PRK", "/out/Bowl.PRK", "/data/park1.prk"}) {
+    SCOPED_TRACE(name);
+    std::ifstream f(root + name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_FALSE(bytes.empty());
+    LevelGen_ResetParkMap(1);
+    int32_t size = -1, theme = -1;
+    ASSERT_EQ(LevelGen_ReadParkSave(bytes.data(), uint32_t(bytes.size()), &size, &theme), 1);
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(Editor_CallModule(1, nullptr), 1);
+    ASSERT_NE(TrigFileData, nullptr);
+    EXPECT_STREQ(Trig_String(Trig_RestartName(0)), "HO_1P");
+    Trig_Free();
+  }
+  EXPECT_STREQ(ParkGapList[0].mName, "[Pipe to pipe]");
+}
+
+}  // namespace

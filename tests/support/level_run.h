@@ -30,6 +30,7 @@
 #include "tools/content/replay_writer.h"
 #include "tools/content/skater_writer.h"
 #include "tools/content/sound_writer.h"
+#include "tools/content/theme_writer.h"
 #include "tools/content/trickset.h"
 
 namespace levelrun {
@@ -50,6 +51,7 @@ struct Content {
   bool hud = false;          // the HUD fonts and bitmaps
   bool demos = false;        // data/DemoA.rec
   bool parks = false;        // the career parks beside the demo park
+  bool themes = false;       // the park editor's theme files
 };
 
 class Program {
@@ -93,6 +95,7 @@ class Program {
       if (c.hud) ok = ok && FntWriter_WriteDemo(ctx);
       if (c.demos) ok = ok && ReplayWriter_WriteDemo(ctx);
       if (c.parks) ok = ok && CareerParks_WriteDemo(ctx);
+      if (c.themes) ok = ok && ThemeWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;
@@ -107,7 +110,8 @@ class Program {
     D3DTimer_SetWaitHook(FireOneTick);
     // A finished run leaves its own close message queued.
     Window_ResetForTest();
-    Front_SetLaunch(launch.mode, launch.level, launch.players);
+    if (shell) Front_ClearLaunch();
+    else Front_SetLaunch(launch.mode, launch.level, launch.players);
     return WinMain(nullptr, nullptr, u"", 1);
   }
 
@@ -116,6 +120,8 @@ class Program {
   struct Launch {
     int32_t mode = GAMEMODE_SINGLE, level = 0, players = 1;
   } launch;
+  // Runs the shell (its modules as FrontEnd2_SetModules chose) instead.
+  bool shell = false;
 
  private:
   bool written_ = false;

@@ -66,3 +66,76 @@ std::vector<uint8_t> Write(const Image& im) {
 }
 
 }  // namespace parkw
+
+// ---- The demo parks ---------------------------------------------------------
+
+#include "game/editor/EditorPieces2.h"
+#include "tools/content/demo.h"
+
+namespace {
+
+uint8_t StoredByte(uint8_t base) {
+  for (int32_t i = 0; i < PARK_TRANSLATION_ENTRIES; i++)
+    if (ParkSaveTranslation[i] == base) return uint8_t(i);
+  return 255;
+}
+
+struct Placed {
+  int32_t column, row, slot;
+  uint8_t base, rotation;
+};
+
+parkw::Image DemoPark(uint32_t theme, const std::vector<Placed>& pieces) {
+  parkw::Image im;
+  im.theme = theme;
+  int32_t w = 0, h = 0;
+  parkw::GridOf(im.sizeIndex, &w, &h);
+  im.cells.assign(size_t(w * h), parkw::Cell{});
+  for (const Placed& p : pieces) {
+    parkw::Cell& c = im.cells[size_t(p.row * w + p.column)];
+    c.ids[p.slot] = StoredByte(p.base);
+    c.rotations[p.slot] = p.rotation;
+    if (c.slots < p.slot + 1) c.slots = uint8_t(p.slot + 1);
+  }
+  return im;
+}
+
+// A start facing a riser with a quarter pipe on it, two quarter pipes with a
+// gap between them, and a rail of two pieces end to end.
+parkw::Image RailYard(uint32_t theme) {
+  parkw::Image im = DemoPark(theme, {{10, 12, 0, 114, 1},
+                                     {13, 10, 0, 34, 0},
+                                     {13, 10, 1, 2, 0},
+                                     {10, 8, 0, 44, 0},
+                                     {11, 8, 0, 44, 0},
+                                     {15, 14, 0, 5, 0},
+                                     {17, 14, 0, 5, 2}});
+  parkw::Gap& g = im.gaps[0];
+  g = parkw::Gap{{15, 17}, {0, 0}, {14, 14}, {0, 2}, {0, 0}, {0, 0}, 23, 4, "Pipe to pipe"};
+  return im;
+}
+
+parkw::Image Bowl(uint32_t theme) {
+  return DemoPark(theme, {{12, 12, 0, 114, 0}, {8, 8, 0, 98, 0}, {16, 8, 0, 83, 0}, {8, 16, 0, 5, 1},
+                          {10, 16, 0, 5, 3}, {16, 16, 0, 84, 0}});
+}
+
+bool WriteImage(const std::string& path, const parkw::Image& im) {
+  const std::vector<uint8_t> b = parkw::Write(im);
+  return Content_WriteFile(path, b.data(), b.size());
+}
+
+}  // namespace
+
+bool ParkWriter_WriteDemo(const DemoContext& ctx) {
+  // The slot parks of the data folder and their list, then two park files
+  // in the program folder for the chooser.
+  const char* list = "Parks on the disc\r\n$Rail Yard\r\n$Bowl\r\n$Rail Yard at night\r\n";
+  bool ok = Content_WriteFile(ctx.stageDir + "/data/CDParks.txt", list, std::strlen(list));
+  ok = ok && WriteImage(ctx.stageDir + "/data/park0.prk", RailYard(0));
+  ok = ok && WriteImage(ctx.stageDir + "/data/park1.prk", Bowl(0));
+  ok = ok && WriteImage(ctx.stageDir + "/data/park2.prk", RailYard(1));
+  ok = ok && WriteImage(ctx.outDir + "/Rail Yard.PRK", RailYard(0));
+  ok = ok && WriteImage(ctx.outDir + "/Bowl.PRK", Bowl(0));
+  return ok;
+}

@@ -42,3 +42,8 @@ void GridOf(uint32_t sizeIndex, int32_t* width, int32_t* height);
 std::vector<uint8_t> Write(const Image& image);
 
 }  // namespace parkw
+
+struct DemoContext;
+// "CDParks.txt" with its slot parks "park%d.prk", and two ".PRK" park files
+// in the program folder.
+bool ParkWriter_WriteDemo(const DemoContext& ctx);

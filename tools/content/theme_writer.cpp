@@ -86,7 +86,12 @@ psxw::Model PieceModel(int32_t theme, int32_t id) {
     // Outside walls run against the clock seen from outside, the way the
     // park's face removal pairs them; a sunken piece's walls face inwards.
     if (!s.down) std::swap(face.v[1], face.v[2]);
+    // Drawn faces are stored with 0x0080 clear: the loader's toggle sets it.
+    face.flags = uint16_t(face.flags & 0x0001);
     face.word14 = uint16_t(Materials[(size_t(id) + f) % 6] << 9);
+    // Markers (starts, horse points, the gap piece) show only in the editor:
+    // a skater starts inside one, so it must not collide.
+    if (id == 114 || id == 115 || id == 116 || id == 148) face.word14 |= 1;
     const uint8_t grey = uint8_t(96 + 16 * (f % 3));
     face.colour = uint32_t(grey) * 0x010101u;
   }

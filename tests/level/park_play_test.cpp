@@ -1,0 +1,133 @@
+// A park made in the editor is played: the shell's editor entry asks for a
+// test play, level loading builds the park in memory through the editor's
+// module entry, and the skater stands at the park's start and rides it.
+// The picture goes to the folder ZV2_SHOTS names (else the run folder).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/EditorPieces2.h"
+#include "game/frontend/FrontEnd2.h"
+#include "game/skater/mech.h"
+#include "game/skater/physics.h"
+#include "game/world/main.h"
+#include "game/world/trig.h"
+#include "pc/debug.h"
+#include "pc/platform/hostopts.h"
+#include "tests/support/level_run.h"
+#include "tests/support/png_read.h"
+#include "tools/content/bits_writer.h"
+
+namespace {
+
+struct Seen {
+  int frames = 0;
+  int32_t level = -1;
+  std::string restart;
+  CVector startPos{}, posAt30{};
+  int32_t stateAt30 = -1;
+  int32_t railLinks[2] = {-1, -1};
+  uint8_t customPark = 0;
+} g_seen;
+
+void Hook(int32_t) {
+  g_seen.frames++;
+  CVesk* s = PlayerSkaters[0];
+  if (g_seen.frames == 1) {
+    g_seen.level = LevelIndex;
+    g_seen.customPark = CustomParkActive;
+    const char* name = Trig_String(Trig_RestartName(CurrentRestartNode));
+    g_seen.restart = name ? name : "";
+    if (s) g_seen.startPos = s->mPos;
+    g_seen.railLinks[0] = Trig_Link(Trig_GetLinksPointer(2), 0);
+    g_seen.railLinks[1] = Trig_Link(Trig_GetLinksPointer(3), 0);
+  }
+  if (g_seen.frames == 30 && s) {
+    g_seen.posAt30 = s->mPos;
+    g_seen.stateAt30 = s->mPhysicsState;
+  }
+}
+
+int32_t EditorVisits = 0;
+int32_t MainMenuVisits = 0;
+
+int32_t MainMenu(void*, int32_t* result) {
+  *result = MainMenuVisits++ == 0 ? 34 : 255;
+  return *result;
+}
+
+void Put(int32_t c, int32_t r, uint16_t id, uint8_t rotation = 0) {
+  ParkCell& cell = ParkMap.mGridTab[r][c];
+  cell.mId[0] = id;
+  cell.mRotation[0] = rotation;
+}
+
+// The editor's stand-in: the first visit builds a small park and asks for a
+// test play, the second leaves.
+int32_t ParkEditor(void*, int32_t* result) {
+  *result = 0;
+  if (EditorVisits++ > 0) {
+    TestPlayActive = 0;
+    return 0;
+  }
+  GenerateThemeNumber = 0;
+  GridSizeIndex = 1;
+  GridWidth = GridHeight = 24;
+  EditorPieces_SetTheme(0);
+  LevelGen_ResetParkMap(1);
+  ParkMap.mState = 2;
+  Put(10, 12, 114, 1);  // the start
+  Put(13, 10, 34);      // a riser
+  Put(15, 12, 5);       // a quarter pipe
+  Put(10, 8, 44);       // two rails end to end
+  Put(11, 8, 44);
+  TestPlayActive = 1;
+  return 0;
+}
+
+TEST(ParkPlay, AnEditedParkLoadsAndTheSkaterRidesIt) {
+  constexpr int kFrames = 120;
+  levelrun::Program program;
+  const std::string dir = std::getenv("ZV2_SHOTS") ? std::getenv("ZV2_SHOTS") : program.root;
+  ShellModules modules = FrontEnd2_RealModules();
+  modules.mainMenu = MainMenu;
+  modules.parkEditor = ParkEditor;
+  FrontEnd2_SetModules(&modules);
+  program.shell = true;
+  Main_SetFrameHook(Hook);
+  const std::string shot = dir + "/park.png";
+  std::remove(shot.c_str());
+  Host_Options().screenshot = shot;
+  levelrun::Content content;
+  content.sound = true;
+  content.tricks = true;
+  content.hud = true;
+  content.themes = true;
+  ASSERT_TRUE(Content_MakeDirs(program.root + "/stage"));
+  ASSERT_TRUE(BitsWriter_WriteDemo(DemoContext{program.root, program.root + "/stage"}));
+  EXPECT_EQ(program.Run(content, kFrames), 0);
+  Main_SetFrameHook(nullptr);
+  FrontEnd2_SetModules(nullptr);
+  Host_Options().screenshot.clear();
+  TestPlayActive = 0;
+  GeneratedParkLevel = 0;
+  EXPECT_EQ(g_seen.level, 13);
+  EXPECT_EQ(g_seen.customPark, 1);
+  EXPECT_GE(g_seen.frames, kFrames - 5);
+  EXPECT_EQ(g_seen.restart, "HO_1P");
+  // At the start cell's middle: x = (10 - 12) x 340 + 170, z = 0 x 340 - 170.
+  EXPECT_NEAR(g_seen.startPos.x >> 12, -510, 2);
+  EXPECT_NEAR(g_seen.startPos.z >> 12, -170, 2);
+  EXPECT_EQ(g_seen.stateAt30, PHYS_GROUND);
+  EXPECT_LT(std::abs(g_seen.posAt30.y - g_seen.startPos.y) >> 12, 120);
+  // The rails run on as one string: 2 -> 3 -> 4.
+  EXPECT_EQ(g_seen.railLinks[0], 3);
+  EXPECT_EQ(g_seen.railLinks[1], 4);
+  const RgbaImage img = ReadPngRgba(shot);
+  EXPECT_FALSE(img.rgba.empty()) << shot;
+}
+
+}  // namespace
