@@ -13,6 +13,7 @@
 #include "tools/content/save_writer.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/frontend_writer.h"
+#include "tools/content/levelsel_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
+      {"skater and level select bitmaps, data/levelsel.pre, globe and mem_card", LevelSelWriter_WriteDemo},
       {"demo career ZRVN2 CAREER- DEMO.SAV", SaveWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };
