@@ -89,11 +89,11 @@ TEST(SelectRoad, ContinueOpensTheLevelSelectWithGlobeAndPicture) {
   size_t polys = 0;
   for (const drawlist::Prim& q : drawn) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
   EXPECT_GT(polys, 5u);  // the globe
-  // The goal window's thumbnail, 128 x 72 centred in its window at (65, 46).
+  // The goal window's thumbnail, 128 x 56 centred in its window at (65, 46).
   bool thumb = false, picture = false;
   for (const drawlist::Prim& q : drawn) {
     thumb = thumb || (q.kind == drawlist::Kind::TexturedQuad && q.x == 65 * 640 / 512 && q.y == 46 * 2 &&
-                      q.w == 128 * 640 / 512 && q.h == 72 * 2);
+                      q.w == 128 * 640 / 512 && q.h == 56 * 2);
     // The level picture in the video window: (61 + 10, 126 + 19), 176 x 48.
     picture = picture || (q.kind == drawlist::Kind::TexturedQuad && q.x == 71 * 640 / 512 && q.y == 145 * 2 &&
                           q.w == 176 * 640 / 512 && q.h == 96);
@@ -114,4 +114,18 @@ TEST(SelectRoad, ConfirmOnAnOpenLevelPlaysIt) {
   p.Run(script, EnvFrames(260), "");
   EXPECT_EQ(ShellLevel, 0);
   EXPECT_EQ(GameMode, 2);
+}
+
+TEST(SelectRoad, CareerHasTheBuyRowsAndTheCareerPanels) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  // Career (the wheel's first row), the career select's stand-in, then the menu.
+  std::vector<Press> script = {{40, kEnter}, {90, kEnter}};
+  const std::string menu = std::string(ZV2_BINARY_DIR) + "/select_career_menu.png";
+  RunAndDump(p, script, EnvFrames(130), menu);
+  EXPECT_EQ(ShellGameType, 1u);
+  script.push_back({130, kEnter});  // Continue
+  const std::string level = std::string(ZV2_BINARY_DIR) + "/select_career_level.png";
+  RunAndDump(p, script, EnvFrames(200), level);
+  EXPECT_EQ(ShellGameType, 1u);
 }

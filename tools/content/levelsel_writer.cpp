@@ -183,8 +183,8 @@ BmpImage LevelSelWriter_Thumbnail(int32_t level) {
   const LevelLook look = LookOf(level);
   Gradient(im, look.sky, look.ground);
   im.palette[70] = 0xA0A0A0;
-  for (int32_t x = 10; x < 60; ++x) Fill(im, x, 64 - (x - 10) / 2, x + 1, 68, 70);
-  Fill(im, 70, 48, 118, 51, kShadow);
+  for (int32_t x = 10; x < 60; ++x) Fill(im, x, 50 - (x - 10) / 3, x + 1, 53, 70);
+  Fill(im, 70, 38, 118, 41, kShadow);
   char number[16];
   std::snprintf(number, sizeof number, "%d", level + 1);
   Stamp(im, number, LEVELSEL_THUMB_W - 16, 14, 2, kInk, kShadow);
@@ -299,7 +299,7 @@ bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
   write("q7icon7.bmp", Badge("ALL", 0xA0A020, 44, 12));
   write("q7icon5.bmp", Badge("REG", 0x3080A0, 40, 12));
   write("q7icon6.bmp", Badge("GOOFY", 0xA03060, 44, 12));
-  write("q7win1.bmp", Window(144, 142, 0x3060C0));
+  write("q7win1.bmp", Window(144, 132, 0x3060C0));
   write("q7win3.bmp", Window(256, 90, 0x3060C0));
   write("q7win5.bmp", Window(196, 77, 0x3060C0));
   {

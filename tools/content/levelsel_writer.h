@@ -14,7 +14,7 @@
 #include "tools/content/psx_writer.h"
 
 // Thumbnail size of the goal window (every thumbnail and the placeholder).
-constexpr int32_t LEVELSEL_THUMB_W = 128, LEVELSEL_THUMB_H = 72;
+constexpr int32_t LEVELSEL_THUMB_W = 128, LEVELSEL_THUMB_H = 56;
 // Level picture size of the video window.
 constexpr int32_t LEVELSEL_PICTURE_W = 176, LEVELSEL_PICTURE_H = 48;
 
