@@ -22,7 +22,9 @@
 #include "game/skater/cheats.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
+#include "pc/fixedPoly.h"
 #include "pc/pcinput.h"
+#include "pc/platform/hostopts.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/skater_writer.h"
@@ -531,6 +533,111 @@ TEST_F(SelectTest, ScrollBarStylusInjectsUpAboveTheThumbAndDownBelowIt) {
     EXPECT_EQ(bio.CheckStylusHit(), c.hit) << c.x << "," << c.y;
     EXPECT_EQ(InjectedPadButton, c.injected) << c.x << "," << c.y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The screen's players ----
+
+TEST_F(SelectTest, TwoPlayersChooseInTurnAndBackStepsToTheFirst) {
+  ShellGameType = 5;
+  for (int32_t i = 0; i < NUM_ROSTER_ROWS; ++i) SkaterRoster[i].mAvailable = 1;
+  PlayerSelectScreen screen(5);
+  ASSERT_EQ(screen.mPlayerCount, 2);
+  ASSERT_NE(screen.mCaption, nullptr);
+  EXPECT_EQ(FrontCurrentPlayer, 0);
+  Press(0, PAD_CROSS);  // a skater for player 1
+  EXPECT_EQ(screen.HandleInput(), 0);
+  EXPECT_EQ(screen.mState, 1u);
+  // "Continue" is confirmed while the menu draws; the next input hands over.
+  Press(0, PAD_CROSS);
+  screen.DrawAll();
+  EXPECT_EQ(screen.mMenu->GetChoice(), 1);
+  EXPECT_EQ(screen.HandleInput(), 0);
+  EXPECT_EQ(FrontCurrentPlayer, 1);
+  EXPECT_EQ(screen.mState, 0u);
+  screen.Update();
+  EXPECT_STREQ(screen.mCaption->mPlayerLine->GetText(), "Player 2");
+  // Back from player 2's choice returns to player 1, and back again leaves.
+  Press(1, PAD_TRIANGLE);
+  EXPECT_EQ(screen.HandleInput(), 0);
+  EXPECT_EQ(FrontCurrentPlayer, 0);
+  Press(0, PAD_TRIANGLE);
+  EXPECT_EQ(screen.HandleInput(), 2);
+}
+
+TEST_F(SelectTest, LastPlayersContinueSendsTheShellToTheLevelSelect) {
+  ShellGameType = 2;
+  PlayerSelectScreen screen(2);
+  ShellScreen = SKATER_SELECT;
+  Press(0, PAD_CROSS);
+  screen.HandleInput();
+  Press(0, PAD_CROSS);
+  screen.DrawAll();
+  EXPECT_EQ(screen.HandleInput(), 1);
+  EXPECT_EQ(ShellScreen, uint32_t(LEVEL_SELECT));
+  // The skate shop row hands over to the shop and keeps the menu state (the
+  // module puts the player back to the first after a finished choice).
+  FrontCurrentPlayer = 0;
+  PlayerSelectScreen again(2);
+  again.mState = 1;
+  again.mMenu->mMenu->HighlightId(5);
+  Press(0, PAD_CROSS);
+  again.DrawAll();
+  EXPECT_EQ(again.HandleInput(), 1);
+  EXPECT_EQ(ShellScreen, uint32_t(EQUIPMENT_SELECT));
+  EXPECT_EQ(SkaterSelectKeptState, 1);
+}
+
+TEST_F(SelectTest, EveryExitClearsTheHandicapWords) {
+  // The module draws its frames: the primitive handlers are needed.
+  FixedPoly_Init();
+  // The pacing wait moves the clock on itself.
+  D3DTimer_SetWaitHook([] { TickCounters.total.fetch_add(1); });
+  for (int32_t back : {0, 1}) {
+    Career.mHandicap[0] = 4;
+    Career.mHandicap[1] = 7;
+    // The frame limit ends the screen's loop after a few frames.
+    Host_Options().frames = FrontFrameCount + 3;
+    if (back) Press(0, PAD_TRIANGLE);
+    PlayerSel_Main(2);
+    EXPECT_EQ(Career.mHandicap[0], 0) << back;
+    EXPECT_EQ(Career.mHandicap[1], 0) << back;
+    Host_Options().frames = -1;
+  }
+  D3DTimer_SetWaitHook(nullptr);
+}
+
+TEST_F(SelectTest, LoadedCareerRecordsAreOfferedOnlyWhenSound) {
+  Career.mVersion = CAREER_VERSION;
+  CustomSkaterRecord& r = Career.mCustom[1];
+  r = CustomSkaterRecord{};
+  std::strcpy(r.mName, "RIKA");
+  r.mInUse = 1;
+  EXPECT_EQ(LoadCustomSkaterWindow::RecordIsSound(1), 1);
+  struct Case {
+    const char* what;
+    void (*spoil)(CustomSkaterRecord&);
+  };
+  const Case cases[] = {
+      {"in use 2", [](CustomSkaterRecord& c) { c.mInUse = 2; }},
+      {"name unterminated", [](CustomSkaterRecord& c) { std::memset(c.mName, 'A', sizeof c.mName); }},
+      {"style 3", [](CustomSkaterRecord& c) { c.mStyle = 3; }},
+      {"stance 2", [](CustomSkaterRecord& c) { c.mStance = 2; }},
+      {"colour 36", [](CustomSkaterRecord& c) { c.mColours[2] = 36; }},
+  };
+  for (const Case& c : cases) {
+    const CustomSkaterRecord kept = r;
+    c.spoil(r);
+    EXPECT_EQ(LoadCustomSkaterWindow::RecordIsSound(1), 0) << c.what;
+    r = kept;
+  }
+  Career.mVersion = CAREER_VERSION + 1;
+  EXPECT_EQ(LoadCustomSkaterWindow::RecordIsSound(1), 0);
+  Career.mVersion = CAREER_VERSION;
+  EXPECT_EQ(LoadCustomSkaterWindow::RecordIsSound(4), 0);
 }
 
 }  // namespace
