@@ -14,6 +14,7 @@
 #include "tools/content/save_writer.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/frontend_writer.h"
+#include "tools/content/levelsel_writer.h"
 #include "tools/content/logo_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
       {"skate shop and options: data/barrel.psx, data/truck.psx, deck pictures, logos and packs", ShopWriter_WriteDemo},
       {"video, control and two-player screen bitmaps data/qev and others", SetupWriter_WriteDemo},
+      {"skater and level select bitmaps, data/levelsel.pre, globe and mem_card", LevelSelWriter_WriteDemo},
       {"demo career ZRVN2 CAREER- DEMO.SAV", SaveWriter_WriteDemo},
       {"archive all.pkr", Content_PackArchive},
   };

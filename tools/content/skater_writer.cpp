@@ -285,6 +285,10 @@ psxw::File CostumeModel(uint32_t colour, bool lowDetail, uint32_t checksumBase) 
   std::vector<uint16_t> parents;
   for (int i = 0; i < PARTS; i++) parents.push_back(uint16_t(Specs[i].parent));
   f.chunks.push_back(psxw::HierChunk(parents));
+  // The parts' colours, which the skater select keeps when it compacts the file.
+  std::vector<uint32_t> colours;
+  for (int i = 0; i < PARTS; i++) colours.push_back(Specs[i].colour);
+  f.chunks.push_back(psxw::ColourChunk(colours));
   return f;
 }
 

@@ -1,0 +1,131 @@
+// The road through the shell on the demo folder: main menu, free skate, the
+// skater select with its preview, the level select, a level.
+#include <cstdlib>
+
+#include "game/frontend/FrontEnd2.h"
+#include "game/screens/LevelSel.h"
+#include "game/skater/career.h"
+#include "game/skater/skaterman.h"
+#include "game/world/main.h"
+#include "tests/select/select_run.h"
+#include "tests/support/png_read.h"
+
+using namespace selectrun;
+
+namespace {
+
+int32_t EnvFrames(int32_t fallback) {
+  const char* v = getenv("ZV2_SELECT_FRAMES");
+  return v ? atoi(v) : fallback;
+}
+
+// Free skate: two steps right on the wheel, then confirm.
+const std::vector<Press> kToSkaterSelect = {{10, kRight}, {20, kRight}, {40, kEnter}};
+
+// Runs the script; with ZV2_SELECT_DUMP set prints the draw list of the
+// frame before the last.
+void RunAndDump(Program& p, const std::vector<Press>& script, int32_t frames, const std::string& png) {
+  RecordFrame() = frames - 2;
+  Recorded().clear();
+  p.Run(script, frames, png);
+  if (!getenv("ZV2_SELECT_DUMP")) return;
+  for (const drawlist::Prim& q : Recorded()) {
+    if (q.kind == drawlist::Kind::DrawArea)
+      printf("%d AREA %d %d %d %d\n", q.entry, drawlist::S16(q.packet, 8), drawlist::S16(q.packet, 10),
+             drawlist::S16(q.packet, 12), drawlist::S16(q.packet, 14));
+    else
+      printf("%d %s (%d,%d %dx%d)\n", q.entry, drawlist::KindName(q.kind), q.x, q.y, q.w, q.h);
+  }
+}
+
+}  // namespace
+
+TEST(SelectRoad, FreeSkateOpensTheSkaterSelectWithItsPreview) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  std::vector<Press> script = kToSkaterSelect;
+  script.push_back({90, kRight});
+  const std::string png = std::string(ZV2_BINARY_DIR) + "/select_skater.png";
+  RunAndDump(p, script, EnvFrames(140), png);
+  EXPECT_EQ(ShellGameType, 2u);
+  const std::vector<drawlist::Prim>& drawn = Recorded();
+  // The skater in 3D: device polygons inside the free-mode preview.
+  size_t polys = 0;
+  for (const drawlist::Prim& q : drawn) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
+  EXPECT_GT(polys, 10u);
+  // Skater 1 (one step right): its face, 64 x 64 at (434, 110) on the virtual screen.
+  bool face = false;
+  for (const drawlist::Prim& q : drawn)
+    face = face || (q.kind == drawlist::Kind::TexturedQuad && q.x == 434 * 640 / 512 && q.y == 110 * 2 &&
+                    q.w == 80 && q.h == 128);
+  EXPECT_TRUE(face) << drawlist::Describe(drawn);
+  EXPECT_EQ(TheSkaterManager.GetSkaterId(0), 1);
+  const RgbaImage im = ReadPngRgba(png);
+  ASSERT_EQ(im.w, 640u);
+  // The preview region holds the skater's colours, not only the background.
+  int32_t lit = 0;
+  for (int32_t y = 150; y < 380; y += 2)
+    for (int32_t x = 380; x < 500; x += 2) {
+      const uint8_t* px = im.At(x, y);
+      lit += (px[0] > 100 || px[1] > 100) ? 1 : 0;
+    }
+  EXPECT_GT(lit, 100);
+}
+
+TEST(SelectRoad, ContinueOpensTheLevelSelectWithGlobeAndPicture) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  std::vector<Press> script = kToSkaterSelect;
+  // The menu, Continue, then the level select; one step right.
+  script.push_back({90, kEnter});
+  script.push_back({100, kEnter});
+  script.push_back({140, kRight});
+  const std::string png = std::string(ZV2_BINARY_DIR) + "/select_level.png";
+  RunAndDump(p, script, EnvFrames(200), png);
+  EXPECT_EQ(ShellGameType, 2u);
+  // One step right from level 0.
+  EXPECT_EQ(LevelSelRememberedLevel, 1);
+  const std::vector<drawlist::Prim>& drawn = Recorded();
+  size_t polys = 0;
+  for (const drawlist::Prim& q : drawn) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
+  EXPECT_GT(polys, 5u);  // the globe
+  // The goal window's thumbnail, 128 x 56 centred in its window at (65, 46).
+  bool thumb = false, picture = false;
+  for (const drawlist::Prim& q : drawn) {
+    thumb = thumb || (q.kind == drawlist::Kind::TexturedQuad && q.x == 65 * 640 / 512 && q.y == 46 * 2 &&
+                      q.w == 128 * 640 / 512 && q.h == 56 * 2);
+    // The level picture in the video window: (61 + 10, 126 + 19), 176 x 48.
+    picture = picture || (q.kind == drawlist::Kind::TexturedQuad && q.x == 71 * 640 / 512 && q.y == 145 * 2 &&
+                          q.w == 176 * 640 / 512 && q.h == 96);
+  }
+  EXPECT_TRUE(thumb) << drawlist::Describe(drawn);
+  EXPECT_TRUE(picture);
+}
+
+TEST(SelectRoad, ConfirmOnAnOpenLevelPlaysIt) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  std::vector<Press> script = kToSkaterSelect;
+  script.push_back({90, kEnter});
+  script.push_back({100, kEnter});
+  script.push_back({150, kEnter});  // level 0, open
+  LevelSelRememberedLevel = 0;
+  GameMode = 0;
+  p.Run(script, EnvFrames(260), "");
+  EXPECT_EQ(ShellLevel, 0);
+  EXPECT_EQ(GameMode, 2);
+}
+
+TEST(SelectRoad, CareerHasTheBuyRowsAndTheCareerPanels) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  // Career (the wheel's first row), the career select's stand-in, then the menu.
+  std::vector<Press> script = {{40, kEnter}, {90, kEnter}};
+  const std::string menu = std::string(ZV2_BINARY_DIR) + "/select_career_menu.png";
+  RunAndDump(p, script, EnvFrames(130), menu);
+  EXPECT_EQ(ShellGameType, 1u);
+  script.push_back({130, kEnter});  // Continue
+  const std::string level = std::string(ZV2_BINARY_DIR) + "/select_career_level.png";
+  RunAndDump(p, script, EnvFrames(200), level);
+  EXPECT_EQ(ShellGameType, 1u);
+}

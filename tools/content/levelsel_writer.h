@@ -1,0 +1,28 @@
+// The skater select's and the level select's content: the roster faces and
+// their fallbacks, the style and stance icons, the preview, biography and
+// video frames, the scroll marker, the two backgrounds, the crosshair, the
+// versus and goal badges, the 14 level pictures and thumbnails with the
+// placeholder thumbnail (in "levelsel.pre"), and the globe and memory-card
+// models.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/content/bmp_writer.h"
+#include "tools/content/demo.h"
+#include "tools/content/psx_writer.h"
+
+// Thumbnail size of the goal window (every thumbnail and the placeholder).
+constexpr int32_t LEVELSEL_THUMB_W = 128, LEVELSEL_THUMB_H = 56;
+// Level picture size of the video window.
+constexpr int32_t LEVELSEL_PICTURE_W = 176, LEVELSEL_PICTURE_H = 48;
+
+BmpImage LevelSelWriter_Face(int32_t id);
+BmpImage LevelSelWriter_Thumbnail(int32_t level);
+psxw::File LevelSelWriter_Globe();
+psxw::File LevelSelWriter_MemCard();
+// The bitmaps "levelsel.pre" holds.
+std::vector<std::string> LevelSelWriter_PackBitmaps();
+
+bool LevelSelWriter_WriteDemo(const DemoContext& ctx);
