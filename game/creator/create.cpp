@@ -873,14 +873,14 @@ void CustomSkater::LockBoardTextures() {
   }
 }
 
-void CustomSkater::ApplyRenderOrder(CVesk* object) {
+void CustomSkater::ApplyRenderOrder(CSuper* object) {
   ZV_ASSERT(object != nullptr, "Need a skater.");
   if (object == nullptr) return;
   for (int32_t k = 0; k < BUILD_PARTS; k++)
     if (mAnimParts[k] >= 0) Ob_SetRenderOrder(object, uint32_t(k), uint32_t(mAnimParts[k]));
 }
 
-int32_t CustomSkater::ApplyToSkater(CVesk* object) {
+int32_t CustomSkater::ApplyToSkater(CSuper* object) {
   if (object == nullptr) return 0;
   const int32_t weight =
       Utils_Clamp(mRecordIndex >= 0 && mRecordIndex < CUSTOM_RECORDS ? Career.mCustom[mRecordIndex].mWeight : 100,

@@ -12,6 +12,7 @@ class CreateTextureSetDatabase;
 class TrickDatabase;
 struct SpoolRegion;
 class CVesk;
+class CSuper;
 
 constexpr int32_t CUSTOM_NAME_SIZE = 16;
 constexpr int32_t CUSTOM_SET_KINDS = 7;
@@ -186,9 +187,9 @@ class CustomSkater : public CClass {
   // the part database.
   void LockBoardTextures();
   void FindBoard(uint32_t* list, int32_t* count);
-  void ApplyRenderOrder(CVesk* object);
+  void ApplyRenderOrder(CSuper* object);
   // Body size onto the game skater; the clamped weight.
-  int32_t ApplyToSkater(CVesk* object);
+  int32_t ApplyToSkater(CSuper* object);
 
   // Recolouring.
   void StoreSlotPalette(int32_t slot, uint32_t checksum);
