@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "game/creator/cre_texset.h"
+#include "game/creator/create_spool.h"
+#include "game/engine/Spooler.h"
+#include "game/engine/anim.h"
+#include "game/engine/fileio.h"
+#include "game/engine/image.h"
 #include "game/engine/palette.h"
 #include "game/engine/psx.h"
 #include "game/engine/spool.h"
@@ -11,6 +16,7 @@
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/cheats.h"
+#include "game/skater/mech.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/trickdb.h"
@@ -605,20 +611,361 @@ uint32_t CustomSkater::FindPelvisChecksum() {
   return mPelvisChecksum;
 }
 
-// Building a custom skater for play or menus is not in yet: none is built.
-CustomSkater* Create_NewWorkingSkater(int32_t, int32_t, int32_t, uint8_t*, CreateTextureSetDatabase*) {
-  return nullptr;
+uint32_t CustomSkater::FindSlotTextureChecksum(int32_t slot, int32_t skin) {
+  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  if (mPartDatabase == nullptr) return 0;
+  switch (slot) {
+    case 0: return FindHeadChecksum("head", 1);
+    case 1: return FindHeadChecksum("head", 0);
+    case 2: return FindUniqueChecksum("chest", "left_bicep", nullptr);
+    case 3: return FindUniqueChecksum("left_bicep", "chest", skin ? "left_forearm" : nullptr);
+    case 4: return FindUniqueChecksum("left_forearm", "left_hand", nullptr);
+    case 5: return FindUniqueChecksum("left_hand", "left_forearm", nullptr);
+    case 6: return FindUniqueChecksum("left_thigh", "pelvis", nullptr);
+    case 7: return FindUniqueChecksum("left_shin", "left_thigh", nullptr);
+    case 8: return FindUniqueChecksum("left_shoe", "left_shin", nullptr);
+    default: break;
+  }
+  ZV_ASSERT(0, "Invalid texpart");
+  return 0;
 }
+
+namespace {
+
+// Texels of a texture: each side from two opposite corners, modulo 256.
+int32_t TextureArea(const TextureRecord* t) {
+  const int32_t w = (int32_t(t->u3) - int32_t(t->u0) + 1) & 0xFF;
+  const int32_t h = (int32_t(t->v3) - int32_t(t->v0) + 1) & 0xFF;
+  return w * h;
+}
+
+}  // namespace
+
+uint32_t CustomSkater::FindHeadChecksum(const char* part, int32_t largest) {
+  SpoolRegion* src = mPartDatabase ? mPartDatabase->SourceRegion() : nullptr;
+  ZV_ASSERT(src != nullptr, "No source region?");
+  if (src == nullptr || part == nullptr) return 0;
+  ZV_ASSERT(mPartDatabase->mPartCount == int32_t(Spool_ModelCount(mPartDatabase->mSourceRegion)),
+            "Has the part name table been built yet?");
+  uint32_t list[BOARD_MAX_CHECKSUMS];
+  int32_t count = 0;
+  CollectPart(mPartDatabase, part, list, &count);
+  ZV_ASSERT(count != 0, "No checksums found");
+  uint32_t best = 0;
+  int32_t bestArea = -1;
+  for (int32_t i = 0; i < count; i++) {
+    const TextureRecord* t = Spool_FindTexture(list[i]);
+    ZV_ASSERT(t != nullptr, "texture not found");
+    if (t == nullptr) continue;
+    const int32_t area = TextureArea(t);
+    if (bestArea < 0 || (largest ? area > bestArea : area < bestArea)) {
+      bestArea = area;
+      best = list[i];
+    }
+  }
+  return best;
+}
+
+namespace {
+
+// Remembers the file layer's sub folder and puts it back on every exit.
+class SubDirScope {
+ public:
+  explicit SubDirScope(const char* dir) {
+    std::strncpy(mSaved, FileIO_GetSubDir(), sizeof mSaved - 1);
+    FileIO_SetSubDir(dir);
+  }
+  ~SubDirScope() { FileIO_SetSubDir(mSaved); }
+
+ private:
+  char mSaved[64] = {};
+};
+
+const char* PartName(const TextureSet* set, int32_t part) {
+  if (set == nullptr || part < 0 || part >= set->mPartCount || set->mParts[part] == nullptr) return nullptr;
+  return set->mParts[part]->mName;
+}
+
+// Loads a bitmap over a texture; false (after a report) when the file does
+// not load, so the texture keeps its image and palette.
+bool LoadSlotBitmap(uint32_t checksum, const char* name) {
+  int32_t size = 0;
+  void* data = FileIO_Exists(name) ? FileIO_OpenLoad(name, 1, &size) : nullptr;
+  ZV_ASSERT(data != nullptr, "Could not load texture %s", name);
+  if (data == nullptr) return false;
+  Image_LoadBmpTexture(checksum, static_cast<const uint8_t*>(data), name, uint32_t(size));
+  Mem_Free(data);
+  return true;
+}
+
+}  // namespace
+
+void CustomSkater::LoadPart(int32_t kind, int32_t setId, int32_t tone) {
+  SubDirScope dir("skatedit\\");
+  CreateTextureSetDatabase* db = WorkingTextureSetDatabase;
+  ZV_ASSERT(db != nullptr, "Texture set database does not exist");
+  if (db == nullptr) return;
+  TextureSet* set = db->FindSet(setId);
+  ZV_ASSERT(set != nullptr, "No texture set?");
+  if (set == nullptr) return;
+  const int32_t group = kind == 0 ? GROUP_HEAD : kind == 1 ? GROUP_UPPER : GROUP_LOWER;
+  if ((kind == 0 || kind == 1 || kind == 4) && mPartDatabase != nullptr) {
+    const int32_t variant = mPartDatabase->FindVariant(set->mName, group);
+    if (variant != mVariants[group]) {
+      mVariants[group] = variant;
+      ResetParts();
+    }
+  }
+  auto put = [&](int32_t slot, int32_t part, int32_t skin, int32_t half) {
+    const char* name = PartName(set, part);
+    ZV_ASSERT(name != nullptr, "No filename found");
+    if (name == nullptr) return;
+    SetSlotTexture(FindSlotTextureChecksum(slot, skin), name, tone, slot, setId, half);
+  };
+  switch (kind) {
+    case 0:
+      put(0, 0, 0, 0);
+      if (set->mSecondPart) put(1, 1, 0, 0);
+      else mSlotPalettes[1] = nullptr;
+      break;
+    case 1: {
+      const TextureEntry* first = set->mPartCount > 0 ? set->mParts[0] : nullptr;
+      put(2, 0, 0, first ? first->mHalfPalette : 0);
+      put(3, 1, set->mSecondPart, 0);
+      if (set->mSecondPart) put(4, 2, 0, 0);
+      else mSlotPalettes[4] = nullptr;
+      put(5, set->mPartCount - 1, 0, 0);
+      break;
+    }
+    case 4:
+      put(6, 0, 0, 0);
+      mLongTrousers = set->mSecondPart ? 0 : 1;
+      break;
+    case 5: put(7, 0, 0, 0); break;
+    case 6: {
+      const char* name = PartName(set, 0);
+      ZV_ASSERT(name != nullptr, "No filename found");
+      if (name != nullptr) SetShoeTexture(FindSlotTextureChecksum(8, 0), name, mLongTrousers, setId);
+      break;
+    }
+    default: ZV_ASSERT(0, "Invalid texpart"); break;
+  }
+}
+
+void CustomSkater::LoadTextures(int32_t torso, int32_t trousers, int32_t legs, int32_t tone) {
+  CreateTextureSetDatabase* db = WorkingTextureSetDatabase;
+  ZV_ASSERT(db != nullptr, "Texture set database does not exist");
+  if (db == nullptr) return;
+  LoadPart(1, torso, tone);
+  LoadPart(4, trousers, tone);
+  const TextureSet* set = db->FindSet(trousers);
+  if (set != nullptr && set->mSecondPart) LoadPart(5, legs, tone);
+  else mSlotPalettes[7] = nullptr;
+}
+
+void CustomSkater::SetSlotTexture(uint32_t checksum, const char* name, int32_t tone, int32_t slot, int32_t setId,
+                                  int32_t half) {
+  ZV_ASSERT(checksum != 0, "Checksum should not be zero");
+  if (checksum == 0 || name == nullptr || slot < 0 || slot >= SKATER_SLOTS) return;
+  char file[16] = {};
+  std::strncpy(file, name, sizeof file - 1);
+  if (std::strlen(file) > 7 && file[7] != '0') file[7] = char('1' + tone);
+  if (slot == 2) FindPelvisChecksum();
+  if (std::strcmp(file, mSlotNames[slot]) == 0) return;
+  if (mAsync) {
+    CustomTextureSpooler.Add(checksum, file, slot, setId, uint32_t(half), this);
+    return;
+  }
+  if (!LoadSlotBitmap(checksum, file)) return;
+  if (slot == 2 && mPelvisChecksum != 0) LoadSlotBitmap(mPelvisChecksum, file);
+  std::strcpy(mSlotNames[slot], file);
+  StoreSlotPalette(slot, checksum);
+  RecolourSlot(slot, half);
+  ApplyPalette(slot, half);
+}
+
+void CustomSkater::SetShoeTexture(uint32_t checksum, const char* name, uint32_t longTrousers, int32_t setId) {
+  ZV_ASSERT(checksum != 0, "Checksum should not be zero");
+  if (checksum == 0 || name == nullptr) return;
+  char file[16] = {};
+  std::strncpy(file, name, sizeof file - 1);
+  if (std::strlen(file) > 4) file[4] = longTrousers == 1 ? 'l' : 's';
+  if (std::strcmp(file, mSlotNames[8]) == 0) return;
+  if (mAsync) {
+    CustomTextureSpooler.Add(checksum, file, 8, setId, 0, this);
+    return;
+  }
+  if (!LoadSlotBitmap(checksum, file)) return;
+  std::strcpy(mSlotNames[8], file);
+  StoreSlotPalette(8, checksum);
+  ApplyPalette(8, 0);
+}
+
+void CustomSkater::ApplyLoadedTexture(const uint8_t* data, uint32_t checksum, int32_t slot, const char* name,
+                                      int32_t, int32_t half) {
+  ZV_ASSERT(data != nullptr, "No data");
+  if (data == nullptr || name == nullptr || slot < 0 || slot >= SKATER_SLOTS) return;
+  Image_LoadBmpTexture(checksum, data, name);
+  if (slot == 2 && mPelvisChecksum != 0) Image_LoadBmpTexture(mPelvisChecksum, data, name);
+  std::memset(mSlotNames[slot], 0, sizeof mSlotNames[slot]);
+  std::strncpy(mSlotNames[slot], name, sizeof mSlotNames[slot] - 1);
+  StoreSlotPalette(slot, checksum);
+  // A skater whose buffer is already released keeps its loaded colours.
+  if (mSlotBuffers[slot] == nullptr) return;
+  RecolourSlot(slot, slot == 2 ? half : 0);
+  ApplyPalette(slot, slot == 2 ? half : 0);
+}
+
+void CustomSkater::FindBoard(uint32_t* list, int32_t* count) {
+  SpoolRegion* build = GetBuildRegionRecord();
+  ZV_ASSERT(list != nullptr && count != nullptr && build != nullptr, "%s", "");
+  if (list == nullptr || count == nullptr || build == nullptr || build->modelTable == nullptr) return;
+  SpoolRegion* src = mPartDatabase ? mPartDatabase->SourceRegion() : nullptr;
+  if (src == nullptr) return;
+  uint32_t bestColours = 0;
+  bool found = false;
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    const uint8_t* m = GameMem_Ptr<uint8_t>(build->modelTable[k]);
+    ZV_ASSERT(m != nullptr, "No model?");
+    if (m == nullptr) continue;
+    uint32_t own[BOARD_MAX_CHECKSUMS];
+    int32_t n = 0;
+    // The build's faces name the source's texture records.
+    Spool_FindBoardTextures(src, m, own, &n);
+    for (int32_t i = 0; i < n; i++) {
+      if (Listed(list, *count, own[i]) || *count >= KEPT_TEXTURES) continue;
+      list[(*count)++] = own[i];
+    }
+    if (mAnimParts[k] != ANIM_PART_BOARD) continue;
+    for (int32_t i = 0; i < n; i++) {
+      const uint32_t colours = Spool_GetBoardTexture(own[i]);
+      if (!found || colours > bestColours) {
+        found = true;
+        bestColours = colours;
+        mBoardChecksum = own[i];
+      }
+    }
+  }
+  ZV_ASSERT(found, "Could not find board checksum");
+  Debug_Printf("mBoardChecksum = %08x\n", mBoardChecksum);
+}
+
+void CustomSkater::LockBoardTextures() {
+  ZV_ASSERT(mKeptCount == 0, "Function should only be called once");
+  ZV_ASSERT(mPartDatabase != nullptr, "No part database");
+  if (mKeptCount != 0 || mPartDatabase == nullptr) return;
+  FindBoard(mKept, &mKeptCount);
+  for (int32_t i = 0; i < mKeptCount; i++) {
+    TextureRecord* t = Spool_FindTexture(mKept[i]);
+    ZV_ASSERT(t != nullptr, "No texture");
+    if (t != nullptr) t->usage++;
+  }
+  delete mPartDatabase;
+  mPartDatabase = nullptr;
+  // The source image is gone: the build keeps no pointer into it.
+  if (SpoolRegion* build = GetBuildRegionRecord()) {
+    build->modelChecksums = nullptr;
+    build->textureList = nullptr;
+    build->hookTable = nullptr;
+    build->colours = nullptr;
+    build->textureWibble = nullptr;
+    build->colourPulse = nullptr;
+  }
+}
+
+void CustomSkater::ApplyRenderOrder(CSuper* object) {
+  ZV_ASSERT(object != nullptr, "Need a skater.");
+  if (object == nullptr) return;
+  for (int32_t k = 0; k < BUILD_PARTS; k++)
+    if (mAnimParts[k] >= 0) Ob_SetRenderOrder(object, uint32_t(k), uint32_t(mAnimParts[k]));
+}
+
+int32_t CustomSkater::ApplyToSkater(CSuper* object) {
+  if (object == nullptr) return 0;
+  const int32_t weight =
+      Utils_Clamp(mRecordIndex >= 0 && mRecordIndex < CUSTOM_RECORDS ? Career.mCustom[mRecordIndex].mWeight : 100,
+                  90, 125);
+  // A restart in place dresses a new game skater: it takes the size again,
+  // while the model keeps the fattening it was given once.
+  object->mItemFlags |= ITEM_SCALED;
+  if (mKid == 0 || mKid == 1) {
+    const int16_t scale = mKid ? 2900 : 4096;
+    for (int16_t& c : object->mScale) c = scale;
+  }
+  if (!mBodySizePending) return weight;
+  if (object->mRegion < MAXPSXS) SpoolRegions[object->mRegion].fattenState = 0;
+  Fatten(object, weight, 0, mKid);
+  mBodySizePending = 0;
+  return weight;
+}
+
+CustomSkater* Create_NewWorkingSkater(int32_t customIndex, int32_t skaterNumber, int32_t async, uint8_t* buffer,
+                                      CreateTextureSetDatabase* given) {
+  ZV_ASSERT(WorkingTextureSetDatabase == nullptr, "Possible mem leak");
+  ZV_ASSERT(customIndex >= 0 && customIndex < CUSTOM_RECORDS, "Out of range custom skater");
+  if (customIndex < 0 || customIndex >= CUSTOM_RECORDS) return nullptr;
+  CreateTextureSetDatabase* db = given ? given : new CreateTextureSetDatabase();
+  WorkingTextureSetDatabase = db;
+  ZV_ASSERT(db != nullptr, "No database");
+  const CustomSkaterRecord* rec = &Career.mCustom[customIndex];
+  CustomSkater* skater = nullptr;
+  const TextureSet* head = Create_RecordSet(db, rec, SET_KIND_HEAD);
+  ZV_ASSERT(head != nullptr, "No texture set found");
+  const TextureEntry* face = (head && head->mPartCount > 0) ? head->mParts[0] : nullptr;
+  ZV_ASSERT(head == nullptr || face != nullptr, "No texture found");
+  const char* faceName = face ? face->mName : nullptr;
+  ZV_ASSERT(face == nullptr || faceName[0] != 0, "No filename found");
+  const bool toned = faceName != nullptr && std::strlen(faceName) > 7 && faceName[7] != '0';
+  ZV_ASSERT(faceName == nullptr || toned, "File has no skintone [%s]", faceName ? faceName : "");
+  if (toned) {
+    skater = new CustomSkater(skaterNumber, 0, buffer);
+    skater->mSkinTone = faceName[7] - '1';
+    skater->ReadRecordLook(customIndex);
+    skater->mAsync = uint32_t(async);
+    skater->CreateBuildRegion(customIndex);
+    auto id = [&](int32_t kind) {
+      const TextureSet* s = Create_RecordSet(db, rec, kind);
+      if (s == nullptr && kind == SET_KIND_TORSO_CHOICE) s = Create_RecordSet(db, rec, SET_KIND_TORSO);
+      return s ? s->mId : -1;
+    };
+    const int32_t tone = skater->mSkinTone;
+    skater->LoadPart(0, head->mId, tone);
+    skater->LoadTextures(id(SET_KIND_TORSO_CHOICE), id(SET_KIND_TROUSERS), id(SET_KIND_LOWER_LEGS), tone);
+    skater->LoadPart(6, id(SET_KIND_SHOES), tone);
+    skater->LockBoardTextures();
+    if (!async) skater->FreeBuffer();
+  }
+  if (given == nullptr) delete db;
+  WorkingTextureSetDatabase = nullptr;
+  return skater;
+}
+
 void Create_BuildSkater(CustomSkater* skater, CVesk* object) {
   ZV_ASSERT(skater != nullptr, "No skater to build");
   ZV_ASSERT(object != nullptr, "No skater");
+  if (skater == nullptr || object == nullptr) return;
+  SpoolRegion* build = skater->GetBuildRegionRecord();
+  ZV_ASSERT(build != nullptr, "Bad region?");
+  if (build == nullptr) return;
+  Ob_SetModel(object, build->name);
+  skater->ApplyRenderOrder(object);
+  skater->ApplyToSkater(object);
 }
+
 void Create_FreeSkater(CustomSkater* skater) {
   ZV_ASSERT(skater != nullptr, "No skater to free");
   delete skater;
 }
-int32_t Create_ReleaseBuildBuffers(int32_t, CustomSkater** skaters) {
+
+int32_t Create_ReleaseBuildBuffers(int32_t count, CustomSkater** skaters) {
   ZV_ASSERT(skaters != nullptr, "No skaters");
+  if (Create_UpdateSpooler() == 0) return 0;
+  for (int32_t i = 0; skaters != nullptr && i < count; i++)
+    if (skaters[i] != nullptr) skaters[i]->FreeBuffer();
   return 1;
 }
-void Create_ReleaseSpooler() {}
+
+void Create_ReleaseSpooler() {
+  if (GlobalSpooler != nullptr) GlobalSpooler->KillAll();
+  Create_ClearSpooler();
+}

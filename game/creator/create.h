@@ -11,6 +11,8 @@
 class CreateTextureSetDatabase;
 class TrickDatabase;
 struct SpoolRegion;
+class CVesk;
+class CSuper;
 
 constexpr int32_t CUSTOM_NAME_SIZE = 16;
 constexpr int32_t CUSTOM_SET_KINDS = 7;
@@ -169,6 +171,25 @@ class CustomSkater : public CClass {
   uint32_t FindUniqueChecksum(const char* a, const char* b, const char* c);
   // The pelvis texture, which takes the torso's file.
   uint32_t FindPelvisChecksum();
+  uint32_t FindSlotTextureChecksum(int32_t slot, int32_t skin);
+  // The "head" texture of the largest (or smallest) area.
+  uint32_t FindHeadChecksum(const char* part, int32_t largest);
+
+  // Dressing: a set's textures into their slots.
+  void LoadPart(int32_t kind, int32_t setId, int32_t tone);
+  void LoadTextures(int32_t torso, int32_t trousers, int32_t legs, int32_t tone);
+  void SetSlotTexture(uint32_t checksum, const char* name, int32_t tone, int32_t slot, int32_t setId, int32_t half);
+  void SetShoeTexture(uint32_t checksum, const char* name, uint32_t longTrousers, int32_t setId);
+  // The texture spooler's completion call.
+  void ApplyLoadedTexture(const uint8_t* data, uint32_t checksum, int32_t slot, const char* name, int32_t setId,
+                          int32_t half);
+  // Keeps every texture of the build for play and finds the deck; releases
+  // the part database.
+  void LockBoardTextures();
+  void FindBoard(uint32_t* list, int32_t* count);
+  void ApplyRenderOrder(CSuper* object);
+  // Body size onto the game skater; the clamped weight.
+  int32_t ApplyToSkater(CSuper* object);
 
   // Recolouring.
   void StoreSlotPalette(int32_t slot, uint32_t checksum);
@@ -211,7 +232,6 @@ class CustomSkater : public CClass {
 // The custom skater built for each player's game skater; null when none.
 extern CustomSkater* PlayerCustomSkaters[2];
 
-class CVesk;
 // Builds the skater of a custom record; null when it cannot be built.
 CustomSkater* Create_NewWorkingSkater(int32_t customIndex, int32_t skaterNumber, int32_t async, uint8_t* buffer,
                                       CreateTextureSetDatabase* db);

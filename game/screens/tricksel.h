@@ -1,6 +1,19 @@
-// The trick editor: its screen is not built yet; the entry backs out at once.
+// The trick editor screen: the current skater's model and name beside the
+// tricks page.
 #pragma once
 #include <cstdint>
 
-// Writes -1 (back) through the result slot and returns it.
+#include "game/screens/statedit.h"
+
+class TrickWindow;
+
+class TrickEditor : public StatsEditor {
+ public:
+  TrickEditor();
+
+  TrickWindow* mTrickWindow = nullptr;
+};
+
+int32_t TrickSel_Main();
+// Writes TrickSel_Main's result through the result slot and returns it.
 int32_t TrickSel_ModuleEntry(void* parameter, int32_t* result);

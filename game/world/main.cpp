@@ -20,6 +20,8 @@
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
+#include "game/creator/create.h"
+#include "game/creator/custmgr.h"
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
 #include "game/frontend/uitext.h"
@@ -518,43 +520,70 @@ void Main_LoadSkaterModel(int32_t player, CVesk* skater, const char* fileName) {
   ZV_ASSERT(fileName != nullptr, "No filename");
   if (skater == nullptr || fileName == nullptr) return;
   const int32_t row = skater->mSkaterIndex;
-  const bool custom = TheSkaterManager.IsLoadedCustom(player) ||
-                      (row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM));
-  if (custom) {
-    // Custom skaters are built by the skater creator.
-    ZV_ASSERT(0, "No custom skater");
-    return;
-  }
+  const int32_t p = player & 1;
+  const bool loadedCustom = TheSkaterManager.IsLoadedCustom(player) != 0;
+  const bool custom =
+      loadedCustom || (row >= 0 && row < NUM_ROSTER_ROWS && (SkaterRoster[row].mFlags & ROSTER_CUSTOM));
   char base[SPOOL_NAME_SIZE + 8];
   BaseName(fileName, base, sizeof base);
-  char bound[sizeof base];
-  std::memcpy(bound, base, sizeof bound);
-  bound[0] = char('0' + (player & 1));
-  if (Spool_FindRegion(bound) < 0) {
-    char file[sizeof base + 8];
-    std::snprintf(file, sizeof file, "%s.psx", base);
-    if (!FileIO_Exists(file)) {
-      Debug_Printf("Skater model %s not found\n", file);
+  if (custom) {
+    int32_t index = 0, id = row;
+    if (loadedCustom) {
+      TheSkaterManager.SwapLoadedSkater(player);
+      index = p;
+      id = SkaterManager_FindCustomSkater(p);
+      SkaterManager_SetSkater(id, player);
+    } else {
+      index = SkaterManager_GetCustomIndex(row);
+    }
+    // The level load builds the player's skater once; a restart in place
+    // dresses the new game skater with the same one.
+    if (PlayerCustomSkaters[p] == nullptr) {
+      const int32_t digit = Spool_GetSkaterModelIndex(p, id);
+      CustomSkaterManager* manager = new CustomSkaterManager();
+      manager->LoadDefaultModel(index, 0, digit);
+      delete manager;
+      PlayerCustomSkaters[p] = Create_NewWorkingSkater(index, digit, 0, nullptr, nullptr);
+    }
+    ZV_ASSERT(PlayerCustomSkaters[p] != nullptr, "No custom skater");
+    if (PlayerCustomSkaters[p] != nullptr) Create_BuildSkater(PlayerCustomSkaters[p], skater);
+    if (PlayerCustomSkaters[p] == nullptr || skater->mRegion >= MAXPSXS) {
+      if (loadedCustom) TheSkaterManager.SwapLoadedSkater(player);
       return;
     }
-    Spool_LoadSkaterModel(base, player & 1);
+  } else {
+    char bound[sizeof base];
+    std::memcpy(bound, base, sizeof bound);
+    bound[0] = char('0' + p);
+    if (Spool_FindRegion(bound) < 0) {
+      char file[sizeof base + 8];
+      std::snprintf(file, sizeof file, "%s.psx", base);
+      if (!FileIO_Exists(file)) {
+        Debug_Printf("Skater model %s not found\n", file);
+        return;
+      }
+      Spool_LoadSkaterModel(base, p);
+    }
+    skater->BindModel(bound);
+    if (skater->mRegion >= MAXPSXS) return;
   }
-  skater->BindModel(bound);
-  if (skater->mRegion >= MAXPSXS) return;
   skater->mItemFlags |= ITEM_ANIMATED;
   const int32_t animRegion = SkaterAnimRegion();
   if (skater->mRegion < MAXPSXS && animRegion >= 0) {
     SpoolRegions[skater->mRegion].animations = SpoolRegions[animRegion].animations;
     SpoolRegions[skater->mRegion].hierarchy = SpoolRegions[animRegion].hierarchy;
   }
-  char* animNames[SKATER_PART_LIST_MAX] = {};
-  char* modelNames[SKATER_PART_LIST_MAX] = {};
-  int32_t animCount = 0, modelCount = 0;
-  char* animList = Spool_LoadPartList(SKATER_ANIM_FILE, animNames, nullptr, &animCount, SKATER_PART_LIST_MAX);
-  char* modelList = Spool_LoadPartList(base, modelNames, nullptr, &modelCount, SKATER_PART_LIST_MAX);
-  if (animList && modelList) Ob_MatchAnimParts(skater, animNames, animCount, modelNames, modelCount);
-  Mem_Free(animList);
-  Mem_Free(modelList);
+  if (!custom) {
+    // A custom build orders its parts itself.
+    char* animNames[SKATER_PART_LIST_MAX] = {};
+    char* modelNames[SKATER_PART_LIST_MAX] = {};
+    int32_t animCount = 0, modelCount = 0;
+    char* animList = Spool_LoadPartList(SKATER_ANIM_FILE, animNames, nullptr, &animCount, SKATER_PART_LIST_MAX);
+    char* modelList = Spool_LoadPartList(base, modelNames, nullptr, &modelCount, SKATER_PART_LIST_MAX);
+    if (animList && modelList) Ob_MatchAnimParts(skater, animNames, animCount, modelNames, modelCount);
+    Mem_Free(animList);
+    Mem_Free(modelList);
+  }
   // Each model part draws with the pose of its animation part.
   for (int32_t i = 0; i < RENDER_ORDER_COUNT; i++) skater->mPartRemap[i] = skater->mRenderOrder[i];
   for (int32_t k = 0; k < 3; k++) skater->mTrickParts[k] = skater->GetPartIndex(16 + k);
@@ -569,6 +598,7 @@ void Main_LoadSkaterModel(int32_t player, CVesk* skater, const char* fileName) {
     bmp[2] = 'g';
     Main_LoadBMPTexture(board, bmp);
   }
+  if (loadedCustom) TheSkaterManager.SwapLoadedSkater(player);
 }
 
 MoneyMaskRecord MoneyMask{};
@@ -809,6 +839,11 @@ void Init_Cleanup(int32_t mode) {
   CamPt_Reset();
   if (mode == CLEANUP_HARD) {
     Debug_Printf("\nDOING A HARD CLEANUP in Init_Cleanup\n");
+    // Before the regions go: each build shares its textures with them.
+    for (CustomSkater*& c : PlayerCustomSkaters) {
+      if (c != nullptr) Create_FreeSkater(c);
+      c = nullptr;
+    }
     Spool_ClearAll();
     Trig_Free();
     Video_FreeStreams();

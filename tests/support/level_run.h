@@ -19,9 +19,11 @@
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
 #include "tools/content/bmp_writer.h"
+#include "tools/content/body_writer.h"
 #include "tools/content/career_parks.h"
 #include "tools/content/checklist_writer.h"
 #include "tools/content/config_writer.h"
+#include "tools/content/cretex_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/medal_writer.h"
@@ -52,6 +54,7 @@ struct Content {
   bool demos = false;        // data/DemoA.rec
   bool parks = false;        // the career parks beside the demo park
   bool themes = false;       // the park editor's theme files
+  bool creator = false;      // the texture sets, their files and the default custom body
 };
 
 class Program {
@@ -96,6 +99,7 @@ class Program {
       if (c.demos) ok = ok && ReplayWriter_WriteDemo(ctx);
       if (c.parks) ok = ok && CareerParks_WriteDemo(ctx);
       if (c.themes) ok = ok && ThemeWriter_WriteDemo(ctx);
+      if (c.creator) ok = ok && CretexWriter_WriteDemo(ctx) && BodyWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;

@@ -85,6 +85,9 @@ std::vector<psxw::Vertex> SeamVertices(const std::string& part) {
 }
 
 constexpr uint32_t TEXTURE_BASE = 0xC7D00000u, PALETTE_BASE = 0x97D00000u;
+// Copies of the body add their digit 0..9 to every checksum: spaced by 16,
+// no copy's checksums meet another's.
+constexpr uint32_t CHECKSUM_STEP = 16;
 
 struct TextureMaker {
   psxw::File& file;
@@ -92,7 +95,7 @@ struct TextureMaker {
   uint32_t Add(uint32_t colour, int size) {
     const uint32_t index = uint32_t(file.textures.size());
     psxw::Palette pal;
-    pal.checksum = PALETTE_BASE + index;
+    pal.checksum = PALETTE_BASE + CHECKSUM_STEP * index;
     const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     for (int i = 0; i < 256; i++) {
       const uint32_t k = 12 + uint32_t(i % 16);
@@ -107,7 +110,7 @@ struct TextureMaker {
     for (int y = 0; y < size; y++)
       for (int x = 0; x < size; x++) t.texels.push_back(uint8_t(((x / 4 + y / 4) & 1) ? 15 - (x + y) % 8 : (x * y) % 16));
     file.textures.push_back(t);
-    file.textureChecksums.push_back(TEXTURE_BASE + index);
+    file.textureChecksums.push_back(TEXTURE_BASE + CHECKSUM_STEP * index);
     return index;
   }
 };

@@ -151,6 +151,9 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
        BmpWriter_WriteFile(dir + "q7dots2.bmp", Dots(10, 0xF0A040)) &&
        BmpWriter_WriteFile(dir + "q7dots12.bmp", Dots(12, 0x60F060)) &&
        BmpWriter_WriteFile(dir + "q7win4.bmp", Window()) &&
+       BmpWriter_WriteFile(dir + "q7arrow6.bmp", Arrow(-1, 0, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7arrow7.bmp", Arrow(1, 0, kArrow)) &&
+       BmpWriter_WriteFile(dir + "q7win6.bmp", Window()) &&
        BmpWriter_WriteFile(dir + "q7medal1.bmp", Medal(0xF0C020)) &&
        BmpWriter_WriteFile(dir + "q7medal2.bmp", Medal(0xC0C0D0)) &&
        BmpWriter_WriteFile(dir + "q7medal3.bmp", Medal(0xC07030));
