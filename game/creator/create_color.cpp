@@ -129,16 +129,32 @@ inline void HsvToRgbInTurn(int32_t hue, int32_t saturation, int32_t value, uint3
   const int32_t sector = x >> 20;
   const int32_t f = x & (HSV_ONE - 1);
   const int32_t v10 = value >> 10, s10 = saturation >> 10;
-  // 0 v, 1 p, 2 q, 3 t
-  int32_t c[4];
+  // 0 v, 1 p, 2 the sector's third: q in odd sectors, t in even ones.
+  int32_t c[3];
   c[0] = value >> 12;
   c[1] = (v10 * ((HSV_ONE - saturation) >> 10)) >> 12;
-  c[2] = (v10 * ((HSV_ONE - s10 * (f >> 10)) >> 10)) >> 12;
-  c[3] = (v10 * ((HSV_ONE - s10 * ((HSV_ONE - f) >> 10)) >> 10)) >> 12;
-  static constexpr uint8_t Pick[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+  c[2] = (v10 * ((HSV_ONE - s10 * (((sector & 1) ? f : HSV_ONE - f) >> 10)) >> 10)) >> 12;
+  static constexpr uint8_t Pick[6][3] = {{0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {0, 1, 2}};
   *r = uint32_t(c[Pick[sector][0]]) & 0xFF;
   *g = uint32_t(c[Pick[sector][1]]) & 0xFF;
   *b = uint32_t(c[Pick[sector][2]]) & 0xFF;
+}
+
+// The sums of a slot's average: Colour_GetHSVEntry's arithmetic over a
+// fixed count of entries (which the compiler can run several at a time).
+template <int32_t N>
+void SumEntries(const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
+                int32_t* high) {
+  int32_t sumH = 0, sumS = 0, sumV = 0, lo = 0, hi = 0;
+  for (int32_t i = 0; i < N; i++) {
+    const int32_t h = buffer[i].hue >> 20;
+    sumH += h;
+    sumS += (buffer[i].saturation * 255) >> 20;
+    sumV += (buffer[i].value * 255) >> 20;
+    lo += h < 90;
+    hi += h >= 270 && h <= 359;
+  }
+  *hue = sumH, *saturation = sumS, *value = sumV, *low = lo, *high = hi;
 }
 
 }  // namespace
@@ -306,15 +322,11 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
   // Only the palette's own entries: past a 16-colour palette the buffer
   // holds what an earlier texture left.
   if (mSlotPalettes[slot] != nullptr && (mSlotPalettes[slot]->kind & 1)) n = 16;
-  // Colour_GetHSVEntry's arithmetic, inline.
   int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0;
-  for (int32_t i = 0; i < n; i++) {
-    const int32_t h = buffer[i].hue >> 20;
-    sumH += h;
-    sumS += (buffer[i].saturation * 255) >> 20;
-    sumV += (buffer[i].value * 255) >> 20;
-    low += h < 90;
-    high += h >= 270 && h <= 359;
+  switch (n) {
+    case 16: SumEntries<16>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
+    case 128: SumEntries<128>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
+    default: SumEntries<256>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
   }
   *hue = sumH / n;
   *saturation = sumS / n;

@@ -128,12 +128,34 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
   REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
   if (!source || !build || !map || !build->modelTable) return;
   build->modelTable[-1] = 0;
+  // A rebuild mostly copies the same parts again: a slot keeps its block
+  // when the model it receives first has the size of the one it holds.
+  uint8_t* kept[BUILD_PARTS] = {};
   for (int32_t k = 0; k < BUILD_PARTS; k++) {
-    Mem_Free(ModelOf(build, k));
+    kept[k] = ModelOf(build, k);
     build->modelTable[k] = 0;
   }
-  int32_t count = 0;
   const int32_t n = std::min(ModelCount(source), PART_MAX);
+  bool claimed[BUILD_PARTS] = {};
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = ModelOf(source, i);
+    if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
+    const int32_t slot = Stitch_SourceToBuild(i, map);
+    if (slot < 0 || slot >= BUILD_PARTS || claimed[slot]) continue;
+    claimed[slot] = true;
+    const uint32_t size = Stitch_GetModelSize(m);
+    if (kept[slot] && (Stitch_GetModelSize(kept[slot]) != size || Mem_AllocSize(kept[slot]) < size)) {
+      Mem_Free(kept[slot]);
+      kept[slot] = nullptr;
+    }
+  }
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    if (!claimed[k]) {
+      Mem_Free(kept[k]);
+      kept[k] = nullptr;
+    }
+  }
+  int32_t count = 0;
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* m = ModelOf(source, i);
     REPORT_UNLESS(m != nullptr, "No model");
@@ -143,7 +165,8 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
     REPORT_UNLESS(build->modelTable[slot] == 0, "Possible memory leak");
     Mem_Free(ModelOf(build, slot));
     const uint32_t size = Stitch_GetModelSize(m);
-    auto* copy = static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
+    auto* copy = kept[slot] ? kept[slot] : static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
+    kept[slot] = nullptr;
     std::memcpy(copy, m, size);
     build->modelTable[slot] = GameMem_Offset(copy);
     count++;
@@ -261,11 +284,12 @@ void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t source
   // Each vertex is transformed once; B's are sorted by x so that each A
   // vertex meets only B vertices within the distance, taken in index order
   // as the plain nested walk would.
-  std::vector<Posed> pa, pb;
+  // Kept between calls: a build runs them for every seam.
+  static std::vector<Posed> pa, pb;
+  static std::vector<uint32_t> hits;
   PoseModel(ma, &pose[a], pa);
   PoseModel(mb, &pose[b], pb);
   std::sort(pb.begin(), pb.end(), [](const Posed& l, const Posed& r) { return l.x != r.x ? l.x < r.x : l.index < r.index; });
-  std::vector<uint32_t> hits;
   const uint32_t na = std::min<uint32_t>(VertexCount(ba), uint32_t(pa.size()));
   for (uint32_t i = 0; i < na; i++) {
     const Posed& v = pa[i];
@@ -292,29 +316,32 @@ void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex
   REPORT_UNLESS(ghostNormal != nullptr, "No new ghost normal");
   if (!build || !stitchVertex || !ghostVertex || !stitchNormal || !ghostNormal || !build->modelTable) return;
   // The new stitch's number: the stitch vertices before it in model order.
+  // (Counts are read once per model: moving ghosts writes only vertex bytes.)
   int32_t n = 0;
-  bool found = false;
-  for (int32_t k = 0; k < BUILD_PARTS && !found; k++) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(stitchVertex);
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
     uint8_t* m = ModelOf(build, k);
-    for (uint32_t i = 0; m && i < VertexCount(m); i++) {
-      uint8_t* v = VertexAt(m, i);
-      if (v == stitchVertex) {
-        found = true;
-        break;
-      }
-      if (Get16(v + 6) & VERTEX_STITCH) n++;
-    }
+    if (m == nullptr) continue;
+    const uint32_t count = VertexCount(m);
+    const uint8_t* v = VertexAt(m, 0);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(v);
+    const bool here = at >= first && at < first + 8 * uintptr_t(count) && (at - first) % 8 == 0;
+    const uint32_t before = here ? uint32_t((at - first) / 8) : count;
+    for (uint32_t i = 0; i < before; i++, v += 8) n += (Get16(v + 6) & VERTEX_STITCH) ? 1 : 0;
+    if (here) break;
   }
   const bool isNew = (Get16(stitchVertex + 6) & VERTEX_STITCH) == 0;
   if (isNew) {
     // Ghosts of the stitches from n up follow their stitch one place on.
     for (int32_t k = 0; k < BUILD_PARTS; k++) {
       uint8_t* m = ModelOf(build, k);
-      for (uint32_t i = 0; m && i < VertexCount(m); i++) {
-        uint8_t* v = VertexAt(m, i);
+      if (m == nullptr) continue;
+      const uint32_t count = VertexCount(m), normals = NormalCount(m);
+      uint8_t* v = VertexAt(m, 0);
+      for (uint32_t i = 0; i < count; i++, v += 8) {
         const uint16_t f = Get16(v + 6);
         if ((f & VERTEX_GHOST) && !(f & VERTEX_STITCH) && (int16_t(Get16(v)) >> 3) >= n)
-          MoveGhost(v, i < NormalCount(m) ? NormalAt(m, i) : nullptr, 1);
+          MoveGhost(v, i < normals ? NormalAt(m, i) : nullptr, 1);
       }
     }
   }
