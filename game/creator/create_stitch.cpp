@@ -95,6 +95,23 @@ int32_t Stitch_IsMapped(int32_t source, const PartMapEntry* map) {
 
 // ---- the copy ----
 
+namespace {
+
+// Stitch_SourceToBuild for every source at once (the first entry naming a
+// source gives its slot; -1 where none does).
+void SourceSlots(const PartMapEntry* map, int32_t* slots) {
+  for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
+  bool seen[PART_MAX] = {};
+  for (int32_t i = 0; i < PART_MAX; i++) {
+    const int32_t source = map[i].mSource;
+    if (source < 0 || source >= PART_MAX || seen[source]) continue;
+    seen[source] = true;
+    slots[source] = map[i].mSlot;
+  }
+}
+
+}  // namespace
+
 StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
   REPORT_UNLESS(source != nullptr, "No source region");
   REPORT_UNLESS(build != nullptr, "No build region");
@@ -136,14 +153,18 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
     build->modelTable[k] = 0;
   }
   const int32_t n = std::min(ModelCount(source), PART_MAX);
+  int32_t slots[PART_MAX];
+  SourceSlots(map, slots);
+  uint32_t sizes[PART_MAX] = {};
   bool claimed[BUILD_PARTS] = {};
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* m = ModelOf(source, i);
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
-    const int32_t slot = Stitch_SourceToBuild(i, map);
-    if (slot < 0 || slot >= BUILD_PARTS || claimed[slot]) continue;
+    const int32_t slot = slots[i];
+    if (slot < 0 || slot >= BUILD_PARTS) continue;
+    const uint32_t size = sizes[i] = Stitch_GetModelSize(m);
+    if (claimed[slot]) continue;
     claimed[slot] = true;
-    const uint32_t size = Stitch_GetModelSize(m);
     if (kept[slot] && (Stitch_GetModelSize(kept[slot]) != size || Mem_AllocSize(kept[slot]) < size)) {
       Mem_Free(kept[slot]);
       kept[slot] = nullptr;
@@ -160,11 +181,11 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
     const uint8_t* m = ModelOf(source, i);
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
-    const int32_t slot = Stitch_SourceToBuild(i, map);
+    const int32_t slot = slots[i];
     if (slot < 0 || slot >= BUILD_PARTS) continue;
     REPORT_UNLESS(build->modelTable[slot] == 0, "Possible memory leak");
     Mem_Free(ModelOf(build, slot));
-    const uint32_t size = Stitch_GetModelSize(m);
+    const uint32_t size = sizes[i];
     auto* copy = kept[slot] ? kept[slot] : static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
     kept[slot] = nullptr;
     std::memcpy(copy, m, size);
@@ -191,6 +212,8 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
   buildLog[BUILD_PARTS] = total;
   const int32_t sources = std::min(ModelCount(source), PART_MAX);
   if (sources == 0) return;
+  int32_t slots[PART_MAX];
+  SourceSlots(map, slots);
   for (int32_t b = 0; b < BUILD_PARTS; b++) {
     uint8_t* m = ModelOf(build, b);
     REPORT_UNLESS(m != nullptr, "No model");
@@ -201,12 +224,12 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
       const int32_t s = int16_t(Get16(vert)) >> 3;
       int32_t j = sources - 1;
       for (int32_t k = 0; k < sources; k++) {
-        if (Stitch_IsMapped(k, map) && sourceLog[k + 1] > s) {
+        if (slots[k] != -1 && sourceLog[k + 1] > s) {
           j = k;
           break;
         }
       }
-      const int32_t slot = Stitch_SourceToBuild(j, map);
+      const int32_t slot = slots[j];
       REPORT_UNLESS(slot != -1, "Invalid ghost vertex %d %d", j, slot);
       if (slot < 0 || slot >= BUILD_PARTS) continue;
       MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
