@@ -360,8 +360,20 @@ ClutRecord* Clut_Create(uint32_t identifier, uint16_t* sourceColours, uint32_t c
 
 void Clut_ConvertColours(uint16_t* colours, uint32_t count) {
   if (!colours) return;
-  for (uint32_t i = 0; i < count; ++i)
-    colours[i] = colours[i] == 0 ? 0 : ConsoleToDevice(static_cast<uint16_t>(colours[i] | 0x8000));
+  // ConsoleToDevice with the layout read once (recolouring converts whole palettes).
+  const TexPixelFormatDesc& f = TexPixelFormat;
+  const uint32_t alpha = (0x80u >> (8 - f.alphaBits)) << f.alphaShift;
+  uint16_t red[32], green[32], blue[32];
+  for (uint32_t k = 0; k < 32; ++k) {
+    red[k] = static_cast<uint16_t>((k << 3 >> (8 - f.redBits)) << f.redShift | alpha);
+    green[k] = static_cast<uint16_t>((k << 3 >> (8 - f.greenBits)) << f.greenShift);
+    blue[k] = static_cast<uint16_t>((k << 3 >> (8 - f.blueBits)) << f.blueShift);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t c = colours[i];
+    const uint16_t d = static_cast<uint16_t>(red[c & 0x1Fu] | green[(c >> 5) & 0x1Fu] | blue[(c >> 10) & 0x1Fu]);
+    colours[i] = c == 0 ? 0 : d;
+  }
 }
 
 uint16_t* Clut_GetColours(ClutRecord* palette) { return RealPalette(palette) ? palette->source : nullptr; }

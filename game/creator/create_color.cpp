@@ -115,6 +115,48 @@ namespace {
 
 int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
 
+// Colour_HSVToRGB for a hue already within one turn, without the checks and
+// with the sector picked from a table (a palette's sectors vary per entry).
+inline void HsvToRgbInTurn(int32_t hue, int32_t saturation, int32_t value, uint32_t* r, uint32_t* g, uint32_t* b) {
+  if (value < 0) value = 0;
+  if (value >= HSV_ONE) value = HSV_ONE - 1;
+  if (saturation >= HSV_ONE) saturation = HSV_ONE - 1;
+  if (saturation <= 0) {
+    *r = *g = *b = uint32_t(value >> 12) & 0xFF;
+    return;
+  }
+  const int32_t x = hue / 60;
+  const int32_t sector = x >> 20;
+  const int32_t f = x & (HSV_ONE - 1);
+  const int32_t v10 = value >> 10, s10 = saturation >> 10;
+  // 0 v, 1 p, 2 the sector's third: q in odd sectors, t in even ones.
+  int32_t c[3];
+  c[0] = value >> 12;
+  c[1] = (v10 * ((HSV_ONE - saturation) >> 10)) >> 12;
+  c[2] = (v10 * ((HSV_ONE - s10 * (((sector & 1) ? f : HSV_ONE - f) >> 10)) >> 10)) >> 12;
+  static constexpr uint8_t Pick[6][3] = {{0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {0, 1, 2}};
+  *r = uint32_t(c[Pick[sector][0]]) & 0xFF;
+  *g = uint32_t(c[Pick[sector][1]]) & 0xFF;
+  *b = uint32_t(c[Pick[sector][2]]) & 0xFF;
+}
+
+// The sums of a slot's average: Colour_GetHSVEntry's arithmetic over a
+// fixed count of entries (which the compiler can run several at a time).
+template <int32_t N>
+void SumEntries(const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
+                int32_t* high) {
+  int32_t sumH = 0, sumS = 0, sumV = 0, lo = 0, hi = 0;
+  for (int32_t i = 0; i < N; i++) {
+    const int32_t h = buffer[i].hue >> 20;
+    sumH += h;
+    sumS += (buffer[i].saturation * 255) >> 20;
+    sumV += (buffer[i].value * 255) >> 20;
+    lo += h < 90;
+    hi += h >= 270 && h <= 359;
+  }
+  *hue = sumH, *saturation = sumS, *value = sumV, *low = lo, *high = hi;
+}
+
 }  // namespace
 
 void Colour_PaletteToHSV(const PaletteRecord* palette, HSVEntry* buffer) {
@@ -160,12 +202,22 @@ void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int3
       s = (s >> 10) * (saturation * 8);
       v = (v >> 10) * (value * 8);
     }
-    uint8_t r = 0, g = 0, b = 0;
-    Colour_HSVToRGB(h, s, v, &r, &g, &b);
-    uint16_t r5 = uint16_t(r >> 3);
-    const uint16_t g5 = uint16_t(g >> 3), b5 = uint16_t(b >> 3);
+    uint32_t r = 0, g = 0, b = 0;
+    // Colour_HSVToRGB's wrap; a hue still outside the turn takes its reports.
+    int32_t turn = h;
+    if (turn < 0) turn += HSV_FULL_TURN;
+    if (turn >= HSV_FULL_TURN) turn -= HSV_FULL_TURN;
+    if (turn >= HSV_FULL_TURN) turn -= HSV_FULL_TURN;
+    if (turn >= 0 && turn < HSV_FULL_TURN) {
+      HsvToRgbInTurn(turn, s, v, &r, &g, &b);
+    } else {
+      uint8_t r8 = 0, g8 = 0, b8 = 0;
+      Colour_HSVToRGB(h, s, v, &r8, &g8, &b8);
+      r = r8, g = g8, b = b8;
+    }
+    uint32_t r5 = r >> 3;
     if (r5 == 0) r5 = 1;
-    colours[i] = uint16_t((e.semi & 0x8000u) | uint32_t(b5) << 10 | uint32_t(g5) << 5 | r5);
+    colours[i] = uint16_t((e.semi & 0x8000u) | (b >> 3) << 10 | (g >> 3) << 5 | r5);
   }
   Pal_SetColours(palette, colours);
 }
@@ -271,14 +323,10 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
   // holds what an earlier texture left.
   if (mSlotPalettes[slot] != nullptr && (mSlotPalettes[slot]->kind & 1)) n = 16;
   int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0;
-  for (int32_t i = 0; i < n; i++) {
-    int32_t h = 0, s = 0, v = 0;
-    Colour_GetHSVEntry(i, buffer, &h, &s, &v);
-    sumH += h;
-    sumS += s;
-    sumV += v;
-    if (h < 90) low++;
-    if (h >= 270 && h <= 359) high++;
+  switch (n) {
+    case 16: SumEntries<16>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
+    case 128: SumEntries<128>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
+    default: SumEntries<256>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
   }
   *hue = sumH / n;
   *saturation = sumS / n;
@@ -287,8 +335,7 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
     // Reds on both sides of 0 degrees: average the signed hues.
     int32_t signedSum = 0;
     for (int32_t i = 0; i < n; i++) {
-      int32_t h = 0, s = 0, v = 0;
-      Colour_GetHSVEntry(i, buffer, &h, &s, &v);
+      const int32_t h = buffer[i].hue >> 20;
       signedSum += h > 180 ? h - 360 : h;
     }
     int32_t mean = signedSum / n;

@@ -95,6 +95,23 @@ int32_t Stitch_IsMapped(int32_t source, const PartMapEntry* map) {
 
 // ---- the copy ----
 
+namespace {
+
+// Stitch_SourceToBuild for every source at once (the first entry naming a
+// source gives its slot; -1 where none does).
+void SourceSlots(const PartMapEntry* map, int32_t* slots) {
+  for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
+  bool seen[PART_MAX] = {};
+  for (int32_t i = 0; i < PART_MAX; i++) {
+    const int32_t source = map[i].mSource;
+    if (source < 0 || source >= PART_MAX || seen[source]) continue;
+    seen[source] = true;
+    slots[source] = map[i].mSlot;
+  }
+}
+
+}  // namespace
+
 StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
   REPORT_UNLESS(source != nullptr, "No source region");
   REPORT_UNLESS(build != nullptr, "No build region");
@@ -128,22 +145,49 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
   REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
   if (!source || !build || !map || !build->modelTable) return;
   build->modelTable[-1] = 0;
+  // A rebuild mostly copies the same parts again: a slot keeps its block
+  // when the model it receives first has the size of the one it holds.
+  uint8_t* kept[BUILD_PARTS] = {};
   for (int32_t k = 0; k < BUILD_PARTS; k++) {
-    Mem_Free(ModelOf(build, k));
+    kept[k] = ModelOf(build, k);
     build->modelTable[k] = 0;
   }
-  int32_t count = 0;
   const int32_t n = std::min(ModelCount(source), PART_MAX);
+  int32_t slots[PART_MAX];
+  SourceSlots(map, slots);
+  uint32_t sizes[PART_MAX] = {};
+  bool claimed[BUILD_PARTS] = {};
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = ModelOf(source, i);
+    if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
+    const int32_t slot = slots[i];
+    if (slot < 0 || slot >= BUILD_PARTS) continue;
+    const uint32_t size = sizes[i] = Stitch_GetModelSize(m);
+    if (claimed[slot]) continue;
+    claimed[slot] = true;
+    if (kept[slot] && (Stitch_GetModelSize(kept[slot]) != size || Mem_AllocSize(kept[slot]) < size)) {
+      Mem_Free(kept[slot]);
+      kept[slot] = nullptr;
+    }
+  }
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    if (!claimed[k]) {
+      Mem_Free(kept[k]);
+      kept[k] = nullptr;
+    }
+  }
+  int32_t count = 0;
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* m = ModelOf(source, i);
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
-    const int32_t slot = Stitch_SourceToBuild(i, map);
+    const int32_t slot = slots[i];
     if (slot < 0 || slot >= BUILD_PARTS) continue;
     REPORT_UNLESS(build->modelTable[slot] == 0, "Possible memory leak");
     Mem_Free(ModelOf(build, slot));
-    const uint32_t size = Stitch_GetModelSize(m);
-    auto* copy = static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
+    const uint32_t size = sizes[i];
+    auto* copy = kept[slot] ? kept[slot] : static_cast<uint8_t*>(Mem_Alloc(size, 0, 1));
+    kept[slot] = nullptr;
     std::memcpy(copy, m, size);
     build->modelTable[slot] = GameMem_Offset(copy);
     count++;
@@ -168,6 +212,8 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
   buildLog[BUILD_PARTS] = total;
   const int32_t sources = std::min(ModelCount(source), PART_MAX);
   if (sources == 0) return;
+  int32_t slots[PART_MAX];
+  SourceSlots(map, slots);
   for (int32_t b = 0; b < BUILD_PARTS; b++) {
     uint8_t* m = ModelOf(build, b);
     REPORT_UNLESS(m != nullptr, "No model");
@@ -178,12 +224,12 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
       const int32_t s = int16_t(Get16(vert)) >> 3;
       int32_t j = sources - 1;
       for (int32_t k = 0; k < sources; k++) {
-        if (Stitch_IsMapped(k, map) && sourceLog[k + 1] > s) {
+        if (slots[k] != -1 && sourceLog[k + 1] > s) {
           j = k;
           break;
         }
       }
-      const int32_t slot = Stitch_SourceToBuild(j, map);
+      const int32_t slot = slots[j];
       REPORT_UNLESS(slot != -1, "Invalid ghost vertex %d %d", j, slot);
       if (slot < 0 || slot >= BUILD_PARTS) continue;
       MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
@@ -261,11 +307,12 @@ void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t source
   // Each vertex is transformed once; B's are sorted by x so that each A
   // vertex meets only B vertices within the distance, taken in index order
   // as the plain nested walk would.
-  std::vector<Posed> pa, pb;
+  // Kept between calls: a build runs them for every seam.
+  static std::vector<Posed> pa, pb;
+  static std::vector<uint32_t> hits;
   PoseModel(ma, &pose[a], pa);
   PoseModel(mb, &pose[b], pb);
   std::sort(pb.begin(), pb.end(), [](const Posed& l, const Posed& r) { return l.x != r.x ? l.x < r.x : l.index < r.index; });
-  std::vector<uint32_t> hits;
   const uint32_t na = std::min<uint32_t>(VertexCount(ba), uint32_t(pa.size()));
   for (uint32_t i = 0; i < na; i++) {
     const Posed& v = pa[i];
@@ -292,29 +339,32 @@ void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex
   REPORT_UNLESS(ghostNormal != nullptr, "No new ghost normal");
   if (!build || !stitchVertex || !ghostVertex || !stitchNormal || !ghostNormal || !build->modelTable) return;
   // The new stitch's number: the stitch vertices before it in model order.
+  // (Counts are read once per model: moving ghosts writes only vertex bytes.)
   int32_t n = 0;
-  bool found = false;
-  for (int32_t k = 0; k < BUILD_PARTS && !found; k++) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(stitchVertex);
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
     uint8_t* m = ModelOf(build, k);
-    for (uint32_t i = 0; m && i < VertexCount(m); i++) {
-      uint8_t* v = VertexAt(m, i);
-      if (v == stitchVertex) {
-        found = true;
-        break;
-      }
-      if (Get16(v + 6) & VERTEX_STITCH) n++;
-    }
+    if (m == nullptr) continue;
+    const uint32_t count = VertexCount(m);
+    const uint8_t* v = VertexAt(m, 0);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(v);
+    const bool here = at >= first && at < first + 8 * uintptr_t(count) && (at - first) % 8 == 0;
+    const uint32_t before = here ? uint32_t((at - first) / 8) : count;
+    for (uint32_t i = 0; i < before; i++, v += 8) n += (Get16(v + 6) & VERTEX_STITCH) ? 1 : 0;
+    if (here) break;
   }
   const bool isNew = (Get16(stitchVertex + 6) & VERTEX_STITCH) == 0;
   if (isNew) {
     // Ghosts of the stitches from n up follow their stitch one place on.
     for (int32_t k = 0; k < BUILD_PARTS; k++) {
       uint8_t* m = ModelOf(build, k);
-      for (uint32_t i = 0; m && i < VertexCount(m); i++) {
-        uint8_t* v = VertexAt(m, i);
+      if (m == nullptr) continue;
+      const uint32_t count = VertexCount(m), normals = NormalCount(m);
+      uint8_t* v = VertexAt(m, 0);
+      for (uint32_t i = 0; i < count; i++, v += 8) {
         const uint16_t f = Get16(v + 6);
         if ((f & VERTEX_GHOST) && !(f & VERTEX_STITCH) && (int16_t(Get16(v)) >> 3) >= n)
-          MoveGhost(v, i < NormalCount(m) ? NormalAt(m, i) : nullptr, 1);
+          MoveGhost(v, i < normals ? NormalAt(m, i) : nullptr, 1);
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include "game/editor/EditorGlobal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -52,8 +53,15 @@ bool ClipAgainst(OutlinePoint* x, OutlinePoint* y) {
     for (int32_t e = 0; e < RING_STEPS; e++) {
       if (q->mNext == nullptr || p->mNext == nullptr) return false;
       if (Cross(q, q->mNext, p) < 0 && p->mState == 1) p->mState = 0;
+      // Most edge pairs lie apart: their boxes are tested here before the call
+      // (the same test FaceRemoval_IntersectSegments opens with).
+      const OutlinePoint *p1 = p->mNext, *q1 = q->mNext;
+      const bool apart = std::max(p->mAlong, p1->mAlong) < std::min(q->mAlong, q1->mAlong) ||
+                         std::max(q->mAlong, q1->mAlong) < std::min(p->mAlong, p1->mAlong) ||
+                         std::max(p->mHeight, p1->mHeight) < std::min(q->mHeight, q1->mHeight) ||
+                         std::max(q->mHeight, q1->mHeight) < std::min(p->mHeight, p1->mHeight);
       OutlinePoint* found[2] = {nullptr, nullptr};
-      const int32_t n = FaceRemoval_IntersectSegments(p, q, found);
+      const int32_t n = apart ? 0 : FaceRemoval_IntersectSegments(p, q, found);
       if (Overflow) return false;
       // Inserted in reverse so that they follow p in the order returned.
       for (int32_t i = n - 1; i >= 0; i--) {

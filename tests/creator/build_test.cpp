@@ -285,3 +285,59 @@ TEST_F(Body, ThePelvisTextureIsTheOneTheThighDoesNotWear) {
   EXPECT_EQ(s->FindUniqueChecksum("hip", "left_thigh", nullptr), 0u);
   EXPECT_TRUE(Saw("No checksums found in part hip"));
 }
+
+namespace {
+
+// The build region's 19 models, byte for byte, as one FNV-1a hash.
+uint32_t BuildHash(CustomSkater* s) {
+  uint32_t h = 2166136261u;
+  const SpoolRegion* r = s->GetBuildRegionRecord();
+  for (int k = 0; k < BUILD_PARTS; k++) {
+    const uint8_t* m = GameMem_Ptr<uint8_t>(r->modelTable[k]);
+    const uint32_t size = m ? Stitch_GetModelSize(m) : 0;
+    for (uint32_t i = 0; i < size; i++) h = (h ^ m[i]) * 16777619u;
+    h = (h ^ size) * 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+// Every variant choice of the default body, built on a fresh skater, rebuilt
+// forwards and backwards over the others: the same bytes each way, and the
+// bytes recorded from the plain nested-walk build (a guard for speed work on
+// the build: a change that moves one of these is a change of result).
+TEST_F(Body, EveryVariantChoiceBuildsTheRecordedBytes) {
+  ASSERT_GE(LoadBody(bodyw::DefaultBody()), 0);
+  struct Choice {
+    int32_t head, torso, legs;
+    uint32_t hash;
+  };
+  const Choice choices[] = {
+#include "tests/creator/build_hashes.inc"
+  };
+  CustomSkater* rebuilt = Skater();
+  ClearLines();  // its first build takes the record's look
+  for (int pass = 0; pass < 2; pass++) {
+    for (size_t n = 0; n < std::size(choices); n++) {
+      const Choice& c = choices[pass ? std::size(choices) - 1 - n : n];
+      rebuilt->mVariants[0] = c.head, rebuilt->mVariants[1] = c.torso, rebuilt->mVariants[2] = c.legs;
+      rebuilt->mVariants[3] = 0;
+      rebuilt->Build();
+      EXPECT_EQ(BuildHash(rebuilt), c.hash) << c.head << c.torso << c.legs << " pass " << pass;
+    }
+  }
+  for (CustomSkater* s : skaters) delete s;
+  skaters.clear();
+  for (const Choice& c : choices) {
+    ASSERT_GE(LoadBody(bodyw::DefaultBody()), 0);  // a skater's end clears its source
+    CustomSkater* fresh = new CustomSkater(2, 0, nullptr);
+    fresh->mVariants[0] = c.head, fresh->mVariants[1] = c.torso, fresh->mVariants[2] = c.legs;
+    fresh->mVariants[3] = 0;
+    fresh->CreateBuildRegion(2);
+    fresh->Build();
+    EXPECT_EQ(BuildHash(fresh), c.hash) << c.head << c.torso << c.legs << " fresh";
+    delete fresh;
+  }
+  EXPECT_FALSE(Saw("Inappropriate part count"));
+}

@@ -235,3 +235,99 @@ TEST_F(CreatorTest, GreyClothesTakeTheirDefaultHue) {
   EXPECT_EQ(Create_FindDefaultHue(sk, "crpants0", &found, &s, &v), 0);
   delete sk;
 }
+
+namespace {
+
+// One entry recoloured the long way: the entry's rule through the public
+// per-colour conversion, then into the device's layout.
+uint16_t RecolouredByHand(const HSVEntry& e, bool shifted, int32_t shift, int32_t saturation, int32_t value) {
+  if (e.value == 0 && e.semi == 0) return 0;
+  int32_t h = e.hue, s = e.saturation, v = e.value;
+  if (shifted) {
+    h = int32_t(uint32_t(h) + (uint32_t(shift) << 20));
+    s = (s >> 10) * (saturation * 8);
+    v = (v >> 10) * (value * 8);
+  }
+  uint8_t r = 0, g = 0, b = 0;
+  Colour_HSVToRGB(h, s, v, &r, &g, &b);
+  const uint32_t r5 = (r >> 3) ? (r >> 3) : 1u;
+  const uint32_t c = 0x8000u | uint32_t(b >> 3) << 10 | uint32_t(g >> 3) << 5 | r5;
+  const TexPixelFormatDesc& f = TexPixelFormat;
+  const uint32_t a = 0x80u;  // the device keeps every colour but 0x0000 opaque
+  return uint16_t(((c & 31) << 3 >> (8 - f.redBits)) << f.redShift |
+                  (((c >> 5) & 31) << 3 >> (8 - f.greenBits)) << f.greenShift |
+                  (((c >> 10) & 31) << 3 >> (8 - f.blueBits)) << f.blueShift | (a >> (8 - f.alphaBits)) << f.alphaShift);
+}
+
+}  // namespace
+
+// Every console colour, both halves of the semi bit, recoloured over a table
+// of shifts, saturations, values and half palettes: the palette rewrite gives
+// what the per-colour conversion gives, entry by entry.
+TEST_F(CreatorTest, RecolouringEveryColourMatchesThePerColourConversion) {
+  std::vector<std::vector<HSVEntry>> buffers;
+  std::vector<PaletteRecord*> palettes;
+  for (uint32_t base = 0; base < 0x10000; base += 256 * 16) {
+    std::vector<uint16_t> loaded(256);
+    for (uint32_t i = 0; i < 256; i++) loaded[i] = uint16_t(base + i * 16 + (i * 7 + base / 4096) % 16);
+    PaletteRecord* p = Palette(0x9E100000u + base, loaded);
+    buffers.emplace_back(256);
+    Colour_PaletteToHSV(p, buffers.back().data());
+    palettes.push_back(p);
+  }
+  // Worked edges: hue just under a turn, the top saturation and value.
+  buffers[0][1] = HSVEntry{(360 << 20) - 1, ONE - 1, ONE - 1, 0x8000};
+  buffers[0][2] = HSVEntry{(300 << 20), ONE - 1, ONE - 1, 0};
+  struct Case {
+    int32_t shift, saturation, value, count;
+  };
+  const Case cases[] = {{0, 128, 128, 256},  {10, 128, 128, 256}, {-30, 200, 90, 256}, {200, 255, 255, 128},
+                        {359, 0, 128, 256},  {-359, 64, 255, 128}, {120, 255, 0, 256}, {300, 160, 40, 256},
+                        {-400, 128, 128, 256}, {700, 128, 128, 256}};
+  for (const Case& c : cases) {
+    for (size_t k = 0; k < palettes.size(); k++) {
+      Colour_RecolourPalette(palettes[k], buffers[k].data(), c.shift, c.saturation, c.value, c.count);
+      const uint16_t* got = palettes[k]->colours->converted;
+      for (int32_t i = 0; i < 256; i++)
+        ASSERT_EQ(got[i], RecolouredByHand(buffers[k][size_t(i)], i < c.count, c.shift, c.saturation, c.value))
+            << "shift " << c.shift << " sat " << c.saturation << " value " << c.value << " palette " << k << " entry " << i;
+    }
+  }
+}
+
+// The slot average over every console colour: the mean of the per-entry
+// look-ups, the signed mean where reds straddle 0 degrees.
+TEST_F(CreatorTest, SlotAverageOverEveryColourMatchesThePerEntryLookUps) {
+  CustomSkater* sk = new CustomSkater(0, 0, nullptr);
+  sk->mRecordIndex = -1;
+  for (uint32_t base = 0; base < 0x10000; base += 256 * 8) {
+    std::vector<uint16_t> loaded(256);
+    for (uint32_t i = 0; i < 256; i++) loaded[i] = uint16_t(base + i * 8 + (i * 5 + base / 2048) % 8);
+    if (base / 2048 % 3 == 0)  // reds on both sides of 0 degrees
+      for (uint32_t i = 0; i < 256; i++) loaded[i] = i % 2 ? C15(31, int(i % 9), 0) : C15(31, 0, int(i % 11));
+    PaletteRecord* p = Palette(0x9E200000u + base, loaded);
+    for (int32_t slot : {1, 2}) {
+      for (int32_t half : {0, 1}) {
+        sk->mSlotPalettes[slot] = p;
+        Colour_PaletteToHSV(p, sk->mSlotBuffers[slot]);
+        const int32_t n = (slot == 2 && half) ? 128 : 256;
+        int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0, signedSum = 0;
+        for (int32_t i = 0; i < n; i++) {
+          int32_t h, s, v;
+          Colour_GetHSVEntry(i, sk->mSlotBuffers[slot], &h, &s, &v);
+          sumH += h, sumS += s, sumV += v;
+          low += h < 90, high += h >= 270 && h <= 359;
+          signedSum += h > 180 ? h - 360 : h;
+        }
+        int32_t hue = sumH / n;
+        if (low >= 33 && high >= 33) hue = signedSum / n < 0 ? signedSum / n + 360 : signedSum / n;
+        int32_t h, s, v;
+        sk->GetSlotAverageHSV(slot, &h, &s, &v, half);
+        EXPECT_EQ(h, hue) << base << " " << slot << " " << half;
+        EXPECT_EQ(s, sumS / n) << base;
+        EXPECT_EQ(v, sumV / n) << base;
+      }
+    }
+  }
+  delete sk;
+}
