@@ -287,12 +287,13 @@ TEST_F(SelectTest, CustomParkOpensItsMenuAndAFailedLoadLeavesTheMapState) {
   screen.Update();
   EXPECT_EQ(screen.mState, 1);
   EXPECT_EQ(screen.mParkMenu->mHidden, 0u);
-  // "Saved Parks": the loader's stand-in answers cancelled.
+  // "Saved Parks", then back out of the loader's list.
   ParkMap.mState = 1;
   screen.mParkMenu->mResult = 3;
   screen.mParkMenu->mHidden = 1;  // keeps the result of this frame
   screen.Update();
   EXPECT_EQ(screen.mState, 2);
+  Press(0, PAD_TRIANGLE);
   screen.Update();
   EXPECT_EQ(screen.mState, 1);
   EXPECT_EQ(ParkMap.mState, 1u);
