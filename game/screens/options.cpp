@@ -22,6 +22,7 @@
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
 #include "game/frontend/uitext.h"
+#include "game/screens/videowin.h"
 #include "game/skater/career.h"
 #include "game/skater/cheats.h"
 #include "game/skater/goals.h"
@@ -367,6 +368,9 @@ GapChecklistWindow::GapChecklistWindow(Font* itemFont, int32_t targetX, int32_t 
   mCount = new NameScreenElement(" ", mTitleFont, 1, 140, 70, -1, -1);
   Add(mName);
   Add(mCount);
+  mPicture = new VideoScreenElement(WrapLevel(LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? LevelIndex : 0), 0, 282,
+                                    -6, -1, -1);
+  Add(mPicture);
   mPrompts[0] = Prompt("qevSelectB.bmp", mPromptFont, 130);
   mPrompts[1] = Prompt("qevSelectA.bmp", mPromptFont, 240);
   mPrompts[2] = Prompt("qevBack.bmp", mPromptFont, 50);
@@ -464,6 +468,7 @@ void GapChecklistWindow::BuildList() {
   char count[64];
   std::snprintf(count, sizeof count, UiTextTable[325], mGot, mTotal);
   if (mCount) mCount->SetText(count);
+  if (mPicture) mPicture->SetLevel(mChosenLevel);
   mShownLevel = mChosenLevel;
 }
 
@@ -564,6 +569,9 @@ HighScoreWindow::HighScoreWindow(Font* itemFont, int32_t targetX, int32_t target
   mHeading = new NameScreenElement("HIGH SCORES", mTitleFont, 1, 140, 70, -1, -1);
   Add(mLevelName);
   Add(mHeading);
+  mPicture = new VideoScreenElement(WrapLevel(LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? LevelIndex : 0), 0, 282,
+                                    -6, -1, -1);
+  Add(mPicture);
   mPrompts[0] = Prompt("qevSelectA.bmp", mPromptFont, 143);
   mPrompts[1] = Prompt("qevBack.bmp", mPromptFont, 50);
   for (PromptScreenElement* p : mPrompts) Add(p);
@@ -612,6 +620,7 @@ int32_t HighScoreWindow::Update() {
       }
     }
     SetLevelName(mLevelName, mTitleFont, mChosenLevel);
+    if (mPicture) mPicture->SetLevel(mChosenLevel);
     mShownLevel = mChosenLevel;
   }
   if (mChosenLevel >= 0 && mChosenLevel < NUM_LEVELS) {

@@ -12,8 +12,9 @@
 #include "game/frontend/screentools.h"
 
 class D3DSprite;
-class Sprite2;
 class LightBar;
+class Sprite2;
+class VideoScreenElement;
 
 // The screen's states.
 enum : uint32_t {
@@ -96,6 +97,7 @@ class GapChecklistWindow : public ScreenElementList {
   int32_t mChosenLevel = 0;
   NameScreenElement* mName = nullptr;
   NameScreenElement* mCount = nullptr;
+  VideoScreenElement* mPicture = nullptr;
   PromptScreenElement* mPrompts[3] = {};
   Sprite2* mLeftArrow = nullptr;
   Sprite2* mRightArrow = nullptr;
@@ -130,6 +132,7 @@ class HighScoreWindow : public ScreenElementList {
   int32_t mChosenLevel = 0;
   NameScreenElement* mLevelName = nullptr;
   NameScreenElement* mHeading = nullptr;
+  VideoScreenElement* mPicture = nullptr;
   PromptScreenElement* mPrompts[2] = {};
   Sprite2* mLeftArrow = nullptr;
   Sprite2* mRightArrow = nullptr;
