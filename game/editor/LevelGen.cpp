@@ -846,7 +846,8 @@ void LevelGen_ClearGeneratedRegion(int32_t freeColour) {
   if (freeColour && region >= 0) {
     EDITOR_CHECK(LevelGen_ColourTable != nullptr, "dammit, pColourTable not set");
     if (LevelGen_ColourTable) {
-      if (M3dRenderState.colourTable == reinterpret_cast<const uint8_t*>(LevelGen_ColourTable))
+      if (M3dRenderState.colourTable == reinterpret_cast<const uint8_t*>(LevelGen_ColourTable) ||
+          (M3dRenderState.colourTable && M3dRenderState.colourTable == SpoolRegions[region].colours))
         M3dRenderState.colourTable = nullptr;
       SpoolRegions[region].colours = nullptr;
       Editor_FreeZeroed(LevelGen_ColourTable);
@@ -1016,7 +1017,10 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   const uint32_t packetsAt = modelsAt + modelBytes;
   const uint32_t indexAt = packetsAt + zoneBytes + 4;
   const uint32_t texturesAt = indexAt + 4 * n;
-  const uint32_t fileSize = texturesAt + 4 + 4 * (mainTextures + wallTextures);
+  // The grey ramp rides at the end of the file as a sized chunk: the renderer
+  // reads a region's colour table only inside its file.
+  const uint32_t coloursAt = texturesAt + 4 + 4 * (mainTextures + wallTextures) + 4;
+  const uint32_t fileSize = coloursAt + 256 * 4;
   uint8_t* file = static_cast<uint8_t*>(Editor_Alloc(fileSize));
   if (file == nullptr) {
     ZV_ASSERT(0, "no room for the generated park");
@@ -1089,7 +1093,9 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   r.modelTable = reinterpret_cast<uint32_t*>(file + tableAt + 4);
   r.modelChecksums = reinterpret_cast<uint32_t*>(file + indexAt);
   r.textureList = reinterpret_cast<uint32_t*>(file + texturesAt);
-  r.colours = reinterpret_cast<uint8_t*>(LevelGen_ColourTable);
+  Set32(file + coloursAt - 4, 256 * 4);
+  std::memcpy(file + coloursAt, LevelGen_ColourTable, 256 * 4);
+  r.colours = file + coloursAt;
   r.TexturesInRAM = 1;
   r.state = SPOOL_STATE_PROCESSED;
   EnviroSlots[0] = region;

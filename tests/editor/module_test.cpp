@@ -114,3 +114,19 @@ TEST_F(ModuleEntries, TheDemoParksReadAndBuildForPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The renderer reads a region's colour table only inside its file, with the
+// size word before it; the park's faces index it.
+TEST_F(ModuleEntries, TheParkColourTableIsReadableByTheRenderer) {
+  ASSERT_EQ(Editor_CallModule(1, nullptr), 1);
+  const SpoolRegion& r = Edit();
+  ASSERT_NE(r.colours, nullptr);
+  ASSERT_GE(r.colours, r.data + 8);
+  ASSERT_LE(r.colours + 1024, r.data + r.size);
+  EXPECT_EQ(U32At(r.colours - 4), 1024u);
+  EXPECT_EQ(U32At(r.colours + 4 * 200), 200u * 0x010101u);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,11 @@ TEST(ParkPlay, AnEditedParkLoadsAndTheSkaterRidesIt) {
   EXPECT_EQ(g_seen.railLinks[0], 3);
   EXPECT_EQ(g_seen.railLinks[1], 4);
   const RgbaImage img = ReadPngRgba(shot);
-  EXPECT_FALSE(img.rgba.empty()) << shot;
+  ASSERT_FALSE(img.rgba.empty()) << shot;
+  // The park's floor is drawn: the picture's foot is not the sky at its top.
+  const uint8_t* sky = img.At(int(img.w) / 2, 5);
+  const uint8_t* floor = img.At(int(img.w) - 20, int(img.h) - 10);
+  EXPECT_NE(std::memcmp(sky, floor, 3), 0);
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ psxw::Model PieceModel(int32_t theme, int32_t id) {
   const int16_t w = int16_t(340 * s.w), d = int16_t(340 * s.d), h = int16_t(170 * s.h);
   // Pieces rise from the floor at y 0 (y grows downwards); fillers and
   // sunken pieces fill the level below it.
-  psxw::Model m = s.down ? psxw::BoxModel(0, 0, int16_t(-d), w, 170, 0, 0x808080, (id & 1) ? 0 : -1, 0)
-                         : psxw::BoxModel(0, int16_t(-h), int16_t(-d), w, 0, 0, 0x808080, (id & 1) ? 0 : -1, 0);
+  psxw::Model m = s.down ? psxw::BoxModel(0, 0, int16_t(-d), w, 170, 0, 0x808080, 0, 0)
+                         : psxw::BoxModel(0, int16_t(-h), int16_t(-d), w, 0, 0, 0x808080, 0, 0);
   m.checksum = ModelChecksum(theme, id);
   m.flags = 0x0008;
   for (size_t f = 0; f < m.faces.size(); f++) {
