@@ -22,6 +22,10 @@
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/LevelGen.h"
 #include "game/engine/PRE.h"
+#include "game/engine/item.h"
+#include "game/engine/psx.h"
+#include "game/engine/spool.h"
+#include "game/frontend/settings.h"
 #include "game/engine/Spooler.h"
 #include "game/engine/db.h"
 #include "game/engine/pad.h"
@@ -608,4 +612,93 @@ void FrontEnd2_SelectNewUnlocks(const uint8_t snapshot[4]) {
     }
     return;
   }
+}
+
+// ---- Helpers of the screens' model views ----
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+bool ChunkFits(uint32_t size, uint64_t at, uint64_t bytes) { return at <= size && bytes <= size - at; }
+
+}  // namespace
+
+const uint8_t* FE_FindRGBsChunk(const uint8_t* chunks, uint32_t size) {
+  if (chunks == nullptr) return nullptr;
+  uint32_t at = 0;
+  while (ChunkFits(size, at, 4) && Le32(chunks + at) != PSX_TERMINATOR) {
+    if (!ChunkFits(size, at, 8)) return nullptr;
+    const uint32_t len = Le32(chunks + at + 4);
+    if (!ChunkFits(size, uint64_t(at) + 8, len)) return nullptr;
+    if (Le32(chunks + at) == PSX_CHUNK_RGBS) return chunks + at + 8;
+    at += 8 + len;
+  }
+  return nullptr;
+}
+
+void FE_SetupLight(LightRecord* light) {
+  if (light == nullptr) return;
+  *light = DefaultLightRecord;
+  for (int32_t row = 0; row < 3; ++row) {
+    light->colours[row * 3] = int16_t(light->colours[row * 3] / 2);
+    light->colours[row * 3 + 1] = int16_t(light->colours[row * 3 + 1] * 2);
+  }
+  for (int32_t& a : light->back) a = a * 3 / 2;
+  light->directions[0] = -4017;
+  light->directions[1] = 0;
+  light->directions[2] = -799;
+}
+
+void FE_GetDeckSelection(int32_t skater, int32_t player, int32_t* deck, int32_t* deckSet) {
+  const int32_t p = player == 1 ? 1 : 0;
+  const SkaterChoice* c = &Settings.mPlayerChoice[p];
+  if (c->mSkater != skater) c = (skater >= 0 && skater < SETTINGS_SKATERS) ? &Settings.mSkaterChoice[skater] : c;
+  if (deck) *deck = c->mDeck;
+  if (deckSet) *deckSet = c->mDeckOwner;
+}
+
+uint32_t FE_GetPartModelIndex(int32_t skater, CSuper* object) {
+  if (object == nullptr || skater < 0 || skater >= NUM_ROSTER_ROWS) return 0;
+  if (SkaterRoster[skater].mFlags & ROSTER_CUSTOM) return 0;
+  const int32_t region = object->mRegion;
+  if (region < 0 || region >= MAXPSXS || SpoolRegions[region].modelTable == nullptr) return 0;
+  int32_t part = -1;
+  for (int32_t i = 0; i < 19; ++i) {
+    if (object->mRenderOrder[i] == 16) {
+      part = i;
+      break;
+    }
+  }
+  if (part < 0 || uint32_t(part) >= Spool_ModelCount(region)) return 0;
+  const uint8_t* model = Spool_ModelAt(region, uint32_t(part));
+  if (model == nullptr) return 0;
+  uint32_t list[BOARD_MAX_CHECKSUMS] = {};
+  int32_t count = 0;
+  Spool_FindBoardTextures(&SpoolRegions[region], model, list, &count);
+  uint32_t best = 0, bestValue = 0;
+  for (int32_t i = 0; i < count && i < BOARD_MAX_CHECKSUMS; ++i) {
+    const uint32_t v = Spool_GetBoardTexture(list[i]);
+    if (best == 0 || v > bestValue) {
+      best = list[i];
+      bestValue = v;
+    }
+  }
+  return best;
+}
+
+void FE_ReplaceTextureChecksum(uint32_t checksum, int32_t skater, int32_t player) {
+  if (checksum == 0) return;
+  int32_t deck = 0, set = 0;
+  FE_GetDeckSelection(skater, player, &deck, &set);
+  const DeckRecord* record = FrontEnd2_GetDeckInfo(set, deck);
+  if (record == nullptr || record->mBitmap == nullptr || std::strlen(record->mBitmap) < 3) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "%s", record->mBitmap);
+  // The in-game picture of the deck.
+  name[2] = 'g';
+  if (GlobalSpooler) GlobalSpooler->FinishCurrent();
+  Main_LoadBMPTexture(checksum, name);
+  if (GlobalSpooler) GlobalSpooler->Resume();
 }

@@ -111,3 +111,22 @@ struct ShellModules {
 // The modules in use (null: the real ones).
 void FrontEnd2_SetModules(const ShellModules* modules);
 const ShellModules& FrontEnd2_RealModules();
+
+// ---- Helpers of the screens' model views ----
+
+struct LightRecord;
+class CSuper;
+// The front end's model light: the default light, colour columns 0 halved
+// and 1 doubled, ambient words times 3/2, direction (-4017, 0, -799).
+void FE_SetupLight(LightRecord* light);
+// The data of the first "RGBs" chunk of a chunk list ended by 0xFFFFFFFF
+// within `size` bytes, or null.
+const uint8_t* FE_FindRGBsChunk(const uint8_t* chunks, uint32_t size);
+// The deck and deck set a player rides on a skater: the player's own choice
+// while the player has that skater, else the skater's.
+void FE_GetDeckSelection(int32_t skater, int32_t player, int32_t* deck, int32_t* deckSet);
+// The board texture of a roster skater's model object (0 for a custom slot
+// or a model without a board).
+uint32_t FE_GetPartModelIndex(int32_t skater, CSuper* object);
+// Puts the in-game picture of the player's deck on the texture.
+void FE_ReplaceTextureChecksum(uint32_t checksum, int32_t skater, int32_t player);

@@ -145,32 +145,6 @@ uint32_t PlayerSel_RepackModel(uint8_t* buffer, uint32_t size) {
   return used;
 }
 
-const uint8_t* FE_FindRGBsChunk(const uint8_t* chunks, uint32_t size) {
-  if (chunks == nullptr) return nullptr;
-  uint32_t at = 0;
-  while (Fits(size, at, 4) && U32(chunks + at) != PSX_TERMINATOR) {
-    if (!Fits(size, at, 8)) return nullptr;
-    const uint32_t len = U32(chunks + at + 4);
-    if (!Fits(size, uint64_t(at) + 8, len)) return nullptr;
-    if (U32(chunks + at) == PSX_CHUNK_RGBS) return chunks + at + 8;
-    at += 8 + len;
-  }
-  return nullptr;
-}
-
-void FE_SetupLight(LightRecord* light) {
-  if (light == nullptr) return;
-  *light = DefaultLightRecord;
-  for (int32_t row = 0; row < 3; ++row) {
-    light->colours[row * 3] = int16_t(light->colours[row * 3] / 2);
-    light->colours[row * 3 + 1] = int16_t(light->colours[row * 3 + 1] * 2);
-  }
-  for (int32_t& a : light->back) a = a * 3 / 2;
-  light->directions[0] = -4017;
-  light->directions[1] = 0;
-  light->directions[2] = -799;
-}
-
 // ---- PlayerSpool ----
 
 PlayerSpool::PlayerSpool() {
@@ -603,6 +577,12 @@ void SkaterScreenElement::Refresh() {
   if (mDisplay) {
     mDisplay->mAngles.y = int16_t(SkaterRoster[id].mSelectTurn & 0xFFF);
     CycleAnim(mDisplay, SkaterRoster[id].mIdleVariant, 1);
+  }
+  // The player's deck on the board.
+  if (!IsLoadEntry() && mModelShown && !custom && mDisplay) {
+    const uint32_t board = FE_GetPartModelIndex(id, mDisplay);
+    ZV_ASSERT(board != 0, "No board on skater %d", id);
+    FE_ReplaceTextureChecksum(board, id, FrontCurrentPlayer);
   }
   if (custom) mFace = mFallbackFaces[2];
   else if (id == 0 && TheSkaterManager.GetCurrentCostume() == 2) mFace = mFallbackFaces[1];

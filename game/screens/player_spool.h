@@ -130,10 +130,3 @@ class SkaterScreenElement : public ScreenElementList {
 // 1 when a game file can be read: in a loaded data pack or through the
 // host files.
 int32_t Screens_FileExists(const char* name);
-
-// The front end's model light: the default light, colour columns 0 halved
-// and 1 doubled, ambient words times 3/2, direction (-4017, 0, -799).
-void FE_SetupLight(LightRecord* light);
-// The data of the first "RGBs" chunk of a chunk list ended by 0xFFFFFFFF
-// within `size` bytes, or null.
-const uint8_t* FE_FindRGBsChunk(const uint8_t* chunks, uint32_t size);

@@ -13,6 +13,7 @@
 #include "game/engine/psx.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/menupc.h"
+#include "game/frontend/settings.h"
 #include "game/frontend/uitext.h"
 #include "game/screens/LevelSel.h"
 #include "game/screens/goalwin.h"
@@ -639,6 +640,62 @@ TEST_F(SelectTest, LoadedCareerRecordsAreOfferedOnlyWhenSound) {
   EXPECT_EQ(LoadCustomSkaterWindow::RecordIsSound(1), 0);
   Career.mVersion = CAREER_VERSION;
   EXPECT_EQ(LoadCustomSkaterWindow::RecordIsSound(4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The shell's model-view helpers ----
+
+TEST_F(SelectTest, FrontEndLightHalvesTheFirstColourColumnAndDoublesTheSecond) {
+  LightRecord light{};
+  FE_SetupLight(&light);
+  // From the default light {4096, 2304, 2048 / 2048, 3328, 2048 / 512, 4096, 2048}, ambient 512.
+  const int16_t colours[9] = {2048, 4608, 2048, 1024, 6656, 2048, 256, 8192, 2048};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(light.colours[i], colours[i]) << i;
+  for (int32_t a : light.back) EXPECT_EQ(a, 768);
+  EXPECT_EQ(light.directions[0], -4017);
+  EXPECT_EQ(light.directions[1], 0);
+  EXPECT_EQ(light.directions[2], -799);
+}
+
+TEST_F(SelectTest, RgbsChunkIsFoundWithinItsList) {
+  auto word = [](std::vector<uint8_t>& v, uint32_t w) {
+    for (int k = 0; k < 4; ++k) v.push_back(uint8_t(w >> (8 * k)));
+  };
+  std::vector<uint8_t> list;
+  word(list, 42);
+  word(list, 4);
+  word(list, 0x11111111);
+  word(list, PSX_CHUNK_RGBS);
+  word(list, 8);
+  word(list, 0x00FF0000);
+  word(list, 0x0000FF00);
+  word(list, PSX_TERMINATOR);
+  const uint8_t* found = FE_FindRGBsChunk(list.data(), uint32_t(list.size()));
+  ASSERT_EQ(found, list.data() + 20);
+  EXPECT_EQ(FE_FindRGBsChunk(list.data(), 12), nullptr);  // the list ends before it
+  std::vector<uint8_t> none(list.begin(), list.begin() + 12);
+  word(none, PSX_TERMINATOR);
+  EXPECT_EQ(FE_FindRGBsChunk(none.data(), uint32_t(none.size())), nullptr);
+  std::vector<uint8_t> overrun(list);
+  overrun[4] = 0xF0;  // the first chunk claims more than the list holds
+  EXPECT_EQ(FE_FindRGBsChunk(overrun.data(), uint32_t(overrun.size())), nullptr);
+  EXPECT_EQ(FE_FindRGBsChunk(nullptr, 100), nullptr);
+}
+
+TEST_F(SelectTest, DeckSelectionIsThePlayersWhileThePlayerHasTheSkater) {
+  Settings.mPlayerChoice[1] = SkaterChoice{6, 3, 6, 0};
+  Settings.mSkaterChoice[6] = SkaterChoice{6, 5, 6, 1};
+  Settings.mSkaterChoice[7] = SkaterChoice{7, 2, 7, 1};
+  int32_t deck = -1, set = -1;
+  FE_GetDeckSelection(6, 1, &deck, &set);
+  EXPECT_EQ(deck, 3);
+  EXPECT_EQ(set, 6);
+  FE_GetDeckSelection(7, 1, &deck, &set);
+  EXPECT_EQ(deck, 2);
+  EXPECT_EQ(set, 7);
 }
 
 }  // namespace
