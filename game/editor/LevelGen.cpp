@@ -1163,3 +1163,14 @@ void LevelGen_TuneDrawDistance(LevelGenerator* g) {
   g->mFogDistance = g->mFogDistance * 95 / 100;
   M3d_SetFog(10, g->mFogDistance, g->mFogRange);
 }
+
+void Editor_LoadModule() {}
+void Editor_UnloadModule() {}
+
+int32_t Editor_CallModule(int32_t entry, int32_t) {
+  if (entry != 1) return entry;
+  LevelGenerator* g = nullptr;
+  Editor_GenerateLevel(&g, 1);
+  LevelGen_DeleteGenerator(g);
+  return 0;
+}

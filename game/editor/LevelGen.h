@@ -123,3 +123,9 @@ void LevelGen_SetDrawDistance(LevelGenerator* g, int32_t halve);
 void LevelGen_TuneDrawDistance(LevelGenerator* g);
 // The grey ramp attached to the "edit" region, null when none.
 extern uint32_t* LevelGen_ColourTable;
+// The park editor's module entries: 1 builds the park for play (the level,
+// its trigger file and rails stay installed); any entry not yet built
+// returns its own number.
+void Editor_LoadModule();
+void Editor_UnloadModule();
+int32_t Editor_CallModule(int32_t entry, int32_t argument);
