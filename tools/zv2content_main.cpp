@@ -21,6 +21,7 @@
 #include "tools/content/pre_writer.h"
 #include "tools/content/skater_writer.h"
 #include "tools/content/checklist_writer.h"
+#include "tools/content/loadscreen_writer.h"
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/shell_writer.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"career checklist data/q7bgd6.bmp, data/q7goal.fnt and its buttons", ChecklistWriter_WriteDemo},
+      {"loading screens data/loadingg.bmp and data/loadingt.bmp", LoadScreenWriter_WriteDemo},
       {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
       {"models data/park.psx, data/skater.psx and data/items.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},

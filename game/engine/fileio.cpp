@@ -65,9 +65,16 @@ void FileIO_Init() {
   s.loadState = FILEIO_IDLE;
 }
 
+namespace {
+void (*OpenObserver)(const char* name) = nullptr;
+}  // namespace
+
+void FileIO_SetOpenObserver(void (*observer)(const char* name)) { OpenObserver = observer; }
+
 int32_t FileIO_Open(const char* name) {
   FileIOState& s = FileIOData;
   if (!name) name = "";
+  if (OpenObserver) OpenObserver(name);
   s.loaded = 0;
   if (!s.sectorBuffer) FileIO_AllocSectorBuffer();
   Debug_FileOpenHook(name, __LINE__, __FILE__);

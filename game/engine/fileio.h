@@ -40,6 +40,8 @@ void FileIO_FreeSectorBuffer();
 void FileIO_SetOption(int32_t value);
 uint32_t FileIO_HashName(const char* name);
 void Debug_FileOpenHook(const char* name, int32_t line, const char* file);
+// Test seam: told the name of every file FileIO_Open opens, in order.
+void FileIO_SetOpenObserver(void (*observer)(const char* name));
 
 // The pending-load word: FILEIO_LOADING while a load runs, else FILEIO_IDLE.
 int32_t FileIO_GetLoadState();

@@ -521,7 +521,7 @@ void Image_LoadBmpTexture(uint32_t checksum, const uint8_t* bmp, const char* nam
     return;
   }
   if (!Image_CheckBmp(bmp, size, name)) return;
-  const int32_t grey = (Career_GetCheat(13) && LevelLoadingFlag) ? 1 : 0;
+  const int32_t grey = (Career_GetCheat(13) && LevelTextureLoad) ? 1 : 0;
   D3DTexture* texture = Tex_OwnerTexture(record);
   const int32_t bpp = static_cast<int32_t>(Le16(bmp + BMP_BITS_PER_PIXEL));
   if (bpp == 8) {

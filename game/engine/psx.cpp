@@ -40,7 +40,7 @@ int16_t S16(const uint8_t* p) { return int16_t(U16(p)); }
 
 bool Fits(uint32_t size, uint32_t at, uint64_t len) { return at <= size && len <= uint64_t(size - at); }
 
-bool Greying() { return Career_GetCheat(13) != 0 && LevelLoadingFlag != 0; }
+bool Greying() { return Career_GetCheat(13) != 0 && LevelTextureLoad != 0; }
 
 // Textures whose sharing across files needs them tiled.
 bool AlwaysTiled(uint32_t checksum) { return checksum == 0xA61814C4u || checksum == 0x68B7B136u; }

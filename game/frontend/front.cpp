@@ -1,8 +1,13 @@
 #include "game/frontend/front.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
+#include "game/creator/create.h"
+#include "game/creator/custmgr.h"
+#include "game/editor/LevelGen.h"
+#include "game/engine/DynamicLogo.h"
 #include "game/engine/db.h"
 #include "pc/platform/png.h"
 #include "game/engine/fileio.h"
@@ -10,12 +15,14 @@
 #include "game/engine/item.h"
 #include "game/engine/mem.h"
 #include "game/engine/pad.h"
+#include "game/engine/psx.h"
 #include "game/engine/sfx.h"
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/LevelGen.h"
 #include "game/frontend/FrontEnd2.h"
+#include "game/frontend/loadscreen.h"
 #include "game/frontend/message.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
@@ -46,7 +53,7 @@
 
 uint32_t GamePaused = 0;
 uint32_t HostScreenId = 0;
-uint8_t LevelLoadingFlag = 0;
+uint8_t LevelTextureLoad = 0;
 char D3DLevelName[D3D_LEVEL_NAME_SIZE] = "";
 SongPosition FrontSongPosition = {};
 
@@ -293,16 +300,98 @@ void DrawEndScreens() {
 
 // ---- The in-level front end ----
 
+int32_t PlayerModelRegion[2] = {-1, -1};
+Sprite2* PausedSprite = nullptr;
+
+namespace {
+
+int16_t ReplaySkaters() {
+  return int16_t(GVideoRestart[VIDEO_HEADER_SKATERS] | GVideoRestart[VIDEO_HEADER_SKATERS + 1] << 8);
+}
+
+bool IsCustomRow(int32_t skater) {
+  return skater >= 0 && skater < NUM_ROSTER_ROWS && (SkaterRoster[skater].mFlags & ROSTER_CUSTOM) != 0;
+}
+
+// The default custom body loaded into the player's region and built for the
+// player; the built skater's region.
+int32_t BuildCustomSkater(int32_t player, int32_t custom, int32_t skater) {
+  const int32_t region = Spool_GetSkaterModelIndex(player, skater);
+  {
+    CustomSkaterManager manager;
+    manager.LoadDefaultModel(custom, 0, region);
+  }
+  PlayerCustomSkaters[player] = Create_NewWorkingSkater(custom, region, 0, nullptr, nullptr);
+  return PlayerCustomSkaters[player] ? PlayerCustomSkaters[player]->GetRegion() : -1;
+}
+
+// A HUD sprite of the level, handed to the image creation hook.
+Sprite2* HudSprite(const char* file) {
+  auto* sprite = new Sprite2(file, 1, 64, 64);
+  Image_EmptyHookOnCreate(sprite);
+  return sprite;
+}
+
+}  // namespace
+
+int32_t Front_LoadSkaterModel(int32_t player) {
+  const int32_t p = player & 1;
+  int32_t region = -1;
+  if (TheSkaterManager.IsLoadedCustom(p)) {
+    // The career block lends its record's place to the loaded skater while it
+    // is built, and gets its own back.
+    TheSkaterManager.SwapLoadedSkater(p);
+    const int32_t skater = SkaterManager_FindCustomSkater(p);
+    SkaterManager_SetSkater(skater, p);
+    region = BuildCustomSkater(p, p, skater);
+    TheSkaterManager.SwapLoadedSkater(p);
+  } else {
+    const int32_t skater = TheSkaterManager.GetSkaterId(p);
+    if (IsCustomRow(skater)) {
+      region = BuildCustomSkater(p, SkaterManager_GetCustomIndex(skater), skater);
+    } else {
+      const char* file = SkaterManager_GetCostumeFile(skater, TheSkaterManager.GetCostume(p));
+      char base[SPOOL_NAME_SIZE + 8] = "";
+      if (file) std::snprintf(base, sizeof base, "%s", file);
+      if (char* dot = std::strchr(base, '.')) *dot = 0;
+      char name[sizeof base + 8];
+      std::snprintf(name, sizeof name, "%s.psx", base);
+      if (base[0] != 0 && FileIO_Exists(name)) region = Spool_LoadSkaterModel(base, p);
+      else Debug_Printf("Skater model %s not found\n", name);
+    }
+  }
+  PlayerModelRegion[p] = region;
+  return region;
+}
+
+void Front_CopyRegionInfo(int32_t skaterRegion, int32_t animRegion, int32_t custom) {
+  ZV_ASSERT(skaterRegion != -1, "Model region should not be -1");
+  if (skaterRegion < 0 || skaterRegion >= MAXPSXS || animRegion < 0 || animRegion >= MAXPSXS) return;
+  SpoolRegion& s = SpoolRegions[skaterRegion];
+  SpoolRegion& a = SpoolRegions[animRegion];
+  s.hierarchy = a.hierarchy;
+  s.animations = a.animations;
+  a.modelTable = s.modelTable;
+  if (custom) s.data = a.data;
+}
+
 void Front_LoadGame() {
-  LevelLoadingFlag = 1;
+  LevelTextureLoad = 1;
   ScreenFlashLoadingTicks = 0;
   ScreenFlashIdleTicks = 0;
   PadRecords[0].buttons[PAD_TRIANGLE].pressed = 0;
   DB_Init(0, 0, 1, 0);
-  if (Main_LoadDemo() != 0) return;
+  LoadScreen_ShowForMode(0);
+  if (Main_LoadDemo() != 0) {
+    // Nothing more loads, and no wait follows to delete the screen.
+    LevelTextureLoad = 0;
+    LoadScreen_Release();
+    return;
+  }
+  if (GeneratedParkLevel) DB_Free();
   const LevelTableRow* row = (LevelIndex >= 0 && LevelIndex < NUM_LEVELS) ? &LevelTable[LevelIndex] : nullptr;
-  LevelTrigName = row ? row->mTrigName : nullptr;
   Debug_Printf("\tLoading Level: %s\r\n", row ? row->mName : "");
+  LevelTrigName = row ? row->mTrigName : nullptr;
   // The generated park brings its own gap list.
   TrigGapList = (LevelIndex >= 10 && LevelIndex <= 12) ? SecondGapList : CareerGapList;
   if (GeneratedParkLevel) TrigGapList = ParkGapList;
@@ -311,14 +400,31 @@ void Front_LoadGame() {
   SFX_OpenShellBank(Front_GetSoundBankName());
   SFX_OpenLevelBank(row ? row->mShortName : nullptr);
   FileIO_SetOption(4);
-  // The skaters' models come with the skaters.
-  LevelLoadingFlag = 0;
-  LevelLoadingFlag = 1;
+
+  const int32_t players = (PlayerCount != 2 || GameMode == GAMEMODE_CONTEST) ? 1 : 2;
+  LevelTextureLoad = 0;
+  PlayerModelRegion[0] = PlayerModelRegion[1] = -1;
+  // Custom skaters first.
+  for (int32_t pass = 0; pass < 2; pass++) {
+    for (int32_t p = 0; p < players; p++) {
+      const int32_t skater = Get_Selected_Skater(p);
+      if (IsCustomRow(skater) != (pass == 0)) continue;
+      const char* name = skater >= 0 && skater < NUM_ROSTER_ROWS ? SkaterRoster[skater].mName : "";
+      Debug_Printf("\tLoading Player: %.*s\r\n", int(ROSTER_NAME_SIZE), name);
+      Front_LoadSkaterModel(p);
+    }
+  }
+
+  LevelTextureLoad = 1;
   Spool_PSX("items", SPOOL_MODE_MODEL, 0, 1);
   Spool_PSX("bits", SPOOL_MODE_MODEL, 0, 1);
-  if (Level_IsCompetition(LevelIndex)) Spool_PSX("skmedals", SPOOL_MODE_MODEL, 0, 1);
   UseModelRegion = 255;
   Spool_Sync();
+  if (Level_IsCompetition(LevelIndex)) {
+    Debug_Printf("loading Skmedals from front_loadgame\n");
+    Spool_PSX("skmedals", SPOOL_MODE_MODEL, 0, 1);
+    Spool_Sync();
+  }
   // The particle lists start empty before the parse, which makes the lights
   // (bits); emptied after it, they would lose them.
   Bit_Init();
@@ -329,7 +435,8 @@ void Front_LoadGame() {
     Editor_UnloadModule();
     if (!built) {
       EndCode = ENDCODE_LOADFAILED;
-      LevelLoadingFlag = 0;
+      LevelTextureLoad = 0;
+      LoadScreen_Release();
       return;
     }
     Trig_Parse();
@@ -346,26 +453,49 @@ void Front_LoadGame() {
     Trig_Parse();
     Rail_Init();
   }
-  // A career level's goal checklist while the level loads (the competition
-  // levels and the two secret ones have their own pictures).
-  if (GameMode == GAMEMODE_CAREER && row != nullptr && (row->mCompetition & 0xFF) == 0 && LevelIndex != 8 &&
-      LevelIndex != 9)
-    Career_ShowChecklist(2);
+  if (ReplaySkaters() != 0) Video_ScanAnimations();
+
+  const int32_t anims = Spool_LoadModelPSX(SKATER_ANIM_FILE, 1);
+  for (int32_t p = 0; p < players; p++)
+    if (PlayerModelRegion[p] >= 0) Front_CopyRegionInfo(PlayerModelRegion[p], anims, IsCustomRow(Get_Selected_Skater(p)));
+
+  FileIO_SetOption(2000);
   delete ScorePanelSprite;
   delete SpecialBarSprite;
-  ScorePanelSprite = new Sprite2("scorep.bmp", 0, 64, 64);
-  SpecialBarSprite = new Sprite2("spec_bar.bmp", 0, 64, 64);
+  delete PausedSprite;
+  ScorePanelSprite = HudSprite("scorep.bmp");
+  SpecialBarSprite = HudSprite("spec_bar.bmp");
+  PausedSprite = HudSprite("paused.bmp");
   Panel_Init();
-  LevelLoadingFlag = 0;
-  if (LoadAborted) return;
+  FileIO_SetOption(4);
+  LevelTextureLoad = 0;
+  if (LoadAborted) {
+    LoadScreen_Release();
+    return;
+  }
+
   Main_CreateSkaters();
+  DynamicLogo_ReplaceAll();
   if (MechList != nullptr) Trig_ExecuteRestart();
   Pad_ResetAll();
+  if (GeneratedParkLevel) DB_Init(0, 0, 1, 0);
+  LoadScreen_ShowChecklist();
+  if (GeneratedParkLevel) DB_ApplyBackColour();
   Pad_ReadAll();
   Front_CheckQuit(0);
 }
 
-int32_t Front_CheckQuit(int32_t) { return LoadAborted; }
+int32_t Front_CheckQuit(int32_t backIgnored) {
+  const bool combo = FrontEnd2_CheckQuitCombo();
+  for (int32_t p = 0; p < (PlayerCount == 2 ? 2 : 1); p++) {
+    PadButton& back = PadRecords[p].buttons[PAD_TRIANGLE];
+    if ((back.pressed && !backIgnored) || combo) {
+      LoadAborted = 1;
+      back.pressed = 0;
+    }
+  }
+  return LoadAborted;
+}
 
 const char* Front_GetSoundBankName() {
   if (PlayerCount == 2) return "vrelo7p.vab";

@@ -11,10 +11,13 @@
 extern uint32_t GamePaused;
 // Id (1..17) of the out-of-level screen whose own frame loop runs, else 0.
 extern uint32_t HostScreenId;
-constexpr uint32_t HOSTSCREEN_CHECKLIST = 7;
+// 6 while the loading screen waits for play, 7 once the level runs (a
+// rebuilt graphics context then asks for the pause menu).
+constexpr uint32_t HOSTSCREEN_LOADING = 6;
+constexpr uint32_t HOSTSCREEN_INLEVEL = 7;
 
 // 1 while the level's own models and bitmaps load (not the players').
-extern uint8_t LevelLoadingFlag;
+extern uint8_t LevelTextureLoad;
 // Folder name of the running level's replacement textures; empty in the shell.
 constexpr int D3D_LEVEL_NAME_SIZE = 32;
 extern char D3DLevelName[D3D_LEVEL_NAME_SIZE];
@@ -69,6 +72,15 @@ void Front_LoadGame();
 // Base name of the level's trigger file, taken from the level table.
 extern const char* LevelTrigName;
 int32_t Front_CheckQuit(int32_t backIgnored);
+// Loads player p's skater model; its region (or -1) goes into
+// PlayerModelRegion[p].
+int32_t Front_LoadSkaterModel(int32_t player);
+extern int32_t PlayerModelRegion[2];
+// Lends the shared animation file's tables to a skater model.
+void Front_CopyRegionInfo(int32_t skaterRegion, int32_t animRegion, int32_t custom);
+class Sprite2;
+// "paused.bmp", loaded with the level.
+extern Sprite2* PausedSprite;
 // The common sound bank of the level: by player count and voice.
 const char* Front_GetSoundBankName();
 void Front_Update();

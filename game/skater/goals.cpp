@@ -12,6 +12,7 @@
 #include "game/engine/sfx.h"
 #include "game/frontend/font.h"
 #include "game/frontend/front.h"
+#include "game/frontend/loadscreen.h"
 #include "game/frontend/message.h"
 #include "game/frontend/uitext.h"
 #include "game/skater/career.h"
@@ -583,9 +584,9 @@ void Career_ShowChecklist(int32_t layout) {
   if (bitmap && D3DDevice) background = new D3DSprite(bitmap, "q7bgd6.bmp", 1, static_cast<uint32_t>(size));
   else if (bitmap) Mem_Free(bitmap);
   auto* tick = new Sprite2("q7_scrib.bmp", 0, 64, 64);
-  Sprite2* play = layout == 0 || layout == 2 ? new Sprite2("QevPlay.bmp", 0, 64, 64) : nullptr;
-  Sprite2* back = layout == 0 || layout == 1 ? new Sprite2("QevBack.bmp", 0, 64, 64) : nullptr;
-  const int32_t playX = layout == 0 ? 164 : 234, backX = layout == 0 ? 306 : 234;
+  // The loading screen's wait keeps the screen (and deletes it).
+  LoadScreen_SetChecklist(background, tick, "q7bgd6.bmp");
+  LoadScreen_CreatePrompts(layout);
   const LevelTableRow* level = LevelIndex >= 0 && LevelIndex < NUM_LEVELS ? &LevelTable[LevelIndex] : nullptr;
   char line[LEVEL_NAME_SIZE + 16];
   for (int32_t frame = 0; frame < 2; frame++) {
@@ -609,16 +610,9 @@ void Career_ShowChecklist(int32_t layout) {
         PrintJustified(goal.font, FONT_JUSTIFY_RIGHT, 422, y, line);
       }
     }
-    // Linked before the prompts, so drawn over them where they meet.
     PrintJustified(tricks.font, FONT_JUSTIFY_CENTRE, 255, 240 - 10, UiTextTable[UITEXT_LOADING]);
-    if (play) play->Draw(playX, 220, 0);
-    if (back) back->Draw(backX, 220, 0);
     DB_Draw();
   }
   if (goal.own && goal.font) Font_Unload("q7goal.fnt");
   if (tricks.own && tricks.font) Font_Unload("q7tricks.fnt");
-  delete background;
-  delete tick;
-  delete play;
-  delete back;
 }

@@ -67,5 +67,6 @@ int32_t Career_LevelUnlockCost(int32_t level);
 // ---- Level start ----
 void Career_StartLevel();
 // The current level's goal checklist as the loading screen of a career
-// level: prompts by layout (0 play and back, 1 back, 2 play), two frames.
+// level: prompts by layout (0 play and back, 1 back, 2 play), two frames;
+// the loading screen's wait then shows it until play or back.
 void Career_ShowChecklist(int32_t layout);

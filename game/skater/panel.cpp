@@ -590,6 +590,8 @@ void Panel_Shutdown() {
   delete ScorePanelSprite;
   delete SpecialBarSprite;
   ScorePanelSprite = SpecialBarSprite = nullptr;
+  delete PausedSprite;
+  PausedSprite = nullptr;
   TextEffects_FreeBloodSprite();
 }
 

@@ -555,14 +555,10 @@ void Main_LoadSkaterModel(int32_t player, CVesk* skater, const char* fileName) {
     char bound[sizeof base];
     std::memcpy(bound, base, sizeof bound);
     bound[0] = char('0' + p);
+    // The level load has loaded the model (Front_LoadSkaterModel).
     if (Spool_FindRegion(bound) < 0) {
-      char file[sizeof base + 8];
-      std::snprintf(file, sizeof file, "%s.psx", base);
-      if (!FileIO_Exists(file)) {
-        Debug_Printf("Skater model %s not found\n", file);
-        return;
-      }
-      Spool_LoadSkaterModel(base, p);
+      Debug_Printf("Skater model %s not loaded\n", bound);
+      return;
     }
     skater->BindModel(bound);
     if (skater->mRegion >= MAXPSXS) return;

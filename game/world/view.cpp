@@ -347,7 +347,7 @@ void Main_LoadBMPTexture(uint32_t checksum, const char* fileName) {
   // A bitmap of the wrong depth would be read against the texture's palette
   // as garbage: the texture keeps its image.
   if (depthOk) {
-    const int32_t grey = (Career_GetCheat(13) && LevelLoadingFlag) ? 1 : 0;
+    const int32_t grey = (Career_GetCheat(13) && LevelTextureLoad) ? 1 : 0;
     Tex_LoadFromImage(Tex_OwnerTexture(record), bitmap, record, name, 1, grey, static_cast<uint32_t>(size));
   }
   Mem_Free(bitmap);

@@ -50,7 +50,7 @@ void PPC_OnContextLost() {
 }
 
 void PPC_OnContextRestored() {
-  if (HostScreenId == HOSTSCREEN_CHECKLIST) Main_RequestQuit();
+  if (HostScreenId == HOSTSCREEN_INLEVEL) Main_RequestQuit();
 }
 
 void PPC_KeepBacklightOn() {

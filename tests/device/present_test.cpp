@@ -102,8 +102,9 @@ TEST_F(PresentTest, ASuccessfulSwapDoesNotCancelAPendingRebuild) {
   EXPECT_EQ(ContextLostDeadline, 0u);
 }
 
-TEST_F(PresentTest, RebuildOnTheChecklistScreenAsksForThePause) {
-  for (uint32_t screen : {7u, 3u}) {
+TEST_F(PresentTest, RebuildInALevelAsksForThePause) {
+  // 7 is a level; 6 the loading screen's wait before it, 3 a shell screen.
+  for (uint32_t screen : {7u, 6u, 3u}) {
     HostScreenId = screen;
     GamePaused = 0;
     Main_PauseRequest = 0;

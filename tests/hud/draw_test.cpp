@@ -3,10 +3,12 @@
 #include <png.h>
 
 #include "game/engine/m3d.h"
+#include "game/frontend/loadscreen.h"
 #include "game/frontend/message.h"
 #include "game/screens/video.h"
 #include "pc/D3dTimer.h"
 #include "pc/fixedPoly.h"
+#include "game/engine/pad.h"
 #include "pc/pcinput.h"
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/png.h"
@@ -245,6 +247,24 @@ TEST_F(HudDrawTest, TheCareerChecklistTicksTheGoalsHeldAndLeavesTheLevelsFontsLo
   EXPECT_LT(Red(held) + 20, Red(open)) << std::hex << held << " " << open;
   // Paper under the goals, the dark board beside them.
   EXPECT_GT(Red(At(f, 300.5, 70.5)), Red(At(f, 40.5, 70.5)) + 60);
+  // The loading screen's wait keeps the screen (only play is offered);
+  // playing deletes it.
+  EXPECT_EQ(LoadScreen.checklistMode, 1);
+  EXPECT_NE(LoadScreen.tick, nullptr);
+  EXPECT_EQ(LoadScreen.back, nullptr);
+  static int32_t reads = 0;
+  reads = 0;
+  Pad_SetWordsHook([](uint32_t) { return reads++ < 2 ? uint32_t(PADW_CROSS) : 0u; });
+  Host_Options().frames = FrontFrameCount + 50;
+  LoadScreen_ShowChecklist();
+  Host_Options().frames = -1;
+  Pad_SetWordsHook(nullptr);
+  EXPECT_EQ(LoadAborted, 0);
+  EXPECT_EQ(LoadScreen.tick, nullptr);
+  EXPECT_EQ(LoadScreen.background, nullptr);
+  LoadAborted = 0;
+  HostScreenId = 0;
+  StylusLayerActive = 0;
   Career_Reset();
 }
 

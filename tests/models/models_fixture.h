@@ -31,7 +31,7 @@ class ModelsFixture : public FileIOFixture {
     M3dZone_Reset();
     TextureMemory = 0;
     PaletteMemory = 0;
-    LevelLoadingFlag = 0;
+    LevelTextureLoad = 0;
     for (CheatEntry& e : Career.mCheats) e.mValue = 0;
   }
   void TearDown() override {

@@ -121,7 +121,7 @@ TEST_F(Psx, GreyingReplacesPaletteColoursExceptInBits) {
   WriteModel("greyed", Small(0x91, 0x7091));
   WriteModel("bits", Small(0x92, 0x7092));
   Career.mCheats[13].mValue = 1;
-  LevelLoadingFlag = 1;
+  LevelTextureLoad = 1;
   if (Career_GetCheat(13) == 0) GTEST_SKIP() << "cheat 13 is not on by its value byte";
   Spool_PSX("greyed", 0, 0, 1);
   Spool_PSX("bits", 0, 0, 1);

@@ -18,7 +18,7 @@ class BmpTexture : public ImageTest {
   }
   void TearDown() override {
     Career.mCheats[13].mValue = 0;
-    LevelLoadingFlag = 0;
+    LevelTextureLoad = 0;
     GameMode = GAMEMODE_NONE;
     ImageTest::TearDown();
   }
@@ -145,7 +145,7 @@ TEST_F(BmpTexture, GreyWhileALevelLoadsWithTheCheat) {
   } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
   for (const Case& c : cases) {
     Career.mCheats[13].mValue = c.cheat;
-    LevelLoadingFlag = c.loading;
+    LevelTextureLoad = c.loading;
     t->flags &= ~uint32_t(TEXF_GREY);
     Main_LoadBMPTexture(0x6E40u, "grey.bmp");
     EXPECT_EQ((t->flags & TEXF_GREY) != 0, c.grey) << int(c.cheat) << int(c.loading);

@@ -26,6 +26,7 @@
 #include "tools/content/cretex_writer.h"
 #include "tools/content/demo.h"
 #include "tools/content/fnt_writer.h"
+#include "tools/content/loadscreen_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/psx_writer.h"
@@ -90,7 +91,8 @@ class Program {
     if (!written_) {
       DemoContext ctx{root, root + "/stage"};
       bool ok = Content_MakeDirs(ctx.stageDir) && Content_DemoConfig(ctx) && BmpWriter_WriteDemo(ctx) &&
-                ChecklistWriter_WriteDemo(ctx);
+                ChecklistWriter_WriteDemo(ctx) && LoadScreenWriter_WriteDemo(ctx) &&
+                LoadScreenWriter_WriteCaptionFonts(ctx);
       if (c.sound) ok = ok && SoundWriter_WriteDemo(ctx);
       if (c.level) ok = ok && PsxWriter_WriteDemo(ctx) && MedalWriter_WriteDemo(ctx);
       if (c.level && c.skater) ok = ok && SkaterWriter_WriteDemo(ctx);
