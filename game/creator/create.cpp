@@ -459,6 +459,8 @@ CustomSkater::CustomSkater(int32_t number, int32_t, uint8_t* buffer)
 }
 
 CustomSkater::~CustomSkater() {
+  // Files still queued for this skater must not be handed to it later.
+  CustomTextureSpooler.Forget(this);
   if (mBuildRegion >= 0 && mBuildRegion < MAXPSXS) {
     SpoolRegion& r = SpoolRegions[mBuildRegion];
     ZV_ASSERT(r.modelTable != nullptr, "No models");

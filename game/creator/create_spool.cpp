@@ -59,6 +59,14 @@ int32_t CustomSkaterSpooler::FindPending() {
   return -1;
 }
 
+void CustomSkaterSpooler::Forget(const CustomSkater* skater) {
+  if (skater == nullptr) return;
+  for (CustomSpoolRequest& r : mQueue)
+    if (!r.mFree && r.mSkater == skater) FreeEntry(r);
+  // The file being loaded still arrives; nobody takes it.
+  if (mBusy && mCurrent.mSkater == skater) mCurrent.mSkater = nullptr;
+}
+
 char* CustomSkaterSpooler::Add(uint32_t checksum, const char* name, int32_t slot, int32_t setId, uint32_t half,
                                CustomSkater* skater) {
   if (name == nullptr) name = "";

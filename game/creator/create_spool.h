@@ -35,6 +35,8 @@ class CustomSkaterSpooler : public CClass {
   void Compact();
   // The number of waiting requests (the first free entry), -1 when full.
   int32_t FindPending();
+  // Drops every request of a skater that is going away.
+  void Forget(const CustomSkater* skater);
 
   uint8_t mBusy;
   CustomSpoolRequest mQueue[CUSTOM_SPOOL_REQUESTS];

@@ -470,3 +470,16 @@ TEST_F(CustomBuild, TheManagerBuildsEachSkaterInUseOnItsOwnCopy) {
   EXPECT_LT(Spool_FindRegion("CUSTOM0"), 0);
   EXPECT_LT(Spool_FindRegion("CUSTOM2"), 0);
 }
+
+TEST_F(CustomBuild, ASkaterFreedWhileItsFilesWaitIsForgotten) {
+  DemoContent();
+  CustomSkater* s = Build(0, 0, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_GT(CustomTextureSpooler.FindPending(), 0);
+  EXPECT_EQ(Create_UpdateSpooler(), 0);  // one file on its way
+  Free(s);
+  EXPECT_EQ(CustomTextureSpooler.FindPending(), 0);
+  int steps = 0;
+  while (!Create_UpdateSpooler() && steps < 100) steps++;
+  EXPECT_LT(steps, 100);
+}

@@ -80,6 +80,23 @@ BmpImage Window() {
 }
 
 // A medal: a disc of the metal's colour with a ribbon.
+// The stats and trick screens' backdrop: a dark blue check, lighter on the
+// right half where the skater stands.
+BmpImage EditorBackground() {
+  BmpImage im = Blank(512, 240, {0x101828, 0x182438, 0x203050, 0x283C60});
+  for (int32_t y = 0; y < im.height; ++y)
+    for (int32_t x = 0; x < im.width; ++x) Set(im, x, y, uint8_t(((x / 16 + y / 16) & 1) + (x >= 256 ? 2 : 0)));
+  return im;
+}
+
+// The editors' title bar, a thin stripe above the rows.
+BmpImage EditorTitle() {
+  BmpImage im = Blank(240, 3, {kKey, 0xC04020, 0xF0C040});
+  for (int32_t y = 0; y < im.height; ++y)
+    for (int32_t x = 0; x < im.width; ++x) Set(im, x, y, uint8_t(y == 1 ? 2 : 1));
+  return im;
+}
+
 BmpImage Medal(uint32_t metal) {
   BmpImage im = Blank(16, 16, {kKey, metal, 0x202020, 0xC02020});
   for (int32_t y = 0; y < 16; ++y)
@@ -154,6 +171,8 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
        BmpWriter_WriteFile(dir + "q7arrow6.bmp", Arrow(-1, 0, kArrow)) &&
        BmpWriter_WriteFile(dir + "q7arrow7.bmp", Arrow(1, 0, kArrow)) &&
        BmpWriter_WriteFile(dir + "q7win6.bmp", Window()) &&
+       BmpWriter_WriteFile(dir + "q7bgd4.bmp", EditorBackground()) &&
+       BmpWriter_WriteFile(dir + "q7crskw1.bmp", EditorTitle()) &&
        BmpWriter_WriteFile(dir + "q7medal1.bmp", Medal(0xF0C020)) &&
        BmpWriter_WriteFile(dir + "q7medal2.bmp", Medal(0xC0C0D0)) &&
        BmpWriter_WriteFile(dir + "q7medal3.bmp", Medal(0xC07030));
