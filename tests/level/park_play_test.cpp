@@ -11,12 +11,15 @@
 
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/EditorPieces2.h"
+#include "game/engine/pad.h"
 #include "game/frontend/FrontEnd2.h"
+#include "game/frontend/loadscreen.h"
 #include "game/skater/mech.h"
 #include "game/skater/physics.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/debug.h"
+#include "pc/pcinput.h"
 #include "pc/platform/hostopts.h"
 #include "tests/support/level_run.h"
 #include "tests/support/png_read.h"
@@ -34,7 +37,19 @@ struct Seen {
   uint8_t customPark = 0;
 } g_seen;
 
+// The player confirms once the loaded park waits for play.
+int32_t g_waitFrame = -1, g_reads = 0;
+void WaitHook(int32_t frame) {
+  g_waitFrame = frame;
+  g_reads = 0;
+}
+// Held for the frame's two reads, then let go.
+uint32_t Words(uint32_t words) {
+  return g_waitFrame == 3 && g_reads++ < 2 ? words | uint32_t(PADW_CROSS) : words;
+}
+
 void Hook(int32_t) {
+  g_waitFrame = -1;
   g_seen.frames++;
   CVesk* s = PlayerSkaters[0];
   if (g_seen.frames == 1) {
@@ -109,7 +124,11 @@ TEST(ParkPlay, AnEditedParkLoadsAndTheSkaterRidesIt) {
   content.themes = true;
   ASSERT_TRUE(Content_MakeDirs(program.root + "/stage"));
   ASSERT_TRUE(BitsWriter_WriteDemo(DemoContext{program.root, program.root + "/stage"}));
+  LoadScreen_SetWaitHook(WaitHook);
+  Pad_SetWordsHook(Words);
   EXPECT_EQ(program.Run(content, kFrames), 0);
+  Pad_SetWordsHook(nullptr);
+  LoadScreen_SetWaitHook(nullptr);
   Main_SetFrameHook(nullptr);
   FrontEnd2_SetModules(nullptr);
   Host_Options().screenshot.clear();
