@@ -14,6 +14,7 @@
 #include "tools/content/fnt_writer.h"
 #include "tools/content/frontend_writer.h"
 #include "tools/content/logo_writer.h"
+#include "tools/content/levelpic_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
       {"data pack data/demo.pre", PreWriter_WriteDemo},
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"career checklist data/q7bgd6.bmp, data/q7goal.fnt and its buttons", ChecklistWriter_WriteDemo},
+      {"loading pictures data/q7bgd7.bmp .. data/q7bgd9.bmp, q7bgd11.bmp and q7bgd12.bmp", LevelPicWriter_WriteDemo},
       {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
       {"models data/park.psx, data/skater.psx and data/items.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},

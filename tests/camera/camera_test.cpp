@@ -478,6 +478,8 @@ TEST_F(CameraTest, DarkeningReachesFortyAfterTenFrames) {
     EXPECT_EQ(DarkenLevel, f < 10 ? 4 * f : 40) << f;
   }
   GamePaused = 0;
+  // A pad is plugged in (a missing pad would pause the game again).
+  PadRecords[0].type = PAD_TYPE_DIGITAL;
   Main_RenderViews();
   EXPECT_EQ(DarkenLevel, 0);
 }
