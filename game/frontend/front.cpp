@@ -128,6 +128,9 @@ void Front_RunSetLaunches() {
     // minute, until the time select exists.
     if (GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)
       Settings.mRunLength = 3630;
+    // As the shell does before each screen: no front-end state carries over.
+    GState = GSTATE_NORMAL;
+    GamePaused = 0;
     InShell = 0;
     Competition_SetupIfActive();
     LaunchGame(LevelIndex);
