@@ -16,6 +16,7 @@
 #include "tools/content/frontend_writer.h"
 #include "tools/content/levelsel_writer.h"
 #include "tools/content/logo_writer.h"
+#include "tools/content/levelpic_writer.h"
 #include "tools/content/medal_writer.h"
 #include "tools/content/pkr_writer.h"
 #include "tools/content/pre_writer.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
       {"bitmaps data/q7bgd0.bmp and others", BmpWriter_WriteDemo},
       {"career checklist data/q7bgd6.bmp, data/q7goal.fnt and its buttons", ChecklistWriter_WriteDemo},
       {"loading screens data/loadingg.bmp and data/loadingt.bmp", LoadScreenWriter_WriteDemo},
+      {"loading pictures data/q7bgd7.bmp .. data/q7bgd9.bmp, q7bgd11.bmp and q7bgd12.bmp", LevelPicWriter_WriteDemo},
       {"fonts data/time.fnt and others, HUD bitmaps", FntWriter_WriteDemo},
       {"models data/park.psx, data/skater.psx and data/items.psx", PsxWriter_WriteDemo},
       {"trigger file data/park.trg", TrgWriter_WriteDemo},

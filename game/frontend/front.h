@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/engine/mem.h"
 #include "game/engine/music.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/menupc.h"
@@ -102,22 +103,47 @@ void LoadScreen_StopProgress();
 enum : int32_t {
   GSTATE_NORMAL = 0,
   GSTATE_PAUSEDMENU = 1,
+  GSTATE_SKIPTORESTART = 2,
+  GSTATE_REALLYQUIT = 3,
+  GSTATE_PADUNPLUGGED = 4,
+  GSTATE_SAVEGAME = 5,
+  GSTATE_QUITSAVE = 6,
   GSTATE_ENDLEVELFADESCREEN = 7,
+  GSTATE_DOSAVEFADESCREEN = 8,
+  GSTATE_TAPESAVE = 11,
+  GSTATE_MEDALSAVE = 12,
   GSTATE_STATS = 13,
   GSTATE_ENDINGSCREEN = 14,
   GSTATE_VIDEOSCREEN = 15,
+  GSTATE_VIDEOSCREEN2 = 16,
+  GSTATE_REALLYMAINMENU = 17,
+  GSTATE_MEMCARDMENUS = 18,
+  GSTATE_ENDHEAT = 19,
   GSTATE_ENDHEATREPLAY = 20,
   GSTATE_ENDHEATJUDGES = 21,
   GSTATE_ENDHEATLADDER = 22,
   GSTATE_ENDHEATWINLOSE = 23,
+  GSTATE_ENDROUNDMENU = 24,
+  GSTATE_ENDHEATMENU = 25,
+  GSTATE_ENDHEATVIDEOMENU = 26,
   GSTATE_ENDGAME = 36,
   GSTATE_STARTHORSE = 42,
   GSTATE_CHANGEHORSEWORD = 43,
+  GSTATE_HIGHSCORE = 46,
+  GSTATE_SETSOUNDLEVELS = 47,
   GSTATE_DUMMY = 48,
+  GSTATE_NEWLEVEL = 49,
+  GSTATE_SHOWMONEY = 50,
+  GSTATE_TIMESELECT = 51,
+  GSTATE_NEWCHEAT = 52,
+  GSTATE_GUESTSKATER = 53,
+  GSTATE_BONUS = 54,
+  GSTATE_HEAVEN = 55,
 };
+constexpr int32_t GSTATE_COUNT = 56;
 extern int32_t GState;
 void Front_SetGState(int32_t state, int32_t line);
-// The unlock notices of the end screens: none yet (0).
+// The unlock notices: 1 when a notice state was switched on, else 0.
 int32_t Front_CheckUnlocks(int32_t state);
 // Ticks for which pad buttons 14 and 15 held together quit the game.
 constexpr uint32_t FRONT_QUIT_HOLD_TICKS = 120;
@@ -126,3 +152,108 @@ constexpr uint32_t FRONT_QUIT_HOLD_TICKS = 120;
 extern int32_t FrontFrameCount;
 
 // The stylus layer lives in menupc.h.
+
+// ---- The in-level state machine and its menus ----
+
+class Sprite2;
+class NameControl;
+
+// The debug table's dotted name of a state ("" past the table).
+const char* Front_StateName(int32_t state);
+// Set by the competition's final screen: the end-of-run menu is skipped.
+extern uint8_t SkipEndingMenu;
+// Set by every Front_SetGState; states with entry actions clear it.
+extern uint32_t GStateEntered;
+// Which pad's Start opened the pause menu (neither in HORSE).
+extern uint32_t PausedByPad0, PausedByPad1;
+// Keeps a freshly opened menu from taking input for about ten frames.
+extern int32_t MenuInputDelay;
+// 1 after the player ended the run from the pause menu.
+extern uint32_t RunStatus;
+// Amplitude and phase of the pause menu's shake.
+extern int32_t PauseWobble[2];
+// The HORSE word entry of state 43 (exists only there).
+extern NameControl* HorseNameControl;
+// The frame's menu buttons, read by Front_Update before the state runs; a
+// state that ends the pause sets leavePause.
+struct FrontFrameInput {
+  uint8_t confirm, back, any, pause;
+  uint8_t leavePause;
+};
+extern FrontFrameInput FrontInput;
+// Whether the menu input guard still holds (it counts the delay up).
+bool Front_MenuGuard();
+
+constexpr int32_t GAMEMENU_ENTRIES = 15;
+struct GameMenuEntry {
+  const char* text;  // also the entry's identity
+  int16_t scale, targetScale, selectedScale, normalScale;
+  uint8_t indent;
+  uint8_t visible;
+  uint8_t enabled;
+  uint8_t highlight[3];
+  uint8_t normal[3];
+  uint8_t fade;
+};
+
+// The in-level list menu: short vertical lists drawn with the message
+// layer, the highlighted entry pulsing and enlarged.
+class CGameMenu : public CClass {
+ public:
+  CGameMenu(int32_t x, int32_t y, int32_t justify, int32_t selectedScale, int32_t normalScale, int32_t spacing);
+  ~CGameMenu() override = default;
+
+  void AddEntry(const char* text);
+  int32_t FindEntry(const char* text) const;
+  void DisableEntry(const char* text);
+  void ShowEntry(const char* text);
+  void HideEntry(const char* text);
+  bool IsEntryShown(const char* text) const;
+  void SetSelection(int32_t index);
+  bool IsSelected(const char* text) const;
+  const char* GetSelectedId() const;
+  void CentreVertically();
+  void Update();
+  void Draw();
+
+  uint8_t justify;
+  uint8_t selected;
+  uint8_t count;
+  int32_t x, y, spacing;
+  GameMenuEntry entries[GAMEMENU_ENTRIES];
+};
+// Up or Down held frames of the in-level menus (shared by all of them).
+extern int32_t GameMenuRepeat;
+
+// The level's menus (built by Front_CreateMenus) and the two built on demand.
+extern CGameMenu* YesNoMenu;
+extern CGameMenu* EndLevelMenu;
+extern CGameMenu* ReplayMenu;
+extern CGameMenu* ReplayMenu2;
+extern CGameMenu* CompetitionReplayMenu;
+extern CGameMenu* NextHeatMenu;
+extern CGameMenu* NextPlayerMenu;
+extern CGameMenu* TimeMenu;
+extern CGameMenu* SoundLevelsMenu;
+extern CGameMenu* PauseMenu;
+extern CGameMenu* RestartListMenu;
+
+// Deletes the object and clears the pointer.
+void Front_DeleteObject(CGameMenu** menu);
+void Front_ReadMenuButtons(uint8_t* confirm, uint8_t* back, uint8_t* any, uint8_t* pause);
+void Front_SwitchOnYesNoMenu();
+void Front_SwitchOnEndHeat();
+void Front_SwitchOnEndingScreen();
+void Front_SwitchOnStartHorse();
+void Front_SwitchOnChangeHorseWord();
+void Front_SwitchOnTimeSelect();
+void Front_SetReplayMenu();
+void Front_StopScreenFlash();
+void Front_DrawGlobalElement();
+void Front_DrawDemoMode();
+void Front_StaticInit();
+void Front_Nothing2(const char* text);
+void Front_Nothing3(const char* text);
+void Front_Nothing4(const char* text);
+// The cheat's end of the run with a score.
+void Front_CheatEndRun(int32_t score);

@@ -6,6 +6,7 @@
 
 #include "game/engine/image.h"
 #include "game/engine/mem.h"
+#include "game/frontend/front.h"
 #include "game/frontend/message.h"
 #include "game/frontend/screentools.h"
 #include "game/frontend/uitext.h"
@@ -429,4 +430,26 @@ void EditTextMenuItem::Update() {
   char shown[MENU_TEXT_SIZE];
   std::snprintf(shown, sizeof shown, "%s%s", mBuffer, cursor ? "_" : " ");
   if (mColumnCount > 1) SetColumnText(shown, 1, mOffset, mProperties);
+}
+
+int32_t MenuPc_GameMenuStylusHit(CGameMenu* menu) {
+  if (menu == nullptr) return 0;
+  const int32_t rowHeight = menu->spacing;
+  int32_t top = menu->y - rowHeight / 2;
+  for (int32_t i = 0; i < menu->count; i++) {
+    const GameMenuEntry& e = menu->entries[i];
+    if (!e.visible) continue;
+    top += e.indent;
+    const bool over = e.enabled && Stylus.mX >= 200 && Stylus.mX <= 400 && Stylus.mY >= top &&
+                      Stylus.mY < top + rowHeight;
+    if (over) {
+      if (Stylus.mMoved || Stylus.mTap || Stylus.mDown) {
+        if (menu->selected != i) menu->SetSelection(i);
+        if (Stylus.mTap) Inject(0x40);
+      }
+      return 1;
+    }
+    top += rowHeight;
+  }
+  return 0;
 }

@@ -93,3 +93,9 @@ class EditTextMenuItem : public ColumnTextMenuItem {
   int32_t mOffset = 100;
   int32_t mLastKey = 0;
 };
+
+// The in-level list menus: the row under the stylus (x 200..400) becomes the
+// selection when the stylus moved, tapped or is held; a tap confirms (0x40).
+// 1 when the stylus is over a selectable row.
+class CGameMenu;
+int32_t MenuPc_GameMenuStylusHit(CGameMenu* menu);

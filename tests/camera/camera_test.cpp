@@ -31,11 +31,17 @@ class CameraTest : public SkaterTest {
     ReplayPlayback = 0;
     CamNoLagFlag = 0;
     M3dRenderState.viewport = &ViewportRects[0];
+    // Both pads plugged in: a missing pad pauses the game in the front end.
+    for (PadRecord& pad : PadRecords) pad.type = PAD_TYPE_DIGITAL;
+    GState = GSTATE_NORMAL;
     skater_ = MakeSkater();
     skater_->mPad = &PadRecords[0];
   }
   void TearDown() override {
     while (CameraList != nullptr) delete static_cast<CCamera*>(CameraList);
+    // The front end's menus live on the heap the fixture releases.
+    Front_DeleteMenus();
+    GState = GSTATE_NORMAL;
     GamePaused = 0;
     SkaterTest::TearDown();
     GameMode = savedMode_;

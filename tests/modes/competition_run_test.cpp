@@ -85,7 +85,14 @@ void Release() {
 
 SkaterProgress* Progress() { return Career_GetSkaterProgress(Get_Selected_Skater(0)); }
 
+void Choose(CGameMenu* menu, const char* text) {
+  if (menu) menu->SetSelection(menu->FindEntry(text));
+}
+
 void Hook(int32_t frame) {
+  // A heat's replay runs behind the judges' scores: not a pass of its own.
+  const bool replayPass = GState == GSTATE_ENDHEATLADDER;
+  if (frame < g.lastFrame && replayPass) g.lastFrame = frame;
   if (frame < g.lastFrame || g.lastFrame < 0) {
     if (g.lastFrame >= 0) g.pass++;
     if (g.finalFrames > 0 && !g.finalEnded) {
@@ -179,6 +186,24 @@ void Hook(int32_t frame) {
       if (g.stateFrames == 60) Shot(g.threeGolds ? "gold" : "ceremony");
       if (g.stateFrames > 60) Press(frame);
       else Release();
+      break;
+    case GSTATE_ENDHEATMENU:
+    case GSTATE_NEWLEVEL:
+      // "Next Heat"; a level notice answered "no".
+      Press(frame);
+      break;
+    case GSTATE_ENDLEVELFADESCREEN:
+      // The career is not saved: on to the end-of-run menu, which quits.
+      Choose(YesNoMenu, "no");
+      Press(frame);
+      break;
+    case GSTATE_ENDINGSCREEN:
+      Choose(EndLevelMenu, "Quit");
+      Press(frame);
+      break;
+    case GSTATE_REALLYMAINMENU:
+      Choose(YesNoMenu, "yes");
+      Press(frame);
       break;
     case GSTATE_ENDGAME:
       // Three golds: the ceremony of all the medals, then the final movie.

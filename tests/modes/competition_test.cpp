@@ -1,3 +1,4 @@
+#include "game/skater/career.h"
 #include "game/skater/competition.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ class CompetitionTest : public modestest::ModesTest {
   void SetUp() override {
     ModesTest::SetUp();
     c = new CCompetition;
+    // As a level start does: the open levels are known, so none is new.
+    CareerRun.mHighestOpenLevel = Career_HighestOpenLevel(GAMEMODE_CAREER, 0);
   }
   void TearDown() override {
     SpoolRegions[MAXPSXS - 1].name[0] = 0;
@@ -367,6 +370,8 @@ TEST_F(CompetitionTest, FinalStandingsPlaceEveryCompetitor) {
   EXPECT_FALSE(Competition_MedalShown(c));
   for (int i = 0; i < 40; i++) Competition_ShowStandings(c);
   EXPECT_TRUE(Competition_MedalShown(c));
+  // The prize may open a level; its notice is not what this test is about.
+  CareerRun.mHighestOpenLevel = Career_HighestOpenLevel(GAMEMODE_CAREER, 0);
   int32_t next = -1;
   Competition_UpdateHeatEnd(c, &next, 1);
   EXPECT_EQ(next, 7);

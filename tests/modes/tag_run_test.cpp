@@ -85,6 +85,11 @@ void Hook(int32_t frame) {
     Keys_SetDown(VK_RETURN, g.panelFrames > 20 && (frame & 3) == 0);
     return;
   }
+  if (GState == GSTATE_ENDINGSCREEN) {
+    // The end-of-run menu: "Retry" starts the next game.
+    Keys_SetDown(VK_RETURN, (frame & 3) == 0);
+    return;
+  }
   if (!it || !runner) return;
   if (it != g.lastIt) {
     if (g.swaps.empty()) {

@@ -137,7 +137,7 @@ TEST_F(MoreRun, TwoManualsInOneCombo) {
 TEST_F(MoreRun, AWholeTimedRunToItsEnd) {
   // Without Autokick the skater waits at the start; a push just before the
   // time is up has it rolling into the wind-down, which runs its countdown
-  // out and ends the run (the stand-in front end then plays the run's replay).
+  // out and ends the run: the end-of-run screens open and the game waits.
   run.autokick = false;
   run.keys = [](int32_t f, CVesk*) { SetKey(golden::kPushKey, f >= 3590 && f < 3594); };
   const std::vector<Step> steps = Run(3720, true);
@@ -147,10 +147,11 @@ TEST_F(MoreRun, AWholeTimedRunToItsEnd) {
   // frame 3615.
   EXPECT_NEAR(over, 3615, 2);
   EXPECT_GT(steps[size_t(over) - 1].speed, 0);
-  const int end = FirstFrame(steps, size_t(over), [](const Step& s) { return s.endCode != 0; });
+  const int end = FirstFrame(steps, size_t(over), [](const Step& s) { return s.runOver == 0; });
   ASSERT_GT(end, over);
-  EXPECT_EQ(steps[size_t(end)].endCode, ENDCODE_TWEAKJUMP);
   EXPECT_LE(steps[size_t(end) - 1].countdown, 1);
+  // Nothing leaves the screens without a button: the level does not end.
+  for (size_t f = size_t(end); f < steps.size(); f++) EXPECT_EQ(steps[f].endCode, 0) << f;
   Check("timed_run", steps, FullLine);
 }
 

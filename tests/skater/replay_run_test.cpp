@@ -232,11 +232,38 @@ TEST_F(ReplayRun, TheDemoReplayPlaysThroughTheDemoLoad) {
   EXPECT_NE(DemoName[4], 'A');
 }
 
-// The stand-in end of a run: the run's replay plays whole, then its
-// highlight, then the level is skated again, recorded afresh.
-TEST_F(ReplayRun, TheEndOfARunPlaysItsReplayThenItsHighlightsThenRetries) {
+// The end-of-run screens driven as a player would: every screen is
+// confirmed, the save prompts answered "no"; the end-of-run menu watches
+// the replay once ("Play Replay"), then exits the replay menu and retries.
+struct MenuDriver {
+  bool replayed = false;  // the run's replay has played
+  int32_t held = 0;
+  void Frame(int32_t frame) {
+    if (GState == GSTATE_NORMAL) {
+      if (GVInfo[0].mMode == VIDEO_MODE_PLAY) replayed = true;
+      if (held) SetKey(VK_RETURN, false);
+      held = 0;
+      return;
+    }
+    held = 1;
+    if (EndLevelMenu && GState == GSTATE_ENDINGSCREEN) {
+      EndLevelMenu->SetSelection(EndLevelMenu->FindEntry(replayed ? "Retry" : "Watch replay"));
+    } else if (ReplayMenu && GState == GSTATE_VIDEOSCREEN) {
+      ReplayMenu->SetSelection(ReplayMenu->FindEntry(replayed ? "Exit" : "Play Replay"));
+    } else if (YesNoMenu) {
+      YesNoMenu->SetSelection(YesNoMenu->FindEntry("no"));
+    }
+    SetKey(VK_RETURN, (frame & 3) == 0);
+  }
+} g_menus;
+
+// The end of a run: the end-of-run menu's "Watch replay" and the replay
+// menu's "Play Replay" play the run's replay whole; "Exit" and "Retry" then
+// skate the level again, recorded afresh. Nothing plays by itself.
+TEST_F(ReplayRun, PlayReplayPlaysTheRunThenRetrySkatesAgain) {
   std::string modes;
   uint32_t recorded = 0;
+  g_menus = MenuDriver{};
   g_run.keys = [&](int32_t f, CVesk* s) {
     // A short run: its clock runs out after about 130 frames.
     if (f == 0) s->mTimeLimitEnd = FrameStepWhole + 260;
@@ -252,7 +279,8 @@ TEST_F(ReplayRun, TheEndOfARunPlaysItsReplayThenItsHighlightsThenRetries) {
     const uint32_t mode = GVInfo[0].mMode;
     g_run.states.push_back(State{int32_t(mode), int32_t(GVInfo[0].mHighlight), int32_t(GVInfo[0].mFramesRecorded),
                                  0, 0, 0, 0, 0, 0, 0, 0, 0});
-    if (mode == VIDEO_MODE_RECORD && g_run.keys) g_run.keys(frame, s);
+    if (mode == VIDEO_MODE_RECORD && g_run.keys && GState == GSTATE_NORMAL) g_run.keys(frame, s);
+    g_menus.Frame(frame);
   });
   const std::vector<State> log = Go(900);
   for (const State& st : log) {
@@ -260,22 +288,18 @@ TEST_F(ReplayRun, TheEndOfARunPlaysItsReplayThenItsHighlightsThenRetries) {
     modes += st.x == VIDEO_MODE_RECORD ? 'R' : st.x == VIDEO_MODE_PLAY ? (st.y ? 'H' : 'P') : '-';
     if (st.x == VIDEO_MODE_RECORD) recorded = std::max(recorded, uint32_t(st.z));
   }
-  // The passes, each ending on the frame its stream stops: the run, its
-  // whole replay, its highlight, and the run skated again.
+  // The passes between the frames without a stream: the run, its whole
+  // replay and the run skated again.
   std::vector<std::string> passes(1);
   for (char m : modes) {
-    if (m == '-') passes.emplace_back();
-    else passes.back() += m;
+    if (m != '-') passes.back() += m;
+    else if (!passes.back().empty()) passes.emplace_back();
   }
-  ASSERT_GE(passes.size(), 4u) << modes;
+  ASSERT_GE(passes.size(), 3u) << modes;
   EXPECT_EQ(passes[0], std::string(recorded, 'R'));
   EXPECT_EQ(passes[1], std::string(recorded, 'P'));
-  // The combo from frame 10 to its landing, from frame 0 (15 before its
-  // start, not below 0) to 8 frames after.
-  EXPECT_EQ(passes[2].find_first_not_of('H'), std::string::npos);
-  EXPECT_GT(passes[2].size(), 40u);
-  EXPECT_LT(passes[2].size(), size_t(recorded));
-  EXPECT_EQ(passes[3].find_first_not_of('R'), std::string::npos);
+  EXPECT_EQ(passes[2].find_first_not_of('R'), std::string::npos);
+  EXPECT_TRUE(g_menus.replayed);
 }
 
 // The run's own replay at the end of a CAREER run changes nothing the run
@@ -307,13 +331,15 @@ struct ReplayWatch {
 
 TEST_F(ReplayRun, TheEndOfRunReplayAwardsNothingAgain) {
   g_watch = ReplayWatch{};
+  g_menus = MenuDriver{};
   tricks_ = true;
   Main_SetFrameHook([](int32_t frame) {
     CVesk* s = PlayerSkaters[0];
     if (s == nullptr) return;
     if (frame == 0) Settings.mPlayers[0].mAutokick = 1;
+    g_menus.Frame(frame);
     const uint32_t mode = GVInfo[0].mMode;
-    if (mode == VIDEO_MODE_RECORD && !g_watch.started) {
+    if (mode == VIDEO_MODE_RECORD && !g_watch.started && GState == GSTATE_NORMAL) {
       if (frame == 0) s->mTimeLimitEnd = FrameStepWhole + 260;
       // Over a letter, the kicker and up the quarter pipe, with a manual.
       SetKey(VK_UP, frame < 20 || (frame >= 40 && frame < 48));

@@ -18,18 +18,21 @@ class RunDownTest : public SkaterTest {
     s->mPhysicsState = PHYS_STOPPED;
     EndCode = ENDCODE_NONE;
     GamePaused = 0;
+    GState = GSTATE_NORMAL;
     for (int32_t p = 0; p < 2; p++) ResultWins[p] = ResultLosses[p] = ResultStreak[p] = ResultBest[p] = 0;
   }
   void TearDown() override {
     RunOverState = 0;
     GameMode = GAMEMODE_SINGLE;
+    GState = GSTATE_NORMAL;
+    GamePaused = 0;
     SkaterTest::TearDown();
   }
-  // Frames of the wind-down until the menu opens (the stand-in retries).
+  // Frames of the wind-down until the end-of-run screens open.
   int FramesToMenu(int most) {
     for (int f = 1; f <= most; f++) {
       Main_IdleAnims();
-      if (EndCode == ENDCODE_TWEAKJUMP) return f;
+      if (GState != GSTATE_NORMAL) return f;
     }
     return -1;
   }
@@ -86,6 +89,7 @@ TEST_F(RunDownTest, UnbankedPointsWaitForAButtonWithoutTheSpin) {
   const Case cases[] = {{200, 500, 700}, {1000, 5000, 6000}, {1000, 500, 1500}};
   for (const Case& c : cases) {
     EndCode = ENDCODE_NONE;
+    GState = GSTATE_NORMAL;
     PadRecords[0].buttons[PAD_SQUARE].held = 0;
     s->mPanel.mLandedTotal = c.landed;
     s->mPanel.mShownScore = c.shown;
@@ -97,7 +101,7 @@ TEST_F(RunDownTest, UnbankedPointsWaitForAButtonWithoutTheSpin) {
     Main_IdleAnims();  // banks the points; the countdown runs out again next frame
     EXPECT_EQ(s->mPanel.mShownScore, c.score) << c.shown << " + " << c.landed;
     EXPECT_EQ(s->mPanel.mLandedTotal, 0u);
-    EXPECT_NE(EndCode, ENDCODE_TWEAKJUMP);
+    EXPECT_EQ(GState, GSTATE_NORMAL);
     EXPECT_EQ(FramesToMenu(2), 1);
     EXPECT_EQ(s->mPanel.mShownScore, c.score);
   }

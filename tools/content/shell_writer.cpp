@@ -77,6 +77,12 @@ BmpImage Background(uint32_t top, uint32_t bottom, const char* title) {
 
 }  // namespace
 
+BmpImage ShellWriter_TitledPicture(uint32_t top, uint32_t bottom, const char* title) {
+  BmpImage im = Background(top, bottom, nullptr);
+  if (title) Stamp(im, title, 256, 120, 4, 100, 101);
+  return im;
+}
+
 BmpImage ShellWriter_Wheel() {
   BmpImage im = Blank(256, 256);
   // 1..15 the rim and spokes; 200.. the label bands.

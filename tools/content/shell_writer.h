@@ -12,6 +12,9 @@
 // 200 + 8 x ((6 - r) mod 7) at the row's angle, so that turning the wheel by
 // the row's angle brings the label to the top.
 BmpImage ShellWriter_Wheel();
+// A 512 x 240 8-bit picture: a gradient from `top` to `bottom` with the
+// title large in its middle (letters, digits and ?!:.,-%+'#/$_).
+BmpImage ShellWriter_TitledPicture(uint32_t top, uint32_t bottom, const char* title);
 // The credits texts (CR LF lines).
 std::string ShellWriter_CreditsText();
 std::string ShellWriter_MusicText();
