@@ -86,6 +86,7 @@ uint32_t OptionsReopen = 0;
 uint32_t CreditsRequest = 0;
 int32_t MusicMasterVolume = 255;
 int32_t SfxMasterVolume = 16383;
+const char* TruckTightnessNames[3] = {"", "", ""};
 
 namespace {
 
@@ -526,6 +527,10 @@ void FrontEnd2_Main() {
   ShellScreen = MAIN_MENU;
   ShellGameType = 2;
   ShellLevel = -1;
+  // Trucks 0, 1, 2.
+  TruckTightnessNames[0] = UiTextTable[417];
+  TruckTightnessNames[1] = UiTextTable[416];
+  TruckTightnessNames[2] = UiTextTable[415];
   ShellTwoPlayers = 0;
   TestPlayActive = 0;
   GeneratedParkLevel = 0;

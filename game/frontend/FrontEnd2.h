@@ -72,6 +72,8 @@ extern uint32_t CreditsRequest;
 // The music and effects master volumes the shell sound is scaled by.
 extern int32_t MusicMasterVolume;
 extern int32_t SfxMasterVolume;
+// The skate shop's names of trucks 0, 1 and 2, filled when the shell starts.
+extern const char* TruckTightnessNames[3];
 
 void FrontEnd2_Main();
 void FrontEnd2_LaunchGame(int32_t level, int32_t mode);

@@ -332,4 +332,11 @@ TEST_F(ShellReplayTest, PlayersChoicesFollowTheirSkaters) {
   EXPECT_EQ(Career.mPlayerTruck[1], 1);
 }
 
+TEST_F(ShellReplayTest, TheTruckNamesAreFilledWhenTheShellStarts) {
+  Run({});
+  EXPECT_STREQ(TruckTightnessNames[0], "Tight");
+  EXPECT_STREQ(TruckTightnessNames[1], "Medium");
+  EXPECT_STREQ(TruckTightnessNames[2], "Loose");
+}
+
 }  // namespace
