@@ -41,6 +41,10 @@
 #include "game/skater/competition.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
+#include "game/skater/video.h"
+#include "game/engine/fileio.h"
+#include "game/engine/mem.h"
+#include "game/frontend/settings.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
@@ -86,6 +90,7 @@ uint32_t OptionsReopen = 0;
 uint32_t CreditsRequest = 0;
 int32_t MusicMasterVolume = 255;
 int32_t SfxMasterVolume = 16383;
+const char* TruckTightnessNames[3] = {"", "", ""};
 
 namespace {
 
@@ -138,6 +143,89 @@ int32_t RunModule(ShellModuleEntry entry, void* parameter) {
   int32_t result = -1;
   if (entry) entry(parameter, &result);
   return result;
+}
+
+// ---- The replay header as the shell reads it ----
+
+int16_t HeaderCount() { return int16_t(uint16_t(GVideoRestart[VIDEO_HEADER_SKATERS] | GVideoRestart[VIDEO_HEADER_SKATERS + 1] << 8)); }
+
+bool IsCustomSkater(int32_t id) {
+  return id >= 0 && id < NUM_ROSTER_ROWS && (SkaterRoster[id].mFlags & ROSTER_CUSTOM) != 0;
+}
+
+// A header the shell may hand to the game: every field in range (the second
+// skater's own block is checked when its stream is loaded) and not of the
+// generated park, which a replay cannot rebuild.
+bool HeaderPlayable(const uint8_t* header) {
+  uint8_t copy[VIDEO_HEADER_SIZE];
+  std::memcpy(copy, header, sizeof copy);
+  // A header taken from a save file brings 0..53 and 128..639 only (the card
+  // screen copies no more); the rest is checked with the file's own blocks
+  // when the replay starts.
+  std::memset(copy + 54, 0, VIDEO_HEADER_CUSTOM1 - 54);
+  const int16_t count = int16_t(uint16_t(copy[VIDEO_HEADER_SKATERS] | copy[VIDEO_HEADER_SKATERS + 1] << 8));
+  const uint16_t positive = uint16_t(count < 0 ? -count : count);
+  copy[VIDEO_HEADER_SKATERS] = uint8_t(positive);
+  copy[VIDEO_HEADER_SKATERS + 1] = uint8_t(positive >> 8);
+  VideoHeader h{};
+  if (Video_CheckBlocks(copy, copy, &h, nullptr) != 0) return false;
+  if (h.mLevel == 13) {
+    ZV_ASSERT(0, "Can't do replay on generated level");
+    return false;
+  }
+  return true;
+}
+
+static_assert(sizeof(CustomSkaterRecord) == VIDEO_CUSTOM_SIZE, "SCustomInfo too big");
+
+// Exchanges a custom skater's career record with the header's record of
+// replay skater i.
+void SwapCustomRecord(int32_t id, int32_t i) {
+  const int32_t custom = SkaterManager_GetCustomIndex(id);
+  if (custom < 0 || custom >= NUM_CUSTOM_SKATERS) {
+    ZV_ASSERT(0, "Corrupt custom skater info");
+    return;
+  }
+  Mem_Swap(&Career.mCustom[custom], GVideoRestart + (i == 0 ? VIDEO_HEADER_CUSTOM1 : VIDEO_HEADER_CUSTOM2),
+           int32_t(VIDEO_CUSTOM_SIZE));
+}
+
+// The half of the header the swap keeps the live selection in, and the
+// remembered costumes, which a swap of skaters rewrites: the game's replay
+// start copies the file's header over the first, so the shell keeps both.
+uint8_t KeptReplayHeader[VIDEO_HEADER_SIZE];
+int32_t KeptRememberedCostumes[NUM_ROSTER_ROWS];
+int32_t KeptCurrentSlot = 0;
+
+// The attract replay: the header of the demo the level loader reads next.
+// A demo that fails its checks plays nothing; its letter moves on as the
+// loader's does after every attempt.
+bool StartAttractReplay() {
+  int32_t size = 0;
+  auto* file = static_cast<uint8_t*>(FileIO_OpenLoad(DemoName, 1, &size));
+  VideoHeader h1{}, h2{};
+  bool ok = file != nullptr && size > 0 && Video_CheckReplay(file, uint32_t(size), &h1, &h2) == 0;
+  Mem_Free(file);
+  if (ok && h1.mLevel == 13) {
+    ZV_ASSERT(0, "Can't do replay on generated level");
+    ok = false;
+  }
+  if (!ok) {
+    ZV_ASSERT(0, "Demo %s not played", DemoName);
+    DemoName[4] = DemoName[4] >= 'J' ? 'A' : char(DemoName[4] + 1);
+    return false;
+  }
+  const int32_t count = Card_LoadReplayFromCD(DemoName);
+  ShellTwoPlayers = count == 2 ? 1 : 0;
+  for (int32_t i = 0; i < 2; ++i) AttractSavedSkaters[i] = TheSkaterManager.GetSkaterId(i);
+  // A one-skater demo names no second skater.
+  for (int32_t i = 0; i < count && i < 2; ++i) SkaterManager_SetSkater(h1.mSkater[i], i);
+  ShellLevel = h1.mLevel;
+  ShellGameType = h1.mGame;
+  AttractDemoActive = 1;
+  GeneratedParkLevel = 0;
+  ShellPlayAgain = 0;
+  return true;
 }
 
 void SetLevelName(int32_t level) {
@@ -254,6 +342,7 @@ void RunScreen() {
         case 39: ShellTwoPlayers = 1; ShellScreen = MULTI_SELECT; break;
         case 40: ShellGameType = 3; ShellTwoPlayers = 0; ShellScreen = SKATER_SELECT; break;
         case 41: ShellScreen = EQUIPMENT_SELECT; break;
+        case 42: ShellScreen = StartAttractReplay() ? PLAY_GAME : MAIN_MENU; break;
         case 43: ShellScreen = OPTIONS; break;
         case 255:
           Debug_Printf("\t\tMenuMenu quitting...\r\n");
@@ -279,6 +368,7 @@ void RunScreen() {
         ShellScreen = MULTI_HANDICAP;
       }
       CheckTextureSetDatabase();
+      FrontEnd2_SyncPlayerSkaters();
       return;
     }
     case LEVEL_SELECT: {
@@ -319,6 +409,7 @@ void RunScreen() {
       const int32_t r = RunModule(Modules->creatorEdit, &CreatorEntryMode);
       ShellScreen = r == -1 ? CREATE_SELECT : CREATA_SKATA_EQUIP;
       CheckTextureSetDatabase();
+      FrontEnd2_SyncPlayerSkaters();
       return;
     }
     case CREATA_SKATA_APEARENCE: {
@@ -440,6 +531,10 @@ void FrontEnd2_Main() {
   ShellScreen = MAIN_MENU;
   ShellGameType = 2;
   ShellLevel = -1;
+  // Trucks 0, 1, 2.
+  TruckTightnessNames[0] = UiTextTable[417];
+  TruckTightnessNames[1] = UiTextTable[416];
+  TruckTightnessNames[2] = UiTextTable[415];
   ShellTwoPlayers = 0;
   TestPlayActive = 0;
   GeneratedParkLevel = 0;
@@ -453,6 +548,7 @@ void FrontEnd2_Main() {
   NewTextureSetDatabase();
   PRE_CreateManager();
   Spooler_Create();
+  FrontEnd2_SyncPlayerSkaters();
   MenuPc_ResetStylus();
   while (!FE_ProgramEnding()) {
     if (FrontEnd2_CheckQuitCombo()) {
@@ -487,6 +583,21 @@ void FrontEnd2_Main() {
 
 void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   Debug_Printf("\t\tLaunch The Game Level: %d, Mode: %d\r\n", level, mode);
+  bool replay = false;
+  if (FrontEnd2_IsReplayActive()) {
+    if (GeneratedParkLevel) {
+      ZV_ASSERT(0, "Can't do replay on generated level");
+      Replay_ResetHeaderSkaters();
+    } else {
+      FrontEnd2_LoadReplayPlayers();
+      level = int32_t(GVideoRestart[VIDEO_HEADER_LEVEL] | GVideoRestart[VIDEO_HEADER_LEVEL + 1] << 8);
+      mode = int32_t(GVideoRestart[VIDEO_HEADER_GAME] | GVideoRestart[VIDEO_HEADER_GAME + 1] << 8);
+      // The replay's level brings its own texture set.
+      SetLevelName(level);
+      std::memcpy(KeptReplayHeader, GVideoRestart, sizeof KeptReplayHeader);
+      replay = true;
+    }
+  }
   PRE_DeleteManager();
   Spooler_Destroy();
   for (PadRecord& pad : PadRecords) {
@@ -502,8 +613,17 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   if (freedMap) Editor_FreeParkMap();
   InShell = 0;
   Competition_SetupIfActive();
+  // What the level loader reads: a waiting replay, or the attract demo.
+  ShellReplayLoaded = replay ? 1 : 0;
+  ShellDemoMode = AttractDemoActive;
   if (Modules->launch) Modules->launch(level, mode);
   InShell = 1;
+  // A replay or demo plays once: the next game records its own run.
+  ShellReplayLoaded = 0;
+  ShellDemoMode = 0;
+  ReplayPlayback = 0;
+  ReplaySkaterCount = 0;
+  VideoHighlightIndex = 0;
   // The park's level goes with the game.
   if (GeneratedParkLevel) Editor_ModuleRelease();
   CustomParkActive = 0;
@@ -521,6 +641,13 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   NewTextureSetDatabase();
   ShellLoopVolume = 0;
   RestartShellSound();
+  if (replay) {
+    // The kept selection, over whatever the game's replay start copied in.
+    std::memcpy(GVideoRestart + VIDEO_HEADER_SKATER, KeptReplayHeader + VIDEO_HEADER_SKATER, 4);
+    std::memcpy(GVideoRestart + VIDEO_HEADER_CUSTOM1, KeptReplayHeader + VIDEO_HEADER_CUSTOM1,
+                VIDEO_HEADER_SIZE - VIDEO_HEADER_CUSTOM1);
+    FrontEnd2_SaveReplayPlayers();
+  }
 }
 
 // A card screen still up goes before the quit, as if backed out of.
@@ -559,7 +686,77 @@ int32_t FrontEnd2_ClearQuit() {
   return 0;
 }
 
-int32_t FrontEnd2_IsReplayActive() { return 0; }
+int32_t FrontEnd2_IsReplayActive() {
+  if (AttractDemoActive || HeaderCount() < 1) return 0;
+  if (!HeaderPlayable(GVideoRestart)) {
+    // A waiting replay that fails its checks is dropped; the selection stays.
+    Replay_ResetHeaderSkaters();
+    return 0;
+  }
+  return 1;
+}
+
+void FrontEnd2_LoadReplayPlayers() {
+  const int32_t count = HeaderCount();
+  if (count != 1 && count != 2) {
+    ZV_ASSERT(0, "Illegal NumSkaters (%d)in replay", count);
+    return;
+  }
+  KeptCurrentSlot = TheSkaterManager.mCurrentSlot;
+  std::memcpy(KeptRememberedCostumes, TheSkaterManager.mRememberedCostume, sizeof KeptRememberedCostumes);
+  for (int32_t i = 0; i < count; ++i) {
+    TheSkaterManager.SetCurrentSlot(i);
+    const int32_t id = TheSkaterManager.GetCurrentSkaterId();
+    const int32_t costume = TheSkaterManager.GetCurrentCostume();
+    const int32_t replayId = GVideoRestart[VIDEO_HEADER_SKATER + i];
+    TheSkaterManager.SetSkater(i, replayId);
+    TheSkaterManager.SetCostume(i, GVideoRestart[VIDEO_HEADER_COSTUME1 + i], 0);
+    if (IsCustomSkater(replayId)) SwapCustomRecord(replayId, i);
+    GVideoRestart[VIDEO_HEADER_SKATER + i] = uint8_t(id);
+    GVideoRestart[VIDEO_HEADER_COSTUME1 + i] = uint8_t(costume);
+  }
+  TheSkaterManager.SetCurrentSlot(KeptCurrentSlot);
+}
+
+void FrontEnd2_SaveReplayPlayers() {
+  int32_t count = HeaderCount();
+  if (count < 0) count = -count;
+  if (count != 1 && count != 2) {
+    ZV_ASSERT(0, "Illegal NumSkaters (%d)in replay", count);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = TheSkaterManager.GetSkaterId(i);
+    const int32_t costume = TheSkaterManager.GetCostume(i);
+    const int32_t savedId = GVideoRestart[VIDEO_HEADER_SKATER + i];
+    const int32_t savedCostume = GVideoRestart[VIDEO_HEADER_COSTUME1 + i];
+    GVideoRestart[VIDEO_HEADER_SKATER + i] = uint8_t(id);
+    GVideoRestart[VIDEO_HEADER_COSTUME1 + i] = uint8_t(costume);
+    if (IsCustomSkater(id)) SwapCustomRecord(id, i);
+    TheSkaterManager.SetSkater(i, savedId);
+    TheSkaterManager.SetCostume(i, savedCostume, 0);
+  }
+  std::memcpy(TheSkaterManager.mRememberedCostume, KeptRememberedCostumes, sizeof KeptRememberedCostumes);
+  TheSkaterManager.SetCurrentSlot(KeptCurrentSlot);
+}
+
+void FrontEnd2_SyncPlayerSkaters() {
+  for (int32_t p = 0; p < SETTINGS_PLAYERS; ++p) {
+    SkaterChoice& player = Settings.mPlayerChoice[p];
+    const int32_t id = TheSkaterManager.GetSkaterId(p);
+    if (id != player.mSkater && id >= 0 && id < SETTINGS_SKATERS) {
+      // A new skater brings the choices kept for it.
+      const SkaterChoice& own = Settings.mSkaterChoice[id];
+      player.mSkater = id;
+      player.mDeck = own.mDeck;
+      player.mDeckOwner = own.mDeckOwner;
+      player.mTruck = own.mTruck;
+    }
+    Career.mPlayerDeck[p] = uint8_t(player.mDeck);
+    Career.mPlayerTruck[p] = uint8_t(player.mTruck);
+    Career.mPlayerDeckOwner[p] = uint8_t(player.mDeckOwner);
+  }
+}
 
 void FrontEnd2_PlayVolumeSample() {
   const int32_t kept = SfxMasterVolume;

@@ -72,13 +72,26 @@ extern uint32_t CreditsRequest;
 // The music and effects master volumes the shell sound is scaled by.
 extern int32_t MusicMasterVolume;
 extern int32_t SfxMasterVolume;
+// The skate shop's names of trucks 0, 1 and 2, filled when the shell starts.
+extern const char* TruckTightnessNames[3];
 
 void FrontEnd2_Main();
 void FrontEnd2_LaunchGame(int32_t level, int32_t mode);
 bool FrontEnd2_CheckQuitCombo();
 int32_t FrontEnd2_SetQuit();
 int32_t FrontEnd2_ClearQuit();
+// A replay loaded from a save file waits to be played: the header holds one
+// or two skaters and passes its checks (one that fails is dropped), and the
+// attract replay does not run.
 int32_t FrontEnd2_IsReplayActive();
+// Swap the replay's skaters (ids, costumes, custom records) into the live
+// selection and back; the selection comes back exactly.
+void FrontEnd2_LoadReplayPlayers();
+void FrontEnd2_SaveReplayPlayers();
+// Each player's choices follow the skater manager's skater: a different one
+// takes that skater's own deck, deck set and truck; the career block keeps
+// copies of the three.
+void FrontEnd2_SyncPlayerSkaters();
 void FrontEnd2_PlayVolumeSample();
 void FE_FadeSample();
 void FrontEnd2_GetUnlockSnapshot(uint8_t out[4]);

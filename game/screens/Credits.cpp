@@ -262,3 +262,11 @@ int32_t Credits_ModuleEntry(void* parameter, int32_t* result) {
   Credits_Main(static_cast<int32_t*>(parameter), result);
   return result ? *result : 0;
 }
+
+void* Credits_ModuleIdentity(void* argument) { return argument; }
+
+void Credits_FillModuleInfo(uintptr_t descriptor[4]) {
+  if (!descriptor) return;
+  descriptor[0] = reinterpret_cast<uintptr_t>(&Credits_ModuleIdentity);
+  descriptor[3] = reinterpret_cast<uintptr_t>(&Credits_Main);
+}

@@ -87,3 +87,7 @@ class CreditsList : public CClass {
 // parameter: 0 "credits.txt", 1 "music.txt".
 void Credits_Main(int32_t* parameter, int32_t* result);
 int32_t Credits_ModuleEntry(void* parameter, int32_t* result);
+// The module descriptor (nothing calls it): the identity in the first word,
+// Credits_Main in the fourth.
+void* Credits_ModuleIdentity(void* argument);
+void Credits_FillModuleInfo(uintptr_t descriptor[4]);

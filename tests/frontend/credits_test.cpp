@@ -113,3 +113,14 @@ TEST_F(CreditsTest, LinesAreStackedByTheirHeights) {
 }
 
 }  // namespace
+
+TEST(CreditsModuleTest, TheDescriptorHoldsTheIdentityAndTheMainFunction) {
+  uintptr_t descriptor[4] = {};
+  Credits_FillModuleInfo(descriptor);
+  EXPECT_EQ(descriptor[0], reinterpret_cast<uintptr_t>(&Credits_ModuleIdentity));
+  EXPECT_EQ(descriptor[1], 0u);
+  EXPECT_EQ(descriptor[2], 0u);
+  EXPECT_EQ(descriptor[3], reinterpret_cast<uintptr_t>(&Credits_Main));
+  int32_t x = 0;
+  EXPECT_EQ(Credits_ModuleIdentity(&x), &x);
+}
