@@ -1,7 +1,7 @@
 // Golden runs over the rest of the demo park: the tower with and without
 // Jump held, vert air with a grab and a 180, lip air from the coping, a
-// flip trick off the kicker, two manuals in one combo and a whole timed run
-// to its end.
+// flip trick off the kicker and two manuals in one combo (the whole timed
+// run is park_tour_test.cpp's).
 #include "game/world/trig.h"
 #include "tests/skater/golden_run.h"
 
@@ -132,26 +132,6 @@ TEST_F(MoreRun, TwoManualsInOneCombo) {
   ASSERT_GT(landed, two);
   EXPECT_GE(steps[size_t(landed)].landed, steps[size_t(landed) - 1].combo);
   Check("manual_combo", steps, FullLine);
-}
-
-TEST_F(MoreRun, AWholeTimedRunToItsEnd) {
-  // Without Autokick the skater waits at the start; a push just before the
-  // time is up has it rolling into the wind-down, which runs its countdown
-  // out and ends the run (the stand-in front end then plays the run's replay).
-  run.autokick = false;
-  run.keys = [](int32_t f, CVesk*) { SetKey(golden::kPushKey, f >= 3590 && f < 3594); };
-  const std::vector<Step> steps = Run(3720, true);
-  const int over = FirstFrame(steps, 0, [](const Step& s) { return s.runOver != 0; });
-  ASSERT_GT(over, 3590);
-  // The game clock counts two a frame: the run of 7230 units is up at
-  // frame 3615.
-  EXPECT_NEAR(over, 3615, 2);
-  EXPECT_GT(steps[size_t(over) - 1].speed, 0);
-  const int end = FirstFrame(steps, size_t(over), [](const Step& s) { return s.endCode != 0; });
-  ASSERT_GT(end, over);
-  EXPECT_EQ(steps[size_t(end)].endCode, ENDCODE_TWEAKJUMP);
-  EXPECT_LE(steps[size_t(end) - 1].countdown, 1);
-  Check("timed_run", steps, FullLine);
 }
 
 TEST_F(MoreRun, ARunEndingInTheAirHoldsItsCountdownUntilTheLanding) {
