@@ -25,7 +25,10 @@ class MoreRun : public golden::GoldenTest {
 };
 
 TEST_F(MoreRun, TowerWithJumpHeld) {
+  static int32_t limit = -1;
   run.keys = [](int32_t f, CVesk* s) {
+    // The charge limit: 15 - (ollie + air) / 20.
+    if (f == 0) limit = 15 - (s->GetStat(STAT_OLLIE) + s->GetStat(STAT_AIR)) / 20;
     StartAt(f, s, "de_hidden");
     SetKey(kJumpKey, f >= 5);
   };
@@ -42,7 +45,13 @@ TEST_F(MoreRun, TowerWithJumpHeld) {
     EXPECT_EQ(s.bailing, 0);
     EXPECT_EQ(s.bails, 0);
   }
-  EXPECT_GT(steps.back().shown + steps.back().landed, 0);
+  // Key frame: held all the way down, the charge C is at its limit, and the
+  // drop survived is the trick BIG DROP worth |100 x C - 1100|.
+  const int drop = FirstFrame(steps, size_t(up), [](const Step& s) { return s.stack == 1; });
+  ASSERT_GE(drop, down);
+  ASSERT_GT(limit, 0);
+  EXPECT_EQ(steps[size_t(drop)].points, std::abs(100 * limit - 1100));
+  EXPECT_EQ(steps.back().shown + steps.back().landed, std::abs(100 * limit - 1100));
   Check("tower_held", steps, FullLine);
 }
 
@@ -105,6 +114,10 @@ TEST_F(MoreRun, AKickflipOffTheKicker) {
   EXPECT_EQ(steps[size_t(flip)].points, 100);  // the Kickflip, first time
   const int down = FirstFrame(steps, size_t(flip), [](const Step& s) { return s.state == PHYS_GROUND; });
   ASSERT_GT(down, flip);
+  // Key frame: the board lands along its travel, so the landing is rated
+  // Perfect; with no half turns the rating leaves the 100 points as they are.
+  EXPECT_EQ(steps[size_t(down)].perfect, 1);
+  EXPECT_EQ(steps[size_t(down)].halfTurns, 0);
   EXPECT_EQ(steps.back().bails, 0);
   EXPECT_EQ(steps.back().shown + steps.back().landed, 100);
   Check("kickflip", steps, FullLine);
