@@ -18,6 +18,7 @@
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
+#include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/career_parks.h"
 #include "tools/content/checklist_writer.h"
@@ -50,6 +51,7 @@ struct Content {
   bool hud = false;          // the HUD fonts and bitmaps
   bool demos = false;        // data/DemoA.rec
   bool parks = false;        // the career parks beside the demo park
+  bool bits = false;         // data/bits.psx, the particle textures
 };
 
 class Program {
@@ -93,6 +95,7 @@ class Program {
       if (c.hud) ok = ok && FntWriter_WriteDemo(ctx);
       if (c.demos) ok = ok && ReplayWriter_WriteDemo(ctx);
       if (c.parks) ok = ok && CareerParks_WriteDemo(ctx);
+      if (c.bits) ok = ok && BitsWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;
