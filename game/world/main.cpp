@@ -215,7 +215,25 @@ void LaunchGame(int32_t level) {
   if (EndCode == ENDCODE_LOADFAILED) {
     ShowWithOwnFont(UITEXT_LOAD_FAILED);
     LoadScreen_StopProgress();
+    // A header that failed to load must not pass for one waiting to play.
+    int16_t count = 0;
+    std::memcpy(&count, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
+    if (count > 0) count = int16_t(-count);
+    std::memcpy(GVideoRestart + VIDEO_HEADER_SKATERS, &count, 2);
+    if (ReplaySkaterCount > 0) ReplaySkaterCount = int16_t(-ReplaySkaterCount);
   } else {
+    // Sequence frames span one texel past their last; the shadow's is
+    // drawn to its last texel.
+    const auto* shadow = reinterpret_cast<BitSequenceFrame*>(Spool_FindSequence("Shadow"));
+    ZV_ASSERT(shadow != nullptr, "no shadow anim");
+    TextureRecord* texture = shadow ? GameMem_Ptr<TextureRecord>(shadow[0].texture) : nullptr;
+    ZV_ASSERT(shadow == nullptr || texture != nullptr, "no shadow texture");
+    if (texture != nullptr) {
+      texture->u1--;
+      texture->v2--;
+      texture->u3--;
+      texture->v3--;
+    }
     Cheat_ApplyLoadedEffects();
     if (LoadAborted) {
       ShellResumeWord = ShellDemoMode ? 4 : 1;

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "game/engine/pad.h"
+#include "pc/platform/gamemem.h"
+#include "game/engine/spool.h"
+#include "game/frontend/mmu.h"
+#include "game/skater/video.h"
 #include "game/world/bit.h"
 #include "game/world/trickob.h"
 #include "pc/touchpad.h"
@@ -62,7 +68,6 @@ TEST(LaunchRun, TheStylusButtonsAreOnInTheLevelAndActThere) {
   EXPECT_TRUE(g_seen.jumpHeld);
 }
 
-}  // namespace
 
 namespace {
 
@@ -121,6 +126,62 @@ TEST(LaunchRun, TheDiscoPassTagsTheTrickObjectsAtTheLevelStart) {
   ASSERT_EQ(rc, 0);
   ASSERT_GE(pass.passes, 2);
   EXPECT_GT(pass.taggedAtStart, 0);
+}
+
+}  // namespace
+
+// A saved replay that cannot be loaded ends the launch with the "load failed"
+// screen and leaves the replay header's skater count negative: no header the
+// next game could take for a loaded one.
+TEST(LaunchRun, AFailedReplayLoadLeavesTheHeadersSkaterCountNegative) {
+  levelrun::Program program;
+  const int16_t one = 1;
+  std::memcpy(GVideoRestart + VIDEO_HEADER_SKATERS, &one, 2);
+  ShellReplayLoaded = 1;
+  std::snprintf(LastLoadedFileName, sizeof LastLoadedFileName, "%s", "NOSUCH.SAV");
+  program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, 20);
+  ShellReplayLoaded = 0;
+  LastLoadedFileName[0] = 0;
+  int16_t count = 0;
+  std::memcpy(&count, GVideoRestart + VIDEO_HEADER_SKATERS, 2);
+  const int32_t end = EndCode;
+  std::memset(GVideoRestart, 0, sizeof GVideoRestart);
+  EXPECT_EQ(end, ENDCODE_LOADFAILED);
+  EXPECT_EQ(count, -1);
+}
+
+// The loaded shadow sequence's frame box spans texels 0 to w (one past the
+// last, as every sequence frame's does); the launch shrinks the shadow's to
+// its last texel: 0 to 31 for the 32 x 32 blob.
+TEST(LaunchRun, TheShadowTexturesBoxEndsOnItsLastTexel) {
+  levelrun::Program program;
+  struct Box {
+    int32_t u0 = -1, v0, u1, v1, u2, v2, u3, v3;
+  };
+  static Box seen;
+  seen = Box{};
+  Main_SetFrameHook([](int32_t frame) {
+    if (frame != 0) return;
+    const auto* seq = reinterpret_cast<const BitSequenceFrame*>(Spool_FindSequence("Shadow"));
+    if (seq == nullptr || Bit_SequenceFrameCount(seq) == 0) return;
+    const TextureRecord* t = GameMem_Ptr<TextureRecord>(seq[0].texture);
+    if (t == nullptr) return;
+    seen = Box{t->u0, t->v0, t->u1, t->v1, t->u2, t->v2, t->u3, t->v3};
+  });
+  levelrun::Content c{false, true, trgw::DemoParkTrg()};
+  c.bits = true;
+  const int rc = program.Run(c, 5);
+  Main_SetFrameHook(nullptr);
+  ASSERT_EQ(rc, 0);
+  ASSERT_GE(seen.u0, 0) << "no shadow texture";
+  EXPECT_EQ(seen.u0, 0);
+  EXPECT_EQ(seen.v0, 0);
+  EXPECT_EQ(seen.u1, 31);
+  EXPECT_EQ(seen.v1, 0);
+  EXPECT_EQ(seen.u2, 0);
+  EXPECT_EQ(seen.v2, 31);
+  EXPECT_EQ(seen.u3, 31);
+  EXPECT_EQ(seen.v3, 31);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/engine/pad.h"
 #include "game/frontend/front.h"
 #include "game/frontend/settings.h"
+#include "game/skater/mech.h"
 #include "game/skater/roster.h"
 #include "game/skater/video.h"
 #include "tests/modes/modes_fixture.h"
@@ -204,6 +205,50 @@ TEST_F(TrickTipsTest, ALevelMaskHidesItsTips) {
   EXPECT_EQ(Up(), "");
   EXPECT_EQ(Career.mTipsShown[0], 0u);
   LevelTable[0].mTipMask[0] = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// The skater's statistics the tips watch: a tip after the Nth rise, one rise
+// an update however much the word grew.
+TEST_F(TrickTipsTest, ShortOlliesAndRailBailsBringTheirTips) {
+  struct Case {
+    const char* what;
+    int32_t CVesk::*counter;
+    int32_t rises;
+    const char* tip;
+  } cases[] = {
+      {"short ollies", &CVesk::mShortOllieCount, 5, "TIP: HOLD JUMP"},
+      {"rail bails", &CVesk::mRailBailCount, 3, "TIP: USE LEFT AND"},
+  };
+  for (const Case& c : cases) {
+    TrickTips_StaticInit();
+    m = TrickTipMonitor;
+    std::memset(Career.mTipsShown, 0, sizeof Career.mTipsShown);
+    auto* s = new CVesk();
+    MechList = s;
+    Updates(700);  // the level start's tip and its quiet time
+    ClearTip();
+    for (int32_t r = 1; r < c.rises; r++) {
+      s->*c.counter += r == 1 ? 3 : 1;  // a jump of three is one rise
+      TrickTips_Update();
+      EXPECT_EQ(Up(), "") << c.what << " rise " << r;
+      TrickTips_Update();  // no rise: nothing counted
+    }
+    s->*c.counter += 1;
+    TrickTips_Update();
+    EXPECT_EQ(Up(), c.tip) << c.what;
+    // The count starts again: the next rises bring nothing yet.
+    ClearTip();
+    Updates(700);
+    s->*c.counter += 1;
+    TrickTips_Update();
+    EXPECT_EQ(Up(), "") << c.what;
+    MechList = nullptr;
+    delete s;
+  }
 }
 
 }  // namespace

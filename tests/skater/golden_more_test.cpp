@@ -1,7 +1,7 @@
 // Golden runs over the rest of the demo park: the tower with and without
 // Jump held, vert air with a grab and a 180, lip air from the coping, a
-// flip trick off the kicker, two manuals in one combo and a whole timed run
-// to its end.
+// flip trick off the kicker and two manuals in one combo (the whole timed
+// run is park_tour_test.cpp's).
 #include "game/world/trig.h"
 #include "tests/skater/golden_run.h"
 
@@ -25,7 +25,10 @@ class MoreRun : public golden::GoldenTest {
 };
 
 TEST_F(MoreRun, TowerWithJumpHeld) {
+  static int32_t limit = -1;
   run.keys = [](int32_t f, CVesk* s) {
+    // The charge limit: 15 - (ollie + air) / 20.
+    if (f == 0) limit = 15 - (s->GetStat(STAT_OLLIE) + s->GetStat(STAT_AIR)) / 20;
     StartAt(f, s, "de_hidden");
     SetKey(kJumpKey, f >= 5);
   };
@@ -42,7 +45,13 @@ TEST_F(MoreRun, TowerWithJumpHeld) {
     EXPECT_EQ(s.bailing, 0);
     EXPECT_EQ(s.bails, 0);
   }
-  EXPECT_GT(steps.back().shown + steps.back().landed, 0);
+  // Key frame: held all the way down, the charge C is at its limit, and the
+  // drop survived is the trick BIG DROP worth |100 x C - 1100|.
+  const int drop = FirstFrame(steps, size_t(up), [](const Step& s) { return s.stack == 1; });
+  ASSERT_GE(drop, down);
+  ASSERT_GT(limit, 0);
+  EXPECT_EQ(steps[size_t(drop)].points, std::abs(100 * limit - 1100));
+  EXPECT_EQ(steps.back().shown + steps.back().landed, std::abs(100 * limit - 1100));
   Check("tower_held", steps, FullLine);
 }
 
@@ -105,6 +114,10 @@ TEST_F(MoreRun, AKickflipOffTheKicker) {
   EXPECT_EQ(steps[size_t(flip)].points, 100);  // the Kickflip, first time
   const int down = FirstFrame(steps, size_t(flip), [](const Step& s) { return s.state == PHYS_GROUND; });
   ASSERT_GT(down, flip);
+  // Key frame: the board lands along its travel, so the landing is rated
+  // Perfect; with no half turns the rating leaves the 100 points as they are.
+  EXPECT_EQ(steps[size_t(down)].perfect, 1);
+  EXPECT_EQ(steps[size_t(down)].halfTurns, 0);
   EXPECT_EQ(steps.back().bails, 0);
   EXPECT_EQ(steps.back().shown + steps.back().landed, 100);
   Check("kickflip", steps, FullLine);
@@ -132,27 +145,6 @@ TEST_F(MoreRun, TwoManualsInOneCombo) {
   ASSERT_GT(landed, two);
   EXPECT_GE(steps[size_t(landed)].landed, steps[size_t(landed) - 1].combo);
   Check("manual_combo", steps, FullLine);
-}
-
-TEST_F(MoreRun, AWholeTimedRunToItsEnd) {
-  // Without Autokick the skater waits at the start; a push just before the
-  // time is up has it rolling into the wind-down, which runs its countdown
-  // out and ends the run: the end-of-run screens open and the game waits.
-  run.autokick = false;
-  run.keys = [](int32_t f, CVesk*) { SetKey(golden::kPushKey, f >= 3590 && f < 3594); };
-  const std::vector<Step> steps = Run(3720, true);
-  const int over = FirstFrame(steps, 0, [](const Step& s) { return s.runOver != 0; });
-  ASSERT_GT(over, 3590);
-  // The game clock counts two a frame: the run of 7230 units is up at
-  // frame 3615.
-  EXPECT_NEAR(over, 3615, 2);
-  EXPECT_GT(steps[size_t(over) - 1].speed, 0);
-  const int end = FirstFrame(steps, size_t(over), [](const Step& s) { return s.runOver == 0; });
-  ASSERT_GT(end, over);
-  EXPECT_LE(steps[size_t(end) - 1].countdown, 1);
-  // Nothing leaves the screens without a button: the level does not end.
-  for (size_t f = size_t(end); f < steps.size(); f++) EXPECT_EQ(steps[f].endCode, 0) << f;
-  Check("timed_run", steps, FullLine);
 }
 
 TEST_F(MoreRun, ARunEndingInTheAirHoldsItsCountdownUntilTheLanding) {

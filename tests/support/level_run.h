@@ -18,6 +18,7 @@
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
+#include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/body_writer.h"
 #include "tools/content/career_parks.h"
@@ -56,6 +57,7 @@ struct Content {
   bool parks = false;        // the career parks beside the demo park
   bool themes = false;       // the park editor's theme files
   bool creator = false;      // the texture sets, their files and the default custom body
+  bool bits = false;         // data/bits.psx, the particle textures
 };
 
 class Program {
@@ -102,6 +104,7 @@ class Program {
       if (c.parks) ok = ok && CareerParks_WriteDemo(ctx);
       if (c.themes) ok = ok && ThemeWriter_WriteDemo(ctx);
       if (c.creator) ok = ok && CretexWriter_WriteDemo(ctx) && BodyWriter_WriteDemo(ctx);
+      if (c.bits) ok = ok && BitsWriter_WriteDemo(ctx);
       if (!c.trg.empty()) ok = ok && Content_WriteFile(ctx.stageDir + "/data/park.trg", c.trg.data(), c.trg.size());
       ok = ok && Content_PackArchive(ctx);
       if (!ok) return -100;
