@@ -417,7 +417,8 @@ TEST_F(GameMenuTest, TheSavePromptsOpenTheCardScreenWithTheirStates) {
     ASSERT_EQ(GState, GSTATE_MEMCARDMENUS) << c.prompt;
     EXPECT_EQ(CardCancelState, c.cancel) << c.prompt;
     EXPECT_EQ(CardDoneState, c.done) << c.prompt;
-    // The stand-in card screen answers "cancelled": back to the prompt.
+    // Back on the card screen: to the prompt again.
+    Press(0, PAD_TRIANGLE);
     Frame();
     EXPECT_EQ(GState, static_cast<int32_t>(c.cancel)) << c.prompt;
   }

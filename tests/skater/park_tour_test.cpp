@@ -147,13 +147,14 @@ TEST_F(ParkTour, AWholeTimedRunOverTheParksMechanics) {
   EXPECT_NEAR(steps[size_t(ride)].x, 2870 * 4096, 10 * 4096);
   EXPECT_LT(steps[size_t(ride)].ux, -4000);
   // The run's 7230 units of game clock, two a frame: over at frame 3615;
-  // the wind-down's countdown runs out and ends the run.
+  // the wind-down's countdown runs out, the end-of-run screens open and the
+  // game waits for a button: the level does not end.
   const int over = FirstFrame(steps, 0, [](const Step& s) { return s.runOver != 0; });
   EXPECT_NEAR(over, 3615, 2);
-  const int end = FirstFrame(steps, size_t(over), [](const Step& s) { return s.endCode != 0; });
+  const int end = FirstFrame(steps, size_t(over), [](const Step& s) { return s.runOver == 0; });
   ASSERT_GT(end, over);
-  EXPECT_EQ(steps[size_t(end)].endCode, ENDCODE_TWEAKJUMP);
   EXPECT_LE(steps[size_t(end) - 1].countdown, 1);
+  for (size_t f = size_t(end); f < steps.size(); f++) EXPECT_EQ(steps[f].endCode, 0) << f;
   for (size_t i = 0; i < size_t(over); i++) EXPECT_EQ(steps[i].bails, 0) << i;
 
   Check("park_tour", steps, FullLine);
