@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/creator/cre_texset.h"
+#include "game/creator/create.h"
 #include "game/screens/playsel.h"
 #include "game/screens/LevelSel.h"
 #include "game/screens/EquipSel.h"
@@ -548,6 +549,8 @@ void FrontEnd2_Main() {
   NewTextureSetDatabase();
   PRE_CreateManager();
   Spooler_Create();
+  // Once a run, before the autoload: a loaded career brings its own records.
+  Create_ResetAllRecords();
   FrontEnd2_SyncPlayerSkaters();
   MenuPc_ResetStylus();
   while (!FE_ProgramEnding()) {

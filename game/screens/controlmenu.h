@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/frontend/frontpre.h"
 #include "game/frontend/screentools.h"
 
 class Font;
@@ -58,6 +59,8 @@ class ControlMenuScreen : public ScreenElementList {
   Sprite2* mRightArrow = nullptr;
   bool mLoadedTitleFont = false;
   bool mLoadedPromptFont = false;
+  // Kept for a pack load behind the screen; nothing starts one.
+  FrontPreLoader mPreLoader;
 };
 
 // The screen while ControlMenu_Main runs, else null.

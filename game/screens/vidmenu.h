@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/frontend/frontpre.h"
 #include "game/frontend/screentools.h"
 
 class Font;
@@ -86,4 +87,6 @@ class VidMenuScreen : public ScreenElementList {
   char mGammaText[16] = {};
   bool mLoadedTitleFont = false;
   bool mLoadedPromptFont = false;
+  // Kept for a pack load behind the screen; nothing starts one.
+  FrontPreLoader mPreLoader;
 };

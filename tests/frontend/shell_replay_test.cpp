@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/creator/create.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/front.h"
 #include "game/frontend/settings.h"
@@ -37,7 +38,18 @@ int32_t FirstCustomRow = -1;
 // the restart header and negates the count, as Video_BeginReplay does.
 Bytes FileHeader;
 
+// Named at the first main menu: the shell's start re-initialises the custom
+// records, so a live record is set up where a player's would be.
+const char* LiveCustomName = nullptr;
+CustomSkaterRecord LiveRecord{};
+
 int32_t MainMenu(void*, int32_t* result) {
+  if (LiveCustomName != nullptr && FirstCustomRow >= 0) {
+    CustomSkaterRecord& r = Career.mCustom[SkaterManager_GetCustomIndex(FirstCustomRow)];
+    std::snprintf(r.mName, sizeof r.mName, "%s", LiveCustomName);
+    LiveRecord = r;
+    LiveCustomName = nullptr;
+  }
   Visits.push_back("main");
   *result = 255;
   if (!MainMenuResults.empty()) {
@@ -116,6 +128,7 @@ class ShellReplayTest : public FrontendTest {
     Games.clear();
     FileHeader.clear();
     Front_ClearLaunch();
+    LiveCustomName = nullptr;
     FrontEnd2_SetModules(&kModules);
     SkaterManager_StaticInit();
     Replay_ResetHeaderSkaters();
@@ -245,11 +258,10 @@ TEST_F(ShellReplayTest, ADemoThatFailsItsChecksStaysAtTheMainMenu) {
 TEST_F(ShellReplayTest, AWaitingReplayPlaysAndTheSelectionComesBackExactly) {
   ASSERT_GE(FirstCustomRow, 0);
   const int32_t custom = SkaterManager_GetCustomIndex(FirstCustomRow);
-  std::snprintf(Career.mCustom[custom].mName, sizeof Career.mCustom[custom].mName, "LIVE ONE");
+  LiveCustomName = "LIVE ONE";
   Select();
   int32_t remembered[NUM_ROSTER_ROWS];
   std::memcpy(remembered, TheSkaterManager.mRememberedCostume, sizeof remembered);
-  const CustomSkaterRecord liveRecord = Career.mCustom[custom];
 
   // The replay's first skater is the custom slot, with its own record.
   VideoHeader h = Header(2, 4, 3);
@@ -275,7 +287,8 @@ TEST_F(ShellReplayTest, AWaitingReplayPlaysAndTheSelectionComesBackExactly) {
   EXPECT_EQ(TheSkaterManager.GetCostume(1), 1);
   EXPECT_EQ(TheSkaterManager.mCurrentSlot, 1);
   EXPECT_EQ(0, std::memcmp(remembered, TheSkaterManager.mRememberedCostume, sizeof remembered));
-  EXPECT_EQ(0, std::memcmp(&liveRecord, &Career.mCustom[custom], sizeof liveRecord));
+  EXPECT_STREQ(Career.mCustom[custom].mName, "LIVE ONE");
+  EXPECT_EQ(0, std::memcmp(&LiveRecord, &Career.mCustom[custom], sizeof LiveRecord));
   EXPECT_EQ(ShellReplayLoaded, 0);
   EXPECT_EQ(Count(), 0);  // played once
 }
@@ -330,6 +343,26 @@ TEST_F(ShellReplayTest, PlayersChoicesFollowTheirSkaters) {
   EXPECT_EQ(Career.mPlayerDeck[1], 5);
   EXPECT_EQ(Career.mPlayerDeckOwner[1], 11);
   EXPECT_EQ(Career.mPlayerTruck[1], 1);
+}
+
+// The shell starts once a program run, before any career is loaded: whatever
+// the custom records held is re-initialised to a new skater of each slot.
+TEST_F(ShellReplayTest, TheShellStartReinitialisesTheCustomRecords) {
+  for (CustomSkaterRecord& r : Career.mCustom) {
+    std::memset(&r, 0x5A, sizeof r);
+    r.mInUse = 1;
+  }
+  Run({});
+  for (int32_t i = 0; i < CUSTOM_RECORDS; i++) {
+    SCOPED_TRACE(i);
+    const CustomSkaterRecord& r = Career.mCustom[i];
+    const std::string name = std::string("Skater ") + char('A' + i);
+    EXPECT_STREQ(r.mName, name.c_str());
+    EXPECT_STREQ(r.mHomeTown, "Hometown");
+    EXPECT_EQ(r.mInUse, 0);
+    EXPECT_EQ(r.mNewSkater, 1);
+    EXPECT_EQ(r.mPoints, 5);
+  }
 }
 
 TEST_F(ShellReplayTest, TheTruckNamesAreFilledWhenTheShellStarts) {

@@ -138,7 +138,9 @@ TEST_F(Teardown, ReturnedGameLeavesNothingAndTheQueuedCloseDoesNothingMore) {
                              l.find("unlikely font file size") != std::string::npos ||
                              l.find("Attempt to free NULL D3DTexture") != std::string::npos ||
                              // The shell's texture-set database without its cretex.bin.
-                             l.find("No file") != std::string::npos;
+                             l.find("No file") != std::string::npos ||
+                             // The custom records' random looks without those sets.
+                             l.find("Could not find curr ID") != std::string::npos;
     if (!missingFile) {
       EXPECT_EQ(l.find("ASSERT"), std::string::npos) << l;
     }
