@@ -1,5 +1,9 @@
 #include "tools/content/bmp_writer.h"
 
+#include <cstring>
+
+#include "tools/content/fnt_writer.h"
+
 namespace {
 void Put16(std::vector<uint8_t>& o, uint32_t v) {
   o.push_back(static_cast<uint8_t>(v));
@@ -129,4 +133,37 @@ bool BmpWriter_WriteDemo(const DemoContext& ctx) {
   return BmpWriter_WriteFile(dir + "q7bgd0.bmp", BmpWriter_DemoTitle()) &&
          BmpWriter_WriteFile(dir + "q7_scrib.bmp", tick) && BmpWriter_WriteFile(dir + "q7bgd24.bmp", picture) &&
          BmpWriter_WriteFile(dir + "q7pad4.bmp", panel);
+}
+
+void BmpWriter_Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink,
+                     uint8_t shadow) {
+  static constexpr const char* kGlyphOrder = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?!:.,-%+'#/$_";
+  static const FntFont font = FntWriter_DemoFull(1, 0xFFFFFF);
+  auto glyphOf = [](char c) -> const FntGlyph* {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    const char* at = c == ' ' || c == 0 ? nullptr : std::strchr(kGlyphOrder, c);
+    return at ? &font.glyphs[size_t(at - kGlyphOrder)] : nullptr;
+  };
+  auto set = [&im](int32_t x, int32_t y, uint8_t v) {
+    if (x >= 0 && y >= 0 && x < im.width && y < im.height) im.indices[size_t(y) * size_t(im.width) + size_t(x)] = v;
+  };
+  int32_t width = 0;
+  for (char c : text) width += (glyphOf(c) ? glyphOf(c)->width : 4) * zoom + zoom;
+  int32_t x = cx - width / 2;
+  for (char c : text) {
+    const FntGlyph* g = glyphOf(c);
+    if (!g) {
+      x += 5 * zoom;
+      continue;
+    }
+    for (int32_t gy = 0; gy < g->height; ++gy)
+      for (int32_t gx = 0; gx < g->width; ++gx) {
+        const uint8_t v = g->pixels[size_t(gy) * size_t(g->width) + size_t(gx)];
+        if (!v) continue;
+        for (int32_t zy = 0; zy < zoom; ++zy)
+          for (int32_t zx = 0; zx < zoom; ++zx)
+            set(x + gx * zoom + zx, cy - g->height * zoom / 2 + gy * zoom + zy, v == 1 ? ink : shadow);
+      }
+    x += g->width * zoom + zoom;
+  }
 }

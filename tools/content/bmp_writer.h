@@ -20,6 +20,11 @@ struct BmpImage {
 
 std::vector<uint8_t> Bmp_Encode(const BmpImage& image);
 bool BmpWriter_WriteFile(const std::string& path, const BmpImage& image);
+// Text in the demo font's capitals (small letters drawn as capitals), `zoom`
+// pixels a cell, centred on (cx, cy): the glyphs' ink in palette index `ink`,
+// their shadow in `shadow`.
+void BmpWriter_Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink,
+                     uint8_t shadow);
 
 // The demo bitmaps: the title background "data\q7bgd0.bmp" (512 x 240, 8-bit),
 // the tick mark "data\q7_scrib.bmp" (8-bit, magenta transparent), a 24-bit

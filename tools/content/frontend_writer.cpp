@@ -109,20 +109,22 @@ BmpImage Medal(uint32_t metal) {
   return im;
 }
 
-// A rounded handheld button with a mark of its own: each prompt gets a
-// colour and a small pattern so that prompts tell apart.
-BmpImage Prompt(uint32_t rgb, int32_t mark) {
+// A rounded button that names its desktop key over what it does: the front
+// end's keys are fixed (Enter Cross, Home Triangle, K Square, L Circle).
+BmpImage Prompt(uint32_t rgb, const char* key, const char* action) {
   BmpImage im = Blank(48, 20, {kKey, rgb, 0xF8F8F8, 0x101010});
   for (int32_t y = 0; y < im.height; ++y)
     for (int32_t x = 0; x < im.width; ++x) {
       const int32_t dx = x < 5 ? 5 - x : x > 42 ? x - 42 : 0, dy = y < 5 ? 5 - y : y > 14 ? y - 14 : 0;
       if (dx * dx + dy * dy > 25) continue;
-      uint8_t c = dx * dx + dy * dy > 16 ? 3 : 1;
-      // The mark: `mark` + 1 bars in the middle.
-      const int32_t bar = (x - 12) / 5;
-      if (y >= 6 && y <= 13 && x >= 12 && bar <= mark % 5 && (x - 12) % 5 < 3) c = 2;
-      Set(im, x, y, c);
+      Set(im, x, y, dx * dx + dy * dy > 16 ? 3 : 1);
     }
+  if (action[0] == 0) {
+    BmpWriter_Stamp(im, key, 24, 10, 1, 2, 3);
+  } else {
+    BmpWriter_Stamp(im, key, 24, 5, 1, 2, 3);
+    BmpWriter_Stamp(im, action, 24, 14, 1, 2, 3);
+  }
   return im;
 }
 
@@ -177,8 +179,16 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
        BmpWriter_WriteFile(dir + "q7medal2.bmp", Medal(0xC0C0D0)) &&
        BmpWriter_WriteFile(dir + "q7medal3.bmp", Medal(0xC07030));
   const uint32_t kPromptColours[] = {0x30A040, 0x3070C0, 0xC08030, 0x8040C0, 0x30A0A0};
-  for (size_t i = 0; i < FrontendWriter_PromptBitmaps.size(); ++i)
+  // Key and action of each prompt, in the list's order.
+  static const char* const kLabels[][2] = {
+      {"ENTER", "OK"},     {"L", ""},          {"K", ""},          {"ARROWS", "SELECT"}, {"ARROWS", "SELECT"},
+      {"L", "TRUCKS"},     {"L", "DECKS"},     {"K", "VIEW"},      {"L", "PIECE"},       {"ENTER", "PLACE"},
+      {"HOME", "ERASE"},   {"L", "GOALS"},     {"ENTER", ""},      {"MENU", ""},         {"NEXT", ""},
+      {"LOAD", ""},        {"ARROWS", "SPONSOR"}, {"K L", "ROTATE"}, {"ARROWS", "CHANGE"},
+  };
+  static_assert(sizeof kLabels / sizeof kLabels[0] == 19);
+  for (size_t i = 0; i < FrontendWriter_PromptBitmaps.size() && i < 19; ++i)
     ok = ok && BmpWriter_WriteFile(dir + FrontendWriter_PromptBitmaps[i],
-                                   Prompt(kPromptColours[i % 5], static_cast<int32_t>(i)));
+                                   Prompt(kPromptColours[i % 5], kLabels[i][0], kLabels[i][1]));
   return ok;
 }

@@ -10,8 +10,11 @@
 
 namespace {
 
+void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink, uint8_t shadow) {
+  BmpWriter_Stamp(im, text, cx, cy, zoom, ink, shadow);
+}
+
 constexpr uint32_t kKey = 0xFF00FF;  // index 0: transparent
-constexpr const char* kGlyphOrder = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?!:.,-%+'#/$_";
 constexpr uint8_t kInk = 250, kShadow = 251;
 
 BmpImage Blank(int32_t w, int32_t h) {
@@ -45,37 +48,6 @@ void Frame(BmpImage& im, int32_t t, uint8_t c) {
   Fill(im, im.width - t, 0, im.width, im.height, c);
 }
 
-// Upper-case text in the demo font's letters, centred on (cx, cy).
-void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink, uint8_t shadow) {
-  static const FntFont font = FntWriter_DemoFull(1, 0xFFFFFF);
-  auto glyphOf = [](char c) -> const char* {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return c == ' ' ? nullptr : std::strchr(kGlyphOrder, c);
-  };
-  int32_t width = 0;
-  for (char c : text) {
-    const char* at = glyphOf(c);
-    width += (at ? font.glyphs[size_t(at - kGlyphOrder)].width : 4) * zoom + zoom;
-  }
-  int32_t x = cx - width / 2;
-  for (char c : text) {
-    const char* at = glyphOf(c);
-    if (!at) {
-      x += 5 * zoom;
-      continue;
-    }
-    const FntGlyph& g = font.glyphs[size_t(at - kGlyphOrder)];
-    for (int32_t gy = 0; gy < g.height; ++gy)
-      for (int32_t gx = 0; gx < g.width; ++gx) {
-        const uint8_t v = g.pixels[size_t(gy) * size_t(g.width) + size_t(gx)];
-        if (!v) continue;
-        for (int32_t zy = 0; zy < zoom; ++zy)
-          for (int32_t zx = 0; zx < zoom; ++zx)
-            Set(im, x + gx * zoom + zx, cy - g.height * zoom / 2 + gy * zoom + zy, v == 1 ? ink : shadow);
-      }
-    x += g.width * zoom + zoom;
-  }
-}
 
 // A vertical gradient over palette entries 1..64.
 void Gradient(BmpImage& im, uint32_t top, uint32_t bottom) {

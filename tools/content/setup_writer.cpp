@@ -13,8 +13,11 @@ const std::vector<std::string> SetupWriter_Bitmaps = {
 
 namespace {
 
+void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink) {
+  BmpWriter_Stamp(im, text, cx, cy, zoom, ink, ink);
+}
+
 constexpr uint32_t kKey = 0xFF00FF;  // index 0: transparent
-constexpr const char* kGlyphOrder = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?!:.,-%+'#/$_";
 
 BmpImage Blank(int32_t w, int32_t h, std::vector<uint32_t> palette) {
   BmpImage im;
@@ -31,32 +34,6 @@ void Set(BmpImage& im, int32_t x, int32_t y, uint8_t c) {
   if (x >= 0 && y >= 0 && x < im.width && y < im.height) im.indices[size_t(y) * size_t(im.width) + size_t(x)] = c;
 }
 
-// Capitals in the demo font's shapes centred on (cx, cy).
-void Stamp(BmpImage& im, const char* text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink) {
-  static const FntFont font = FntWriter_DemoFull(1, 0xFFFFFF);
-  auto glyph = [](char c) -> const FntGlyph* {
-    const char* at = c == ' ' ? nullptr : std::strchr(kGlyphOrder, c);
-    return at ? &font.glyphs[size_t(at - kGlyphOrder)] : nullptr;
-  };
-  int32_t width = 0;
-  for (const char* c = text; *c; ++c) width += (glyph(*c) ? glyph(*c)->width : 4) * zoom + zoom;
-  int32_t x = cx - width / 2;
-  for (const char* c = text; *c; ++c) {
-    const FntGlyph* g = glyph(*c);
-    if (!g) {
-      x += 5 * zoom;
-      continue;
-    }
-    for (int32_t gy = 0; gy < g->height; ++gy)
-      for (int32_t gx = 0; gx < g->width; ++gx) {
-        if (!g->pixels[size_t(gy) * size_t(g->width) + size_t(gx)]) continue;
-        for (int32_t zy = 0; zy < zoom; ++zy)
-          for (int32_t zx = 0; zx < zoom; ++zx)
-            Set(im, x + gx * zoom + zx, cy - g->height * zoom / 2 + gy * zoom + zy, ink);
-      }
-    x += g->width * zoom + zoom;
-  }
-}
 
 // A full-screen background: a vertical ramp between two colours over
 // palette entries 1..12, with an optional title near the top.

@@ -8,8 +8,11 @@
 
 namespace {
 
+void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink, uint8_t shadow) {
+  BmpWriter_Stamp(im, text, cx, cy, zoom, ink, shadow);
+}
+
 constexpr uint32_t kKey = 0xFF00FF;  // index 0: transparent
-constexpr const char* kGlyphOrder = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?!:.,-%+'#/$_";
 constexpr int32_t kWheelAngles[6] = {3783, 3020, 2350, 1705, 1069, 410};
 constexpr const char* kWheelLabels[6] = {"PRACTICE", "SINGLE", "CAREER", "OPTIONS", "PARK", "CREATE"};
 
@@ -29,34 +32,6 @@ void Set(BmpImage& im, int32_t x, int32_t y, uint8_t c) {
   im.indices[size_t(y) * im.width + x] = c;
 }
 
-// Text in the demo font's letter shapes, `zoom` pixels a cell, centred on
-// (cx, cy); the ink takes `ink`, the shadow `shadow`.
-void Stamp(BmpImage& im, const char* text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink, uint8_t shadow) {
-  static const FntFont font = FntWriter_DemoFull(1, 0xFFFFFF);
-  int32_t width = 0;
-  for (const char* c = text; *c; ++c) {
-    const char* at = std::strchr(kGlyphOrder, *c);
-    width += (at && *c != ' ' ? font.glyphs[size_t(at - kGlyphOrder)].width : 4) * zoom + zoom;
-  }
-  int32_t x = cx - width / 2;
-  for (const char* c = text; *c; ++c) {
-    const char* at = std::strchr(kGlyphOrder, *c);
-    if (!at || *c == ' ') {
-      x += 5 * zoom;
-      continue;
-    }
-    const FntGlyph& g = font.glyphs[size_t(at - kGlyphOrder)];
-    for (int32_t gy = 0; gy < g.height; ++gy)
-      for (int32_t gx = 0; gx < g.width; ++gx) {
-        const uint8_t v = g.pixels[size_t(gy) * g.width + gx];
-        if (!v) continue;
-        for (int32_t zy = 0; zy < zoom; ++zy)
-          for (int32_t zx = 0; zx < zoom; ++zx)
-            Set(im, x + gx * zoom + zx, cy - g.height * zoom / 2 + gy * zoom + zy, v == 1 ? ink : shadow);
-      }
-    x += g.width * zoom + zoom;
-  }
-}
 
 BmpImage Background(uint32_t top, uint32_t bottom, const char* title) {
   BmpImage im = Blank(512, 240);

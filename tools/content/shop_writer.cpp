@@ -12,8 +12,11 @@ const uint32_t ShopWriter_FaceChecksums[5] = {0xF058C537u, 0xF443047Bu, 0x97E867
 
 namespace {
 
+void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink) {
+  BmpWriter_Stamp(im, text, cx, cy, zoom, ink, ink);
+}
+
 constexpr uint32_t kKey = 0xFF00FF;  // index 0: transparent
-constexpr const char* kGlyphOrder = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?!:.,-%+'#/$_";
 
 BmpImage Blank(int32_t w, int32_t h) {
   BmpImage im;
@@ -31,34 +34,7 @@ void Set(BmpImage& im, int32_t x, int32_t y, uint8_t c) {
   im.indices[size_t(y) * size_t(im.width) + size_t(x)] = c;
 }
 
-void Fill(BmpImage& im, int32_t x0, int32_t y0, int32_t w, int32_t h, uint8_t c) {
-  for (int32_t y = y0; y < y0 + h; ++y)
-    for (int32_t x = x0; x < x0 + w; ++x) Set(im, x, y, c);
-}
 
-// Text in the demo font's letters, `zoom` pixels a cell, centred on (cx, cy).
-void Stamp(BmpImage& im, const char* text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink) {
-  static const FntFont font = FntWriter_DemoFull(1, 0xFFFFFF);
-  int32_t width = 0;
-  for (const char* c = text; *c; ++c) {
-    const char* at = std::strchr(kGlyphOrder, *c);
-    width += (at && *c != ' ' ? font.glyphs[size_t(at - kGlyphOrder)].width : 4) * zoom + zoom;
-  }
-  int32_t x = cx - width / 2;
-  for (const char* c = text; *c; ++c) {
-    const char* at = std::strchr(kGlyphOrder, *c);
-    if (!at || *c == ' ') {
-      x += 5 * zoom;
-      continue;
-    }
-    const FntGlyph& g = font.glyphs[size_t(at - kGlyphOrder)];
-    for (int32_t gy = 0; gy < g.height; ++gy)
-      for (int32_t gx = 0; gx < g.width; ++gx)
-        if (g.pixels[size_t(gy) * size_t(g.width) + size_t(gx)])
-          Fill(im, x + gx * zoom, cy - g.height * zoom / 2 + gy * zoom, zoom, zoom, ink);
-    x += g.width * zoom + zoom;
-  }
-}
 
 // A full-screen backdrop: a vertical blend with a title in the corner.
 BmpImage Backdrop(uint32_t top, uint32_t bottom, const char* title) {
