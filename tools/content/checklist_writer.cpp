@@ -34,8 +34,8 @@ BmpImage Background() {
   return im;
 }
 
-// A rounded button in `rgb` with a white arrow pointing right (play) or
-// left (back); index 0 is the transparent magenta.
+// A rounded button in `rgb` naming its key over what it does (play or back);
+// index 0 is the transparent magenta.
 BmpImage Button(uint32_t rgb, bool right) {
   BmpImage im;
   im.width = 64;
@@ -47,12 +47,10 @@ BmpImage Button(uint32_t rgb, bool right) {
     for (int32_t x = 0; x < im.width; x++) {
       const int32_t dx = x < 6 ? 6 - x : x > 57 ? x - 57 : 0, dy = y < 6 ? 6 - y : y > 17 ? y - 17 : 0;
       if (dx * dx + dy * dy > 36) continue;
-      uint8_t c = dx * dx + dy * dy > 25 ? 3 : 1;
-      // The arrow: a triangle 16 wide and 12 high in the middle.
-      const int32_t ax = right ? x - 24 : 39 - x, ay = y < 12 ? 11 - y : y - 12;
-      if (ax >= 0 && ax < 16 && ay * 4 < (16 - ax) * 3) c = 2;
-      im.indices[size_t(y) * size_t(im.width) + size_t(x)] = c;
+      im.indices[size_t(y) * size_t(im.width) + size_t(x)] = dx * dx + dy * dy > 25 ? 3 : 1;
     }
+  BmpWriter_Stamp(im, right ? "ENTER" : "HOME", 32, 7, 1, 2, 3);
+  BmpWriter_Stamp(im, right ? "PLAY" : "BACK", 32, 16, 1, 2, 3);
   return im;
 }
 

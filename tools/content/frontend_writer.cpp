@@ -68,14 +68,18 @@ BmpImage Dots(int32_t count, uint32_t rgb) {
 }
 
 // The career summary window: a framed panel with room for two money lines
-// and the medal row.
-BmpImage Window() {
+// and the medal row; the career's copy names its two lines.
+BmpImage Window(bool moneyLabels) {
   BmpImage im = Blank(256, 52, {0x182040, 0x5068B0, 0x304080});
   for (int32_t y = 0; y < im.height; ++y)
     for (int32_t x = 0; x < im.width; ++x) {
       const bool rim = x < 2 || y < 2 || x >= im.width - 2 || y >= im.height - 2;
-      Set(im, x, y, rim ? 1 : ((x + y) % 16 == 0 ? 2 : 0));
+      if (rim) Set(im, x, y, 1);
     }
+  if (moneyLabels) {
+    BmpWriter_Stamp(im, "EARNED", 110, 14, 1, 1, 2);
+    BmpWriter_Stamp(im, "CASH", 110, 26, 1, 1, 2);
+  }
   return im;
 }
 
@@ -169,10 +173,10 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
        BmpWriter_WriteFile(dir + "q7dots.bmp", Dots(10, 0x40C0F0)) &&
        BmpWriter_WriteFile(dir + "q7dots2.bmp", Dots(10, 0xF0A040)) &&
        BmpWriter_WriteFile(dir + "q7dots12.bmp", Dots(12, 0x60F060)) &&
-       BmpWriter_WriteFile(dir + "q7win4.bmp", Window()) &&
+       BmpWriter_WriteFile(dir + "q7win4.bmp", Window(true)) &&
        BmpWriter_WriteFile(dir + "q7arrow6.bmp", Arrow(-1, 0, kArrow)) &&
        BmpWriter_WriteFile(dir + "q7arrow7.bmp", Arrow(1, 0, kArrow)) &&
-       BmpWriter_WriteFile(dir + "q7win6.bmp", Window()) &&
+       BmpWriter_WriteFile(dir + "q7win6.bmp", Window(false)) &&
        BmpWriter_WriteFile(dir + "q7bgd4.bmp", EditorBackground()) &&
        BmpWriter_WriteFile(dir + "q7crskw1.bmp", EditorTitle()) &&
        BmpWriter_WriteFile(dir + "q7medal1.bmp", Medal(0xF0C020)) &&

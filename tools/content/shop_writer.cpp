@@ -327,9 +327,9 @@ bool ShopWriter_WriteDemo(const DemoContext& ctx) {
         if (dx * dx + dy * dy > 25) continue;
         Set(back, x, y, dx * dx + dy * dy > 16 ? 3 : 1);
       }
-    // A left-pointing mark.
-    for (int32_t a = 0; a < 10; ++a)
-      for (int32_t b = -a / 2; b <= a / 2; ++b) Set(back, 19 + a, 10 + b, 2);
+    // Its key over what it does.
+    BmpWriter_Stamp(back, "HOME", 24, 5, 1, 2, 3);
+    BmpWriter_Stamp(back, "BACK", 24, 14, 1, 2, 3);
     ok = ok && BmpWriter_WriteFile(dir + "QevBack.bmp", back);
   }
   const std::vector<uint8_t> shopPack = PreWriter_Build(shop), logoPack = PreWriter_Build(logos),
