@@ -341,6 +341,11 @@ void Input_ReadPad() {
 }
 
 void Input_Update() {
+  // The handheld's reads are the keys' state now; here that state comes with
+  // the window system's events, which only a frame's present pumps otherwise,
+  // so a loop that waits for a release without drawing would never see it.
+  MSG pending;
+  PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
   Input_ReadPad();
   // Once per read while held: the key state only changes between frames,
   // so waiting here for the key to come up would never end.

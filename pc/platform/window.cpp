@@ -103,7 +103,7 @@ HWND MainOf(uint32_t sdlId) {
 
 // SDL's events become the window messages the game's window procedure knows.
 void PumpSdl() {
-  if (!g_sdlVideo) return;
+  if (!g_sdlVideo && SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     Keys_OnSdlEvent(&e);

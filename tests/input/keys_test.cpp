@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include "game/engine/pad.h"
 #include "tests/input/input_fixture.h"
 
 namespace input_test {
@@ -45,6 +46,28 @@ TEST_F(InputTest, KeyStateBits) {
   EXPECT_EQ(GetAsyncKeyState(0), 0);
   EXPECT_EQ(GetAsyncKeyState(256), 0);
   EXPECT_EQ(GetAsyncKeyState(-3), 0);
+}
+
+// A loop that reads the pads without drawing a frame (the loading screen
+// waits so for the confirm button to come up) must see the key's release:
+// the pad read takes the window system's pending input first.
+TEST_F(InputTest, APadReadSeesKeysThatNoFrameHasPumped) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video";
+  SDL_Event down = Key(true, SDL_SCANCODE_RETURN), up = Key(false, SDL_SCANCODE_RETURN);
+  SDL_PushEvent(&down);
+  Pad_ReadAll();
+  const bool heldAfterDown = PadRecords[0].buttons[PAD_CROSS].held != 0;
+  SDL_PushEvent(&up);
+  Pad_ReadAll();
+  const bool heldAfterUp = PadRecords[0].buttons[PAD_CROSS].held != 0;
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_TRUE(heldAfterDown);
+  EXPECT_FALSE(heldAfterUp);
 }
 
 TEST_F(InputTest, DesktopKeysGiveTheCodesOfTheirNames) {
