@@ -13,6 +13,7 @@
 #include "game/creator/cresave.h"
 #include "game/creator/cresel.h"
 #include "game/engine/m3d.h"
+#include "game/engine/PRE.h"
 #include "game/engine/sfx.h"
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
@@ -24,6 +25,7 @@
 #include "pc/platform/png.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tests/support/png_read.h"
+#include "tools/content/cresel_writer.h"
 #include "tools/content/cretex_writer.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/frontend_writer.h"
@@ -135,6 +137,17 @@ class CreatorSelectTest : public FrontendTest {
       s.Draw(0, 0);
     }
   }
+  // The current ordering table drawn by the primitive renderer, as PNG.
+  RgbaImage Shot(const std::string& name) {
+    D3D_BeginFrame(0, 0);
+    FixedPoly_DrawOT(&pDoubleBuffer->orderingTable[OTLength - 1]);
+    Host_Options().screenshot = std::string(ZV2_BINARY_DIR) + "/" + name;
+    D3D_EndFrame();
+    EXPECT_TRUE(Png_HasCapturedFrame());
+    EXPECT_TRUE(Png_WriteCapturedFrame(Host_Options().screenshot));
+    Png_DropCapturedFrame();
+    return ReadPngRgba(Host_Options().screenshot);
+  }
   static std::string Lines(const TextBox* box) {
     std::string s;
     for (int32_t i = 0; box && i < box->mLineCount; ++i) s += std::string(i ? "&" : "") + box->mLines[i];
@@ -176,6 +189,18 @@ class CreatorSelectTest : public FrontendTest {
     Career.mGapBits[0][0] = 0x11;
   }
 };
+
+// Bright pixels in a rectangle of the virtual screen.
+int32_t BrightIn(const RgbaImage& im, int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t n = 0;
+  for (int32_t py = y * 2; py < (y + h) * 2; ++py)
+    for (int32_t px = x * 640 / 512; px < (x + w) * 640 / 512; ++px) {
+      if (px < 0 || py < 0 || px >= int32_t(im.w) || py >= int32_t(im.h)) continue;
+      const uint8_t* p = im.At(px, py);
+      if (p[0] > 110 || p[1] > 110 || p[2] > 110) ++n;
+    }
+  return n;
+}
 
 TEST_F(CreatorSelectTest, RowsAndTheChoiceOfASlot) {
   OurCareer();
@@ -538,7 +563,13 @@ TEST_F(CreatorSelectTest, SaveScreenAnswers) {
   EXPECT_EQ(frame(), 0);
   EXPECT_EQ(s->mState, uint32_t(CRESAVE_WARNING));
   EXPECT_EQ(s->mDialog->mMenu->GetHighlightedId(), 0);
-  EXPECT_EQ(Lines(s->mDialog).find("Warning: Unsaved skaters will be lost"), 0u);
+  // The whole warning is shown: no line is longer than the font prints.
+  std::string all;
+  for (int32_t i = 0; i < s->mDialog->mLineCount; ++i) {
+    EXPECT_LE(std::strlen(s->mDialog->mLines[i]), size_t(FONT_MAX_PRINT_CHARS)) << i;
+    all += std::string(i ? " " : "") + s->mDialog->mLines[i];
+  }
+  EXPECT_EQ(all, "Warning: Unsaved skaters will be lost if you quit the game without saving. Continue?");
   Press(0, PAD_CROSS);
   EXPECT_EQ(frame(), 0);
   EXPECT_EQ(s->mState, uint32_t(CRESAVE_MENU));
@@ -582,6 +613,69 @@ TEST_F(CreatorSelectTest, SaveScreenAnswers) {
   Press(0, PAD_TRIANGLE);
   EXPECT_EQ(frame(), 2);
   EXPECT_EQ(Played, (std::vector<int>{147}));
+  delete s;
+}
+
+TEST_F(CreatorSelectTest, PicturesOfTheSelectScreen) {
+  OurCareer();
+  auto* s = new CreateSelectScreen();
+  for (int32_t i = 0; i < 30; ++i) Frame(*s);
+  const std::vector<drawlist::Prim> glyphs = Glyphs();
+  // Title, four slots and Back about the middle (device pixels).
+  EXPECT_GT(drawlist::CountIn(glyphs, 100, 100, 440, 260), 60u) << drawlist::Describe(glyphs);
+  RgbaImage im = Shot("creator_select.png");
+  ASSERT_EQ(im.w, 640u);
+  EXPECT_GT(BrightIn(im, 150, 60, 212, 120), 100);
+  EXPECT_GT(BrightIn(im, 40, 210, 440, 25), 50);
+  // The load warning over an occupied slot: four lines and the question.
+  s->mSlotMenu->HighlightId(1);
+  Press(0, PAD_CIRCLE);
+  for (int32_t i = 0; i < 20; ++i) Frame(*s);
+  ASSERT_EQ(s->mState, uint32_t(CRESEL_LOAD_WARNING));
+  // The four warning lines (device pixels), the question and its answers.
+  const std::vector<drawlist::Prim> warning = Glyphs();
+  EXPECT_GT(drawlist::CountIn(warning, 160, 140, 320, 110), 50u) << drawlist::Describe(warning);
+  im = Shot("creator_select_warning.png");
+  EXPECT_GT(BrightIn(im, 180, 130, 152, 50), 30);
+  delete s;
+}
+
+TEST_F(CreatorSelectTest, ThePackHoldsTheScreensFonts) {
+  ASSERT_TRUE(CreselWriter_WriteDemo(DemoContext{root, root}));
+  PRE_CreateManager();
+  GlobalPREManager->LoadPRE("cresel.pre", 1);
+  ASSERT_EQ(GlobalPREManager->IsLoaded("cresel.pre"), 1);
+  for (const char* name : CreselWriter_Fonts) {
+    int32_t size = 0;
+    const uint8_t* data = GlobalPREManager->FindFile(name, &size);
+    ASSERT_NE(data, nullptr) << name;
+    EXPECT_EQ(Bytes(data, data + size), Read(std::string("data/") + name)) << name;
+  }
+  GlobalPREManager->UnloadPRE("cresel.pre");
+  PRE_DeleteManager();
+}
+
+TEST_F(CreatorSelectTest, PicturesOfTheSaveScreen) {
+  auto* s = new CreateSaveScreen();
+  auto frames = [&](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      NewFrame();
+      s->HandleInput();
+      s->Update();
+      s->Draw(0, 0);
+    }
+  };
+  frames(30);
+  RgbaImage im = Shot("creator_save.png");
+  // Two rows about the middle, three prompts at the foot.
+  EXPECT_GT(BrightIn(im, 80, 95, 352, 50), 100);
+  EXPECT_GT(BrightIn(im, 40, 210, 440, 25), 50);
+  s->mMenu->HighlightId(CRESAVE_ROW_CONTINUE);
+  Press(0, PAD_CROSS);
+  frames(10);
+  ASSERT_EQ(s->mState, uint32_t(CRESAVE_WARNING));
+  im = Shot("creator_save_warning.png");
+  EXPECT_GT(BrightIn(im, 20, 95, 472, 40), 100);
   delete s;
 }
 
