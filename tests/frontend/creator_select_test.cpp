@@ -14,7 +14,11 @@
 #include "game/creator/cresel.h"
 #include "game/engine/m3d.h"
 #include "game/engine/PRE.h"
+#include "game/engine/pad.h"
 #include "game/engine/sfx.h"
+#include "game/engine/utils.h"
+#include "game/frontend/FrontEnd2.h"
+#include "game/frontend/front.h"
 #include "game/frontend/mmu.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
@@ -22,6 +26,7 @@
 #include "game/skater/skaterman.h"
 #include "pc/files/card.h"
 #include "pc/fixedPoly.h"
+#include "pc/pcinput.h"
 #include "pc/platform/png.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tests/support/png_read.h"
@@ -524,6 +529,56 @@ TEST_F(CreatorSelectTest, LeavingTheScreenDuringALoadRestoresTheCareer) {
   ASSERT_EQ(s->mNextState, uint32_t(CRESEL_SAVE_QUESTION));
   delete s;
   EXPECT_STREQ(Career.mCustom[3].mName, "ZED");
+}
+
+// The whole module, pads scripted: a load into slot 3, and the hold-to-quit
+// check while the loaded file's skaters are listed.
+TEST_F(CreatorSelectTest, TheModuleLeftByTheQuitCheckDuringALoadGivesTheCareerBack) {
+  CareerFile("OTHER", ForeignCareer());
+  OurCareer();
+  const Bytes before = BlockBytes();
+  static int32_t reads;
+  static bool listed;
+  reads = 0;
+  listed = false;
+  Pad_SetWordsHook([](uint32_t words) -> uint32_t {
+    CreateSelectScreen* s = TheCreateSelect;
+    if (!s) return words;
+    // Presses three frames apart, released between.
+    if (++reads % 3 != 0) return words;
+    switch (s->mState) {
+      case CRESEL_LIST:
+        s->mSlotMenu->HighlightId(3);
+        return words | PADW_CIRCLE;
+      case CRESEL_LOADING:
+        return words | PADW_CROSS;
+      case CRESEL_LOADED_LIST:
+        listed = true;
+        FrontEnd2_SetQuit();
+        return words;
+      default:
+        return words;
+    }
+  });
+  Host_Options().frames = FrontFrameCount + 200;
+  int32_t result = 7;
+  const int32_t r = CreSel_ModuleEntry(nullptr, &result);
+  Host_Options().frames = -1;
+  Pad_SetWordsHook(nullptr);
+  FrontEnd2_ClearQuit();
+  Utils_StopScreenFlash();
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(TheCreateSelect, nullptr);
+  EXPECT_FALSE(MMU_IsIngameScreenActive());
+  EXPECT_EQ(HostScreenId, 0u);
+  EXPECT_EQ(BlockBytes(), before);
+  // The end of a run backs out.
+  Host_Options().frames = FrontFrameCount + 3;
+  EXPECT_EQ(CreSave_ModuleEntry(nullptr, &result), -1);
+  EXPECT_EQ(result, -1);
+  Host_Options().frames = -1;
 }
 
 TEST_F(CreatorSelectTest, DescriptorPairs) {
