@@ -50,6 +50,8 @@ class CreateSelectScreen : public ScreenElementList {
   // A loaded career whose skaters may be listed: the current version and
   // every custom in-use byte 0 or 1.
   static bool LoadedCareerUsable();
+  // The rows' texts from the career block (count rows of ids 0..count-1).
+  void FillRows(MenuItem* const* rows, int32_t count, bool slotList);
 
   D3DSprite* mBackground = nullptr;
   Font* mFontA = nullptr;
@@ -78,7 +80,6 @@ class CreateSelectScreen : public ScreenElementList {
 
  private:
   void Ask(const char* text, int32_t y);
-  void FillRows(MenuItem* const* rows, int32_t count, bool slotList);
   int32_t HighlightedSlot();
 };
 
