@@ -62,7 +62,7 @@ fuzz-smoke: fuzz fuzz-seeds
 	mkdir -p build-fuzz/artifacts
 	set -e; for f in $(FUZZERS); do d=$$(mktemp -d); log=$$(mktemp); \
 	  if ! LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-fuzz/tests/$$f -seed=1 -runs=30000 -max_total_time=30 \
-	    $$( [ $$f = fuzz_career_fuzz ] && echo -max_len=7680 ) -artifact_prefix=$(CURDIR)/build-fuzz/artifacts/ \
+	    $$( [ $$f = fuzz_career_fuzz -o $$f = fuzz_cresel_fuzz ] && echo -max_len=7680 ) -artifact_prefix=$(CURDIR)/build-fuzz/artifacts/ \
 	    $$d build-fuzz/seeds/$${f#fuzz_} >$$log 2>&1; then \
 	    echo "$$f FAILED:"; tail -40 $$log; rm -rf $$d $$log; exit 1; fi; \
 	  tail -1 $$log; rm -rf $$d $$log; done

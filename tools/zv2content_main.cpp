@@ -26,6 +26,7 @@
 #include "tools/content/psx_writer.h"
 #include "tools/content/sound_writer.h"
 #include "tools/content/shell_writer.h"
+#include "tools/content/cresel_writer.h"
 #include "tools/content/shop_writer.h"
 #include "tools/content/setup_writer.h"
 #include "tools/content/trg_writer.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"park slots data/CDParks.txt, data/park0.prk .. and two .PRK parks", ParkWriter_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
+      {"creator select pack data/cresel.pre", CreselWriter_WriteDemo},
       {"skate shop and options: data/barrel.psx, data/truck.psx, deck pictures, logos and packs", ShopWriter_WriteDemo},
       {"video, control and two-player screen bitmaps data/qev and others", SetupWriter_WriteDemo},
       {"skater and level select bitmaps, data/levelsel.pre, globe and mem_card", LevelSelWriter_WriteDemo},

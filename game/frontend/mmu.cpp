@@ -1081,8 +1081,12 @@ int32_t MemoryCardScreen::Update() {
         bool ok = mManager.Load(Highlighted(), mType);
         // What was read is checked before anything takes it: a career the
         // check resets, or a replay header out of range, is a failed load.
-        if (ok && mType == SAVE_TYPE_CAREER && CareerImage)
-          ok = MMU_AcceptLoadedCareer(CareerImage, CAREER_SAVE_SIZE) == CAREER_LOAD_KEPT;
+        if (ok && mType == SAVE_TYPE_CAREER && CareerImage) {
+          // Without the check the bytes alone are taken: the caller checks
+          // them and keeps or drops the career itself.
+          if (MMU_CheckCareerOnLoad) ok = MMU_AcceptLoadedCareer(CareerImage, CAREER_SAVE_SIZE) == CAREER_LOAD_KEPT;
+          else std::memcpy(&Career, CareerImage, CAREER_BLOCK_SIZE);
+        }
         if (ok && mType == SAVE_TYPE_REPLAY && ReplayHeader) {
           // The second skater's block is checked when the replay starts.
           VideoHeader h1{}, h2{};

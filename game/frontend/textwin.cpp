@@ -68,9 +68,11 @@ void TextBox::SetText(const char* text) {
     if (line[0]) std::snprintf(candidate, sizeof candidate, "%s %s", line, word);
     else std::snprintf(candidate, sizeof candidate, "%s", word);
     const int32_t width = mFont ? mFont->GetStringWidth(candidate) : 0;
-    // A line also ends where its 128 characters do.
+    // A line also ends where its 128 characters do, and where the font
+    // stops printing (a longer line would lose its end).
     const size_t length = std::strlen(candidate);
-    if (width <= TEXTBOX_WRAP_WIDTH && length < size_t(TEXTBOX_LINE_SIZE)) {
+    if (width <= TEXTBOX_WRAP_WIDTH && length < size_t(TEXTBOX_LINE_SIZE) &&
+        (length <= size_t(FONT_MAX_PRINT_CHARS) || !std::strchr(candidate, ' '))) {
       std::memcpy(line, candidate, length + 1);
       p = rest;
     } else if (!std::strchr(candidate, ' ')) {
