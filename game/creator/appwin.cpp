@@ -214,6 +214,9 @@ void AppearanceWindow::ApplyColourItems() {
     // A colour row's choice onto a slot, and its swatch to the slot's own colour.
     auto colour = [&](int32_t slot, int32_t half) {
       if (mPreview == nullptr || swatch == nullptr) return;
+      // Until the slot's first texture arrives its buffer holds no colours
+      // to average; the spooler's idle re-apply comes back to it.
+      if (slot < 0 || slot >= SKATER_SLOTS || mPreview->mSlotPalettes[slot] == nullptr) return;
       int32_t h = 0, s = 0, v = 0;
       swatch->GetHSV(&h, &s, &v);
       mPreview->SetSlotColour(slot, h, s, v, half);

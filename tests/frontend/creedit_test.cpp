@@ -628,3 +628,19 @@ TEST_F(CreatorEditor, ThePersonalPagesStylusStepsStyleByItsArrowsAndPicksRows) {
   InjectedPadButton = 0;
   Stylus = kept;
 }
+
+TEST_F(CreatorEditor, ASlotIsColouredOnlyOnceItsTextureHasArrived) {
+  Rec().mColours[3] = 7;
+  Open(CREEDIT_APPEARANCE);
+  // Nothing has come through the texture spooler yet: the trousers slot
+  // has no colours to average and keeps its plain setting.
+  ASSERT_EQ(editor->mPreview->mSlotPalettes[6], nullptr);
+  Look()->ApplyColourItems();
+  EXPECT_EQ(editor->mPreview->mSlotColours[6].mShift, 0);
+  EXPECT_EQ(editor->mPreview->mSlotColours[6].mSaturation, 128);
+  EXPECT_EQ(editor->mPreview->mSlotColours[6].mValue, 128);
+  for (int i = 0; i < 40; i++) Frame();
+  ASSERT_NE(editor->mPreview->mSlotPalettes[6], nullptr);
+  EXPECT_EQ(editor->mPreview->mSlotColours[6].mSaturation, CreatorColourTable[7].saturation);
+  EXPECT_EQ(editor->mPreview->mSlotColours[6].mValue, CreatorColourTable[7].value);
+}
