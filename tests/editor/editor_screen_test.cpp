@@ -484,3 +484,125 @@ TEST_F(EditorScreen, APngShowsTheParkTheHudAndAMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every spool region taken: the park cannot be built, the screen gives up at
+// once and the shell goes back to the main menu (no test play either).
+TEST_F(EditorScreen, NoFreeRegionLeavesTheEditorAtOnce) {
+  for (int32_t i = 0; i < MAXPSXS; i++) std::snprintf(SpoolRegions[i].name, sizeof SpoolRegions[i].name, "busy%d", int(i));
+  TestPlayActive = 1;
+  EXPECT_EQ(Editor_RunLevelEditor(), -1);
+  EXPECT_EQ(TestPlayActive, 0);
+  EXPECT_EQ(TheLevelEditor, nullptr);
+  EXPECT_TRUE(Saw("Too many PSX files loaded"));
+  for (int32_t i = 0; i < MAXPSXS; i++) SpoolRegions[i].name[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A park built on the pads alone: a start, a riser, a quarter pipe, two
+// rails end to end and a gap from a rail to the quarter pipe, saved through
+// the menu's card screen to a ".PRK"; the file read back builds for play
+// with the start's restart and the rails as one string.
+class EditorSession : public EditorScreen {
+ protected:
+  void Push(int button) {
+    Press(0, button);
+    Frame();
+    Release(button);
+    Frame();
+  }
+  void Move(int button, int32_t times) {
+    for (int32_t i = 0; i < times; i++) Push(button);
+  }
+  // The cursor to a cell, one press at a time.
+  void GoTo(int32_t column, int32_t row) {
+    for (int32_t i = 0; i < 60 && ed->mCursor->mColumn != column; i++)
+      Push(ed->mCursor->mColumn < column ? PAD_RIGHT : PAD_LEFT);
+    for (int32_t i = 0; i < 60 && ed->mCursor->mRow != row; i++) Push(ed->mCursor->mRow < row ? PAD_DOWN : PAD_UP);
+    ASSERT_EQ(ed->mCursor->mColumn, column);
+    ASSERT_EQ(ed->mCursor->mRow, row);
+  }
+  void Choose(int32_t set, int32_t id) {
+    for (int32_t i = 0; i < 18 && ed->mHud->GetSet() != set; i++) Push(PAD_L1);
+    for (int32_t i = 0; i < 40 && ed->mHud->PieceId() != id; i++) Push(PAD_R1);
+    ASSERT_EQ(ed->mCursor->mPiece, id);
+  }
+};
+
+TEST_F(EditorSession, AParkBuiltOnThePadsSavesAndBuildsForPlay) {
+  std::snprintf(ParkName, sizeof ParkName, "%s", "ROADPARK");
+  Open();
+  Choose(0, 114);  // the start, turned once
+  GoTo(10, 12);
+  Push(PAD_CIRCLE);
+  Push(PAD_CROSS);
+  Move(PAD_CIRCLE, 3);
+  Choose(2, kLowSingleRiser);
+  GoTo(13, 10);
+  Push(PAD_CROSS);
+  Choose(3, 5);
+  GoTo(16, 13);
+  Push(PAD_CROSS);
+  Choose(5, 44);
+  GoTo(10, 8);
+  Push(PAD_CROSS);
+  GoTo(11, 8);
+  Push(PAD_CROSS);
+  EXPECT_EQ(Cell(10, 12).mId[0], 114);
+  EXPECT_EQ(Cell(10, 8).mId[0], 44);
+  EXPECT_EQ(Cell(11, 8).mId[0], 44);
+  // The gap: from the second rail to the quarter pipe.
+  Choose(1, EditorIds.mGapPiece);
+  Frame();
+  ASSERT_EQ(ed->mMode, EDITOR_GAP_PIECE);
+  GoTo(11, 8);
+  Push(PAD_CROSS);
+  ASSERT_EQ(ed->mGapCreating, 0);
+  const GenModel* pipe = LevelGen_ModelAt(ed->mGen, 16, 13, 0);
+  ASSERT_NE(pipe, nullptr);
+  GoTo(16, 13);
+  Push(PAD_CROSS);
+  ASSERT_EQ(ed->mMenuState, EMENU_GAP);
+  Push(PAD_TRIANGLE);  // done with the gap
+  EXPECT_EQ(ed->mMenuState, EMENU_NONE);
+  EXPECT_EQ(ParkMap.mGaps[0].mKind, 23);
+  // Start, then Save (the fifth row).
+  Push(PAD_START);
+  ASSERT_EQ(ed->mMenuState, EMENU_MAIN);
+  Move(PAD_DOWN, 4);
+  Push(PAD_CROSS);
+  ASSERT_EQ(ed->mMenuState, EMENU_SAVE);
+  for (int32_t i = 0; i < 10 && MMU_GetScreen() && MMU_GetScreen()->mState != CARD_SCREEN_NAME; i++) Frame();
+  ASSERT_TRUE(MMU_IsIngameScreenActive());
+  ASSERT_EQ(MMU_GetScreen()->mState, CARD_SCREEN_NAME);
+  Press(0, PAD_CROSS);
+  for (int32_t i = 0; i < 120 && ed->mMenuState == EMENU_SAVE; i++) Frame();
+  EXPECT_EQ(ed->mMenuState, EMENU_NONE);
+  std::vector<uint8_t> file = Read("ROADPARK.PRK");
+  ASSERT_EQ(file.size(), 5120u);
+  delete ed;
+  ed = nullptr;
+
+  // What was saved builds for play.
+  LevelGen_ResetParkMap(1);
+  int32_t size = -1, theme = -1;
+  ASSERT_EQ(LevelGen_ReadParkSave(file.data(), uint32_t(file.size()), &size, &theme), 1);
+  EXPECT_EQ(size, 1);
+  EXPECT_EQ(theme, 0);
+  EXPECT_EQ(Cell(10, 12).mId[0], 114);
+  EXPECT_EQ(Cell(10, 12).mRotation[0], 1);
+  EXPECT_EQ(Cell(13, 10).mId[0], kLowSingleRiser);
+  EXPECT_EQ(ParkMap.mGaps[0].mKind, 23);
+  ASSERT_EQ(Editor_CallModule(1, nullptr), 1);
+  EXPECT_STREQ(Trig_String(Trig_RestartName(0)), "HO_1P");
+  EXPECT_EQ(Trig_NodeType(2), NODE_RAIL);
+  EXPECT_EQ(Trig_Link(Trig_GetLinksPointer(2), 0), 3);  // the rails are one string
+  EXPECT_EQ(Trig_Link(Trig_GetLinksPointer(3), 0), 4);
+  Editor_CallModule(2, nullptr);
+}
+
+}  // namespace
