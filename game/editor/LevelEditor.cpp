@@ -644,6 +644,7 @@ LevelEditor::~LevelEditor() {
   delete mName;
   if (mCardOpen) MMU_FreeIngameScreen(2);
   Mem_Free(mBuffer);
+  Mem_Free(mKept);
 }
 
 void LevelEditor::Rebuild(int32_t rebuild) {
@@ -1083,6 +1084,9 @@ void LevelEditor::RunMenu() {
         mBufferSize = PARK_IMAGE_MAX_BYTES;
         delete mLoader;
         mLoader = new ParkLoader(1, mBuffer, mBufferSize, PAD1);
+        Mem_Free(mKept);
+        mKept = nullptr;
+        mKeptSize = uint32_t(LevelGen_WriteParkSave(&mKept));
       }
       const int32_t r = PadMissing() ? 2 : mLoader->Process();
       if (r == 0) break;
@@ -1092,6 +1096,11 @@ void LevelEditor::RunMenu() {
           mLoadedSize = size;
           mLoadedTheme = theme;
           mParkLoaded = 1;
+        } else {
+          // The loader read the file through the cell memory: a refused
+          // image would leave its bytes as the park. The park comes back.
+          int32_t keptSize = 0, keptTheme = 0;
+          LevelGen_ReadParkSave(mKept, mKeptSize, &keptSize, &keptTheme);
         }
         go(EMENU_NONE);
       } else {
@@ -1102,6 +1111,9 @@ void LevelEditor::RunMenu() {
       Mem_Free(mBuffer);
       mBuffer = nullptr;
       mBufferSize = 0;
+      Mem_Free(mKept);
+      mKept = nullptr;
+      mKeptSize = 0;
       break;
     }
     case EMENU_DELETE: {

@@ -176,6 +176,9 @@ class LevelEditor : public CClass {
   NameControl* mName = nullptr;
   uint8_t* mBuffer = nullptr;  // the save image or the load buffer
   uint32_t mBufferSize = 0;
+  // The park as it was before a load, for a file that turns out unreadable.
+  uint8_t* mKept = nullptr;
+  uint32_t mKeptSize = 0;
   uint8_t mCardOpen = 0;
   // Requests carried out by Update.
   uint8_t mParkLoaded = 0, mNewPark = 0, mThemeChange = 0;

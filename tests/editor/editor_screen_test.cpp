@@ -606,3 +606,36 @@ TEST_F(EditorSession, AParkBuiltOnThePadsSavesAndBuildsForPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The park loader reads a file through the cell memory; one whose image is
+// refused (an unknown version) leaves the park being edited as it was.
+TEST_F(EditorScreen, ALoadedFileThatIsNoParkKeepsTheParkBeingEdited) {
+  std::vector<uint8_t> bad(5120, 0);
+  bad[0] = 1;  // version 1
+  bad[4] = 1;  // 24 by 24
+  WriteBytes("BAD.PRK", bad.data(), bad.size());
+  Open();
+  ed->mCursor->SetPiece(kQuarterPipe);
+  ed->mCursor->SetCell(3, 0, 4);
+  ASSERT_EQ(ed->mCursor->Place(), 1);
+  ParkMap.mGaps[1].mKind = 29;
+  std::snprintf(ParkMap.mGaps[1].mName, sizeof ParkMap.mGaps[1].mName, "%s", "kept");
+  ed->mMode = EDITOR_MENU_FROM_BUILD;
+  ed->mMenuState = EMENU_LOAD;
+  ed->RunMenu();
+  ASSERT_NE(ed->mLoader, nullptr);
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mMenuState, EMENU_NONE);
+  EXPECT_EQ(ed->mLoader, nullptr);
+  EXPECT_EQ(ed->mParkLoaded, 0);
+  EXPECT_EQ(Cell(3, 4).mId[0], kQuarterPipe);
+  EXPECT_EQ(Cell(3, 4).mSlotCount, 1);
+  EXPECT_EQ(Cell(5, 5).mId[0], PARK_EMPTY_ID);
+  EXPECT_EQ(ParkMap.mGaps[1].mKind, 29);
+  EXPECT_STREQ(ParkMap.mGaps[1].mName, "kept");
+}
+
+}  // namespace
