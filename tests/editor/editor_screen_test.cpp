@@ -639,3 +639,63 @@ TEST_F(EditorScreen, ALoadedFileThatIsNoParkKeepsTheParkBeingEdited) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menu's requests, carried out by the next frame: a loaded park, a new
+// park of another size, another theme for the same pieces.
+TEST_F(EditorScreen, TheMenusRequestsAreCarriedOutOnTheNextFrame) {
+  Open();
+  ed->mCursor->SetPiece(kQuarterPipe);
+  ed->mCursor->SetCell(3, 0, 4);
+  ASSERT_EQ(ed->mCursor->Place(), 1);
+  uint8_t* image = nullptr;
+  const int32_t size = LevelGen_WriteParkSave(&image);
+  WriteBytes("GOOD.PRK", image, size_t(size));
+  Mem_Free(image);
+
+  // Another theme keeps the pieces (re-expressed in its ids).
+  ed->mNewTheme = 2;
+  ed->mThemeChange = 1;
+  Frame();
+  EXPECT_EQ(GenerateThemeNumber, 2);
+  EXPECT_EQ(ed->mThemeChange, 0);
+  EXPECT_EQ(Cell(3, 4).mId[0], MapBasePieceToTheme(kQuarterPipe, 2));
+  EXPECT_NE(LevelGen_ModelAt(ed->mGen, 3, 4, 0), nullptr);
+
+  // A new park of 60 by 6 is empty and unsaved.
+  ed->mNewSize = 4;
+  ed->mNewPark = 1;
+  Frame();
+  EXPECT_EQ(GridSizeIndex, 4);
+  EXPECT_EQ(GridWidth, 60);
+  EXPECT_EQ(GridHeight, 6);
+  EXPECT_EQ(Cell(3, 4).mId[0], PARK_EMPTY_ID);
+  EXPECT_STREQ(ParkName, "unsaved park");
+  EXPECT_EQ(ed->mCursor->mColumn, 30);
+  EXPECT_EQ(ed->mCursor->mRow, 3);
+  // At this size the piece choice skips the large pools.
+  ed->mHud->SetSet(10);
+  for (int32_t i = 0; i < 12; i++) {
+    ed->mHud->StepPiece(1);
+    EXPECT_FALSE(ParkPieceTable[ed->mHud->GetPiece()].mFlags & PIECE_LARGE_POOL);
+  }
+
+  // The saved file loads back through the menu: its size, theme and piece.
+  ed->mMode = EDITOR_MENU_FROM_BUILD;
+  ed->mMenuState = EMENU_LOAD;
+  ed->RunMenu();
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mParkLoaded, 1);
+  Frame();
+  EXPECT_EQ(ed->mParkLoaded, 0);
+  EXPECT_EQ(GridSizeIndex, 1);
+  EXPECT_EQ(GenerateThemeNumber, 0);
+  EXPECT_EQ(Cell(3, 4).mId[0], kQuarterPipe);
+  EXPECT_NE(LevelGen_ModelAt(ed->mGen, 3, 4, 0), nullptr);
+  // The grid's centre (a pool piece's even origin may take it one back).
+  EXPECT_NEAR(ed->mCursor->mColumn, 12, 1);
+}
+
+}  // namespace
