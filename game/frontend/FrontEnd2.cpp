@@ -314,6 +314,9 @@ void RunParkEditor() {
   LoadScreen_ShowForMode(2);
   ZV_ASSERT(ParkMap.mState != 0, "map must be in memory here");
   RunModule(Modules->parkEditor, nullptr);
+  // The editor's wait takes the loading screen down; whatever an editor that
+  // never waited left of it goes here.
+  LoadScreen_Release();
   ParkEditorLoading = 0;
   DB_Free();
   DB_Init(40000, 1, 1, 0);
