@@ -77,6 +77,15 @@ constexpr KeyMap kMenuMap = {{
     {K_RIGHT}, {}, {}, {}, {}, {K_RECORD}, {K_MESSAGING},
 }};
 
+// The park editor: the menu keys, and the shoulder buttons it steps sets
+// (L1, L2) and pieces (R1, R2) with, which the menus leave without a key:
+// F1 to F4 as the editor's own prompts name them, and Page Up, Page Down,
+// ']' and '['.
+constexpr KeyMap kEditorMap = {{
+    {K_HOME}, {K_ENTER}, {K_CALENDAR}, {K_CONTACTS}, {K_UP}, {K_DOWN}, {K_LEFT},
+    {K_RIGHT}, {59, 201}, {60, 209}, {61, 27}, {62, 26}, {K_RECORD}, {K_MESSAGING},
+}};
+
 constexpr int32_t kJoypadDefaults[JOYPAD_VALUES] = {1, 4, 2, 0, 3, 6, 5, 7, -1, -1};
 const char* const kJoypadKeys[JOYPAD_VALUES] = {"JUMP",      "GRIND",  "GRAB",  "KICK",  "SPINLEFT",
                                                 "NOLLIE", "SPINRIGHT", "SWITCH", "PAUSE", "CAMERA"};
@@ -160,7 +169,7 @@ void ResetBindings() {
 int32_t InputMode = INPUT_MODE_FRONTEND;
 KeyMap LevelKeyMap = kInitialLevelMap;
 KeyMap FrontEndKeyMap = kMenuMap;
-KeyMap EditorKeyMap = kMenuMap;
+KeyMap EditorKeyMap = kEditorMap;
 KeyMap* CurrentKeyMap = &FrontEndKeyMap;
 int32_t JoypadValues[JOYPAD_VALUES] = {1, 4, 2, 0, 3, 6, 5, 7, -1, -1};
 uint16_t PadWords[2];

@@ -33,6 +33,7 @@
 #include "game/engine/sfx.h"
 #include "game/engine/utils.h"
 #include "game/frontend/front.h"
+#include "game/frontend/loadscreen.h"
 #include "game/frontend/menupc.h"
 #include "game/frontend/mmu.h"
 #include "game/frontend/uitext.h"
@@ -311,7 +312,13 @@ void RunParkEditor() {
   DB_Free();
   DB_Init(101000, 1, 1, 1);
   ParkEditorLoading = 1;
+  LoadScreen_ShowForMode(2);
+  ZV_ASSERT(ParkMap.mState != 0, "map must be in memory here");
   RunModule(Modules->parkEditor, nullptr);
+  // The editor's wait takes the loading screen down; whatever an editor that
+  // never waited left of it goes here.
+  LoadScreen_Release();
+  ParkEditorLoading = 0;
   DB_Free();
   DB_Init(40000, 1, 1, 0);
   NewTextureSetDatabase();
