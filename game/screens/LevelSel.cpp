@@ -22,6 +22,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/front.h"
+#include "game/frontend/loadscreen.h"
 #include "game/frontend/menupc.h"
 #include "game/frontend/uitext.h"
 #include "game/screens/goalwin.h"
@@ -632,7 +633,10 @@ int32_t LevelSel_Main() {
     GameMode = 1;
     LevelIndex = LevelSelRememberedLevel;
     Vram_EmptyHook();
-    // The checklist belongs to the loading screen; the screen is built anew.
+    // The checklist is the loading screen's, with only the back prompt; the
+    // level select is built anew behind it.
+    LoadScreen_ShowForMode(LOADPROMPT_BACK);
+    LoadScreen_ShowChecklist();
   }
   if (result == -1) DB_Swap();
   for (int32_t i = 0; i < 6; ++i)
