@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/engine/pad.h"
+#include "game/creator/create.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/loadscreen.h"
 #include "game/screens/LevelSel.h"
@@ -235,4 +236,40 @@ TEST(SelectRoad, KAndLHeldTurnThePreview) {
   EXPECT_EQ(byK % 30, 0);
   EXPECT_LE(byL, -8 * 30);
   EXPECT_EQ(byL % 30, 0);
+}
+
+TEST(SelectRoad, ACustomSkaterTurnsInThePreviewInItsOwnBuiltModel) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  // The first custom record in use and its roster slot chosen, on the main
+  // menu before the skater select is built.
+  const int32_t row = SkaterManager_FindCustomSkater(0);
+  struct Seen {
+    int32_t shown = 0, pending = 1, dressed = 0, face = 0, frames = 0;
+  } seen;
+  OnFrame() = [&](int32_t frame) {
+    if (frame == 30) {
+      Career.mCustom[0].mInUse = 1;
+      TheSkaterManager.SetSkater(0, row);
+    }
+    if (frame != 128 || ThePlayerSelectScreen == nullptr) return;
+    SkaterScreenElement* v = ThePlayerSelectScreen->mPreview;
+    CustomSkater* built = v->BuiltCustom(row);
+    seen.frames++;
+    seen.shown = v->ModelShown();
+    seen.pending = int32_t(v->mBuildPending);
+    seen.dressed = built != nullptr && v->mDisplay->mRegion == uint8_t(built->GetRegion());
+    seen.face = v->mFace != nullptr && v->mFace == v->mFallbackFaces[2];
+  };
+  RunAndDump(p, kToSkaterSelect, EnvFrames(130), std::string(ZV2_BINARY_DIR) + "/select_custom.png");
+  EXPECT_GE(seen.frames, 1);
+  EXPECT_EQ(TheSkaterManager.GetSkaterId(0), row);
+  EXPECT_EQ(seen.pending, 0);
+  EXPECT_EQ(seen.dressed, 1);
+  EXPECT_EQ(seen.shown, 1);
+  EXPECT_EQ(seen.face, 1);
+  // The built model in 3D.
+  size_t polys = 0;
+  for (const drawlist::Prim& q : Recorded()) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
+  EXPECT_GT(polys, 10u);
 }
