@@ -55,6 +55,11 @@ void Play(int32_t id) { SFX_Play(id, 8192, 0); }
 
 int32_t& Current() { return LevelSelRememberedLevel; }
 int32_t ClampLevel(int32_t level) { return (level >= 0 && level < NUM_LEVELS) ? level : 0; }
+// The custom park's record carries the park's own name, loaded or not.
+void CopyParkName() {
+  char* name = LevelTable[LEVEL_CUSTOM_PARK].mName;
+  std::snprintf(name, sizeof LevelTable[LEVEL_CUSTOM_PARK].mName, "%s", ParkName);
+}
 
 void SetupFont(Font& out, const char* name, uint32_t h, uint32_t v, int32_t spacing, int32_t scale) {
   if (Font* loaded = Font_Get(name)) out = *loaded;
@@ -544,6 +549,7 @@ int32_t LevelSelectScreen::Update() {
       const int32_t r = mLoader ? mLoader->Process() : 2;
       if (r == 1) {
         // Only a real load stands as loaded.
+        CopyParkName();
         mLevelName->SetCustomName();
         ParkMap.mState = 3;
       }
@@ -583,6 +589,7 @@ void LevelSelectScreen::DrawAll() {
 // ---- The module ----
 
 int32_t LevelSel_Main() {
+  CopyParkName();
   const uint32_t keptBack = BackgroundColour;
   BackgroundColour = 0;
   DB_ApplyBackColour();

@@ -4,6 +4,8 @@
 
 #include "game/engine/pad.h"
 #include "game/creator/create.h"
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/ParkLoader.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/loadscreen.h"
 #include "game/screens/LevelSel.h"
@@ -13,6 +15,7 @@
 #include "game/skater/career.h"
 #include "game/skater/skaterman.h"
 #include "game/world/main.h"
+#include "game/world/trig.h"
 #include "tests/select/select_run.h"
 #include "tests/support/png_read.h"
 
@@ -272,4 +275,67 @@ TEST(SelectRoad, ACustomSkaterTurnsInThePreviewInItsOwnBuiltModel) {
   size_t polys = 0;
   for (const drawlist::Prim& q : Recorded()) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
   EXPECT_GT(polys, 10u);
+}
+
+namespace {
+
+struct ParkSeen {
+  int32_t frames = 0, level = -1;
+  uint8_t customPark = 0;
+  std::string restart, name;
+} g_park;
+
+void ParkFrame(int32_t) {
+  if (g_park.frames++ > 0) return;
+  g_park.level = LevelIndex;
+  g_park.customPark = CustomParkActive;
+  const char* r = Trig_String(Trig_RestartName(CurrentRestartNode));
+  g_park.restart = r ? r : "";
+  g_park.name = ParkName;
+}
+
+}  // namespace
+
+TEST(SelectRoad, SavedParksOpensTheParkLoaderAndPlaysTheChosenPark) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  // Free skate to the level select; left to the custom park, its menu,
+  // down to "Saved Parks", the first park file, then up to "Play".
+  std::vector<Press> script = kToSkaterSelect;
+  for (const Press& q : std::vector<Press>{{90, kEnter},  {100, kEnter}, {150, kLeft}, {160, kEnter}, {170, kDown},
+                                           {180, kEnter}, {200, kEnter}, {215, kUp},   {225, kUp},    {240, kEnter}})
+    script.push_back(q);
+  g_park = ParkSeen{};
+  g_waits = Waits{};
+  g_waits.firstAnswer = PADW_CROSS;
+  std::string listed;
+  int32_t firstHighlight = -1, playSelectable = -1;
+  OnFrame() = [&](int32_t frame) {
+    if (frame == 195 && TheLevelSelectScreen && TheLevelSelectScreen->mLoader)
+      listed = TheLevelSelectScreen->mLoader->mNames[0];
+    // The fresh program's park is the empty default: the menu opens on "Back".
+    if (frame == 165 && TheLevelSelectScreen) {
+      firstHighlight = TheLevelSelectScreen->mParkMenu->mMenu->GetHighlightedId();
+      playSelectable = TheLevelSelectScreen->mParkMenu->mItems[0]->mSelectable;
+    }
+  };
+  LoadScreen_SetWaitHook(WaitSeen);
+  Pad_SetWordsHook(WaitWords);
+  Main_SetFrameHook(ParkFrame);
+  p.Run(script, EnvFrames(330), "");
+  Main_SetFrameHook(nullptr);
+  Pad_SetWordsHook(nullptr);
+  LoadScreen_SetWaitHook(nullptr);
+  EXPECT_EQ(firstHighlight, 2);
+  EXPECT_EQ(playSelectable, 0);
+  // The loader lists the park files of the program folder.
+  EXPECT_FALSE(listed.empty());
+  // The custom park's record shows the loaded park's name.
+  EXPECT_EQ(std::string(LevelTable[LEVEL_CUSTOM_PARK].mName), listed);
+  EXPECT_EQ(ShellLevel, LEVEL_CUSTOM_PARK);
+  EXPECT_GT(g_park.frames, 10);
+  EXPECT_EQ(g_park.level, LEVEL_CUSTOM_PARK);
+  EXPECT_EQ(g_park.customPark, 1);
+  EXPECT_EQ(g_park.restart, "HO_1P");
+  EXPECT_EQ(g_park.name, listed);
 }
