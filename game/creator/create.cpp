@@ -942,7 +942,7 @@ CustomSkater* Create_NewWorkingSkater(int32_t customIndex, int32_t skaterNumber,
   return skater;
 }
 
-void Create_BuildSkater(CustomSkater* skater, CVesk* object) {
+void Create_BuildSkater(CustomSkater* skater, CSuper* object) {
   ZV_ASSERT(skater != nullptr, "No skater to build");
   ZV_ASSERT(object != nullptr, "No skater");
   if (skater == nullptr || object == nullptr) return;

@@ -235,8 +235,9 @@ extern CustomSkater* PlayerCustomSkaters[2];
 // Builds the skater of a custom record; null when it cannot be built.
 CustomSkater* Create_NewWorkingSkater(int32_t customIndex, int32_t skaterNumber, int32_t async, uint8_t* buffer,
                                       CreateTextureSetDatabase* db);
-// Dresses a game skater with a built custom model.
-void Create_BuildSkater(CustomSkater* skater, CVesk* object);
+// Dresses a game skater (or a menu's preview object) with a built custom
+// model.
+void Create_BuildSkater(CustomSkater* skater, CSuper* object);
 void Create_FreeSkater(CustomSkater* skater);
 // 1 once the texture spooler is idle and the build buffers are freed, else 0.
 int32_t Create_ReleaseBuildBuffers(int32_t count, CustomSkater** skaters);

@@ -551,7 +551,7 @@ void FrontEnd2_Main() {
   QuitComboTimer = 0;
   DB_Free();
   Editor_AllocParkMap();
-  Editor_SetParkName(UiTextTable[UITEXT_EMPTY_PARK], 0);
+  Editor_SetParkName(nullptr, 0);
   DB_Alloc(40000, 1, 0);
   NewTextureSetDatabase();
   PRE_CreateManager();
@@ -641,7 +641,7 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   DB_Free();
   if (freedMap) {
     Editor_AllocParkMap();
-    Editor_SetParkName(UiTextTable[UITEXT_EMPTY_PARK], 0);
+    Editor_SetParkName(nullptr, 0);
   }
   PRE_CreateManager();
   Spooler_Create();

@@ -22,6 +22,7 @@
 #include "game/engine/utils.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/front.h"
+#include "game/frontend/loadscreen.h"
 #include "game/frontend/menupc.h"
 #include "game/frontend/uitext.h"
 #include "game/screens/goalwin.h"
@@ -54,6 +55,11 @@ void Play(int32_t id) { SFX_Play(id, 8192, 0); }
 
 int32_t& Current() { return LevelSelRememberedLevel; }
 int32_t ClampLevel(int32_t level) { return (level >= 0 && level < NUM_LEVELS) ? level : 0; }
+// The custom park's record carries the park's own name, loaded or not.
+void CopyParkName() {
+  char* name = LevelTable[LEVEL_CUSTOM_PARK].mName;
+  std::snprintf(name, sizeof LevelTable[LEVEL_CUSTOM_PARK].mName, "%s", ParkName);
+}
 
 void SetupFont(Font& out, const char* name, uint32_t h, uint32_t v, int32_t spacing, int32_t scale) {
   if (Font* loaded = Font_Get(name)) out = *loaded;
@@ -543,6 +549,7 @@ int32_t LevelSelectScreen::Update() {
       const int32_t r = mLoader ? mLoader->Process() : 2;
       if (r == 1) {
         // Only a real load stands as loaded.
+        CopyParkName();
         mLevelName->SetCustomName();
         ParkMap.mState = 3;
       }
@@ -582,6 +589,7 @@ void LevelSelectScreen::DrawAll() {
 // ---- The module ----
 
 int32_t LevelSel_Main() {
+  CopyParkName();
   const uint32_t keptBack = BackgroundColour;
   BackgroundColour = 0;
   DB_ApplyBackColour();
@@ -632,7 +640,10 @@ int32_t LevelSel_Main() {
     GameMode = 1;
     LevelIndex = LevelSelRememberedLevel;
     Vram_EmptyHook();
-    // The checklist belongs to the loading screen; the screen is built anew.
+    // The checklist is the loading screen's, with only the back prompt; the
+    // level select is built anew behind it.
+    LoadScreen_ShowForMode(LOADPROMPT_BACK);
+    LoadScreen_ShowChecklist();
   }
   if (result == -1) DB_Swap();
   for (int32_t i = 0; i < 6; ++i)

@@ -491,6 +491,12 @@ SkaterScreenElement::~SkaterScreenElement() {
   }
 }
 
+CustomSkater* SkaterScreenElement::BuiltCustom(int32_t id) const {
+  if (!IsCustomId(id) || mCustomManager == nullptr) return nullptr;
+  const int32_t c = SkaterManager_GetCustomIndex(id);
+  return c >= 0 && c < NUM_CUSTOM_SKATERS ? mCustomManager->mSkaters[c] : nullptr;
+}
+
 int32_t SkaterScreenElement::IsCustom() const { return IsCustomId(CurrentId()) ? 1 : 0; }
 
 void SkaterScreenElement::LoadAnims() {
@@ -512,6 +518,14 @@ void SkaterScreenElement::LoadAnims() {
       r.animations = SpoolRegions[mAnimRegion].animations;
       r.hierarchy = SpoolRegions[mAnimRegion].hierarchy;
     }
+  }
+  // The built custom skaters play the same animations.
+  for (int32_t c = 0; mAnimRegion >= 0 && mCustomManager && c < NUM_CUSTOM_SKATERS; ++c) {
+    CustomSkater* built = mCustomManager->mSkaters[c];
+    SpoolRegion* r = built ? built->GetBuildRegionRecord() : nullptr;
+    if (r == nullptr) continue;
+    r->animations = SpoolRegions[mAnimRegion].animations;
+    r->hierarchy = SpoolRegions[mAnimRegion].hierarchy;
   }
   mDisplay->mLightMatrix = &mLight;
   mDisplay->mPos = CVector{};
@@ -565,12 +579,22 @@ void SkaterScreenElement::Refresh() {
     mSpool.LoadModel(mDisplayRegion, modelId);
     mModelShown = mDisplayRegion >= 0 && SpoolRegions[mDisplayRegion].modelTable != nullptr;
   }
+  CustomSkater* built = custom ? BuiltCustom(id) : nullptr;
   if (!IsLoadEntry() && mDisplay) {
-    // A custom skater is dressed by the creator once it builds one; a roster
-    // skater takes its own part order.
-    if (!custom) {
+    // A custom skater wears the model its record built; a roster skater
+    // takes its own part order (and none of a custom skater's body size).
+    if (custom) {
+      if (built) {
+        Create_BuildSkater(built, mDisplay);
+        mModelShown = mDisplay->mRegion < MAXPSXS && SpoolRegions[mDisplay->mRegion].modelTable != nullptr;
+      } else {
+        mModelShown = 0;
+      }
+    } else {
       mDisplay->mRegion = uint8_t(mDisplayRegion >= 0 ? mDisplayRegion : 255);
       mDisplay->mModelIndex = 0;
+      mDisplay->mItemFlags &= ~ITEM_SCALED;
+      for (int16_t& c : mDisplay->mScale) c = 4096;
       mSpool.ApplyPartOrder(mDisplay, id);
     }
   }
@@ -579,8 +603,10 @@ void SkaterScreenElement::Refresh() {
     CycleAnim(mDisplay, SkaterRoster[id].mIdleVariant, 1);
   }
   // The player's deck on the board.
-  if (!IsLoadEntry() && mModelShown && !custom && mDisplay) {
-    const uint32_t board = FE_GetPartModelIndex(id, mDisplay);
+  if (!IsLoadEntry() && mModelShown && mDisplay) {
+    uint32_t board = 0;
+    if (!custom) board = FE_GetPartModelIndex(id, mDisplay);
+    else if (built && built->mBoardChecksum != 0xFFFFFFFFu) board = built->mBoardChecksum;
     ZV_ASSERT(board != 0, "No board on skater %d", id);
     FE_ReplaceTextureChecksum(board, id, FrontCurrentPlayer);
   }
@@ -662,7 +688,7 @@ void SkaterScreenElement::Draw(int32_t xOffset, int32_t yOffset) {
   if (mModelShown && !(custom && mBuildPending) && mDisplay && pDoubleBuffer && pDoubleBuffer->orderingTable &&
       right > left && bottom > top) {
     M3d_BeginViewport(&mCamera, &mViewport, pDoubleBuffer->orderingTable);
-    if (!IsLoadEntry() && !custom) {
+    if (!IsLoadEntry()) {
       const int16_t kept[3] = {M3dShadeVector[0], M3dShadeVector[1], M3dShadeVector[2]};
       M3dShadeVector[0] = -32;
       M3dShadeVector[1] = 32;

@@ -13,6 +13,7 @@ class Font;
 class Sprite2;
 class CSuper;
 class CustomSkaterManager;
+class CustomSkater;
 
 constexpr int32_t PLAYER_SPOOL_IDS = 20;
 constexpr int32_t PLAYER_PREVIEW_ENTRIES = 21;
@@ -96,6 +97,8 @@ class SkaterScreenElement : public ScreenElementList {
   int32_t GetShownEntry() const { return mShownEntry; }
   // 1 when the current skater is a custom-skater slot.
   int32_t IsCustom() const;
+  // The custom skater built for a custom-skater slot's record, or null.
+  CustomSkater* BuiltCustom(int32_t id) const;
   // The model of the current skater sits in the display region.
   int32_t ModelShown() const { return mModelShown; }
 

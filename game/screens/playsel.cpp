@@ -55,6 +55,18 @@ void Clear(int32_t button) { ActivePad().buttons[button].pressed = 0; }
 void ClearBothPads() {
   for (PadRecord& pad : PadRecords) Pad_ClearPressed(&pad);
 }
+// The one device plays the active player's pad. When the turn has passed, a
+// key still down from the other player's last press must not reach the new
+// pad as a press of its own.
+void ReadActivePad() {
+  const int32_t player = FrontCurrentPlayer == 1 ? 1 : 0;
+  if (CurrentPlayerIndex != player) {
+    CurrentPlayerIndex = player;
+    Pad_ReadAll();
+    ClearBothPads();
+  }
+  Pad_ReadAll();
+}
 
 bool IsTwoPlayerType(uint32_t type) { return type != 1 && type != 2 && type != 3; }
 bool ValidRoster(int32_t id) { return id >= 0 && id < NUM_ROSTER_ROWS; }
@@ -676,7 +688,7 @@ int32_t PlayerSelectScreen::NextPlayer() {
   if (mGameType == 7) {
     for (int32_t i = 0; i < 5; ++i) {
       Win_Poll();
-      Pad_ReadAll();
+      ReadActivePad();
       ClearBothPads();
     }
   }
@@ -798,6 +810,7 @@ int32_t PlayerSel_Main(uint32_t gameType) {
   ClearBothPads();
   Utils_StopScreenFlash();
   FE_LastFrameTick = TickCounters.total.load(std::memory_order_relaxed);
+  const int32_t keptPlayer = CurrentPlayerIndex;
   int32_t last = 0;
   for (;;) {
     Win_Poll();
@@ -812,12 +825,13 @@ int32_t PlayerSel_Main(uint32_t gameType) {
     if (last == 1 || last == 2) break;
     DB_Swap();
     Main_GetCurrentOT();
-    Pad_ReadAll();
+    ReadActivePad();
     if (FrontEnd2_CheckQuitCombo()) break;
     ThePlayerSelectScreen->Update();
     ThePlayerSelectScreen->DrawAll();
     FE_PaceAndDraw();
   }
+  CurrentPlayerIndex = keptPlayer;
   Create_ReleaseSpooler();
   BackgroundColour = keptBack;
   delete ThePlayerSelectScreen;

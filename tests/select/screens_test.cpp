@@ -11,7 +11,10 @@
 #include "game/editor/EditorGlobal.h"
 #include "game/engine/Spooler.h"
 #include "game/engine/psx.h"
+#include "game/engine/pad.h"
 #include "game/frontend/FrontEnd2.h"
+#include "game/frontend/front.h"
+#include "pc/D3dTimer.h"
 #include "game/frontend/menupc.h"
 #include "game/frontend/settings.h"
 #include "game/frontend/uitext.h"
@@ -696,6 +699,47 @@ TEST_F(SelectTest, DeckSelectionIsThePlayersWhileThePlayerHasTheSkater) {
   FE_GetDeckSelection(7, 1, &deck, &set);
   EXPECT_EQ(deck, 2);
   EXPECT_EQ(set, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- One device, two players ----
+
+// The one device's words by screen frame, fed to the pad CurrentPlayerIndex
+// names, as the host does.
+std::vector<uint32_t> g_deviceWords;
+uint32_t DeviceWords(uint32_t) {
+  const int32_t i = FrontFrameCount - 1;
+  const uint32_t w = i >= 0 && size_t(i) < g_deviceWords.size() ? g_deviceWords[size_t(i)] : 0;
+  return (w & 0xFFFF) << (CurrentPlayerIndex == 1 ? 16 : 0);
+}
+
+TEST_F(SelectTest, OneDevicePlaysTheActivePlayerInATwoPlayerSelect) {
+  FixedPoly_Init();
+  D3DTimer_SetWaitHook([] { TickCounters.total.fetch_add(1); });
+  for (int32_t i = 0; i < NUM_ROSTER_ROWS; ++i) SkaterRoster[i].mAvailable = 1;
+  TheSkaterManager.SetSkater(0, 3);
+  TheSkaterManager.SetSkater(1, 3);
+  // Player 1 chooses and continues, the confirm still held as the turn
+  // passes; player 2 steps right once, chooses and continues.
+  const uint32_t X = PADW_CROSS, R = PADW_RIGHT;
+  g_deviceWords = {0, 0, X, 0, 0, X, X, 0, 0, 0, R, 0, 0, X, 0, 0, X, 0, 0, 0};
+  Pad_SetWordsHook(DeviceWords);
+  CurrentPlayerIndex = 0;
+  FrontFrameCount = 0;
+  ShellScreen = SKATER_SELECT;
+  Host_Options().frames = int32_t(g_deviceWords.size()) + 10;
+  EXPECT_EQ(PlayerSel_Main(5), 0);
+  Host_Options().frames = -1;
+  Pad_SetWordsHook(nullptr);
+  D3DTimer_SetWaitHook(nullptr);
+  EXPECT_EQ(ShellScreen, uint32_t(LEVEL_SELECT));
+  EXPECT_EQ(PlayerSkaterIds[0], 3);
+  // The held confirm did not choose for player 2 at once.
+  EXPECT_EQ(PlayerSkaterIds[1], 4);
+  EXPECT_EQ(CurrentPlayerIndex, 0);
 }
 
 }  // namespace

@@ -30,11 +30,22 @@
 namespace selectrun {
 
 constexpr int32_t kEnter = 13, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kBack = 'A', kRotate = 'S';
+// The handheld's application buttons the front end reads as Square (K on a
+// desktop keyboard), Circle (L) and Triangle (Home).
+constexpr int32_t kSquare = 193, kCircle = 194, kHome = 196;
+constexpr int32_t kKeys[] = {kEnter, kLeft, kUp, kRight, kDown, kBack, kRotate, kSquare, kCircle, kHome};
 
 struct Press {
-  int32_t frame;  // shell frame at which the key goes down for two frames
+  int32_t frame;  // shell frame at which the key goes down
   int32_t key;
+  int32_t frames = 2;  // how long it stays down
 };
+
+// Called once a shell frame from the pacing wait (empty: none).
+inline std::function<void(int32_t)>& OnFrame() {
+  static std::function<void(int32_t)> f;
+  return f;
+}
 
 inline std::vector<Press>& Script() {
   static std::vector<Press> s;
@@ -55,9 +66,10 @@ inline void Drive() {
   MMTimer_Fire(1);
   const int32_t frame = FrontFrameCount;
   if (frame == RecordFrame() && Recorded().empty()) Recorded() = drawlist::Record();
-  for (int32_t k : {kEnter, kLeft, kUp, kRight, kDown, kBack, kRotate}) {
+  if (OnFrame()) OnFrame()(frame);
+  for (int32_t k : kKeys) {
     bool down = false;
-    for (const Press& p : Script()) down = down || (p.key == k && frame >= p.frame && frame < p.frame + 2);
+    for (const Press& p : Script()) down = down || (p.key == k && frame >= p.frame && frame < p.frame + p.frames);
     if (Keys_IsDown(k) != down) Keys_SetDown(k, down);
   }
 }
@@ -86,7 +98,8 @@ class Program {
     ConfigVersionReset = 0;
     WinCE_ResetMemory();
     WinCE_ClearMessageBoxes();
-    for (int32_t k : {kEnter, kLeft, kUp, kRight, kDown, kBack, kRotate}) Keys_SetDown(k, false);
+    for (int32_t k : kKeys) Keys_SetDown(k, false);
+    OnFrame() = nullptr;
     std::error_code ec;
     if (!getenv("ZV2_KEEP_RUN")) std::filesystem::remove_all(root, ec);
   }
