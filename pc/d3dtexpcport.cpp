@@ -358,9 +358,13 @@ ClutRecord* Clut_Create(uint32_t identifier, uint16_t* sourceColours, uint32_t c
   return p;
 }
 
-// Where the processor has wider vectors a copy built for them runs.
+// Where the processor has wider vectors a copy built for them runs; the
+// loop is vectorised in every optimised build, not only at -O3.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
+#endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+__attribute__((optimize("O3")))
 #endif
 void Clut_ConvertColours(uint16_t* colours, uint32_t count) {
   if (!colours) return;

@@ -112,6 +112,13 @@ void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g,
   *b = uint8_t(c[2]);
 }
 
+// The palette loops are vectorised in every optimised build, not only at -O3.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define VECTOR_LOOP __attribute__((optimize("O3")))
+#else
+#define VECTOR_LOOP
+#endif
+
 namespace {
 
 int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
@@ -215,7 +222,7 @@ inline void Adjust(const HSVEntry& e, bool adjust, uint32_t shift20, int32_t sat
 // are read as the words they are, four to an entry, which the compiler
 // takes apart several entries at a time.
 template <bool Adjusted>
-inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20, int32_t saturation8,
+VECTOR_LOOP inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20, int32_t saturation8,
                           int32_t value8, uint16_t* colours) {
   static_assert(offsetof(HSVEntry, hue) == 0 && offsetof(HSVEntry, saturation) == 4 &&
                 offsetof(HSVEntry, value) == 8 && offsetof(HSVEntry, semi) == 12);
@@ -243,7 +250,7 @@ inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int32_t to, uint
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20, int32_t saturation8,
+VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20, int32_t saturation8,
                  int32_t value8, uint16_t* colours) {
   const bool outside = RecolourRange<true>(buffer, 0, adjusted, shift20, saturation8, value8, colours);
   return RecolourRange<false>(buffer, adjusted, n, shift20, saturation8, value8, colours) || outside;
