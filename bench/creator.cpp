@@ -1,13 +1,18 @@
 // The custom skater's model build over the default body (variants hidden,
 // 19 models copied, ghosts renumbered, both seams stitched) with the four
-// colour slots recoloured, beside copying the 19 visible models' bytes into
-// blocks of their own. Compare the per-iteration times ("ratio": build over copy).
+// colour slots recoloured (the torso's with the pelvis palette, as the game
+// has it), beside copying the 19 visible models' bytes into blocks of their
+// own. The goal's figure ("ratio": build over copy, goal 2) is the median of
+// alternating blocks timed in the thread's own CPU time, so that other
+// programs on a shared machine weigh on neither side.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
+#include "game/creator/cre_texset.h"
 #include "game/creator/create.h"
 #include "game/creator/create_stitch.h"
 #include "game/engine/mem.h"
@@ -23,7 +28,7 @@ namespace {
 struct Setup {
   CustomSkater* skater = nullptr;
   std::vector<const uint8_t*> visible;
-  std::vector<uint16_t> colours[4];
+  std::vector<uint16_t> colours[5];
 
   Setup() {
     Mem_SetUpTestArena();
@@ -67,7 +72,14 @@ struct Setup {
       // The loaded colours are kept once, when a texture loads.
       Colour_PaletteToHSV(p, skater->mSlotBuffers[slots[i]]);
     }
+    // The pelvis shares the torso's colour (a palette of its own).
+    for (int c = 0; c < 256; c++) colours[4].push_back(uint16_t(0x8000 | (c % 29 + 2) | (c / 12) << 5 | 9 << 10));
+    std::vector<uint16_t> scratch = colours[4];
+    skater->mPelvisPalette = Pal_Load(0x9B000010u, scratch.data(), PAL_KIND_256, 1);
+    skater->mPelvisPalette->colours = Clut_Create(skater->mPelvisPalette->checksum, colours[4].data(), 256);
     skater->mRecordIndex = -1;  // no record: no default hues
+    // The shell keeps a texture-set database (empty here: no record to look up).
+    if (CachedTextureSetDatabase == nullptr) CachedTextureSetDatabase = new CreateTextureSetDatabase();
   }
 };
 
@@ -95,31 +107,51 @@ void CopyOnce(Setup& s) {
   for (uint8_t* b : blocks) Mem_Free(b);
 }
 
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void BM_BuildAgainstCopy(benchmark::State& state) {
   Setup& s = World();
-  using Clock = std::chrono::steady_clock;
-  double build = 0, copy = 0;
+  constexpr int kBlock = 32;
+  std::vector<double> ratios, builds, copies;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    BuildOnce(s);
-    const auto t1 = Clock::now();
-    CopyOnce(s);
-    const auto t2 = Clock::now();
-    build += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    copy += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    const double t0 = ThreadSeconds();
+    for (int i = 0; i < kBlock; i++) BuildOnce(s);
+    const double t1 = ThreadSeconds();
+    for (int i = 0; i < kBlock; i++) CopyOnce(s);
+    const double t2 = ThreadSeconds();
+    builds.push_back((t1 - t0) / kBlock * 1e9);
+    copies.push_back((t2 - t1) / kBlock * 1e9);
+    ratios.push_back((t1 - t0) / (t2 - t1));
   }
-  const double n = double(state.iterations());
-  state.counters["build_ns"] = build / n;
-  state.counters["copy_ns"] = copy / n;
-  state.counters["ratio"] = copy > 0 ? build / copy : 0;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["build_ns"] = median(builds);
+  state.counters["copy_ns"] = median(copies);
+  state.counters["ratio"] = median(ratios);
 }
-BENCHMARK(BM_BuildAgainstCopy);
+BENCHMARK(BM_BuildAgainstCopy)->Iterations(400);
 
 void BM_BuildOnly(benchmark::State& state) {
   Setup& s = World();
   for (auto _ : state) s.skater->Build();
 }
 BENCHMARK(BM_BuildOnly);
+
+void BM_RecolourOnly(benchmark::State& state) {
+  Setup& s = World();
+  for (auto _ : state)
+    for (int32_t slot : {1, 2, 3, 6}) {
+      s.skater->RecolourSlot(slot, 0);
+      s.skater->ApplyPalette(slot, 0);
+    }
+}
+BENCHMARK(BM_RecolourOnly);
 
 void BM_CopyOnly(benchmark::State& state) {
   Setup& s = World();

@@ -11,7 +11,8 @@
 // A frame is the time from one frame hook to the next; the level load and
 // the first frames (the camera settling, the first textures) are left out.
 // Each mode runs three times and stands by its median. Beside them, our CPU
-// for two players in a TAG game.
+// for two players in a TAG game, and scale rows: the window broken with 200
+// sparks in the air, and 2,000 sparks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +25,11 @@
 #include "bench/support/ratios.h"
 #include "game/frontend/front.h"
 #include "game/frontend/settings.h"
+#include "game/engine/spool.h"
+#include "game/world/bit.h"
 #include "game/world/main.h"
+#include "game/world/shatter.h"
+#include "game/skater/mech.h"
 #include "pc/platform/gl.h"
 #include "pc/platform/keys.h"
 #include "tests/support/level_run.h"
@@ -84,7 +89,22 @@ int64_t ThreadCpuNs() {
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// What a scale row adds to the scene once the timing starts.
+enum class Extra { kNone, kWindowAndSparks, kSparks2000 };
+
+void AddSparks(int32_t count) {
+  const CVesk* s = PlayerSkaters[0];
+  if (s == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const CVector at{s->mPos.x + (i % 40 - 20) * 8 * 4096, s->mPos.y - (i / 40 % 10) * 12 * 4096,
+                     s->mPos.z + (i / 400 - 2) * 40 * 4096};
+    auto* spark = new CSpark(at, 0, 0, 2);
+    spark->mLifetime = 32767;  // alive through the run
+  }
+}
+
 struct Recorder {
+  Extra extra = Extra::kNone;
   Mode mode = Mode::kWhole;
   const Script* script = nullptr;
   std::chrono::steady_clock::time_point last{};
@@ -129,6 +149,14 @@ void Hook(int32_t frame) {
       r.draws.clear();
     }
   }
+  if (frame == kSkip) {
+    if (r.extra == Extra::kWindowAndSparks) {
+      for (CItem* item = EnviroItemList; item != nullptr; item = item->mNext) Shatter_ShatterItem(item, 1, 1);
+      AddSparks(200);
+    } else if (r.extra == Extra::kSparks2000) {
+      AddSparks(2000);
+    }
+  }
   if (r.script) r.script->keys(frame);
   r.last = std::chrono::steady_clock::now();
   r.lastCpu = ThreadCpuNs();
@@ -166,7 +194,7 @@ Figures Of(std::vector<double> v) {
 }
 
 // One whole program run per script; the mode's frames of all of them.
-Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1) {
+Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1, Extra extra = Extra::kNone) {
   std::vector<double> all;
   for (const Script& s : Scripts()) {
     levelrun::Program program;
@@ -175,6 +203,7 @@ Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 
     if (!WriteDemo(program.root)) return Figures{};
     g_rec = Recorder{};
     g_rec.mode = mode;
+    g_rec.extra = extra;
     g_rec.script = &s;
     Keys_ResetForTest();
     Main_SetFrameHook(Hook);
@@ -195,10 +224,11 @@ Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 
   return Of(all);
 }
 
-void Measure(benchmark::State& state, Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1) {
+void Measure(benchmark::State& state, Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1,
+             Extra extra = Extra::kNone) {
   double sum = 0, p90 = 0;
   for (auto _ : state) {
-    const Figures f = RunAll(mode, gameMode, players);
+    const Figures f = RunAll(mode, gameMode, players, extra);
     if (f.meanNs == 0) {
       state.SkipWithError("the demo content could not be written or no frame was timed");
       return;
@@ -226,9 +256,17 @@ void BM_LevelFrameGlReplay(benchmark::State& state) { Measure(state, Mode::kRepl
 BENCHMARK(BM_LevelFrameGlReplay)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameOwnCpuTag(benchmark::State& state) { Measure(state, Mode::kOwnCpu, GAMEMODE_TAG, 2); }
 BENCHMARK(BM_LevelFrameOwnCpuTag)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+void BM_LevelFrameOwnCpuWindowSparks(benchmark::State& state) {
+  Measure(state, Mode::kOwnCpu, GAMEMODE_CAREER, 1, Extra::kWindowAndSparks);
+}
+BENCHMARK(BM_LevelFrameOwnCpuWindowSparks)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+void BM_LevelFrameOwnCpuSparks2000(benchmark::State& state) {
+  Measure(state, Mode::kOwnCpu, GAMEMODE_CAREER, 1, Extra::kSparks2000);
+}
+BENCHMARK(BM_LevelFrameOwnCpuSparks2000)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void Summary(const bench::Timings& t) {
-  bench::Timing own, whole, gl, tag;
+  bench::Timing own, whole, gl, tag, window, sparks;
   if (bench::Find(t, "BM_LevelFrameOwnCpu", own)) {
     bench::Line("our own CPU per level frame, mean (main thread)", own.realNs / 1e6, "ms", "<= 0.5 ms",
                 own.realNs <= 0.5e6);
@@ -243,6 +281,10 @@ void Summary(const bench::Timings& t) {
   if (bench::Find(t, "BM_LevelFrameOwnCpuTag", tag))
     std::printf("    scale: our CPU a frame, two-player TAG %.3f ms (one-player CAREER %.3f ms)\n", tag.realNs / 1e6,
                 own.realNs / 1e6);
+  if (bench::Find(t, "BM_LevelFrameOwnCpuWindowSparks", window))
+    std::printf("    scale: our CPU a frame, the window broken and 200 sparks %.3f ms\n", window.realNs / 1e6);
+  if (bench::Find(t, "BM_LevelFrameOwnCpuSparks2000", sparks))
+    std::printf("    scale: our CPU a frame, 2,000 sparks %.3f ms\n", sparks.realNs / 1e6);
 }
 
 }  // namespace

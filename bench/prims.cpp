@@ -5,7 +5,9 @@
 // output vertex bytes, and the full walk into the device and GL.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "game/engine/mem.h"
@@ -170,11 +172,63 @@ void BM_WalkIntoTheDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkIntoTheDevice)->Unit(benchmark::kMicrosecond);
 
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The goal's figure: blocks of conversions and of copies alternate, each
+// timed in the thread's own CPU time, so that the shared machine's load
+// falls on both sides; the median of the blocks' ratios.
+double g_medianRatio = 0;
+void BM_ConvertAgainstCopy(benchmark::State& state) {
+  Frame& f = TheFrame();
+  IDirect3DDevice8* keep = D3DDevice;
+  D3DDevice = nullptr;
+  RenderMode = 0;
+  g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
+  g_outSize = g_out.size();
+  FixedPoly_SetVertexSink(CollectVertices);
+  constexpr int kBlock = 16, kBlocks = 300;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int k = 0; k < kBlocks; ++k) {
+      const double t0 = ThreadSeconds();
+      for (int i = 0; i < kBlock; ++i) {
+        g_outUsed = 0;
+        FixedPoly_BeginFrame(0x80000000u, 0);
+        FixedPoly_DrawOT(&f.ot[kEntries - 1]);
+        FixedPoly_EndFrame();
+        benchmark::DoNotOptimize(g_out.data());
+        benchmark::ClobberMemory();
+      }
+      const double t1 = ThreadSeconds();
+      for (int i = 0; i < kBlock; ++i) {
+        std::memcpy(f.dst.data(), f.src.data(), f.vertexBytes);
+        benchmark::DoNotOptimize(f.dst.data());
+        benchmark::ClobberMemory();
+      }
+      const double t2 = ThreadSeconds();
+      ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+  }
+  FixedPoly_SetVertexSink(nullptr);
+  D3DDevice = keep;
+  std::sort(ratios.begin(), ratios.end());
+  g_medianRatio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["median_ratio"] = g_medianRatio;
+}
+BENCHMARK(BM_ConvertAgainstCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void Summary(const bench::Timings& t) {
+  if (g_medianRatio > 0)
+    bench::Line("conversion / copy, alternating blocks (median, thread CPU)", g_medianRatio, "x", "<= 4x",
+                g_medianRatio <= 4.0);
   bench::Timing conv, counted, copy;
   if (!bench::Find(t, "BM_ConvertOnly", conv) || !bench::Find(t, "BM_CopyVertexBytes", copy)) return;
   const double r = conv.cpuNs / copy.cpuNs;
-  bench::Line("conversion into collected vertices / copying those bytes", r, "x", "<= 4x", r <= 4.0);
+  std::printf("    separate runs: conversion into collected vertices / copying those bytes %.2fx\n", r);
   if (bench::Find(t, "BM_ConvertCountOnly", counted))
     std::printf("    without the collecting copy (a counting sink): %.2fx\n", counted.cpuNs / copy.cpuNs);
 }

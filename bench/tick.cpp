@@ -20,12 +20,14 @@
 #include "game/engine/mem.h"
 #include "game/engine/pad.h"
 #include "game/engine/spool.h"
+#include "game/engine/utils.h"
 #include "game/engine/zone.h"
 #include "game/frontend/settings.h"
 #include "game/skater/career.h"
 #include "game/skater/mech.h"
 #include "game/skater/trickdb.h"
 #include "game/skater/tricktable.h"
+#include "game/world/bit.h"
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/fixmath.h"
@@ -203,6 +205,52 @@ void BM_SkaterTick(benchmark::State& state) {
   state.counters["mem_share_pct"] = tickNs ? 100.0 * double(memNs) / double(tickNs) : 0.0;
 }
 BENCHMARK(BM_SkaterTick)->Unit(benchmark::kMicrosecond);
+
+// The same run with particles being born and dying every frame: a grind's
+// sparks thrown off the skater (eight a frame, living a few frames each),
+// updated and the dead ones deleted as the level's frame does, so that the
+// tick allocates and frees on the game heap. Goal as above: the heap's calls
+// under 1% of the tick.
+void BM_SkaterTickWithSparks(benchmark::State& state) {
+  if (!BuildPark()) {
+    state.SkipWithError("no park");
+    return;
+  }
+  BuildObjects();
+  Bit_Init();
+  Utils_SeedRand(UTILS_LEVEL_SEED);
+  int64_t frames = 0, born = 0;
+  uint64_t tickNs = 0, memNs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CVesk* s = NewSkater();
+    Mem_SetCallTiming(true);
+    const auto start = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+    for (int f = 0; f < kFrames; f++) {
+      Frame(s);
+      TickObjects();
+      for (int k = 0; k < 8; k++, born++) new CSpark(s->mPos, 40, 2, 8);
+      Bit_UpdateAll();
+      Bit_PurgeDead();
+    }
+    state.PauseTiming();
+    tickNs += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    memNs += Mem_CallNanoseconds();
+    Mem_SetCallTiming(false);
+    frames += kFrames;
+    delete s;
+    PlayerSkaters[0] = nullptr;
+    for (CBit* b = BitList[BITLIST_PIXEL]; b != nullptr; b = b->mNext) b->Kill();
+    Bit_PurgeDead();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["sparks_born"] = double(born) / double(frames ? frames : 1);
+  state.counters["mem_share_pct"] = tickNs ? 100.0 * double(memNs) / double(tickNs) : 0.0;
+}
+BENCHMARK(BM_SkaterTickWithSparks)->Unit(benchmark::kMicrosecond);
 
 // The jump runs: an ollie off the kicker (the jump button held from frame 30
 // to 41), and the wallride run's keys (a turn toward the wall, an ollie with

@@ -358,21 +358,27 @@ ClutRecord* Clut_Create(uint32_t identifier, uint16_t* sourceColours, uint32_t c
   return p;
 }
 
+// Where the processor has wider vectors a copy built for them runs; the
+// loop is vectorised in every optimised build, not only at -O3.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+__attribute__((optimize("O3")))
+#endif
 void Clut_ConvertColours(uint16_t* colours, uint32_t count) {
   if (!colours) return;
-  // ConsoleToDevice with the layout read once (recolouring converts whole palettes).
+  // ConsoleToDevice with the layout read once (recolouring converts whole
+  // palettes); shifts by the same counts on every entry, so several at a time.
   const TexPixelFormatDesc& f = TexPixelFormat;
   const uint32_t alpha = (0x80u >> (8 - f.alphaBits)) << f.alphaShift;
-  uint16_t red[32], green[32], blue[32];
-  for (uint32_t k = 0; k < 32; ++k) {
-    red[k] = static_cast<uint16_t>((k << 3 >> (8 - f.redBits)) << f.redShift | alpha);
-    green[k] = static_cast<uint16_t>((k << 3 >> (8 - f.greenBits)) << f.greenShift);
-    blue[k] = static_cast<uint16_t>((k << 3 >> (8 - f.blueBits)) << f.blueShift);
-  }
+  const uint32_t rd = 8 - f.redBits, gd = 8 - f.greenBits, bd = 8 - f.blueBits;
+  const uint32_t rs = f.redShift, gs = f.greenShift, bs = f.blueShift;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t c = colours[i];
-    const uint16_t d = static_cast<uint16_t>(red[c & 0x1Fu] | green[(c >> 5) & 0x1Fu] | blue[(c >> 10) & 0x1Fu]);
-    colours[i] = c == 0 ? 0 : d;
+    const uint32_t d = ((c & 0x1Fu) << 3 >> rd) << rs | alpha | (((c >> 5) & 0x1Fu) << 3 >> gd) << gs |
+                       (((c >> 10) & 0x1Fu) << 3 >> bd) << bs;
+    colours[i] = c == 0 ? uint16_t(0) : static_cast<uint16_t>(d);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "game/creator/create_color.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "game/creator/create.h"
@@ -111,34 +112,16 @@ void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g,
   *b = uint8_t(c[2]);
 }
 
+// The palette loops are vectorised in every optimised build, not only at -O3.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define VECTOR_LOOP __attribute__((optimize("O3")))
+#else
+#define VECTOR_LOOP
+#endif
+
 namespace {
 
 int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
-
-// Colour_HSVToRGB for a hue already within one turn, without the checks and
-// with the sector picked from a table (a palette's sectors vary per entry).
-inline void HsvToRgbInTurn(int32_t hue, int32_t saturation, int32_t value, uint32_t* r, uint32_t* g, uint32_t* b) {
-  if (value < 0) value = 0;
-  if (value >= HSV_ONE) value = HSV_ONE - 1;
-  if (saturation >= HSV_ONE) saturation = HSV_ONE - 1;
-  if (saturation <= 0) {
-    *r = *g = *b = uint32_t(value >> 12) & 0xFF;
-    return;
-  }
-  const int32_t x = hue / 60;
-  const int32_t sector = x >> 20;
-  const int32_t f = x & (HSV_ONE - 1);
-  const int32_t v10 = value >> 10, s10 = saturation >> 10;
-  // 0 v, 1 p, 2 the sector's third: q in odd sectors, t in even ones.
-  int32_t c[3];
-  c[0] = value >> 12;
-  c[1] = (v10 * ((HSV_ONE - saturation) >> 10)) >> 12;
-  c[2] = (v10 * ((HSV_ONE - s10 * (((sector & 1) ? f : HSV_ONE - f) >> 10)) >> 10)) >> 12;
-  static constexpr uint8_t Pick[6][3] = {{0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {0, 1, 2}};
-  *r = uint32_t(c[Pick[sector][0]]) & 0xFF;
-  *g = uint32_t(c[Pick[sector][1]]) & 0xFF;
-  *b = uint32_t(c[Pick[sector][2]]) & 0xFF;
-}
 
 // The sums of a slot's average: Colour_GetHSVEntry's arithmetic over a
 // fixed count of entries (which the compiler can run several at a time).
@@ -181,43 +164,126 @@ void Colour_GetHSVEntry(int32_t n, const HSVEntry* buffer, int32_t* hue, int32_t
   *value = (e.value * 255) >> 20;
 }
 
+namespace {
+
+// One entry's rewrite for a hue within one turn, free of branches so that
+// the compiler runs several entries at a time: Colour_HSVToRGB's arithmetic
+// without its checks, the sector's channels chosen by compares, then the
+// 15-bit word.
+inline uint16_t RecolourEntry(int32_t turn, int32_t s, int32_t v, uint32_t semi, bool transparent) {
+  v = v < 0 ? 0 : v;
+  v = v >= HSV_ONE ? HSV_ONE - 1 : v;
+  s = s >= HSV_ONE ? HSV_ONE - 1 : s;
+  const bool grey = s <= 0;
+  s = grey ? 0 : s;
+  const uint32_t x = uint32_t(turn) / 60u;
+  const int32_t sector = int32_t(x >> 20);
+  const int32_t f = int32_t(x & (HSV_ONE - 1));
+  const int32_t v10 = v >> 10, s10 = s >> 10;
+  const int32_t c0 = v >> 12;
+  const int32_t c1 = grey ? c0 : (v10 * ((HSV_ONE - s) >> 10)) >> 12;
+  const int32_t ramp = (sector & 1) ? f : HSV_ONE - f;
+  const int32_t c2 = grey ? c0 : (v10 * ((HSV_ONE - s10 * (ramp >> 10)) >> 10)) >> 12;
+  // Red takes v in sectors 0 and 5, the ramp in 1 and 4, p in 2 and 3:
+  // by the sector's distance from the nearer end (0, 1 or 2). Green and
+  // blue follow the same rule two and four sectors on.
+  auto pick = [&](int32_t k) {
+    k -= k >= 6 ? 6 : 0;
+    const int32_t m = k < 5 - k ? k : 5 - k;
+    return uint32_t(m == 0 ? c0 : m == 1 ? c2 : c1) & 0xFF;
+  };
+  const uint32_t r = pick(sector), g = pick(sector + 4), b = pick(sector + 2);
+  const uint32_t r5 = (r >> 3) == 0 ? 1u : r >> 3;
+  const uint16_t word = uint16_t((semi & 0x8000u) | (b >> 3) << 10 | (g >> 3) << 5 | r5);
+  return transparent ? 0 : word;
+}
+
+// Colour_HSVToRGB's wrap of a hue into one turn; false where it stays outside.
+inline int32_t WrapTurn(int32_t h, bool* inTurn) {
+  int32_t turn = h;
+  turn += turn < 0 ? HSV_FULL_TURN : 0;
+  turn -= turn >= HSV_FULL_TURN ? HSV_FULL_TURN : 0;
+  turn -= turn >= HSV_FULL_TURN ? HSV_FULL_TURN : 0;
+  *inTurn = turn >= 0 && turn < HSV_FULL_TURN;
+  return *inTurn ? turn : 0;
+}
+
+inline void Adjust(const HSVEntry& e, bool adjust, uint32_t shift20, int32_t saturation8, int32_t value8, int32_t* h,
+                   int32_t* s, int32_t* v) {
+  *h = e.hue, *s = e.saturation, *v = e.value;
+  if (!adjust) return;
+  *h = int32_t(uint32_t(*h) + shift20);
+  *s = (*s >> 10) * saturation8;
+  *v = (*v >> 10) * value8;
+}
+
+// Entries [from, to), adjusted or as loaded; gives whether any hue stayed
+// outside the turn (those entries are redone the checked way). The entries
+// are read as the words they are, four to an entry, which the compiler
+// takes apart several entries at a time.
+template <bool Adjusted>
+VECTOR_LOOP inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20, int32_t saturation8,
+                          int32_t value8, uint16_t* colours) {
+  static_assert(offsetof(HSVEntry, hue) == 0 && offsetof(HSVEntry, saturation) == 4 &&
+                offsetof(HSVEntry, value) == 8 && offsetof(HSVEntry, semi) == 12);
+  const int32_t* words = reinterpret_cast<const int32_t*>(buffer);
+  uint32_t outside = 0;
+  for (int32_t i = from; i < to; i++) {
+    int32_t h = words[4 * i], s = words[4 * i + 1], v = words[4 * i + 2];
+    const uint32_t semi = uint32_t(words[4 * i + 3]);
+    const bool transparent = v == 0 && semi == 0;
+    if (Adjusted) {
+      h = int32_t(uint32_t(h) + shift20);
+      s = (s >> 10) * saturation8;
+      v = (v >> 10) * value8;
+    }
+    bool inTurn;
+    const int32_t turn = WrapTurn(h, &inTurn);
+    outside |= uint32_t(!inTurn) & uint32_t(!transparent);
+    colours[i] = RecolourEntry(turn, s, v, semi, transparent);
+  }
+  return outside != 0;
+}
+
+// Both ranges of a palette; where the processor has wider vectors (and
+// their blends and 32-bit multiplies) a copy built for them runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20, int32_t saturation8,
+                 int32_t value8, uint16_t* colours) {
+  const bool outside = RecolourRange<true>(buffer, 0, adjusted, shift20, saturation8, value8, colours);
+  return RecolourRange<false>(buffer, adjusted, n, shift20, saturation8, value8, colours) || outside;
+}
+
+}  // namespace
+
 void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int32_t shift, int32_t saturation,
                             int32_t value, int32_t count) {
   REPORT_UNLESS(palette != nullptr, "Need rectangle of palette");
   REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
   if (palette == nullptr || buffer == nullptr) return;
   const int32_t n = PaletteSize(palette);
+  // A transparent entry (loaded as 0x0000) stays transparent: raising its
+  // red would show the cut-out texels.
   uint16_t colours[256] = {};
-  for (int32_t i = 0; i < n; i++) {
+  const int32_t adjusted = count < 0 ? 0 : (count > n ? n : count);
+  const uint32_t shift20 = uint32_t(shift) << 20;
+  const int32_t saturation8 = saturation * 8, value8 = value * 8;
+  bool outside = RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
+  // A hue still outside the turn takes Colour_HSVToRGB and its reports.
+  for (int32_t i = 0; outside && i < n; i++) {
     const HSVEntry& e = buffer[i];
-    // A transparent entry (loaded as 0x0000) stays transparent: raising its
-    // red would show the cut-out texels.
-    if (e.value == 0 && e.semi == 0) {
-      colours[i] = 0;
-      continue;
-    }
-    int32_t h = e.hue, s = e.saturation, v = e.value;
-    if (i < count) {
-      h = int32_t(uint32_t(h) + (uint32_t(shift) << 20));
-      s = (s >> 10) * (saturation * 8);
-      v = (v >> 10) * (value * 8);
-    }
-    uint32_t r = 0, g = 0, b = 0;
-    // Colour_HSVToRGB's wrap; a hue still outside the turn takes its reports.
-    int32_t turn = h;
-    if (turn < 0) turn += HSV_FULL_TURN;
-    if (turn >= HSV_FULL_TURN) turn -= HSV_FULL_TURN;
-    if (turn >= HSV_FULL_TURN) turn -= HSV_FULL_TURN;
-    if (turn >= 0 && turn < HSV_FULL_TURN) {
-      HsvToRgbInTurn(turn, s, v, &r, &g, &b);
-    } else {
-      uint8_t r8 = 0, g8 = 0, b8 = 0;
-      Colour_HSVToRGB(h, s, v, &r8, &g8, &b8);
-      r = r8, g = g8, b = b8;
-    }
-    uint32_t r5 = r >> 3;
-    if (r5 == 0) r5 = 1;
-    colours[i] = uint16_t((e.semi & 0x8000u) | (b >> 3) << 10 | (g >> 3) << 5 | r5);
+    if (e.value == 0 && e.semi == 0) continue;
+    int32_t h, s, v;
+    Adjust(e, i < count, shift20, saturation8, value8, &h, &s, &v);
+    bool inTurn;
+    WrapTurn(h, &inTurn);
+    if (inTurn) continue;
+    uint8_t r = 0, g = 0, b = 0;
+    Colour_HSVToRGB(h, s, v, &r, &g, &b);
+    const uint32_t r5 = (r >> 3) == 0 ? 1u : uint32_t(r >> 3);
+    colours[i] = uint16_t((e.semi & 0x8000u) | uint32_t(b >> 3) << 10 | uint32_t(g >> 3) << 5 | r5);
   }
   Pal_SetColours(palette, colours);
 }

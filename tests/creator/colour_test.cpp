@@ -278,6 +278,18 @@ TEST_F(CreatorTest, RecolouringEveryColourMatchesThePerColourConversion) {
   // Worked edges: hue just under a turn, the top saturation and value.
   buffers[0][1] = HSVEntry{(360 << 20) - 1, ONE - 1, ONE - 1, 0x8000};
   buffers[0][2] = HSVEntry{(300 << 20), ONE - 1, ONE - 1, 0};
+  // Stored entries of any hue and of saturations and values past both ends
+  // (within what the adjustment multiplies without overflow).
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (HSVEntry& e : buffers[1]) {
+    e.hue = int32_t(next());
+    e.saturation = int32_t(next() % (4u << 20)) - (2 << 20);
+    e.value = int32_t(next() % (4u << 20)) - (2 << 20);
+    e.semi = next() & 0x8000u;
+  }
+  buffers[1][3] = HSVEntry{0, 0, 0, 0};
+  buffers[1][4] = HSVEntry{0, ONE, 0, 0x8000};
   struct Case {
     int32_t shift, saturation, value, count;
   };
