@@ -880,6 +880,9 @@ void Video_StopAll() {
 }
 
 void Video_InitStreams() {
+  // A new game: no replay menu of an earlier game is up, so this game's
+  // playback ends at its last frame and opens the menu.
+  VideoMenuShown = 0;
   for (int32_t k = 0; k < 2; k++) {
     GVInfoRecord& v = GVInfo[k];
     v.mBlockStart = v.mHeader = v.mStreamStart = nullptr;
@@ -922,6 +925,8 @@ void Video_StartReplay(CVesk* skater, int32_t mode, int32_t first, int32_t last)
   if (mode == VIDEO_MODE_RECORD) {
     v.mFramesRecorded = 0;
     for (VideoHighlight& h : v.mHighlights) h = VideoHighlight{};
+    // Slots no car of this run writes hold zeros, not an earlier run's cars.
+    for (VideoCarSlot& car : v.mCars) car = VideoCarSlot{};
     std::memset(v.mBlockStart, 0, VIDEO_BLOCK_SIZE);
     v.mHeader = v.mBlockStart + VIDEO_START_HEADER_AT;
     Video_WriteHeader(v.mHeader, SkaterNumber(skater));

@@ -139,6 +139,8 @@ void Main_SetFrameHook(void (*hook)(int32_t frame)) { FrameHook = hook; }
 // ---- The main program ----
 
 int32_t Main_Run() {
+  // The replay records start zeroed with every program run.
+  Video_StaticInit();
   Career_InitSettings();
   Init_Startup();
   if (GameHeapBlock == nullptr) return 0;

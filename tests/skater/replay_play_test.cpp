@@ -71,6 +71,41 @@ TEST_F(ReplayPlayTest, AFullStreamStopsWhileAWorstFrameStillFitsTheSavedBytes) {
   EXPECT_GT(frames, 3000u);
 }
 
+TEST_F(ReplayPlayTest, ARecordingStartsWithEmptyCarSlots) {
+  // Slots a car of an earlier game left: this game's stream holds zeros in
+  // the slots no car of its own uses.
+  GVInfo[0].mCars[3] = VideoCarSlot{{100 << 12, -20 << 12, 300 << 12}, {1, 2, 3}};
+  Video_StartReplay(skater_, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
+  Video_Record(skater_);
+  Video_EndStream(skater_);
+  VideoBits in;
+  Video_BeginRead(&in, GVInfo[0].mStreamStart, VIDEO_STREAM_SAVED_WORDS);
+  VideoCoder c;
+  Video_ResetCoder(&c, 0);
+  VideoFrame f;
+  ASSERT_EQ(Video_DecodeFrame(&in, &c, &f), VIDEO_FRAME_OK);
+  for (int32_t k = 0; k < 3; k++) {
+    EXPECT_EQ(f.mCars[3].mPos[k], 0) << k;
+    EXPECT_EQ(f.mCars[3].mAng[k], 0) << k;
+  }
+}
+
+TEST_F(ReplayPlayTest, ANewGameStartsWithNoReplayMenuShown) {
+  // The last game's replay ended on its menu; this game's replay still ends
+  // its stream at its last frame and opens the menu.
+  VideoMenuShown = 1;
+  Video_FreeStreams();
+  Video_InitStreams();
+  Video_StartReplay(skater_, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
+  for (int i = 0; i < 3; i++) Video_Record(skater_);
+  Video_EndStream(skater_);
+  Video_StartReplay(skater_, VIDEO_MODE_PLAY, 1, VIDEO_LAST_FRAME);
+  for (int i = 0; i < 4; i++) Video_Play(skater_);
+  EXPECT_EQ(GVInfo[0].mMode, VIDEO_MODE_OFF);
+  EXPECT_EQ(VideoMenuShown, 1);
+  VideoMenuShown = 0;
+}
+
 TEST_F(ReplayPlayTest, GrabPausesAndHeldKickOrGrindSteps) {
   Video_StartReplay(skater_, VIDEO_MODE_RECORD, 1, VIDEO_LAST_FRAME);
   for (int i = 0; i < 40; i++) Video_Record(skater_);

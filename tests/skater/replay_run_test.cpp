@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,49 @@ TEST_F(ReplayRun, TheDemoReplayPlaysThroughTheDemoLoad) {
   }
   // The letter moved on to the next demo.
   EXPECT_NE(DemoName[4], 'A');
+}
+
+std::vector<char> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ReplayRun, ASecondGameInOneProcessRecordsWhatTheFirstRecorded) {
+  // Two games of the same script, one after the other in one process: the
+  // recordings are the same bytes. The park's car has moved on by the end of
+  // the first game; the second game's first frame must not carry its place.
+  const int frames = 90;
+  g_run.keys = [](int32_t f, CVesk*) { SetKey(VK_UP, f < 20); };
+  g_run.last = frames - 1;
+  Go(frames);
+  const std::vector<char> first = ReadFile(g_run.save);
+  ASSERT_EQ(first.size(), size_t(512 + VIDEO_SAVE_SIZE));
+  EXPECT_NE(GVInfo[0].mCars[0].mPos[2], 0);  // the car drove during the game
+  std::remove(g_run.save.c_str());
+  Go(frames);
+  const std::vector<char> second = ReadFile(g_run.save);
+  ASSERT_EQ(second.size(), first.size());
+  size_t at = 0;
+  while (at < first.size() && first[at] == second[at]) at++;
+  EXPECT_EQ(at, first.size()) << "the second recording differs from byte " << at;
+}
+
+TEST_F(ReplayRun, TheDemoAfterAReplayWatchedToItsEndStillEndsAtItsLastFrame) {
+  // A run, its replay played to the end (which opens the replay menu), then
+  // the attract demo in the same process: the demo ends with its frames.
+  const int frames = 60;
+  g_run.keys = [](int32_t f, CVesk*) { SetKey(VK_UP, f < 20); };
+  g_run.last = frames - 1;
+  Go(frames);
+  g_run.playing = true;
+  ShellReplayLoaded = 1;
+  std::snprintf(LastLoadedFileName, sizeof LastLoadedFileName, "%s", "RUN1.SAV");
+  ASSERT_EQ(Go(frames + 20).size(), size_t(frames));
+  ShellReplayLoaded = 0;
+  ReplayPlayback = 0;
+  ShellDemoMode = 1;
+  program.launch.mode = GAMEMODE_SINGLE;
+  EXPECT_EQ(Go(replayw::DEMO_FRAMES + 10).size(), size_t(replayw::DEMO_FRAMES));
 }
 
 // The end-of-run screens driven as a player would: every screen is
