@@ -3,6 +3,8 @@
 // short, audible sample of its own.
 #include "tests/sound/sound_fixture.h"
 
+#include <stdlib.h>
+
 #include <set>
 
 #include "pc/sound/soundbank.h"
@@ -85,8 +87,10 @@ TEST_F(DemoBanks, EverySampleIsShortAudibleAndItsOwn) {
 TEST(DemoMusic, EveryTrackThePlaylistCanNameIsShipped) {
   // The playlist steps through tracks 16..20 (group 3, indexes 1..5) and
   // wraps; level 0's ambience is track 0.
-  const std::string root = ::testing::TempDir() + "zv2_demo_music";
-  std::filesystem::remove_all(root);
+  // A folder of its own: other test runs on the machine write theirs too.
+  std::string pattern = ::testing::TempDir() + "zv2_demo_musicXXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string root = pattern;
   ASSERT_TRUE(SoundWriter_WriteDemo(DemoContext{root, root + "/stage"}));
   for (const char* name : {"QEVX16.ogg", "QEVX17.ogg", "QEVX18.ogg", "QEVX19.ogg", "QEVX20.ogg", "QEVX00.ogg"}) {
     EXPECT_TRUE(std::filesystem::exists(root + "/Music/" + name)) << name;
