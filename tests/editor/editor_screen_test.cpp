@@ -1,9 +1,11 @@
 // The park editor screen: what placing refuses, the held direction's
 // repeat, the gap adjust's bounds, the menu states and the park saves made
 // from the menu.
+#include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "game/engine/item.h"
 #include "game/engine/pad.h"
 #include "game/frontend/commonfe.h"
 #include "game/frontend/create_ui.h"
@@ -696,6 +698,47 @@ TEST_F(EditorScreen, TheMenusRequestsAreCarriedOutOnTheNextFrame) {
   EXPECT_NE(LevelGen_ModelAt(ed->mGen, 3, 4, 0), nullptr);
   // The grid's centre (a pool piece's even origin may take it one back).
   EXPECT_NEAR(ed->mCursor->mColumn, 12, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor's display model, turned by the renderer's turn of its item,
+// lies where the placed piece's written model lies, for each rotation.
+TEST_F(EditorScreen, TheCursorShowsThePieceWherePlacePutsIt) {
+  Open();
+  EditorCursor* cur = ed->mCursor;
+  const uint8_t* src = Spool_ModelAt(ed->mGen->mMainRegion, kQuarterPipe);
+  ASSERT_NE(src, nullptr);
+  const int32_t vertices = src[2] | src[3] << 8;
+  ASSERT_GT(vertices, 2);
+  for (int32_t rot = 0; rot < 4; rot++) {
+    SCOPED_TRACE(rot);
+    LevelGen_ResetParkMap(1);
+    ParkMap.mGeneratedRegion = ed->mRegion;
+    ed->Rebuild(1);
+    cur->SetPiece(kQuarterPipe);
+    cur->mRotation = rot;
+    cur->SetCell(10, 0, 10);
+    for (int32_t f = 0; f < CURSOR_ANIM_FRAMES + 1; f++) cur->Animate();
+    ASSERT_EQ(cur->Place(), 1);
+    ed->Rebuild(0);
+    const GenModel* m = LevelGen_ModelAt(ed->mGen, cur->mOriginColumn, cur->mOriginRow, 0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->mWritten, nullptr);
+    const CItem* item = cur->mModels[0];
+    ASSERT_NE(item, nullptr);
+    const double a = item->mAngles.y * 2 * 3.14159265358979 / 4096;
+    for (int32_t v = 0; v < vertices; v++) {
+      const int16_t* sv = reinterpret_cast<const int16_t*>(src + MODEL_HEADER_BYTES + 8 * v);
+      const int16_t* gv = reinterpret_cast<const int16_t*>(m->mWritten + MODEL_HEADER_BYTES + 8 * v);
+      const double x = (item->mPos.x >> 12) + std::cos(a) * sv[0] + std::sin(a) * sv[2];
+      const double z = (item->mPos.z >> 12) - std::sin(a) * sv[0] + std::cos(a) * sv[2];
+      EXPECT_NEAR(x, m->mX + gv[0], 1.5) << v;
+      EXPECT_NEAR(z, m->mZ + gv[2], 1.5) << v;
+    }
+  }
 }
 
 }  // namespace
