@@ -742,3 +742,35 @@ TEST_F(EditorScreen, TheCursorShowsThePieceWherePlacePutsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A riser over several cells raises every cell's stack; erasing it lowers
+// them all again, so no filler blocks stay where it stood.
+TEST_F(EditorScreen, ErasingARiserLowersEveryCellItRaised) {
+  Open();
+  EditorCursor* cur = ed->mCursor;
+  constexpr int32_t kLowQuadRiser = 72;
+  cur->SetPiece(kLowQuadRiser);
+  cur->SetCell(10, 0, 10);
+  const int32_t c0 = cur->mOriginColumn, r0 = cur->mOriginRow, w = cur->mWidth, d = cur->mDepth;
+  const int32_t h = ed->mGen->mSources[kLowQuadRiser].mHeight;
+  ASSERT_GE(h, 1);
+  ASSERT_EQ(cur->Place(), 1);
+  for (int32_t r = r0; r < r0 + d; r++)
+    for (int32_t c = c0; c < c0 + w; c++) EXPECT_EQ(Cell(c, r).mSlotCount, h + 1) << c << "," << r;
+  ed->Rebuild(0);
+  SoundMark mark;
+  ed->ErasePiece();
+  EXPECT_EQ(mark.Since(), std::vector<int>{396});
+  for (int32_t r = r0; r < r0 + d; r++)
+    for (int32_t c = c0; c < c0 + w; c++) {
+      EXPECT_EQ(Cell(c, r).mSlotCount, 1) << c << "," << r;
+      for (int32_t l = 1; l < PARK_SLOTS; l++) EXPECT_EQ(LevelGen_FillerAt(ed->mGen, c, r, l), nullptr);
+    }
+  // Nothing left to erase: refused.
+  ed->ErasePiece();
+  EXPECT_EQ(mark.Since(), (std::vector<int>{396, 146}));
+}
+
+}  // namespace
