@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/editor/ParkLoader.h"
 #include "game/engine/item.h"
 #include "game/engine/pad.h"
 #include "game/frontend/commonfe.h"
@@ -771,6 +772,46 @@ TEST_F(EditorScreen, ErasingARiserLowersEveryCellItRaised) {
   // Nothing left to erase: refused.
   ed->ErasePiece();
   EXPECT_EQ(mark.Since(), (std::vector<int>{396, 146}));
+}
+
+}  // namespace
+
+namespace {
+
+// Delete: the park list, the question, and "no" back to the list; "yes"
+// deletes the file and closes the menu. Backing out of the list returns to
+// the main menu.
+TEST_F(EditorScreen, DeleteAsksAndRemovesTheChosenParkFile) {
+  const std::vector<uint8_t> park(5120, 0);
+  WriteBytes("GONE.PRK", park.data(), park.size());
+  Open();
+  ed->mMode = EDITOR_MENU_FROM_BUILD;
+  ed->mMenuState = EMENU_DELETE;
+  ed->RunMenu();
+  ASSERT_NE(ed->mLoader, nullptr);
+  Tap(PAD_CROSS);  // the first park
+  ed->RunMenu();
+  ASSERT_EQ(ed->mLoader->mDialogMode, 2);
+  EXPECT_STREQ(ed->mLoader->mQuestion, "GONE?");
+  ed->mLoader->mDialog->mMenu->HighlightId(0);  // no
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mLoader->mDialogMode, 1);
+  EXPECT_TRUE(Exists("GONE.PRK"));
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  ed->mLoader->mDialog->mMenu->HighlightId(1);  // yes
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mMenuState, EMENU_NONE);
+  EXPECT_EQ(ed->mLoader, nullptr);
+  EXPECT_FALSE(Exists("GONE.PRK"));
+  // Back out of the list: the main menu.
+  ed->mMenuState = EMENU_DELETE;
+  ed->RunMenu();
+  Tap(PAD_TRIANGLE);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mMenuState, EMENU_MAIN);
 }
 
 }  // namespace
