@@ -335,7 +335,9 @@ void EditorCursor::MoveTo() {
   mTo[0] = (mOriginColumn - GridWidth / 2) * PARK_CELL_UNITS + ex;
   mTo[1] = -slot * PARK_LEVEL_UNITS;
   mTo[2] = (GridHeight / 2 - mOriginRow) * PARK_CELL_UNITS - ez;
-  mTo[3] = (rot << 10) + 4096;
+  // The generator turns a piece's (x, z) to (-z, x) a quarter turn; the
+  // renderer's turn of the item does that for -1024.
+  mTo[3] = ((4 - rot) << 10) + 4096;
   if (mFrom[3] == 0) std::memcpy(mFrom, mTo, sizeof mFrom);
   // The shortest way round to the new heading.
   while (mTo[3] - mFrom[3] > 2048) mTo[3] -= 4096;

@@ -1,9 +1,12 @@
 // The park editor screen: what placing refuses, the held direction's
 // repeat, the gap adjust's bounds, the menu states and the park saves made
 // from the menu.
+#include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "game/editor/ParkLoader.h"
+#include "game/engine/item.h"
 #include "game/engine/pad.h"
 #include "game/frontend/commonfe.h"
 #include "game/frontend/create_ui.h"
@@ -696,6 +699,119 @@ TEST_F(EditorScreen, TheMenusRequestsAreCarriedOutOnTheNextFrame) {
   EXPECT_NE(LevelGen_ModelAt(ed->mGen, 3, 4, 0), nullptr);
   // The grid's centre (a pool piece's even origin may take it one back).
   EXPECT_NEAR(ed->mCursor->mColumn, 12, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor's display model, turned by the renderer's turn of its item,
+// lies where the placed piece's written model lies, for each rotation.
+TEST_F(EditorScreen, TheCursorShowsThePieceWherePlacePutsIt) {
+  Open();
+  EditorCursor* cur = ed->mCursor;
+  const uint8_t* src = Spool_ModelAt(ed->mGen->mMainRegion, kQuarterPipe);
+  ASSERT_NE(src, nullptr);
+  const int32_t vertices = src[2] | src[3] << 8;
+  ASSERT_GT(vertices, 2);
+  for (int32_t rot = 0; rot < 4; rot++) {
+    SCOPED_TRACE(rot);
+    LevelGen_ResetParkMap(1);
+    ParkMap.mGeneratedRegion = ed->mRegion;
+    ed->Rebuild(1);
+    cur->SetPiece(kQuarterPipe);
+    cur->mRotation = rot;
+    cur->SetCell(10, 0, 10);
+    for (int32_t f = 0; f < CURSOR_ANIM_FRAMES + 1; f++) cur->Animate();
+    ASSERT_EQ(cur->Place(), 1);
+    ed->Rebuild(0);
+    const GenModel* m = LevelGen_ModelAt(ed->mGen, cur->mOriginColumn, cur->mOriginRow, 0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->mWritten, nullptr);
+    const CItem* item = cur->mModels[0];
+    ASSERT_NE(item, nullptr);
+    const double a = item->mAngles.y * 2 * 3.14159265358979 / 4096;
+    for (int32_t v = 0; v < vertices; v++) {
+      const int16_t* sv = reinterpret_cast<const int16_t*>(src + MODEL_HEADER_BYTES + 8 * v);
+      const int16_t* gv = reinterpret_cast<const int16_t*>(m->mWritten + MODEL_HEADER_BYTES + 8 * v);
+      const double x = (item->mPos.x >> 12) + std::cos(a) * sv[0] + std::sin(a) * sv[2];
+      const double z = (item->mPos.z >> 12) - std::sin(a) * sv[0] + std::cos(a) * sv[2];
+      EXPECT_NEAR(x, m->mX + gv[0], 1.5) << v;
+      EXPECT_NEAR(z, m->mZ + gv[2], 1.5) << v;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A riser over several cells raises every cell's stack; erasing it lowers
+// them all again, so no filler blocks stay where it stood.
+TEST_F(EditorScreen, ErasingARiserLowersEveryCellItRaised) {
+  Open();
+  EditorCursor* cur = ed->mCursor;
+  constexpr int32_t kLowQuadRiser = 72;
+  cur->SetPiece(kLowQuadRiser);
+  cur->SetCell(10, 0, 10);
+  const int32_t c0 = cur->mOriginColumn, r0 = cur->mOriginRow, w = cur->mWidth, d = cur->mDepth;
+  const int32_t h = ed->mGen->mSources[kLowQuadRiser].mHeight;
+  ASSERT_GE(h, 1);
+  ASSERT_EQ(cur->Place(), 1);
+  for (int32_t r = r0; r < r0 + d; r++)
+    for (int32_t c = c0; c < c0 + w; c++) EXPECT_EQ(Cell(c, r).mSlotCount, h + 1) << c << "," << r;
+  ed->Rebuild(0);
+  SoundMark mark;
+  ed->ErasePiece();
+  EXPECT_EQ(mark.Since(), std::vector<int>{396});
+  for (int32_t r = r0; r < r0 + d; r++)
+    for (int32_t c = c0; c < c0 + w; c++) {
+      EXPECT_EQ(Cell(c, r).mSlotCount, 1) << c << "," << r;
+      for (int32_t l = 1; l < PARK_SLOTS; l++) EXPECT_EQ(LevelGen_FillerAt(ed->mGen, c, r, l), nullptr);
+    }
+  // Nothing left to erase: refused.
+  ed->ErasePiece();
+  EXPECT_EQ(mark.Since(), (std::vector<int>{396, 146}));
+}
+
+}  // namespace
+
+namespace {
+
+// Delete: the park list, the question, and "no" back to the list; "yes"
+// deletes the file and closes the menu. Backing out of the list returns to
+// the main menu.
+TEST_F(EditorScreen, DeleteAsksAndRemovesTheChosenParkFile) {
+  const std::vector<uint8_t> park(5120, 0);
+  WriteBytes("GONE.PRK", park.data(), park.size());
+  Open();
+  ed->mMode = EDITOR_MENU_FROM_BUILD;
+  ed->mMenuState = EMENU_DELETE;
+  ed->RunMenu();
+  ASSERT_NE(ed->mLoader, nullptr);
+  Tap(PAD_CROSS);  // the first park
+  ed->RunMenu();
+  ASSERT_EQ(ed->mLoader->mDialogMode, 2);
+  EXPECT_STREQ(ed->mLoader->mQuestion, "GONE?");
+  ed->mLoader->mDialog->mMenu->HighlightId(0);  // no
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mLoader->mDialogMode, 1);
+  EXPECT_TRUE(Exists("GONE.PRK"));
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  ed->mLoader->mDialog->mMenu->HighlightId(1);  // yes
+  Tap(PAD_CROSS);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mMenuState, EMENU_NONE);
+  EXPECT_EQ(ed->mLoader, nullptr);
+  EXPECT_FALSE(Exists("GONE.PRK"));
+  // Back out of the list: the main menu.
+  ed->mMenuState = EMENU_DELETE;
+  ed->RunMenu();
+  Tap(PAD_TRIANGLE);
+  ed->RunMenu();
+  EXPECT_EQ(ed->mMenuState, EMENU_MAIN);
 }
 
 }  // namespace

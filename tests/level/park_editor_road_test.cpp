@@ -31,6 +31,7 @@ struct Seen {
   uint8_t testPlay = 0;
   std::string restart;
   int32_t railLink = -1;
+  int parkFull = -1;
 } g_seen;
 
 int32_t g_waitFrame = -1, g_waitReads = 0;
@@ -49,6 +50,7 @@ uint32_t Words(uint32_t words) {
   }
   if (TheLevelEditor == nullptr || g_waitFrame < 3) return words;
   const int k = ++g_seen.editorReads;
+  if (k == 1) g_seen.parkFull = TheLevelEditor->mParkFull;
   if (k == 3) return words | uint32_t(PADW_START);
   if (k == 5) return words | uint32_t(PADW_DOWN);
   if (k == 7) return words | uint32_t(PADW_CROSS);
@@ -111,6 +113,7 @@ TEST(ParkEditorRoad, TheEditorsTestPlayPlaysThePark) {
   TestPlayActive = 0;
   GeneratedParkLevel = 0;
   EXPECT_GE(g_seen.editorReads, 7);
+  EXPECT_EQ(g_seen.parkFull, 0);  // the program's heaps leave the park room
   EXPECT_EQ(g_seen.level, 13);
   EXPECT_EQ(g_seen.testPlay, 1);
   EXPECT_GT(g_seen.levelFrames, 30);
