@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,48 @@ void GenObjs_RestoreFaces(GenModel* model) {
   }
 }
 
+namespace {
+struct CoverKey {
+  const WallFace* w1;
+  const WallFace* w2;
+  int32_t side, dx, dy, dz;
+  bool operator==(const CoverKey& o) const {
+    return w1 == o.w1 && w2 == o.w2 && side == o.side && dx == o.dx && dy == o.dy && dz == o.dz;
+  }
+};
+struct CoverKeyHash {
+  size_t operator()(const CoverKey& k) const {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.w1)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(reinterpret_cast<uintptr_t>(k.w2)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= (uint64_t(uint32_t(k.dx)) << 32 | uint32_t(k.dz)) * 0xD6E8FEB86659FD93ull;
+    h ^= uint64_t(uint32_t(k.dy) * 4 + uint32_t(k.side)) * 0xA0761D6478BD642Full;
+    return size_t(h ^ (h >> 29));
+  }
+};
+// What one comparison found: no outlines (nothing changes), or the two
+// outline areas, whether the merge overflowed and the area covered.
+struct CoverEntry {
+  uint8_t noOutlines;
+  uint8_t mergeOverflowed;
+  int32_t area1, area2, covered;
+};
+bool CoverCacheOpen = false;
+std::unordered_map<CoverKey, CoverEntry, CoverKeyHash>& CoverCache() {
+  static std::unordered_map<CoverKey, CoverEntry, CoverKeyHash> cache;
+  return cache;
+}
+}  // namespace
+
+void GenObjs_OpenCoverCache() {
+  CoverCache().clear();
+  CoverCacheOpen = true;
+}
+
+void GenObjs_CloseCoverCache() {
+  CoverCacheOpen = false;
+  CoverCache().clear();
+}
+
 void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side) {
   EDITOR_CHECK(m1 != nullptr, "model1 is NULL");
   EDITOR_CHECK(m2 != nullptr, "model2 is NULL");
@@ -374,13 +417,29 @@ void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace*
     if (f2->mArea < 301 || f2->mArea <= (f2->mArea >> 5)) f2->mVisible = 0;
     return;
   }
-  OutlinePoint* o1 = BuildOutline(m1, f1);
-  OutlinePoint* o2 = BuildOutline(m2, f2);
-  if (o1 == nullptr || o2 == nullptr || FaceRemoval_Overflowed()) return;
-  if (f1->mArea == AREA_UNMEASURED) f1->mArea = FaceRemoval_PolygonArea(o1);
-  if (f2->mArea == AREA_UNMEASURED) f2->mArea = FaceRemoval_PolygonArea(o2);
-  const int32_t covered = FaceRemoval_MergeOutlines(o1, o2);
-  if (FaceRemoval_Overflowed()) return;  // no cover: both keep their areas
+  const CoverKey key{f1->mSource, f2->mSource, side, m2->mX - m1->mX, m2->mY - m1->mY, m2->mZ - m1->mZ};
+  CoverEntry found{};
+  const auto hit = CoverCacheOpen ? CoverCache().find(key) : CoverCache().end();
+  if (hit != CoverCache().end()) {
+    found = hit->second;
+  } else {
+    OutlinePoint* o1 = BuildOutline(m1, f1);
+    OutlinePoint* o2 = BuildOutline(m2, f2);
+    if (o1 == nullptr || o2 == nullptr || FaceRemoval_Overflowed()) {
+      found.noOutlines = 1;
+    } else {
+      found.area1 = FaceRemoval_PolygonArea(o1);
+      found.area2 = FaceRemoval_PolygonArea(o2);
+      found.covered = FaceRemoval_MergeOutlines(o1, o2);
+      found.mergeOverflowed = FaceRemoval_Overflowed() ? 1 : 0;
+    }
+    if (CoverCacheOpen) CoverCache().emplace(key, found);
+  }
+  if (found.noOutlines) return;
+  if (f1->mArea == AREA_UNMEASURED) f1->mArea = found.area1;
+  if (f2->mArea == AREA_UNMEASURED) f2->mArea = found.area2;
+  const int32_t covered = found.covered;
+  if (found.mergeOverflowed) return;  // no cover: both keep their areas
   const int32_t before1 = f1->mArea;
   f1->mArea -= covered;
   if (!(f1->mArea > 300 && f1->mArea > (before1 >> 5))) f1->mVisible = 0;

@@ -138,6 +138,11 @@ int32_t GenObjs_Facing(uint8_t sideCode, int32_t rotation);
 void GenObjs_RestoreFaces(GenModel* model);
 void GenObjs_AddNeighbour(GenModel* model);
 void GenObjs_RemoveSharedFaces(GenModel* model1, GenModel* model2, GenFace* face1, GenFace* face2, int32_t side);
+// While open (one trimming pass), the cover two faces give each other is
+// kept by their source faces, side and the models' offset: the outlines of
+// a pair are the same up to a shift, and the measure does not see a shift.
+void GenObjs_OpenCoverCache();
+void GenObjs_CloseCoverCache();
 int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay);
 // Writes at most GenObjs_ModelSize bytes; returns the bytes written.
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay);

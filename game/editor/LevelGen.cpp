@@ -523,7 +523,9 @@ void LevelGen_BuildNeighbourLists(LevelGenerator* g) {
 }
 
 void LevelGen_TrimModels(LevelGenerator* g) {
+  GenObjs_OpenCoverCache();
   for (GenModel* m = g->mModels; m; m = m->mNext) GenObjs_AddNeighbour(m);
+  GenObjs_CloseCoverCache();
   for (GenModel* m = g->mModels; m; m = m->mNext) m->mFlags &= ~(GENMODEL_CHANGED | GENMODEL_NEW | GENMODEL_VISITED);
 }
 
