@@ -157,6 +157,7 @@ struct Setup {
   }
 
   size_t Generate() {
+    GenObjs_OpenModelPool();  // as the level build does
     LevelGen_EmptyLists(g);
     LevelGen_FillFloorTab(g);
     LevelGen_BuildMapModels(g);
@@ -166,7 +167,9 @@ struct Setup {
     LevelGen_BuildGapPieces(g);
     LevelGen_BuildKillRecords(g);
     LevelGen_TrimModels(g);
+    GenObjs_CloseModelPool();
     size_t at = 0;
+    GenObjs_OpenLightCache();  // as the level build writes them
     for (GenModel* lists[2] = {g->mModels, g->mFillers}; GenModel* first : lists)
       for (GenModel* m = first; m; m = m->mNext) {
         const int32_t size = GenObjs_ModelSize(m, 1);
@@ -174,6 +177,7 @@ struct Setup {
         at += size_t(GenObjs_WriteModel(m, out.data() + at, 1));
         at = (at + 3) & ~size_t(3);
       }
+    GenObjs_CloseLightCache();
     return at;
   }
 

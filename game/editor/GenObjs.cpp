@@ -307,9 +307,32 @@ void GenObjs_BuildModelFaces(SourceRecord* r, const uint8_t* model, int32_t inde
   }
 }
 
+namespace {
+// Models given back while the pool is open, linked through mNext.
+GenModel* ModelPool = nullptr;
+bool ModelPoolOpen = false;
+}  // namespace
+
+void GenObjs_OpenModelPool() { ModelPoolOpen = true; }
+
+void GenObjs_CloseModelPool() {
+  ModelPoolOpen = false;
+  while (ModelPool) {
+    GenModel* next = ModelPool->mNext;
+    Editor_FreeZeroed(ModelPool);
+    ModelPool = next;
+  }
+}
+
 GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
   if (record == nullptr) return nullptr;
-  GenModel* m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+  GenModel* m = ModelPool;
+  if (m) {
+    ModelPool = m->mNext;
+    std::memset(static_cast<void*>(m), 0, sizeof(GenModel));
+  } else {
+    m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+  }
   if (m == nullptr) return nullptr;
   m->mSource = record;
   m->mId = id;
@@ -333,6 +356,11 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
 void GenObjs_DeleteModel(GenModel* model) {
   if (model == nullptr) return;
   GenObjs_GiveFacesBack(model);
+  if (ModelPoolOpen) {
+    model->mNext = ModelPool;
+    ModelPool = model;
+    return;
+  }
   Editor_FreeZeroed(model);
 }
 
@@ -497,6 +525,46 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
   return size;
 }
 
+namespace {
+// Corners lit so far in the open cache: open addressing on (x, z), an entry
+// current when its stamp is the cache's.
+struct LitEntry {
+  int32_t x, z;
+  uint32_t stamp;
+  uint8_t value;
+};
+constexpr uint32_t LIT_SLOTS = 1u << 14;
+constexpr uint32_t LIT_PROBES = 8;
+LitEntry LitCache[LIT_SLOTS];
+uint32_t LitStamp = 0;
+bool LitCacheOpen = false;
+
+uint8_t LitCorner(int32_t x, int32_t z) {
+  if (!LitCacheOpen) return GenObjs_LightCorner(x, z);
+  uint32_t h = (uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(z) * 0x85EBCA77u);
+  h ^= h >> 15;
+  for (uint32_t k = 0; k < LIT_PROBES; k++) {
+    LitEntry& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
+    if (e.stamp != LitStamp) {
+      e = LitEntry{x, z, LitStamp, GenObjs_LightCorner(x, z)};
+      return e.value;
+    }
+    if (e.x == x && e.z == z) return e.value;
+  }
+  return GenObjs_LightCorner(x, z);  // a crowded run: worked out each time
+}
+}  // namespace
+
+void GenObjs_OpenLightCache() {
+  if (++LitStamp == 0) {  // the stamp wrapped: no entry may look current
+    for (LitEntry& e : LitCache) e.stamp = 0;
+    LitStamp = 1;
+  }
+  LitCacheOpen = true;
+}
+
+void GenObjs_CloseLightCache() { LitCacheOpen = false; }
+
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
   const int32_t limit = GenObjs_ModelSize(model, forPlay);
   if (limit == 0 || dest == nullptr) return 0;
@@ -548,7 +616,7 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
       // Faces share their corners: each vertex is lit once.
       if (v < 256 && lit[v] < 0) {
         const uint8_t* vp = dest + MODEL_HEADER + 8 * v;
-        lit[v] = GenObjs_LightCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+        lit[v] = LitCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
       }
       out[8 + k] = uint8_t(lit[v < 256 ? v : 0]);
     }

@@ -970,6 +970,10 @@ int32_t LevelGen_BuildZones(LevelGenerator* g, uint8_t* packet, int32_t sizeOnly
 int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebuild) {
   EDITOR_CHECK(ParkMap.mState != 0, "park map not in memory");
   if (g == nullptr || ParkMap.mState == 0) return 0;
+  struct PoolScope {
+    PoolScope() { GenObjs_OpenModelPool(); }
+    ~PoolScope() { GenObjs_CloseModelPool(); }
+  } const pool;
   LevelGen_FillFloorTab(g);
   Editor_ResetHighFaces();
   LevelGen_LastFaceCount = 0;
@@ -1071,6 +1075,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     index++;
     return &it;
   };
+  GenObjs_OpenLightCache();
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       const int32_t w = GenObjs_WriteModel(m, at, forPlay);
@@ -1080,6 +1085,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
         it->mLightRGB[2] = src->mLightRGB[2];
       }
     }
+  GenObjs_CloseLightCache();
   for (int32_t i = 0; i < walls; i++) {
     const CItem& src = wall->items[i];
     const uint8_t* m = Spool_ModelAt(g->mWallRegion, src.mModelIndex);

@@ -10,6 +10,7 @@
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/EditorPieces2.h"
 #include "game/editor/LevelGen.h"
+#include "game/engine/mem.h"
 #include "game/frontend/front.h"
 #include "tests/models/models_fixture.h"
 #include "tools/content/demo.h"
@@ -368,6 +369,53 @@ TEST_F(Generator, TrimmingARepeatingParkHidesWhatEachPairAloneWould) {
   const std::vector<FaceState> alone = Faces(g);
   ASSERT_EQ(alone.size(), cached.size());
   for (size_t i = 0; i < alone.size(); i++) EXPECT_TRUE(alone[i] == cached[i]) << "face " << i;
+  // Every model written with the corners' lights kept for the pass is the
+  // model written corner by corner.
+  std::vector<std::vector<uint8_t>> plain;
+  for (GenModel* list : {g->mModels, g->mFillers})
+    for (GenModel* m = list; m; m = m->mNext) {
+      std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, 1)));
+      GenObjs_WriteModel(m, bytes.data(), 1);
+      plain.push_back(bytes);
+    }
+  GenObjs_OpenLightCache();
+  size_t k = 0;
+  for (GenModel* list : {g->mModels, g->mFillers})
+    for (GenModel* m = list; m; m = m->mNext, k++) {
+      std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, 1)));
+      GenObjs_WriteModel(m, bytes.data(), 1);
+      EXPECT_TRUE(bytes == plain[k]) << "model " << k;
+    }
+  GenObjs_CloseLightCache();
+  EXPECT_EQ(k, plain.size());
+}
+
+TEST_F(Generator, ModelPoolHandsBackClearedModelsAndClosingFreesThem) {
+  Load(1);
+  const uint32_t free0 = Mem_GetFreeBytes(0), free1 = Mem_GetFreeBytes(1);
+  SourceRecord* r = &g->mSources[5];
+  GenObjs_OpenModelPool();
+  GenModel* a = GenObjs_NewModel(r, 7);
+  ASSERT_NE(a, nullptr);
+  a->mColumn = 3;
+  a->mNeighbourCount = 2;
+  GenObjs_DeleteModel(a);
+  GenModel* b = GenObjs_NewModel(r, 9);
+  EXPECT_EQ(b, a);  // the pooled block again
+  EXPECT_EQ(b->mColumn, 0);
+  EXPECT_EQ(b->mNeighbourCount, 0);
+  EXPECT_EQ(b->mId, 9);
+  EXPECT_EQ(b->mItem, -1);
+  EXPECT_EQ(b->mSource, r);
+  GenObjs_DeleteModel(b);
+  GenObjs_CloseModelPool();
+  EXPECT_EQ(Mem_GetFreeBytes(0), free0);
+  EXPECT_EQ(Mem_GetFreeBytes(1), free1);
+  // Closed, a deleted model goes straight back to the heap.
+  GenModel* c = GenObjs_NewModel(r, 1);
+  GenObjs_DeleteModel(c);
+  EXPECT_EQ(Mem_GetFreeBytes(0), free0);
+  EXPECT_EQ(Mem_GetFreeBytes(1), free1);
 }
 
 }  // namespace
