@@ -59,6 +59,31 @@ bool IsHiddenWall(const GenModel* m, const uint8_t* face) {
   return false;
 }
 
+// A model's hidden source faces, gathered once for a walk over its faces
+// (most models hide none); past its room it asks IsHiddenWall each time.
+struct HiddenWalls {
+  const GenModel* model;
+  const uint8_t* faces[16];
+  int32_t count = 0;
+  bool crowded = false;
+  explicit HiddenWalls(const GenModel* m) : model(m) {
+    for (GenFace* f = m->mFaces; f; f = f->mNext)
+      if (!f->mVisible && f->mSource) {
+        if (count == 16) {
+          crowded = true;
+          break;
+        }
+        faces[count++] = f->mSource->mSourceFace;
+      }
+  }
+  bool Has(const uint8_t* face) const {
+    if (crowded) return IsHiddenWall(model, face);
+    for (int32_t i = 0; i < count; i++)
+      if (faces[i] == face) return true;
+    return false;
+  }
+};
+
 OutlinePoint* BuildOutline(const GenModel* m, const GenFace* face) {
   const WallFace* w = face->mSource;
   const int32_t f = face->mFacing;
@@ -513,10 +538,11 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
   int32_t size = MODEL_HEADER + 8 * (U16(src + 2) + U16(src + 4));
   const uint8_t* face = FirstFace(src);
   model->mWrittenFaces = 0;
+  const HiddenWalls hidden(model);
   for (int32_t i = 0; i < U16(src + 6); i++) {
     const int32_t len = U16(face + 2);
     if (len < FACE_MIN || len > FACE_MAX) break;
-    if (!(forPlay && IsHiddenWall(model, face))) {
+    if (!(forPlay && hidden.Has(face))) {
       size += len;
       model->mWrittenFaces++;
     }
@@ -594,10 +620,11 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
   int16_t lit[256];
   for (int16_t& l : lit) l = -1;
   int32_t written = 0;
+  const HiddenWalls walls(model);
   for (int32_t i = 0; i < nf; i++) {
     const int32_t len = U16(face + 2);
     if (len < FACE_MIN || len > FACE_MAX) break;
-    const bool hidden = IsHiddenWall(model, face);
+    const bool hidden = walls.Has(face);
     if (hidden && forPlay) {
       face += len;
       continue;
