@@ -6,6 +6,7 @@
 #include "tools/content/bmp_writer.h"
 #include "tools/content/career_parks.h"
 #include "tools/content/park_writer.h"
+#include "tools/content/editor_writer.h"
 #include "tools/content/body_writer.h"
 #include "tools/content/cretex_writer.h"
 #include "tools/content/config_writer.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
       {"front-end fonts, arrows, dots, medals and prompt buttons", FrontendWriter_WriteDemo},
       {"career parks data/campus.psx, data/campus.trg and the others", CareerParks_WriteDemo},
       {"park slots data/CDParks.txt, data/park0.prk .. and two .PRK parks", ParkWriter_WriteDemo},
+      {"park editor arrows, gap label and build prompts data/qevEdArrows.bmp and others", EditorWriter_WriteDemo},
       {"shell bitmaps, credits texts and packs", ShellWriter_WriteDemo},
       {"creator select pack data/cresel.pre", CreselWriter_WriteDemo},
       {"skate shop and options: data/barrel.psx, data/truck.psx, deck pictures, logos and packs", ShopWriter_WriteDemo},

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,31 @@ bool IsHiddenWall(const GenModel* m, const uint8_t* face) {
     if (!f->mVisible && f->mSource && f->mSource->mSourceFace == face) return true;
   return false;
 }
+
+// A model's hidden source faces, gathered once for a walk over its faces
+// (most models hide none); past its room it asks IsHiddenWall each time.
+struct HiddenWalls {
+  const GenModel* model;
+  const uint8_t* faces[16];
+  int32_t count = 0;
+  bool crowded = false;
+  explicit HiddenWalls(const GenModel* m) : model(m) {
+    for (GenFace* f = m->mFaces; f; f = f->mNext)
+      if (!f->mVisible && f->mSource) {
+        if (count == 16) {
+          crowded = true;
+          break;
+        }
+        faces[count++] = f->mSource->mSourceFace;
+      }
+  }
+  bool Has(const uint8_t* face) const {
+    if (crowded) return IsHiddenWall(model, face);
+    for (int32_t i = 0; i < count; i++)
+      if (faces[i] == face) return true;
+    return false;
+  }
+};
 
 OutlinePoint* BuildOutline(const GenModel* m, const GenFace* face) {
   const WallFace* w = face->mSource;
@@ -306,9 +332,32 @@ void GenObjs_BuildModelFaces(SourceRecord* r, const uint8_t* model, int32_t inde
   }
 }
 
+namespace {
+// Models given back while the pool is open, linked through mNext.
+GenModel* ModelPool = nullptr;
+bool ModelPoolOpen = false;
+}  // namespace
+
+void GenObjs_OpenModelPool() { ModelPoolOpen = true; }
+
+void GenObjs_CloseModelPool() {
+  ModelPoolOpen = false;
+  while (ModelPool) {
+    GenModel* next = ModelPool->mNext;
+    Editor_FreeZeroed(ModelPool);
+    ModelPool = next;
+  }
+}
+
 GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
   if (record == nullptr) return nullptr;
-  GenModel* m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+  GenModel* m = ModelPool;
+  if (m) {
+    ModelPool = m->mNext;
+    std::memset(static_cast<void*>(m), 0, sizeof(GenModel));
+  } else {
+    m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+  }
   if (m == nullptr) return nullptr;
   m->mSource = record;
   m->mId = id;
@@ -332,6 +381,11 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
 void GenObjs_DeleteModel(GenModel* model) {
   if (model == nullptr) return;
   GenObjs_GiveFacesBack(model);
+  if (ModelPoolOpen) {
+    model->mNext = ModelPool;
+    ModelPool = model;
+    return;
+  }
   Editor_FreeZeroed(model);
 }
 
@@ -347,6 +401,48 @@ void GenObjs_RestoreFaces(GenModel* model) {
     f->mVisible = 1;
     f->mArea = AREA_UNMEASURED;
   }
+}
+
+namespace {
+struct CoverKey {
+  const WallFace* w1;
+  const WallFace* w2;
+  int32_t side, dx, dy, dz;
+  bool operator==(const CoverKey& o) const {
+    return w1 == o.w1 && w2 == o.w2 && side == o.side && dx == o.dx && dy == o.dy && dz == o.dz;
+  }
+};
+struct CoverKeyHash {
+  size_t operator()(const CoverKey& k) const {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.w1)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(reinterpret_cast<uintptr_t>(k.w2)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= (uint64_t(uint32_t(k.dx)) << 32 | uint32_t(k.dz)) * 0xD6E8FEB86659FD93ull;
+    h ^= uint64_t(uint32_t(k.dy) * 4 + uint32_t(k.side)) * 0xA0761D6478BD642Full;
+    return size_t(h ^ (h >> 29));
+  }
+};
+// What one comparison found: no outlines (nothing changes), or the two
+// outline areas, whether the merge overflowed and the area covered.
+struct CoverEntry {
+  uint8_t noOutlines;
+  uint8_t mergeOverflowed;
+  int32_t area1, area2, covered;
+};
+bool CoverCacheOpen = false;
+std::unordered_map<CoverKey, CoverEntry, CoverKeyHash>& CoverCache() {
+  static std::unordered_map<CoverKey, CoverEntry, CoverKeyHash> cache;
+  return cache;
+}
+}  // namespace
+
+void GenObjs_OpenCoverCache() {
+  CoverCache().clear();
+  CoverCacheOpen = true;
+}
+
+void GenObjs_CloseCoverCache() {
+  CoverCacheOpen = false;
+  CoverCache().clear();
 }
 
 void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side) {
@@ -374,13 +470,29 @@ void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace*
     if (f2->mArea < 301 || f2->mArea <= (f2->mArea >> 5)) f2->mVisible = 0;
     return;
   }
-  OutlinePoint* o1 = BuildOutline(m1, f1);
-  OutlinePoint* o2 = BuildOutline(m2, f2);
-  if (o1 == nullptr || o2 == nullptr || FaceRemoval_Overflowed()) return;
-  if (f1->mArea == AREA_UNMEASURED) f1->mArea = FaceRemoval_PolygonArea(o1);
-  if (f2->mArea == AREA_UNMEASURED) f2->mArea = FaceRemoval_PolygonArea(o2);
-  const int32_t covered = FaceRemoval_MergeOutlines(o1, o2);
-  if (FaceRemoval_Overflowed()) return;  // no cover: both keep their areas
+  const CoverKey key{f1->mSource, f2->mSource, side, m2->mX - m1->mX, m2->mY - m1->mY, m2->mZ - m1->mZ};
+  CoverEntry found{};
+  const auto hit = CoverCacheOpen ? CoverCache().find(key) : CoverCache().end();
+  if (hit != CoverCache().end()) {
+    found = hit->second;
+  } else {
+    OutlinePoint* o1 = BuildOutline(m1, f1);
+    OutlinePoint* o2 = BuildOutline(m2, f2);
+    if (o1 == nullptr || o2 == nullptr || FaceRemoval_Overflowed()) {
+      found.noOutlines = 1;
+    } else {
+      found.area1 = FaceRemoval_PolygonArea(o1);
+      found.area2 = FaceRemoval_PolygonArea(o2);
+      found.covered = FaceRemoval_MergeOutlines(o1, o2);
+      found.mergeOverflowed = FaceRemoval_Overflowed() ? 1 : 0;
+    }
+    if (CoverCacheOpen) CoverCache().emplace(key, found);
+  }
+  if (found.noOutlines) return;
+  if (f1->mArea == AREA_UNMEASURED) f1->mArea = found.area1;
+  if (f2->mArea == AREA_UNMEASURED) f2->mArea = found.area2;
+  const int32_t covered = found.covered;
+  if (found.mergeOverflowed) return;  // no cover: both keep their areas
   const int32_t before1 = f1->mArea;
   f1->mArea -= covered;
   if (!(f1->mArea > 300 && f1->mArea > (before1 >> 5))) f1->mVisible = 0;
@@ -426,10 +538,11 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
   int32_t size = MODEL_HEADER + 8 * (U16(src + 2) + U16(src + 4));
   const uint8_t* face = FirstFace(src);
   model->mWrittenFaces = 0;
+  const HiddenWalls hidden(model);
   for (int32_t i = 0; i < U16(src + 6); i++) {
     const int32_t len = U16(face + 2);
     if (len < FACE_MIN || len > FACE_MAX) break;
-    if (!(forPlay && IsHiddenWall(model, face))) {
+    if (!(forPlay && hidden.Has(face))) {
       size += len;
       model->mWrittenFaces++;
     }
@@ -437,6 +550,46 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
   }
   return size;
 }
+
+namespace {
+// Corners lit so far in the open cache: open addressing on (x, z), an entry
+// current when its stamp is the cache's.
+struct LitEntry {
+  int32_t x, z;
+  uint32_t stamp;
+  uint8_t value;
+};
+constexpr uint32_t LIT_SLOTS = 1u << 14;
+constexpr uint32_t LIT_PROBES = 8;
+LitEntry LitCache[LIT_SLOTS];
+uint32_t LitStamp = 0;
+bool LitCacheOpen = false;
+
+uint8_t LitCorner(int32_t x, int32_t z) {
+  if (!LitCacheOpen) return GenObjs_LightCorner(x, z);
+  uint32_t h = (uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(z) * 0x85EBCA77u);
+  h ^= h >> 15;
+  for (uint32_t k = 0; k < LIT_PROBES; k++) {
+    LitEntry& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
+    if (e.stamp != LitStamp) {
+      e = LitEntry{x, z, LitStamp, GenObjs_LightCorner(x, z)};
+      return e.value;
+    }
+    if (e.x == x && e.z == z) return e.value;
+  }
+  return GenObjs_LightCorner(x, z);  // a crowded run: worked out each time
+}
+}  // namespace
+
+void GenObjs_OpenLightCache() {
+  if (++LitStamp == 0) {  // the stamp wrapped: no entry may look current
+    for (LitEntry& e : LitCache) e.stamp = 0;
+    LitStamp = 1;
+  }
+  LitCacheOpen = true;
+}
+
+void GenObjs_CloseLightCache() { LitCacheOpen = false; }
 
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
   const int32_t limit = GenObjs_ModelSize(model, forPlay);
@@ -467,10 +620,11 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
   int16_t lit[256];
   for (int16_t& l : lit) l = -1;
   int32_t written = 0;
+  const HiddenWalls walls(model);
   for (int32_t i = 0; i < nf; i++) {
     const int32_t len = U16(face + 2);
     if (len < FACE_MIN || len > FACE_MAX) break;
-    const bool hidden = IsHiddenWall(model, face);
+    const bool hidden = walls.Has(face);
     if (hidden && forPlay) {
       face += len;
       continue;
@@ -489,7 +643,7 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
       // Faces share their corners: each vertex is lit once.
       if (v < 256 && lit[v] < 0) {
         const uint8_t* vp = dest + MODEL_HEADER + 8 * v;
-        lit[v] = GenObjs_LightCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+        lit[v] = LitCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
       }
       out[8 + k] = uint8_t(lit[v < 256 ? v : 0]);
     }

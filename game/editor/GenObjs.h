@@ -132,12 +132,22 @@ void GenObjs_BuildModelFaces(SourceRecord* record, const uint8_t* model, int32_t
 // A generated model of a source record (faces taken from the face list).
 GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id);
 void GenObjs_DeleteModel(GenModel* model);
+// While open (one build), deleted models are kept for the next new ones
+// instead of going back to the heap; closing frees what is left, so the heap
+// keeps as many free bytes as without it.
+void GenObjs_OpenModelPool();
+void GenObjs_CloseModelPool();
 // Facing 0..3 of a wall face in a model turned by rotation.
 int32_t GenObjs_Facing(uint8_t sideCode, int32_t rotation);
 // All wall faces visible again, their areas unmeasured.
 void GenObjs_RestoreFaces(GenModel* model);
 void GenObjs_AddNeighbour(GenModel* model);
 void GenObjs_RemoveSharedFaces(GenModel* model1, GenModel* model2, GenFace* face1, GenFace* face2, int32_t side);
+// While open (one trimming pass), the cover two faces give each other is
+// kept by their source faces, side and the models' offset: the outlines of
+// a pair are the same up to a shift, and the measure does not see a shift.
+void GenObjs_OpenCoverCache();
+void GenObjs_CloseCoverCache();
 int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay);
 // Writes at most GenObjs_ModelSize bytes; returns the bytes written.
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay);
@@ -175,6 +185,10 @@ void GenObjs_FreeThemeBuffers();
 int32_t GenObjs_ThemeMaterial(int32_t material, int32_t theme);
 // Colour byte of a corner at world (x, z).
 uint8_t GenObjs_LightCorner(int32_t x, int32_t z);
+// While open (the models of one build being written, the lights fixed),
+// each corner's light is worked out once.
+void GenObjs_OpenLightCache();
+void GenObjs_CloseLightCache();
 
 // ---- Rail strings ------------------------------------------------------
 

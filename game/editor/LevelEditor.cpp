@@ -607,8 +607,9 @@ LevelEditor::LevelEditor() {
   mCamera = new EditorCamera();
   mBuilt = uint8_t(Editor_GenerateLevel(&mGen, 0) != 0);
   mCursor = new EditorCursor(mGen);
-  mHud->SetGrid(GenerateThemeNumber, GridSizeIndex);
-  mHud->SetSet(0);
+  mHud->SetTheme(GenerateThemeNumber);
+  mHud->SetGridSize(GridSizeIndex);
+  mHud->ShowSet(0);
   mHud->SetMaxAvailableMemory(GenerateThemeNumber, GridSizeIndex);
   mParkFull = 0;
   mRegion = ParkMap.mGeneratedRegion;
@@ -616,7 +617,7 @@ LevelEditor::LevelEditor() {
   if (mBuilt) EDITOR_CHECK(mItems != nullptr, "pItemList is NULL");
   Debug_Printf("mRegion is %d\n", int(mRegion));
   mCursor->SetCell(GridWidth / 2, 0, GridHeight / 2);
-  mCursor->SetPiece(mHud->PieceId());
+  mCursor->SetPiece(mHud->CurrentModelId());
   mCursor->Animate();
   std::memcpy(mCamera->mTarget, mCursor->mPos, sizeof mCamera->mTarget);
   mCamera->Place();
@@ -663,9 +664,9 @@ void LevelEditor::DimForMenu() {
 }
 
 void LevelEditor::CheckParkFull() {
-  mParkFull = uint8_t(mHud->IsParkFull());
+  mParkFull = uint8_t(mHud->CheckParkFull());
   mCursor->mParkFull = mParkFull;
-  if (mParkFull) mHud->ShowHint(HINT_PARK_FULL, nullptr);
+  if (mParkFull) mHud->ShowHint(EDITOR_HINT_FULL, nullptr);
 }
 
 int32_t LevelEditor::Update() {
@@ -680,9 +681,10 @@ int32_t LevelEditor::Update() {
     // The loaded image sits in the cell map memory of its size.
     mHud->SetMaxAvailableMemory(GenerateThemeNumber, GridSizeIndex);
     Rebuild(1);
-    mHud->SetGrid(GenerateThemeNumber, GridSizeIndex);
-    mHud->SetPiece(mHud->GetPiece());
-    mCursor->SetPiece(mHud->PieceId());
+    mHud->SetTheme(GenerateThemeNumber);
+    mHud->SetGridSize(GridSizeIndex);
+    mHud->SetPiece(0);
+    mCursor->SetPiece(mHud->CurrentModelId());
     mCursor->SetCell(GridWidth / 2, 0, GridHeight / 2);
     CheckParkFull();
   }
@@ -691,9 +693,10 @@ int32_t LevelEditor::Update() {
     mGapCreating = -1;
     mCursor->SetCell(0, 0, 0);
     LevelGen_LoadTheme(mGen, GenerateThemeNumber, mNewSize, 1);
-    mHud->SetGrid(GenerateThemeNumber, GridSizeIndex);
-    mHud->SetPiece(mHud->GetPiece());
-    mCursor->SetPiece(mHud->PieceId());
+    mHud->SetTheme(GenerateThemeNumber);
+    mHud->SetGridSize(GridSizeIndex);
+    mHud->SetPiece(0);
+    mCursor->SetPiece(mHud->CurrentModelId());
     mHud->SetMaxAvailableMemory(GenerateThemeNumber, GridSizeIndex);
     Rebuild(1);
     CheckParkFull();
@@ -703,10 +706,11 @@ int32_t LevelEditor::Update() {
   if (mThemeChange) {
     mThemeChange = 0;
     LevelGen_LoadTheme(mGen, mNewTheme, GridSizeIndex, 0);
-    mHud->SetGrid(GenerateThemeNumber, GridSizeIndex);
+    mHud->SetTheme(GenerateThemeNumber);
+    mHud->SetGridSize(GridSizeIndex);
     mHud->SetMaxAvailableMemory(GenerateThemeNumber, GridSizeIndex);
     Rebuild(1);
-    mCursor->SetPiece(mHud->PieceId());
+    mCursor->SetPiece(mHud->CurrentModelId());
   }
   LevelGen_TuneDrawDistance(mGen);
   if (mCamera->mSignX != mCursor->mSignX || mCamera->mSignZ != mCursor->mSignZ)
@@ -742,11 +746,11 @@ void LevelEditor::HandleInput() {
       if (mMode == EDITOR_GAP_PIECE && mGapCreating < 0) {
         int32_t end = 0;
         const int32_t gap = mCursor->GapAt(&end);
-        if (gap >= 0 && ParkMap.mGaps) mHud->ShowHint(HINT_EDIT_GAP, ParkMap.mGaps[gap].mName);
-        else mHud->ShowHint(mParkFull ? HINT_PARK_FULL : HINT_FIRST_PIECE, nullptr);
+        if (gap >= 0 && ParkMap.mGaps) mHud->ShowHint(EDITOR_HINT_EDIT, ParkMap.mGaps[gap].mName);
+        else mHud->ShowHint(mParkFull ? EDITOR_HINT_FULL : EDITOR_HINT_FIRST_PIECE, nullptr);
       }
       if (mMode != EDITOR_GAP_PIECE && !mParkFull) mHud->HideHint();
-      else if (mMode != EDITOR_GAP_PIECE && mParkFull) mHud->ShowHint(HINT_PARK_FULL, nullptr);
+      else if (mMode != EDITOR_GAP_PIECE && mParkFull) mHud->ShowHint(EDITOR_HINT_FULL, nullptr);
       break;
     }
     case EDITOR_MENU_FROM_BUILD:
@@ -806,9 +810,9 @@ void LevelEditor::HandleBuildInput() {
   } steps[4] = {{PAD_L1, 1, 0}, {PAD_L2, -1, 0}, {PAD_R1, 0, 1}, {PAD_R2, 0, -1}};
   for (const auto& s : steps) {
     if (!Take(s.button)) continue;
-    if (s.set) mHud->SetSet(mHud->GetSet() + s.set);
-    if (s.piece) mHud->StepPiece(s.piece);
-    mCursor->SetPiece(mHud->PieceId());
+    if (s.set) mHud->SetSet(s.set);
+    if (s.piece) mHud->SetPiece(s.piece);
+    mCursor->SetPiece(mHud->CurrentModelId());
     Sound(144);
   }
   uint32_t bits = 0;
@@ -822,7 +826,7 @@ void LevelEditor::HandleBuildInput() {
   if (bits && !Held(PAD_SELECT)) {
     mRepeat = 4;
     mCursor->Step(mCamera->RemapDirection(bits));
-    if (mHud->HintKind() == HINT_PIECE_TAKEN) mHud->ShowHint(HINT_SECOND_PIECE, nullptr);
+    if (mHud->HintKind() == EDITOR_HINT_TAKEN) mHud->ShowHint(EDITOR_HINT_SECOND_PIECE, nullptr);
   }
 }
 
@@ -853,7 +857,7 @@ void LevelEditor::PlacePiece() {
       if (mGapCreating < 0) {
         mGapCreating = gap;
         Rebuild(0);
-        mHud->ShowHint(HINT_SECOND_PIECE, nullptr);
+        mHud->ShowHint(EDITOR_HINT_SECOND_PIECE, nullptr);
       } else {
         Rebuild(0);
         mGapAdjusting = gap;
@@ -871,7 +875,7 @@ void LevelEditor::PlacePiece() {
       mPrevMenuState = EMENU_NONE;
       mMenuState = EMENU_GAP;
     } else if (mGapCreating >= 0) {
-      mHud->ShowHint(HINT_PIECE_TAKEN, nullptr);
+      mHud->ShowHint(EDITOR_HINT_TAKEN, nullptr);
       Sound(146);
     } else {
       Sound(146);

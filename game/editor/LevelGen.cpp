@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -522,7 +523,9 @@ void LevelGen_BuildNeighbourLists(LevelGenerator* g) {
 }
 
 void LevelGen_TrimModels(LevelGenerator* g) {
+  GenObjs_OpenCoverCache();
   for (GenModel* m = g->mModels; m; m = m->mNext) GenObjs_AddNeighbour(m);
+  GenObjs_CloseCoverCache();
   for (GenModel* m = g->mModels; m; m = m->mNext) m->mFlags &= ~(GENMODEL_CHANGED | GENMODEL_NEW | GENMODEL_VISITED);
 }
 
@@ -881,11 +884,19 @@ int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32
   return touched;
 }
 
-int32_t LevelGen_BuildZones(LevelGenerator* g, uint8_t* packet, int32_t sizeOnly, int32_t emptyCells) {
-  const int32_t extent = Extent(g);
-  std::vector<uint32_t> cells(emptyCells ? 0 : size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS), 0);
-  uint32_t* table = emptyCells ? nullptr : cells.data();
-  if (table) {
+namespace {
+// The zone cells of a build, entered once and then sized and written. Only
+// each cell's count is cleared: the item slots past it are never read.
+struct ZoneTable {
+  std::unique_ptr<uint32_t[]> cells;
+  uint32_t entries = 0;
+
+  ZoneTable(LevelGenerator* g, int32_t emptyCells) {
+    if (emptyCells) return;
+    cells.reset(new uint32_t[size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS)]);
+    uint32_t* table = cells.get();
+    for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) table[size_t(c) * ZONE_SLOTS] = 0;
+    const int32_t extent = Extent(g);
     int32_t box[4];
     for (GenModel* list : {g->mModels, g->mFillers})
       for (GenModel* m = list; m; m = m->mNext) {
@@ -912,41 +923,57 @@ int32_t LevelGen_BuildZones(LevelGenerator* g, uint8_t* packet, int32_t sizeOnly
       const int32_t z0 = std::min(p->mLine[0][2], p->mLine[1][2]), z1 = std::max(p->mLine[0][2], p->mLine[1][2]);
       LevelGen_AddZoneItem(g, extent, x0 + left, far - z1, x1 - x0, z1 - z0, p->mItem, table);
     }
-  }
-  uint32_t entries = 0;
-  if (table)
     for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) entries += table[size_t(c) * ZONE_SLOTS];
-  const int32_t size = 6428 + 4 * int32_t(entries);
-  if (sizeOnly || packet == nullptr) return size;
-  const int32_t half = g->mWidth / 2 * PARK_CELL_UNITS, farEdge = g->mHeight / 2 * PARK_CELL_UNITS;
-  uint8_t* p = packet;
-  Set32(p, ZONE_TAG);
-  Set32(p + 4, uint32_t(size - 8));
-  Set32(p + 8, uint32_t(-half * 4096));
-  Set32(p + 12, uint32_t((farEdge - extent) * 4096));
-  Set32(p + 16, uint32_t((extent - half) * 4096));
-  Set32(p + 20, uint32_t(farEdge * 4096));
-  p[24] = ZONE_CELLS, p[25] = 0, p[26] = ZONE_CELLS, p[27] = 0;
-  p += 28;
-  // The zone grid counts its rows from the near (minimum z) edge; the cells
-  // were entered from the far edge, so they are written last row first.
-  for (int32_t zr = 0; zr < ZONE_CELLS; zr++) {
-    const int32_t r = ZONE_CELLS - 1 - zr;
-    for (int32_t c = 0; c < ZONE_CELLS; c++) {
-      const uint32_t* cell = table ? table + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS : nullptr;
-      const uint32_t n = cell ? cell[0] : 0;
-      Set32(p + 8, n);
-      for (uint32_t i = 0; i < n; i++) Set32(p + 12 + 4 * i, cell[1 + i]);
-      Set32(p + 12 + 4 * n, 0);
-      p += 16 + 4 * n;
+  }
+
+  int32_t Size() const { return 6428 + 4 * int32_t(entries); }
+
+  void Write(const LevelGenerator* g, uint8_t* packet) const {
+    const int32_t extent = Extent(g), size = Size();
+    const int32_t half = g->mWidth / 2 * PARK_CELL_UNITS, farEdge = g->mHeight / 2 * PARK_CELL_UNITS;
+    uint8_t* p = packet;
+    Set32(p, ZONE_TAG);
+    Set32(p + 4, uint32_t(size - 8));
+    Set32(p + 8, uint32_t(-half * 4096));
+    Set32(p + 12, uint32_t((farEdge - extent) * 4096));
+    Set32(p + 16, uint32_t((extent - half) * 4096));
+    Set32(p + 20, uint32_t(farEdge * 4096));
+    p[24] = ZONE_CELLS, p[25] = 0, p[26] = ZONE_CELLS, p[27] = 0;
+    p += 28;
+    // The zone grid counts its rows from the near (minimum z) edge; the cells
+    // were entered from the far edge, so they are written last row first.
+    const uint32_t* table = cells.get();
+    for (int32_t zr = 0; zr < ZONE_CELLS; zr++) {
+      const int32_t r = ZONE_CELLS - 1 - zr;
+      for (int32_t c = 0; c < ZONE_CELLS; c++) {
+        const uint32_t* cell = table ? table + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS : nullptr;
+        const uint32_t n = cell ? cell[0] : 0;
+        Set32(p, 0);
+        Set32(p + 4, 0);
+        Set32(p + 8, n);
+        for (uint32_t i = 0; i < n; i++) Set32(p + 12 + 4 * i, cell[1 + i]);
+        Set32(p + 12 + 4 * n, 0);
+        p += 16 + 4 * n;
+      }
     }
   }
-  return size;
+};
+}  // namespace
+
+int32_t LevelGen_BuildZones(LevelGenerator* g, uint8_t* packet, int32_t sizeOnly, int32_t emptyCells) {
+  const ZoneTable table(g, emptyCells);
+  if (sizeOnly || packet == nullptr) return table.Size();
+  table.Write(g, packet);
+  return table.Size();
 }
 
 int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebuild) {
   EDITOR_CHECK(ParkMap.mState != 0, "park map not in memory");
   if (g == nullptr || ParkMap.mState == 0) return 0;
+  struct PoolScope {
+    PoolScope() { GenObjs_OpenModelPool(); }
+    ~PoolScope() { GenObjs_CloseModelPool(); }
+  } const pool;
   LevelGen_FillFloorTab(g);
   Editor_ResetHighFaces();
   LevelGen_LastFaceCount = 0;
@@ -1011,7 +1038,8 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   const SpoolRegion* mainRegion = g->mMainRegion >= 0 ? &SpoolRegions[g->mMainRegion] : nullptr;
   const uint32_t mainTextures = mainRegion && mainRegion->textureList ? mainRegion->textureList[0] : 0;
   const uint32_t wallTextures = wall && wall->textureList ? wall->textureList[0] : 0;
-  const uint32_t zoneBytes = uint32_t(LevelGen_BuildZones(g, nullptr, 1, !forPlay));
+  const ZoneTable zones(g, !forPlay);
+  const uint32_t zoneBytes = uint32_t(zones.Size());
   const uint32_t tableAt = 12 + ITEM_RECORD_BYTES * n;
   const uint32_t modelsAt = tableAt + 4 + 4 * n;
   const uint32_t packetsAt = modelsAt + modelBytes;
@@ -1047,6 +1075,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     index++;
     return &it;
   };
+  GenObjs_OpenLightCache();
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       const int32_t w = GenObjs_WriteModel(m, at, forPlay);
@@ -1056,6 +1085,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
         it->mLightRGB[2] = src->mLightRGB[2];
       }
     }
+  GenObjs_CloseLightCache();
   for (int32_t i = 0; i < walls; i++) {
     const CItem& src = wall->items[i];
     const uint8_t* m = Spool_ModelAt(g->mWallRegion, src.mModelIndex);
@@ -1110,7 +1140,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     for (int32_t i = 0; i < g->mSourceCount; i++) g->mSources[i].mModel = nullptr;
   }
   // 11. Zones.
-  LevelGen_BuildZones(g, file + packetsAt, 0, !forPlay);
+  zones.Write(g, file + packetsAt);
   M3dZone_Build(0, file + packetsAt + 8, zoneBytes - 8);
   // 12.
   if (forPlay) {

@@ -35,6 +35,18 @@ enum : int32_t {
   UITEXT_CASH_50 = 100,
   UITEXT_CASH_100 = 101,
   UITEXT_DEMO_MODE = 123,
+  // The park editor's menus and hints.
+  UITEXT_EDITOR_MENU_FIRST = 359,   // Continue .. Exit Editor, in the menu's order
+  UITEXT_EDITOR_THEME_FIRST = 367,  // the four themes
+  UITEXT_EDITOR_SIZE_FIRST = 371,   // the five grid sizes
+  UITEXT_EDITOR_ERASE_PARK = 376,
+  UITEXT_EDITOR_SAVE_BEFORE_QUIT = 377,
+  UITEXT_EDITOR_PARK_FULL = 379,
+  UITEXT_GAP_MENU_FIRST = 380,      // Name Gap, Set Point Value, Set Gap Type, Adjust
+  UITEXT_GAP_TYPE_FIRST = 384,      // Air, Rail, Manual, Wallride gap
+  UITEXT_GAP_NAME_PROMPT = 388,
+  UITEXT_GAP_DONE = 389,
+  UITEXT_EDITOR_HINT_FIRST = 390,   // hint kinds 0..3 (kind 4 is row 379)
   UITEXT_BLUE_STEALS = 196,
   UITEXT_RED_STEALS = 197,
   UITEXT_LOADING = 225,

@@ -530,8 +530,8 @@ class EditorSession : public EditorScreen {
     ASSERT_EQ(ed->mCursor->mRow, row);
   }
   void Choose(int32_t set, int32_t id) {
-    for (int32_t i = 0; i < 18 && ed->mHud->GetSet() != set; i++) Push(PAD_L1);
-    for (int32_t i = 0; i < 40 && ed->mHud->PieceId() != id; i++) Push(PAD_R1);
+    for (int32_t i = 0; i < 18 && ed->mHud->mSet != set; i++) Push(PAD_L1);
+    for (int32_t i = 0; i < 40 && ed->mHud->CurrentModelId() != id; i++) Push(PAD_R1);
     ASSERT_EQ(ed->mCursor->mPiece, id);
   }
 };
@@ -678,10 +678,10 @@ TEST_F(EditorScreen, TheMenusRequestsAreCarriedOutOnTheNextFrame) {
   EXPECT_EQ(ed->mCursor->mColumn, 30);
   EXPECT_EQ(ed->mCursor->mRow, 3);
   // At this size the piece choice skips the large pools.
-  ed->mHud->SetSet(10);
+  ed->mHud->ShowSet(10);
   for (int32_t i = 0; i < 12; i++) {
-    ed->mHud->StepPiece(1);
-    EXPECT_FALSE(ParkPieceTable[ed->mHud->GetPiece()].mFlags & PIECE_LARGE_POOL);
+    ed->mHud->SetPiece(1);
+    EXPECT_FALSE(ParkPieceTable[ed->mHud->mRow].mFlags & PIECE_LARGE_POOL);
   }
 
   // The saved file loads back through the menu: its size, theme and piece.

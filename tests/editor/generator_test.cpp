@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/editor/EditorGlobal.h"
 #include "game/editor/EditorPieces2.h"
 #include "game/editor/LevelGen.h"
+#include "game/engine/mem.h"
 #include "game/frontend/front.h"
 #include "tests/models/models_fixture.h"
 #include "tools/content/demo.h"
@@ -312,6 +314,108 @@ TEST_F(Generator, ParkImagesOfTheContentLibraryRead) {
   EXPECT_EQ(ParkMap.mCells[61].mRotation[0], 3);
   EXPECT_EQ(ParkMap.mGaps[1].mKind, 7);
   EXPECT_STREQ(ParkMap.mGaps[1].mName, "Old");
+}
+
+}  // namespace
+
+namespace {
+
+struct FaceState {
+  int32_t area;
+  uint8_t visible, facing;
+  bool operator==(const FaceState& o) const { return area == o.area && visible == o.visible && facing == o.facing; }
+};
+
+std::vector<FaceState> Faces(const LevelGenerator* g) {
+  std::vector<FaceState> out;
+  for (const GenModel* list : {g->mModels, g->mFillers})
+    for (const GenModel* m = list; m; m = m->mNext)
+      for (const GenFace* f = m->mFaces; f; f = f->mNext) out.push_back({f->mArea, f->mVisible, f->mFacing});
+  return out;
+}
+
+TEST_F(Generator, TrimmingARepeatingParkHidesWhatEachPairAloneWould) {
+  // Pieces of many kinds, turned every way, on risers and side by side: the
+  // same pairs meet again and again across the grid.
+  Load(1);
+  const uint16_t ids[] = {5, 2, 17, 18, 26, 44, 9, 16, 51, 24, 83, 89, 90, 106, 103};
+  for (int32_t r = 0; r < 24; r += 2)
+    for (int32_t c = 0; c < 24; c += 2) {
+      // Runs of one piece along each row band; every third column on risers.
+      const uint16_t id = ids[(r / 2 + (c >= 12 ? 7 : 0)) % 15];
+      const uint8_t rot = uint8_t((r / 2 + c / 12) & 3);
+      if ((c / 2) % 3 == 0) {
+        Put(c, r, 0, 72);
+        Put(c, r, 1, id, rot);
+      } else {
+        Put(c, r, 0, id, rot);
+      }
+    }
+  Build();
+  const std::vector<FaceState> cached = Faces(g);
+  int32_t hidden = 0;
+  for (const FaceState& f : cached) hidden += f.visible == 0;
+  EXPECT_GT(hidden, 100);
+  // Again, each model trimmed against its neighbours one pair at a time.
+  LevelGen_EmptyLists(g);
+  LevelGen_FillFloorTab(g);
+  LevelGen_BuildMapModels(g);
+  LevelGen_DropRemovedModels(g);
+  LevelGen_BuildNeighbourLists(g);
+  LevelGen_BuildFillerModels(g);
+  LevelGen_BuildGapPieces(g);
+  LevelGen_BuildKillRecords(g);
+  for (GenModel* m = g->mModels; m; m = m->mNext) GenObjs_AddNeighbour(m);
+  const std::vector<FaceState> alone = Faces(g);
+  ASSERT_EQ(alone.size(), cached.size());
+  for (size_t i = 0; i < alone.size(); i++) EXPECT_TRUE(alone[i] == cached[i]) << "face " << i;
+  // Every model written with the corners' lights kept for the pass is the
+  // model written corner by corner.
+  std::vector<std::vector<uint8_t>> plain;
+  for (GenModel* list : {g->mModels, g->mFillers})
+    for (GenModel* m = list; m; m = m->mNext) {
+      std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, 1)));
+      GenObjs_WriteModel(m, bytes.data(), 1);
+      plain.push_back(bytes);
+    }
+  GenObjs_OpenLightCache();
+  size_t k = 0;
+  for (GenModel* list : {g->mModels, g->mFillers})
+    for (GenModel* m = list; m; m = m->mNext, k++) {
+      std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, 1)));
+      GenObjs_WriteModel(m, bytes.data(), 1);
+      EXPECT_TRUE(bytes == plain[k]) << "model " << k;
+    }
+  GenObjs_CloseLightCache();
+  EXPECT_EQ(k, plain.size());
+}
+
+TEST_F(Generator, ModelPoolHandsBackClearedModelsAndClosingFreesThem) {
+  Load(1);
+  const uint32_t free0 = Mem_GetFreeBytes(0), free1 = Mem_GetFreeBytes(1);
+  SourceRecord* r = &g->mSources[5];
+  GenObjs_OpenModelPool();
+  GenModel* a = GenObjs_NewModel(r, 7);
+  ASSERT_NE(a, nullptr);
+  a->mColumn = 3;
+  a->mNeighbourCount = 2;
+  GenObjs_DeleteModel(a);
+  GenModel* b = GenObjs_NewModel(r, 9);
+  EXPECT_EQ(b, a);  // the pooled block again
+  EXPECT_EQ(b->mColumn, 0);
+  EXPECT_EQ(b->mNeighbourCount, 0);
+  EXPECT_EQ(b->mId, 9);
+  EXPECT_EQ(b->mItem, -1);
+  EXPECT_EQ(b->mSource, r);
+  GenObjs_DeleteModel(b);
+  GenObjs_CloseModelPool();
+  EXPECT_EQ(Mem_GetFreeBytes(0), free0);
+  EXPECT_EQ(Mem_GetFreeBytes(1), free1);
+  // Closed, a deleted model goes straight back to the heap.
+  GenModel* c = GenObjs_NewModel(r, 1);
+  GenObjs_DeleteModel(c);
+  EXPECT_EQ(Mem_GetFreeBytes(0), free0);
+  EXPECT_EQ(Mem_GetFreeBytes(1), free1);
 }
 
 }  // namespace

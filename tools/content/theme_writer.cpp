@@ -170,7 +170,8 @@ std::vector<uint8_t> Triggers(int32_t theme) {
   return t.Write();
 }
 
-std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme) {
+std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme,
+                                  const std::vector<uint8_t>& chunks) {
   std::vector<uint8_t> b;
   auto u32 = [&](uint32_t v) {
     for (int k = 0; k < 4; k++) b.push_back(uint8_t(v >> (8 * k)));
@@ -198,6 +199,7 @@ std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& model
   }
   while (b.size() & 3) b.push_back(0);
   put32(4, uint32_t(b.size()));
+  b.insert(b.end(), chunks.begin(), chunks.end());
   u32(0xFFFFFFFFu);
   for (size_t i = 0; i < models.size(); i++) u32(0x5E300000u + uint32_t(i));
   u32(1);  // texture checksums
@@ -234,6 +236,10 @@ std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& model
     }
   while (b.size() & 3) b.push_back(0);
   return b;
+}
+
+std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme) {
+  return RawModelFile(models, theme, {});
 }
 
 }  // namespace themew

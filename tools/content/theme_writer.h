@@ -24,6 +24,9 @@ std::vector<uint8_t> Triggers(int32_t theme);
 // A model file of models given as their bytes, taken as they are: one item
 // per model at the origin, and the theme's texture.
 std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme);
+// The same with sized chunks (tag, length, payload each) before the terminator.
+std::vector<uint8_t> RawModelFile(const std::vector<std::vector<uint8_t>>& models, int32_t theme,
+                                  const std::vector<uint8_t>& chunks);
 
 }  // namespace themew
 
