@@ -326,8 +326,11 @@ void CustomSkaterEditor::Draw(int32_t xOffset, int32_t yOffset) {
   M3d_SetFog(10, 6000, 2048);
   mView = M3dViewport{mViewport.width, mViewport.height, mViewport.x, mViewport.y, mViewport.near, mViewport.far,
                       mViewport.projection, 0, 0, 0};
-  if (mPreviewObject != nullptr && mPreviewObject->mRegion < MAXPSXS && pDoubleBuffer && pDoubleBuffer->orderingTable &&
-      mView.right > mView.left && mView.bottom > mView.top) {
+  // The keyboard's grid reaches across the view: while it shows, the
+  // preview is not drawn over its letters.
+  const bool typing = mPage == CREEDIT_PERSONAL && mPersonal->IsEditingText();
+  if (!typing && mPreviewObject != nullptr && mPreviewObject->mRegion < MAXPSXS && pDoubleBuffer &&
+      pDoubleBuffer->orderingTable && mView.right > mView.left && mView.bottom > mView.top) {
     M3d_BeginViewport(&mView3d, &mView, pDoubleBuffer->orderingTable);
     M3d_BuildObjectMatrix(mPreviewObject);
     M3d_RenderSuper(mPreviewObject);

@@ -558,6 +558,20 @@ TEST_F(CreatorEditor, SinglePageAppearanceReturnsAtOnceAndLeavesTheFlags) {
   }
 }
 
+namespace {
+// Pixels of the preview skater's colours in the right half: the skater's
+// clothes are the only saturated reds and greens there.
+int32_t CountPreviewPixels(const RgbaImage& im) {
+  int32_t n = 0;
+  for (uint32_t y = 180; y < 340; y++)
+    for (uint32_t x = 420; x < 540; x++) {
+      const uint8_t* p = im.At(x, y);
+      n += (p[0] > 120 && p[1] < 90) || (p[1] > 110 && p[0] < 90) ? 1 : 0;
+    }
+  return n;
+}
+}  // namespace
+
 TEST_F(CreatorEditor, EveryPageDrawsReadablyToAPng) {
   // The demo's bitmaps for the screen, in the content tool's order.
   const DemoContext ctx{root, root};
@@ -581,8 +595,28 @@ TEST_F(CreatorEditor, EveryPageDrawsReadablyToAPng) {
     for (uint32_t y = 80; y < 400; y++)
       for (uint32_t x = 40; x < 360; x++) bright += im.At(x, y)[0] + im.At(x, y)[1] + im.At(x, y)[2] > 300;
     EXPECT_GT(bright, 100) << page;
+    if (page != CREEDIT_STATS) {
+      EXPECT_GT(CountPreviewPixels(im), 50) << page << ": the preview shows";
+    }
     Png_HoldCapturedFrame(false);
   }
+  // The keyboard for the name: confirm on the first row.
+  const std::string path = std::string(ZV2_BINARY_DIR) + "/creator_keyboard.png";
+  Host_Options().screenshot = path;
+  Host_Options().frames = 30;
+  g_script = {{3, PADW_CROSS}};
+  Pad_SetWordsHook(ScriptWords);
+  FrontFrameCount = 0;
+  EXPECT_EQ(CreEdit_Main(CREEDIT_PERSONAL, 0), 0);
+  ASSERT_TRUE(Png_WriteCapturedFrame(path));
+  const RgbaImage im = ReadPngRgba(path);
+  // The letters right of the middle are not covered by the preview.
+  int32_t letters = 0;
+  for (uint32_t y = 220; y < 380; y++)
+    for (uint32_t x = 400; x < 600; x++) letters += im.At(x, y)[0] + im.At(x, y)[1] + im.At(x, y)[2] > 200;
+  EXPECT_GT(letters, 50) << "the letter grid";
+  EXPECT_EQ(CountPreviewPixels(im), 0) << "no preview over the keyboard";
+  Png_HoldCapturedFrame(false);
 }
 
 TEST_F(CreatorEditor, ThePersonalPagesStylusStepsStyleByItsArrowsAndPicksRows) {
