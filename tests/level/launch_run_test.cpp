@@ -7,6 +7,11 @@
 #include <cstring>
 #include <functional>
 
+#include <string>
+#include <vector>
+
+#include "game/engine/DynamicLogo.h"
+#include "game/engine/fileio.h"
 #include "game/engine/pad.h"
 #include "pc/platform/gamemem.h"
 #include "game/engine/spool.h"
@@ -17,6 +22,8 @@
 #include "pc/touchpad.h"
 #include "pc/wingl.h"
 #include "tests/support/level_run.h"
+#include "tools/content/logo_writer.h"
+#include "tools/content/psx_writer.h"
 #include "tools/content/trg_writer.h"
 
 namespace {
@@ -182,6 +189,49 @@ TEST(LaunchRun, TheShadowTexturesBoxEndsOnItsLastTexel) {
   EXPECT_EQ(seen.v2, 31);
   EXPECT_EQ(seen.u3, 31);
   EXPECT_EQ(seen.v3, 31);
+}
+
+struct LogoLoad {
+  uint32_t checksum;
+  std::string name, subDir;
+};
+std::vector<LogoLoad> g_logoLoads;
+void RecordLogoLoad(uint32_t checksum, const char* name) { g_logoLoads.push_back({checksum, name, FileIO_GetSubDir()}); }
+
+TEST(LaunchRun, TheLevelLoadSwapsALogoPlaceholderForASponsorLogo) {
+  // The demo park with one placeholder logo texture of 32 texels: once the
+  // level's models are in place, the level load rebuilds it from a 32-texel
+  // logo of the "logos\" folder.
+  levelrun::Program program;
+  const levelrun::Content c{false, true, trgw::DemoParkTrg()};
+  ASSERT_EQ(program.Run(c, 1), 0);
+  psxw::File park = psxw::DemoPark();
+  ASSERT_FALSE(park.palettes16.empty());
+  psxw::Texture logo;
+  logo.colours = 16;
+  logo.palette = park.palettes16[0].checksum;
+  logo.index = uint32_t(park.textureChecksums.size());
+  logo.width = 32;
+  logo.height = 16;
+  logo.texels.assign(32 * 16, 1);
+  park.textureChecksums.push_back(LogoPlaceholderChecksums[0]);
+  park.textures.push_back(logo);
+  const std::vector<uint8_t> bytes = psxw::Write(park);
+  const DemoContext ctx{program.root, program.root + "/stage"};
+  ASSERT_TRUE(Content_WriteFile(ctx.stageDir + "/data/park.psx", bytes.data(), bytes.size()));
+  ASSERT_TRUE(Content_PackArchive(ctx));
+  g_logoLoads.clear();
+  DynamicLogo_SetLoadHook(RecordLogoLoad);
+  const int rc = program.Run(c, 2);
+  DynamicLogo_SetLoadHook(nullptr);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(g_logoLoads.size(), 1u);
+  EXPECT_EQ(g_logoLoads[0].checksum, LogoPlaceholderChecksums[0]);
+  EXPECT_EQ(g_logoLoads[0].subDir, LogoSubDir);
+  EXPECT_EQ(DynamicLogo_HasType(g_logoLoads[0].name.c_str(), 0), 1) << g_logoLoads[0].name;
+  // One of the logo bitmaps the content holds.
+  const std::vector<std::string> names = LogoWriter_Names();
+  EXPECT_NE(std::find(names.begin(), names.end(), g_logoLoads[0].name), names.end()) << g_logoLoads[0].name;
 }
 
 }  // namespace

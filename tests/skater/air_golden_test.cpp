@@ -70,6 +70,12 @@ TEST_F(AirRun, RidesTheWallAndJumpsOffItWithAWallie) {
   EXPECT_EQ(steps[size_t(off)].anim, 4);
   EXPECT_LT(steps[size_t(off)].vy, 0);
   EXPECT_EQ(steps.back().state, PHYS_GROUND);
+  // Key frames from the wallride rules: meeting the wall adds "WALL RIDE"
+  // at 500 points, and every frame on the wall adds 10 held points.
+  EXPECT_EQ(steps[size_t(ride)].points - steps[size_t(ride) - 1].points, 500);
+  ASSERT_GT(off, ride + 3);
+  for (int k = ride + 1; k < off; k++)
+    EXPECT_EQ(steps[size_t(k)].points - steps[size_t(k) - 1].points, 10) << "frame " << k;
   Check("wallride_wallie", steps);
 }
 
