@@ -644,6 +644,7 @@ int32_t LevelSel_Main() {
     // level select is built anew behind it.
     LoadScreen_ShowForMode(LOADPROMPT_BACK);
     LoadScreen_ShowChecklist();
+    HostScreenId = kLevelSelectContext;
   }
   if (result == -1) DB_Swap();
   for (int32_t i = 0; i < 6; ++i)

@@ -188,9 +188,15 @@ TEST(SelectRoad, CareerChecklistButtonShowsTheChecklistAndComesBack) {
   Pad_SetWordsHook(WaitWords);
   ShellLevel = -1;
   GameMode = 0;
+  // The level select built again after the checklist runs as the level select.
+  int32_t contextAfter = -1;
+  OnFrame() = [&](int32_t) {
+    if (g_waits.modes.size() == 1 && TheLevelSelectScreen) contextAfter = int32_t(HostScreenId);
+  };
   p.Run(script, EnvFrames(340), "");
   Pad_SetWordsHook(nullptr);
   LoadScreen_SetWaitHook(nullptr);
+  EXPECT_EQ(contextAfter, 5);
   EXPECT_EQ(ShellGameType, 1u);
   // The checklist's wait offers back only; the level's load is the second wait.
   ASSERT_GE(g_waits.modes.size(), 2u);

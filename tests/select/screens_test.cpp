@@ -727,6 +727,9 @@ TEST_F(SelectTest, OneDevicePlaysTheActivePlayerInATwoPlayerSelect) {
   const uint32_t X = PADW_CROSS, R = PADW_RIGHT;
   g_deviceWords = {0, 0, X, 0, 0, X, X, 0, 0, 0, R, 0, 0, X, 0, 0, X, 0, 0, 0};
   Pad_SetWordsHook(DeviceWords);
+  // A fresh choice, not a return to the menu.
+  SkaterSelectKeptState = 0;
+  SkaterSelectResume = 0;
   CurrentPlayerIndex = 0;
   FrontFrameCount = 0;
   ShellScreen = SKATER_SELECT;

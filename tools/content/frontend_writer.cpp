@@ -161,7 +161,8 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
                                    0xF0A040, 0xF0F0F0, 0xA0F0A0, 0xF0F0F0};
   for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i)
     ok = ok && FntWriter_WriteFile(dir + FrontendWriter_FullFonts[i], FntWriter_DemoFull(i == 0 ? 2 : 1, kFullColours[i]));
-  ok = ok && FntWriter_WriteFile(dir + "q7bio.fnt", FrontendWriter_LowerFont(1, 0xF0F0F0));
+  // The biography prints at half scale: its glyphs are drawn twice as large.
+  ok = ok && FntWriter_WriteFile(dir + "q7bio.fnt", FrontendWriter_LowerFont(2, 0xF0F0F0));
   ok = ok && FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(1, 0x303848));
   const uint32_t kArrow = 0xF0C040;
   ok = ok && BmpWriter_WriteFile(dir + "q7arrow1.bmp", Arrow(-1, 0, kArrow)) &&
