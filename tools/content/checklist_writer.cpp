@@ -63,5 +63,5 @@ bool ChecklistWriter_WriteDemo(const DemoContext& ctx) {
   return BmpWriter_WriteFile(dir + "q7bgd6.bmp", Background()) &&
          BmpWriter_WriteFile(dir + "QevPlay.bmp", Button(0x30A040, true)) &&
          BmpWriter_WriteFile(dir + "QevBack.bmp", Button(0xB03030, false)) &&
-         FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(1, 0x303848));
+         FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(FrontendWriter_FontZoom("q7goal.fnt"), 0x303848));
 }

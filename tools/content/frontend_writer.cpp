@@ -6,6 +6,14 @@ const std::vector<std::string> FrontendWriter_FullFonts = {"mainf.fnt",   "q7fon
                                                           "q7font3.fnt", "q7menu1.fnt",  "q7skata1.fnt",
                                                           "q7skata2.fnt", "q7park1.fnt", "qevsymbol.fnt"};
 const std::vector<std::string> FrontendWriter_LowerFonts = {"q7bio.fnt", "q7goal.fnt"};
+
+// Fonts the screens print at half scale or less get glyphs twice as large,
+// so their text stays readable at 640 x 480.
+int32_t FrontendWriter_FontZoom(const std::string& name) {
+  for (const char* half : {"mainf.fnt", "q7font1.fnt", "q7font2.fnt", "q7font3.fnt", "q7skata1.fnt", "q7goal.fnt"})
+    if (name == half) return 2;
+  return 1;
+}
 const std::vector<std::string> FrontendWriter_PromptBitmaps = {
     "QevAccept.bmp",  "Pad6Key.bmp",  "Pad4Key.bmp",    "QevselectA.bmp", "QevselectB.bmp", "QevSetTrucks.bmp",
     "QevSetDecks.bmp", "QevView.bmp", "QevPiece.bmp",   "QevPlace.bmp",   "QevErase.bmp",   "QevGoals.bmp",
@@ -160,10 +168,11 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
   const uint32_t kFullColours[] = {0xF0F0F0, 0xF0D070, 0xF0F0F0, 0x80D0F0, 0xF0F0F0,
                                    0xF0A040, 0xF0F0F0, 0xA0F0A0, 0xF0F0F0};
   for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i)
-    ok = ok && FntWriter_WriteFile(dir + FrontendWriter_FullFonts[i], FntWriter_DemoFull(i == 0 ? 2 : 1, kFullColours[i]));
+    ok = ok && FntWriter_WriteFile(dir + FrontendWriter_FullFonts[i],
+                                   FntWriter_DemoFull(FrontendWriter_FontZoom(FrontendWriter_FullFonts[i]), kFullColours[i]));
   // The biography prints at half scale: its glyphs are drawn twice as large.
   ok = ok && FntWriter_WriteFile(dir + "q7bio.fnt", FrontendWriter_LowerFont(2, 0xF0F0F0));
-  ok = ok && FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(1, 0x303848));
+  ok = ok && FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(FrontendWriter_FontZoom("q7goal.fnt"), 0x303848));
   const uint32_t kArrow = 0xF0C040;
   ok = ok && BmpWriter_WriteFile(dir + "q7arrow1.bmp", Arrow(-1, 0, kArrow)) &&
        BmpWriter_WriteFile(dir + "q7arrow2.bmp", Arrow(1, 0, kArrow)) &&

@@ -13,6 +13,7 @@
 // The full mapping's 49 glyphs followed by "a".."z" (glyphs 49..74), the
 // lower case a shorter copy of the capitals.
 FntFont FrontendWriter_LowerFont(int32_t zoom, uint32_t rgb);
+int32_t FrontendWriter_FontZoom(const std::string& name);
 
 // The fonts loaded by the front end (file names without folder).
 extern const std::vector<std::string> FrontendWriter_FullFonts;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/content/fnt_writer.h"
+#include "tools/content/frontend_writer.h"
 
 namespace {
 
@@ -89,6 +90,6 @@ bool LoadScreenWriter_WriteDemo(const DemoContext& ctx) {
 
 bool LoadScreenWriter_WriteCaptionFonts(const DemoContext& ctx) {
   const std::string dir = ctx.stageDir + "/data/";
-  return FntWriter_WriteFile(dir + "q7font1.fnt", FntWriter_DemoFull(1, 0xF0D070)) &&
-         FntWriter_WriteFile(dir + "q7skata1.fnt", FntWriter_DemoFull(1, 0xF0A040));
+  return FntWriter_WriteFile(dir + "q7font1.fnt", FntWriter_DemoFull(FrontendWriter_FontZoom("q7font1.fnt"), 0xF0D070)) &&
+         FntWriter_WriteFile(dir + "q7skata1.fnt", FntWriter_DemoFull(FrontendWriter_FontZoom("q7skata1.fnt"), 0xF0A040));
 }

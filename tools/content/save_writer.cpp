@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "game/creator/cre_texset.h"
+#include "game/creator/create.h"
 #include "game/engine/mem.h"
 #include "game/skater/career.h"
 #include "pc/platform/gamemem.h"
+#include "tools/content/cretex_writer.h"
 
 namespace savew {
 
@@ -51,7 +54,17 @@ bool SaveWriter_WriteDemo(const DemoContext& ctx) {
   if (!GameMem_Init() || Mem_SetUpTestArena() == nullptr) return false;
   // A fresh career as the game saves one: the settings it holds are stored
   // into it first (a reset alone leaves the HORSE word and initials empty).
+  // The shell gives every custom slot a fresh record before any career is
+  // made; a career saved by the game always carries them.
+  auto* sets = new CreateTextureSetDatabase();
+  const std::vector<uint8_t> cretex = cretexw::Write(cretexw::Demo());
+  sets->Parse(cretex.data(), uint32_t(cretex.size()));
+  CreateTextureSetDatabase* const cached = CachedTextureSetDatabase;
+  CachedTextureSetDatabase = sets;
   Career_InitSettings();
+  Create_ResetAllRecords();
+  CachedTextureSetDatabase = cached;
+  delete sets;
   Career_Reset();
   Career_StoreSettings();
   std::vector<uint8_t> image(savew::CAREER_BYTES, 0);
