@@ -5,10 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/frontend/uitext.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/pre_writer.h"
 
 namespace {
+
+// The stat names' rows: the UI rows of the stats editor's list.
+constexpr int32_t kStatRows = 10, kFirstStatText = 349, kStatTop = 45, kStatNamesRight = 150;
+
+// The width BmpWriter_Stamp gives a text at zoom 1 (7 a letter, 5 a space).
+int32_t StampWidth(const std::string& text) {
+  int32_t w = 0;
+  for (char c : text) w += c == ' ' ? 5 : 7;
+  return w;
+}
 
 void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink, uint8_t shadow) {
   BmpWriter_Stamp(im, text, cx, cy, zoom, ink, shadow);
@@ -245,6 +256,19 @@ std::vector<std::string> LevelSelWriter_PackBitmaps() {
   return names;
 }
 
+BmpImage LevelSelWriter_SkaterBackground() {
+  BmpImage back = Blank(512, 240);
+  Gradient(back, 0x102848, 0x040810);
+  Stamp(back, "CHOOSE YOUR SKATER", 256, 8, 1, kInk, kShadow);
+  // The stat panel's rows (one bar of dots every 8 lines from (154, 45))
+  // carry no names of their own: the names sit left of the bars.
+  for (int32_t k = 0; k < kStatRows; ++k) {
+    const std::string name = UiTextTable[kFirstStatText + k];
+    Stamp(back, name, kStatNamesRight - StampWidth(name) / 2, kStatTop + 8 * k + 4, 1, kInk, kShadow);
+  }
+  return back;
+}
+
 bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
   const std::string dir = ctx.stageDir + "/data/";
   bool ok = true;
@@ -281,12 +305,7 @@ bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
     Frame(scroll, 1, kShadow);
     write("q7scroll.bmp", scroll);
   }
-  {
-    BmpImage back = Blank(512, 240);
-    Gradient(back, 0x102848, 0x040810);
-    Stamp(back, "CHOOSE YOUR SKATER", 256, 8, 1, kInk, kShadow);
-    write("q7bgd1.bmp", back);
-  }
+  write("q7bgd1.bmp", LevelSelWriter_SkaterBackground());
   {
     BmpImage cross = Blank(16, 16);
     cross.palette[1] = 0xF03030;

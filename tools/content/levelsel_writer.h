@@ -20,6 +20,8 @@ constexpr int32_t LEVELSEL_PICTURE_W = 176, LEVELSEL_PICTURE_H = 48;
 
 BmpImage LevelSelWriter_Face(int32_t id);
 BmpImage LevelSelWriter_Thumbnail(int32_t level);
+// The skater select's background "q7bgd1.bmp" (512 x 240) with the stat names.
+BmpImage LevelSelWriter_SkaterBackground();
 psxw::File LevelSelWriter_Globe();
 psxw::File LevelSelWriter_MemCard();
 // The bitmaps "levelsel.pre" holds.
