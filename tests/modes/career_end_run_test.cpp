@@ -33,6 +33,8 @@ struct Seen {
   std::vector<std::string> shots;
   std::vector<std::string> endEntries;
   uint8_t savedAtQuit = 1;
+  bool saveFirst = false;  // "Save Career" before "Quit"
+  int32_t endVisits = 0;
 } g;
 std::string g_dir;
 
@@ -61,6 +63,7 @@ void Hook(int32_t frame) {
     g.states.push_back(GState);
     g.stateFrames = 0;
     if (GState == GSTATE_QUITSAVE) g.quitSaveVisits++;
+    if (GState == GSTATE_ENDINGSCREEN) g.endVisits++;
   }
   g.stateFrames++;
   const uint32_t cross = (frame & 3) == 0 ? PADW_CROSS : 0;
@@ -89,10 +92,22 @@ void Hook(int32_t frame) {
           if (EndLevelMenu->entries[i].visible) g.endEntries.push_back(EndLevelMenu->entries[i].text);
       }
       if (g.stateFrames > 20) {
-        Choose(EndLevelMenu, "Quit");
-        g.savedAtQuit = SavedThisLevel;
+        if (g.saveFirst && g.endVisits == 1) {
+          Choose(EndLevelMenu, "Save Career");
+        } else {
+          Choose(EndLevelMenu, "Quit");
+          g.savedAtQuit = SavedThisLevel;
+        }
         g.words = cross;
       }
+      break;
+    case GSTATE_SAVEGAME:
+      // "yes" comes selected.
+      if (g.stateFrames > 10) g.words = cross;
+      break;
+    case GSTATE_REALLYMAINMENU:
+      Choose(YesNoMenu, "yes");
+      if (g.stateFrames > 10) g.words = cross;
       break;
     case GSTATE_QUITSAVE:
       if (g.stateFrames == 10 && g.quitSaveVisits == 1) Shot("career_save_prompt");
@@ -100,6 +115,11 @@ void Hook(int32_t frame) {
       if (g.stateFrames > 10) g.words = cross;
       break;
     case GSTATE_MEMCARDMENUS:
+      if (g.saveFirst) {
+        // Into the empty slot under the name offered, and on.
+        if (g.stateFrames > 20) g.words = (frame & 7) == 0 ? PADW_CROSS : 0;
+        break;
+      }
       if (g.stateFrames == 20) Shot("career_card_screen");
       if (g.stateFrames > 20) g.words = (frame & 3) == 0 ? PADW_TRIANGLE : 0;
       break;
@@ -149,6 +169,32 @@ TEST(CareerEndRun, QuitAsksToSaveTheCareerAndTheCardScreenOpensFromIt) {
                                       "Save Career", "Quit"}));
   ASSERT_EQ(g.shots.size(), 4u) << ::testing::PrintToString(g.shots);
   for (const std::string& shot : g.shots) EXPECT_FALSE(ReadPngRgba(shot).rgba.empty()) << shot;
+}
+
+TEST(CareerEndRun, ACareerSavedOnTheLevelIsNotOfferedForSavingAgainOnQuit) {
+  levelrun::Program program;
+  program.launch.mode = GAMEMODE_CAREER;
+  program.launch.level = 0;
+  program.launch.players = 1;
+  g = Seen{};
+  g.saveFirst = true;
+  g_dir = program.root;
+  Keys_ResetForTest();
+  Pad_SetWordsHook(Words);
+  Main_SetFrameHook(Hook);
+  FrontFrameCount = 0;
+  Host_Options().screenshot = program.root + "/last.png";
+  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 1500);
+  Main_SetFrameHook(nullptr);
+  Pad_SetWordsHook(nullptr);
+  Keys_ResetForTest();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(InOrder(g.states, {GSTATE_ENDINGSCREEN, GSTATE_SAVEGAME, GSTATE_MEMCARDMENUS, GSTATE_ENDINGSCREEN,
+                                 GSTATE_REALLYMAINMENU, GSTATE_DOSAVEFADESCREEN}))
+      << ::testing::PrintToString(g.states);
+  EXPECT_EQ(g.quitSaveVisits, 0);
+  EXPECT_EQ(g.savedAtQuit, 1);
+  EXPECT_TRUE(std::filesystem::exists(program.root + "/ZRVN2 CAREER- CAREER A.SAV"));
 }
 
 }  // namespace
