@@ -271,7 +271,12 @@ TEST(CreatorCareerRoad, ASkaterCreatedAndSavedRidesInItsColoursInASecondRun) {
     g_road.steps = CreateAndSave();
     bool saved = false;
     int32_t menuAfterSave = -1;
+    int32_t firstTone = -1, lastTone = -1;
     OnFrame() = [&](int32_t frame) {
+      if (Editor() != nullptr && Editor()->mAppearance != nullptr) {
+        if (firstTone < 0) firstTone = Editor()->mAppearance->mSkinTone;
+        lastTone = Editor()->mAppearance->mSkinTone;
+      }
       g_road.Frame(frame);
       if (g_road.Finished() && TheCreateSave == nullptr && TheMainMenu != nullptr && menuAfterSave < 0) {
         menuAfterSave = frame;
@@ -287,6 +292,8 @@ TEST(CreatorCareerRoad, ASkaterCreatedAndSavedRidesInItsColoursInASecondRun) {
     Put(report, "name", std::string(r.mName, strnlen(r.mName, CUSTOM_NAME_SIZE)));
     Put(report, "in_use", std::to_string(r.mInUse));
     Put(report, "shirt_colour", std::to_string(r.mColours[1]));
+    Put(report, "first_tone", std::to_string(firstTone));
+    Put(report, "last_tone", std::to_string(lastTone));
     return 0;
   });
   ASSERT_TRUE(first.exited) << first.report;
@@ -296,6 +303,8 @@ TEST(CreatorCareerRoad, ASkaterCreatedAndSavedRidesInItsColoursInASecondRun) {
   EXPECT_EQ(one["name"], kTypedName);
   EXPECT_EQ(one.Int("in_use"), 1);
   EXPECT_EQ(one.Int("shirt_colour"), kShirtColour);
+  ASSERT_GE(one.Int("first_tone"), 0);
+  EXPECT_EQ(one.Int("last_tone"), (one.Int("first_tone") + 1) % APPWIN_SKIN_TONES);
   // The card screen wrote the career under the name it offered.
   EXPECT_TRUE(std::filesystem::exists(p.root + "/ZRVN2 CAREER- CAREER A.SAV"));
 
@@ -331,6 +340,7 @@ TEST(CreatorCareerRoad, ASkaterCreatedAndSavedRidesInItsColoursInASecondRun) {
       Put(*out, "built", built ? "1" : "0");
       if (built) {
         Put(*out, "torso_texture", built->mSlotNames[2]);
+        Put(*out, "tone", std::to_string(built->mSkinTone));
         // The torso's palette as the device draws it (the console colours
         // kept beside it are the loaded ones every recolour starts from).
         const PaletteRecord* pal = built->mSlotPalettes[2];
@@ -382,6 +392,7 @@ TEST(CreatorCareerRoad, ASkaterCreatedAndSavedRidesInItsColoursInASecondRun) {
   EXPECT_EQ(two["skater"], two["row"]);
   ASSERT_EQ(two["built"], "1") << second.report;
   EXPECT_EQ(two["torso_texture"], "lngslv_0.bmp");
+  EXPECT_EQ(two.Int("tone"), one.Int("last_tone"));
   EXPECT_GT(two.Int("torso_coloured"), 32);
   EXPECT_LT(HueDistance(std::atof(two["torso_hue"].c_str()), kShirtHue), 12.0) << second.report;
   // The PNG: the skater stands at the screen's centre, seen from behind by
