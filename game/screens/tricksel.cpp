@@ -23,6 +23,8 @@ constexpr int32_t kFontCount = 6;
 
 }  // namespace
 
+TrickEditor* TheTrickEditor = nullptr;
+
 TrickEditor::TrickEditor() : StatsEditor(false) {
   mTrickWindow = new TrickWindow(0, 0);
   Add(mTrickWindow);
@@ -35,6 +37,7 @@ int32_t TrickSel_Main() {
   bool loaded[kFontCount] = {};
   for (int32_t i = 0; i < kFontCount; i++) loaded[i] = Font_Load(kFonts[i]) != nullptr;
   TrickEditor* editor = new TrickEditor();
+  TheTrickEditor = editor;
   for (PadRecord& pad : PadRecords) Pad_ClearPressed(&pad);
   Utils_StopScreenFlash();
   int32_t last = 0;
@@ -55,6 +58,7 @@ int32_t TrickSel_Main() {
     FE_PaceAndDraw();
   }
   delete editor;
+  TheTrickEditor = nullptr;
   for (int32_t i = 0; i < kFontCount; i++)
     if (loaded[i]) Font_Unload(kFonts[i]);
   HostScreenId = 0;
