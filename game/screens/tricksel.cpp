@@ -28,6 +28,14 @@ TrickEditor* TheTrickEditor = nullptr;
 TrickEditor::TrickEditor() : StatsEditor(false) {
   mTrickWindow = new TrickWindow(0, 0);
   Add(mTrickWindow);
+  // First of the children, as the stats page is: the name and title are then
+  // drawn behind the page's darkening too.
+  int32_t at = 0;
+  while (at < SCREEN_LIST_SIZE && mChildren[at] != mTrickWindow) at++;
+  if (at < SCREEN_LIST_SIZE) {
+    for (; at > 0; at--) mChildren[at] = mChildren[at - 1];
+    mChildren[0] = mTrickWindow;
+  }
 }
 
 int32_t TrickSel_Main() {

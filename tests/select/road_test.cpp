@@ -397,12 +397,21 @@ TEST(SelectRoad, BuyStatsShowsTheLitSkaterOnItsDeck) {
   Opened().clear();
   FileIO_SetOpenObserver(NoteOpen);
   const int32_t frames = EnvFrames(260);
-  RunAndDump(p, script, frames, std::string(ZV2_BINARY_DIR) + "/select_buy_stats.png");
+  const std::string png = std::string(ZV2_BINARY_DIR) + "/select_buy_stats.png";
+  RunAndDump(p, script, frames, png);
   FileIO_SetOpenObserver(nullptr);
   ASSERT_TRUE(seen);
   EXPECT_TRUE(lit);
   EXPECT_TRUE(DeckPictureOpened());
   EXPECT_GT(ModelBatches(Recorded()), 10);
+  // The skater's name, centred on (170, 35) left of the view, is not clipped
+  // away by the view's rectangle.
+  const RgbaImage im = ReadPngRgba(png);
+  ASSERT_EQ(im.w, 640u);
+  int32_t bright = 0;
+  for (uint32_t y = 56; y < 74; y++)
+    for (uint32_t x = 170; x < 260; x++) bright += im.At(x, y)[0] + im.At(x, y)[1] + im.At(x, y)[2] > 300;
+  EXPECT_GT(bright, 20);
 }
 
 TEST(SelectRoad, BuyTricksShowsTheSkaterAndTheCategories) {
@@ -410,11 +419,13 @@ TEST(SelectRoad, BuyTricksShowsTheSkaterAndTheCategories) {
   if (!p.ready) GTEST_SKIP() << "zv2content not built";
   const std::vector<Press> script = {{40, kEnter}, {90, kEnter}, {130, kEnter}, {160, kDown},
                                      {170, kDown},  {180, kDown},  {200, kEnter}};
-  bool seen = false, lit = false;
+  bool seen = false, lit = false, pageFirst = false;
   OnFrame() = [&](int32_t) {
     if (TheTrickEditor == nullptr || TheTrickEditor->mSkater == nullptr) return;
     seen = true;
     lit = TheTrickEditor->mSkater->mLightMatrix == &TheTrickEditor->mLight;
+    // The page is drawn first, so its darkening lies over the name and title.
+    pageFirst = TheTrickEditor->mChildren[0] == TheTrickEditor->mTrickWindow;
   };
   Opened().clear();
   FileIO_SetOpenObserver(NoteOpen);
@@ -422,6 +433,7 @@ TEST(SelectRoad, BuyTricksShowsTheSkaterAndTheCategories) {
   FileIO_SetOpenObserver(nullptr);
   ASSERT_TRUE(seen);
   EXPECT_TRUE(lit);
+  EXPECT_TRUE(pageFirst);
   EXPECT_TRUE(DeckPictureOpened());
   EXPECT_GT(ModelBatches(Recorded()), 10);
 }
