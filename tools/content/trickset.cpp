@@ -125,7 +125,7 @@ const std::vector<Trick>& ExtraSpecials() {
       {"mctwist", "Kickflip McTwist", 1500, 1500, {B_RIGHT, B_DOWN, B_FLIP}, K_SPECIAL | W_SPECIAL, A_SPECIAL},
       {"christair", "Christ Air", 1200, 1000, {B_LEFT, B_RIGHT, B_GRAB}, K_SPECIAL | W_SPECIAL, A_SPECIAL + 1},
       {"ghostflip", "Ghost Flip", 1800, 2500, {B_DOWN, B_RIGHT, B_FLIP}, K_SPECIAL | W_SPECIAL, A_SPECIAL, 0x80},
-      {"nineher", "The Nine", 2000, 2500, {B_LEFT, B_DOWN, B_GRAB}, K_SPECIAL | W_SPECIAL, A_SPECIAL + 1, 0x88},
+      {"thenine", "The Nine", 2000, 2500, {B_LEFT, B_DOWN, B_GRAB}, K_SPECIAL | W_SPECIAL, A_SPECIAL + 1, 0x88},
   };
   return t;
 }
