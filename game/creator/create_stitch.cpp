@@ -241,24 +241,6 @@ void StrippedModel::Finish() {}
 
 // ---- the seams ----
 
-void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
-                        const PartMapEntry* map) {
-  REPORT_UNLESS(sourceName != nullptr, "No filename");
-  REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
-  REPORT_UNLESS(build != nullptr, "No build region");
-  REPORT_UNLESS(map != nullptr, "No part map");
-  if (!sourceName || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
-  CSuper* posed = new CSuper();
-  const int32_t found = Spool_FindRegion(sourceName);
-  REPORT_UNLESS(found >= 0, "Region not found");
-  if (found >= 0) {
-    Ob_SetModel(posed, sourceName);
-    Stitch_CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map);
-    Stitch_CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map);
-  }
-  delete posed;
-}
-
 namespace {
 
 struct Posed {
@@ -284,10 +266,100 @@ bool Close(const Posed& a, const Posed& b) {
          dz > -STITCH_DISTANCE && dz < STITCH_DISTANCE;
 }
 
+// The build's stitch and ghost state for a run of Stitch_MakeGhosts calls:
+// each model's stitch count and the ghost vertices are found in one pass,
+// then kept up to date, so that a new stitch visits only the ghosts. The
+// vertex bytes are read and written as Stitch_MakeGhosts does.
+struct Seams {
+  bool open = false, usable = false;
+  uint8_t* models[BUILD_PARTS] = {};
+  int32_t stitches[BUILD_PARTS] = {};
+  struct Ghost {
+    uint8_t* vertex;
+    uint8_t* normal;
+  };
+  std::vector<Ghost> ghosts;
+
+  void Open(SpoolRegion* build) {
+    open = true;
+    usable = build->modelTable != nullptr;
+    ghosts.clear();
+    if (!usable) return;
+    for (int32_t k = 0; k < BUILD_PARTS; k++) {
+      uint8_t* m = models[k] = ModelOf(build, k);
+      stitches[k] = 0;
+      if (m == nullptr) continue;
+      const uint32_t count = VertexCount(m), normals = NormalCount(m);
+      uint8_t* v = VertexAt(m, 0);
+      for (uint32_t i = 0; i < count; i++, v += 8) {
+        const uint16_t f = Get16(v + 6);
+        stitches[k] += (f & VERTEX_STITCH) ? 1 : 0;
+        if (f & VERTEX_GHOST) ghosts.push_back(Ghost{v, i < normals ? NormalAt(m, i) : nullptr});
+      }
+    }
+    // Models sharing vertex bytes would be walked twice: those take the
+    // plain calls.
+    for (int32_t k = 0; k < BUILD_PARTS && usable; k++) {
+      if (!models[k]) continue;
+      const uint8_t* lo = VertexAt(models[k], 0);
+      const uint8_t* hi = lo + 8 * VertexCount(models[k]);
+      for (int32_t l = k + 1; l < BUILD_PARTS && usable; l++) {
+        if (!models[l]) continue;
+        const uint8_t* lo2 = VertexAt(models[l], 0);
+        const uint8_t* hi2 = lo2 + 8 * VertexCount(models[l]);
+        if (lo < hi2 && lo2 < hi) usable = false;
+      }
+    }
+  }
+
+  // Stitch_MakeGhosts for vertex i of slot a and vertex j of slot b, both
+  // with normals.
+  void Make(int32_t a, uint32_t i, int32_t b, uint32_t j) {
+    uint8_t* ma = models[a];
+    uint8_t* mb = models[b];
+    uint8_t* stitchVertex = VertexAt(ma, i);
+    uint8_t* stitchNormal = NormalAt(ma, i);
+    uint8_t* ghostVertex = VertexAt(mb, j);
+    uint8_t* ghostNormal = NormalAt(mb, j);
+    int32_t n = 0;
+    for (int32_t k = 0; k < a; k++) n += models[k] ? stitches[k] : 0;
+    const uint8_t* v = VertexAt(ma, 0);
+    for (uint32_t k = 0; k < i; k++, v += 8) n += (Get16(v + 6) & VERTEX_STITCH) ? 1 : 0;
+    if ((Get16(stitchVertex + 6) & VERTEX_STITCH) == 0) {
+      for (const Ghost& g : ghosts) {
+        const uint16_t f = Get16(g.vertex + 6);
+        if ((f & VERTEX_GHOST) && !(f & VERTEX_STITCH) && (int16_t(Get16(g.vertex)) >> 3) >= n)
+          MoveGhost(g.vertex, g.normal, 1);
+      }
+      stitches[a]++;
+    }
+    Put16(stitchVertex + 6, uint16_t(Get16(stitchVertex + 6) | VERTEX_STITCH));
+    Put16(stitchNormal + 6, uint16_t(Get16(stitchNormal + 6) | VERTEX_STITCH));
+    if ((Get16(ghostVertex + 6) & VERTEX_GHOST) == 0) ghosts.push_back(Ghost{ghostVertex, ghostNormal});
+    for (uint8_t* g : {ghostVertex, ghostNormal}) {
+      Put16(g, uint16_t(8 * n));
+      Put16(g + 2, 0);
+      Put16(g + 4, 0);
+      Put16(g + 6, uint16_t(Get16(g + 6) | VERTEX_GHOST));
+    }
+  }
+};
+
+void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build, int32_t slotA,
+                   int32_t slotB, const PartMapEntry* map, Seams* seams);
+
 }  // namespace
 
 void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build,
                           int32_t slotA, int32_t slotB, const PartMapEntry* map) {
+  Seams seams;
+  CopyPositions(stripped, posed, sourceRegion, build, slotA, slotB, map, &seams);
+}
+
+namespace {
+
+void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build, int32_t slotA,
+                   int32_t slotB, const PartMapEntry* map, Seams* seams) {
   REPORT_UNLESS(posed != nullptr, "No skater to get position data from");
   REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
   REPORT_UNLESS(build != nullptr, "No build region");
@@ -324,10 +396,39 @@ void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t source
     }
     std::sort(hits.begin(), hits.end());
     for (uint32_t j : hits) {
+      const bool normals = i < NormalCount(ba) && j < NormalCount(bb);
+      if (normals && !seams->open) seams->Open(build);
+      if (normals && seams->usable && seams->models[slotA] == ba && seams->models[slotB] == bb && ba != bb) {
+        seams->Make(slotA, i, slotB, j);
+        continue;
+      }
       Stitch_MakeGhosts(stripped, build, VertexAt(ba, i), VertexAt(bb, j), i < NormalCount(ba) ? NormalAt(ba, i) : nullptr,
                         j < NormalCount(bb) ? NormalAt(bb, j) : nullptr);
+      seams->open = false;  // the plain call changed what the state holds
     }
   }
+}
+
+}  // namespace
+
+void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
+                        const PartMapEntry* map) {
+  REPORT_UNLESS(sourceName != nullptr, "No filename");
+  REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
+  REPORT_UNLESS(build != nullptr, "No build region");
+  REPORT_UNLESS(map != nullptr, "No part map");
+  if (!sourceName || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
+  CSuper* posed = new CSuper();
+  const int32_t found = Spool_FindRegion(sourceName);
+  REPORT_UNLESS(found >= 0, "Region not found");
+  if (found >= 0) {
+    Ob_SetModel(posed, sourceName);
+    // Both seams share one stitch state: the second sees the first's stitches.
+    Seams seams;
+    CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map, &seams);
+    CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map, &seams);
+  }
+  delete posed;
 }
 
 void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex, uint8_t* ghostVertex,
