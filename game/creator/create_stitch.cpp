@@ -66,8 +66,12 @@ uint32_t Stitch_GetModelSize(const uint8_t* model) {
 int32_t Stitch_CountStitches(const uint8_t* model) {
   REPORT_UNLESS(model != nullptr, "No model to count stitches in");
   if (model == nullptr) return 0;
+  // The flag sits in the low byte of each vertex's fourth word.
+  static_assert(VERTEX_STITCH == 1);
+  const uint8_t* flags = VertexAt(model, 0) + 6;
+  const uint32_t count = VertexCount(model);
   int32_t n = 0;
-  for (uint32_t i = 0; i < VertexCount(model); i++) n += (Get16(VertexAt(model, i) + 6) & VERTEX_STITCH) ? 1 : 0;
+  for (uint32_t i = 0; i < count; i++) n += flags[8 * i] & 1;
   return n;
 }
 
@@ -299,17 +303,18 @@ struct Seams {
     }
     // Models sharing vertex bytes would be walked twice: those take the
     // plain calls.
-    for (int32_t k = 0; k < BUILD_PARTS && usable; k++) {
-      if (!models[k]) continue;
-      const uint8_t* lo = VertexAt(models[k], 0);
-      const uint8_t* hi = lo + 8 * VertexCount(models[k]);
-      for (int32_t l = k + 1; l < BUILD_PARTS && usable; l++) {
-        if (!models[l]) continue;
-        const uint8_t* lo2 = VertexAt(models[l], 0);
-        const uint8_t* hi2 = lo2 + 8 * VertexCount(models[l]);
-        if (lo < hi2 && lo2 < hi) usable = false;
-      }
+    struct Span {
+      uintptr_t lo, hi;
+    } spans[BUILD_PARTS];
+    int32_t n = 0;
+    for (int32_t k = 0; k < BUILD_PARTS; k++) {
+      if (!models[k] || VertexCount(models[k]) == 0) continue;
+      const uintptr_t lo = reinterpret_cast<uintptr_t>(VertexAt(models[k], 0));
+      spans[n++] = Span{lo, lo + 8 * uintptr_t(VertexCount(models[k]))};
     }
+    std::sort(spans, spans + n, [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    for (int32_t k = 1; k < n; k++)
+      if (spans[k].lo < spans[k - 1].hi) usable = false;
   }
 
   // Stitch_MakeGhosts for vertex i of slot a and vertex j of slot b, both
@@ -497,7 +502,7 @@ int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
   const char* name = mPartDatabase->mParts[source].mName;
   static const char* const Fixed[4] = {"pelvis", "stomach", "chest", "head"};
   for (int32_t k = 0; k < 4; k++) {
-    if (std::strcmp(name, Fixed[k]) == 0) return k;
+    if (name[0] == Fixed[k][0] && std::strcmp(name, Fixed[k]) == 0) return k;
   }
   REPORT_UNLESS(*next < BUILD_PARTS, "Too many parts");
   if (*next >= BUILD_PARTS) return -1;
