@@ -592,7 +592,10 @@ void GenObjs_OpenLightCache() {
 void GenObjs_CloseLightCache() { LitCacheOpen = false; }
 
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
-  const int32_t limit = GenObjs_ModelSize(model, forPlay);
+  return GenObjs_WriteModelSized(model, dest, forPlay, GenObjs_ModelSize(model, forPlay));
+}
+
+int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t limit) {
   if (limit == 0 || dest == nullptr) return 0;
   const uint8_t* src = model->mSource->mModel;
   const int32_t nv = U16(src + 2), nn = U16(src + 4), nf = U16(src + 6);
