@@ -610,12 +610,21 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
   Put16(dest + 14, Clamp16(bx0 < bx1 ? bx0 : bx1));
   Put16(dest + 20, Clamp16(bz0 > bz1 ? bz0 : bz1));
   Put16(dest + 22, Clamp16(bz0 < bz1 ? bz0 : bz1));
-  for (int32_t i = 0; i < nv + nn; i++) {
-    uint8_t* v = dest + MODEL_HEADER + 8 * i;
-    int32_t x, z;
-    Rotate(rot, S16(v), S16(v + 4), &x, &z);
-    Put16(v, Clamp16(x));
-    Put16(v + 4, Clamp16(z));
+  // Unrotated vertices stay as copied; the others turn in a loop of their own.
+  auto turn = [&](auto rotate) {
+    for (int32_t i = 0; i < nv + nn; i++) {
+      uint8_t* v = dest + MODEL_HEADER + 8 * i;
+      int32_t x, z;
+      rotate(S16(v), S16(v + 4), &x, &z);
+      Put16(v, Clamp16(x));
+      Put16(v + 4, Clamp16(z));
+    }
+  };
+  switch (rot) {
+    case 0: break;
+    case 1: turn([](int32_t x, int32_t z, int32_t* ox, int32_t* oz) { *ox = -z, *oz = x; }); break;
+    case 2: turn([](int32_t x, int32_t z, int32_t* ox, int32_t* oz) { *ox = -x, *oz = -z; }); break;
+    default: turn([](int32_t x, int32_t z, int32_t* ox, int32_t* oz) { *ox = z, *oz = -x; }); break;
   }
   const int32_t theme = GenerateThemeNumber;
   const uint8_t* face = FirstFace(src);
