@@ -1,5 +1,6 @@
 #include "game/editor/GenObjs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -629,8 +630,9 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
   const int32_t theme = GenerateThemeNumber;
   const uint8_t* face = FirstFace(src);
   uint8_t* out = dest + head;
+  // Corners name vertices below nv (or 0): only those entries are read.
   int16_t lit[256];
-  for (int16_t& l : lit) l = -1;
+  std::fill(lit, lit + std::min(std::max(nv, 1), 256), int16_t(-1));
   int32_t written = 0;
   const HiddenWalls walls(model);
   for (int32_t i = 0; i < nf; i++) {
