@@ -252,16 +252,30 @@ struct Posed {
   uint32_t index;
 };
 
-// Every vertex of a model through its part's transform, once.
+// Every vertex of a model through its part's transform, once: the
+// coprocessor's sums worked out inline, the last vertex through the
+// coprocessor itself so that its registers end as the plain walk leaves them.
 void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
   out.clear();
   GeoCop_LoadRotTrans(transform);
-  for (uint32_t i = 0; i < VertexCount(model); i++) {
+  const GeoCopRegisterFile& r = GeoCopRegisters;
+  const uint32_t count = VertexCount(model);
+  for (uint32_t i = 0; i + 1 < count; i++) {
     const uint8_t* v = VertexAt(model, i);
-    GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
-    GeoCop_RotTimesV0PlusTrans();
-    out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, i});
+    const int32_t x = int16_t(Get16(v)), y = int16_t(Get16(v + 2)), z = int16_t(Get16(v + 4));
+    int32_t sum[3];
+    for (int k = 0; k < 3; k++) {
+      const uint32_t row = uint32_t(r.rotMatrix[k][0] * x) + uint32_t(r.rotMatrix[k][1] * y) +
+                           uint32_t(r.rotMatrix[k][2] * z);
+      sum[k] = int32_t(uint32_t(r.translation[k]) + uint32_t(int32_t(row) >> 12));
+    }
+    out.push_back(Posed{sum[0], sum[1], sum[2], i});
   }
+  if (count == 0) return;
+  const uint8_t* v = VertexAt(model, count - 1);
+  GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
+  GeoCop_RotTimesV0PlusTrans();
+  out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, count - 1});
 }
 
 bool Close(const Posed& a, const Posed& b) {
