@@ -523,6 +523,26 @@ void GenObjs_AddNeighbour(GenModel* model) {
     }
     for (GenFace* f1 = model->mFaces; f1; f1 = f1->mNext) {
       if (!all && !f1->mVisible) continue;
+      const int32_t facing1 = f1->mSource ? GenObjs_Facing(f1->mSource->mSideCode, model->mRotation) : side;
+      if (facing1 != side) {
+        // A face turned away from this side shares nothing: each pair would
+        // only reset the outline pool and note both facings.
+        bool reset = false;
+        for (GenFace* f2 = n->mFaces; f2; f2 = f2->mNext) {
+          if (!all && !f2->mVisible) continue;
+          if (f2->mSource == nullptr) {
+            GenObjs_RemoveSharedFaces(model, n, f1, f2, side);  // reports it
+            continue;
+          }
+          f2->mFacing = uint8_t(GenObjs_Facing(f2->mSource->mSideCode, n->mRotation));
+          reset = true;
+        }
+        if (reset) {
+          FaceRemoval_Reset();
+          f1->mFacing = uint8_t(facing1);
+        }
+        continue;
+      }
       for (GenFace* f2 = n->mFaces; f2; f2 = f2->mNext) {
         if (!all && !f2->mVisible) continue;
         GenObjs_RemoveSharedFaces(model, n, f1, f2, side);
