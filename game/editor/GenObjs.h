@@ -151,6 +151,9 @@ void GenObjs_CloseCoverCache();
 int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay);
 // Writes at most GenObjs_ModelSize bytes; returns the bytes written.
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay);
+// As GenObjs_WriteModel, with the size GenObjs_ModelSize gave for the model
+// as it is now.
+int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t size);
 void GenObjs_BuildWireModel(GenModel* model, int32_t on, GenModel* other, int32_t side);
 void GenObjs_SetFaceDisplay(uint8_t* model, int32_t on);
 void GenObjs_SetBrightness(GenModel* model, int32_t on, int32_t level);
