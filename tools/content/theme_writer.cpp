@@ -1,6 +1,7 @@
 #include "tools/content/theme_writer.h"
 
 #include <string>
+#include <vector>
 
 #include "game/editor/EditorPieces2.h"
 #include "tools/content/trg_writer.h"
@@ -85,7 +86,12 @@ psxw::Model PieceModel(int32_t theme, int32_t id) {
     psxw::Face& face = m.faces[f];
     // Outside walls run against the clock seen from outside, the way the
     // park's face removal pairs them; a sunken piece's walls face inwards.
-    if (!s.down) std::swap(face.v[1], face.v[2]);
+    // Tops and bottoms keep the box's turn: a top turned like the walls
+    // faces down, and a line from above passes through it.
+    const std::vector<psxw::Vertex>& v = m.vertices;
+    const bool flat = v[face.v[0]].y == v[face.v[1]].y && v[face.v[0]].y == v[face.v[2]].y &&
+                      v[face.v[0]].y == v[face.v[3]].y;
+    if (!s.down && !flat) std::swap(face.v[1], face.v[2]);
     // Drawn faces are stored with 0x0080 clear: the loader's toggle sets it.
     face.flags = uint16_t(face.flags & 0x0001);
     face.word14 = uint16_t(Materials[(size_t(id) + f) % 6] << 9);
