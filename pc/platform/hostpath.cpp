@@ -63,13 +63,17 @@ class FolderCache {
     auto it = mFolders.find(dir);
     if (it == mFolders.end()) {
       Folder f;
+      ++mGeneration;
       if (!Watch(dir, &f) || !List(dir, &f)) return false;
       it = mFolders.emplace(dir, std::move(f)).first;
     }
     const std::string key = LowerOf(name);
-    if (it->second.stale.count(key) && !List(dir, &it->second)) {
-      Drop(dir);
-      return false;
+    if (it->second.stale.count(key)) {
+      ++mGeneration;
+      if (!List(dir, &it->second)) {
+        Drop(dir);
+        return false;
+      }
     }
     found->clear();
     auto n = it->second.names.find(key);
@@ -96,6 +100,22 @@ class FolderCache {
 
   std::mutex& Lock() { return mMutex; }
 
+  // Changes whenever what is kept changes, so an answer built from it
+  // holds while it stays the same.
+  uint64_t Generation() const { return mGeneration; }
+
+  // Whole paths resolved from kept folders alone, by game path.
+  bool Recall(std::string_view gamePath, std::string* out) {
+    auto it = mResolved.find(std::string(gamePath));
+    if (it == mResolved.end() || it->second.generation != mGeneration) return false;
+    *out = it->second.host;
+    return true;
+  }
+  void Remember(std::string_view gamePath, const std::string& host) {
+    if (mResolved.size() >= kMaxResolved) mResolved.clear();
+    mResolved[std::string(gamePath)] = Resolved{mGeneration, host};
+  }
+
   // A forked child has its own copy of the memory but shares the parent's
   // report queue: it starts afresh so it neither reads the parent's reports
   // nor trusts folders it never watched.
@@ -105,9 +125,17 @@ class FolderCache {
     mTried = false;
     mFolders.clear();
     mWatches.clear();
+    mResolved.clear();
+    ++mGeneration;
   }
 
  private:
+  struct Resolved {
+    uint64_t generation;
+    std::string host;
+  };
+  static constexpr size_t kMaxResolved = 4096;
+
   struct Folder {
     int watch = -1;
     std::unordered_map<std::string, std::vector<std::string>> names;  // lower case -> spellings
@@ -187,6 +215,7 @@ class FolderCache {
   }
 
   void Apply(const inotify_event& e) {
+    ++mGeneration;
     if (e.mask & IN_Q_OVERFLOW) {
       // Reports were lost: nothing kept can be trusted.
       for (const auto& [wd, paths] : mWatches) ::inotify_rm_watch(mFd, wd);
@@ -221,6 +250,8 @@ class FolderCache {
   bool mTried = false;
   std::unordered_map<std::string, Folder> mFolders;           // by host path
   std::unordered_map<int, std::vector<std::string>> mWatches;  // watch -> folders it serves
+  std::unordered_map<std::string, Resolved> mResolved;
+  uint64_t mGeneration = 0;
 };
 
 // Never destroyed: paths may still be resolved while statics are torn down.
@@ -240,6 +271,15 @@ FolderCache& Cache() {
 
 std::string HostPath_Resolve(std::string_view gamePath) {
   bool absolute = !gamePath.empty() && (gamePath[0] == '\\' || gamePath[0] == '/');
+  // Relative paths depend on the working folder, which may change: never kept.
+  FolderCache& cache = Cache();
+  std::unique_lock<std::mutex> lock(cache.Lock());
+  std::string out;
+  if (absolute) {
+    cache.Catch();
+    if (cache.Recall(gamePath, &out)) return out;
+  }
+
   std::vector<std::string> parts;
   std::string cur;
   for (char c : gamePath) {
@@ -252,12 +292,10 @@ std::string HostPath_Resolve(std::string_view gamePath) {
   }
   if (!cur.empty()) parts.push_back(cur);
 
-  // Relative paths depend on the working folder, which may change: never kept.
-  FolderCache& cache = Cache();
-  std::unique_lock<std::mutex> lock(cache.Lock());
-  if (absolute) cache.Catch();
+  const uint64_t generation = cache.Generation();
+  bool kept = absolute;  // every component answered from kept folders
 
-  std::string out = absolute ? "/" : "";
+  out = absolute ? "/" : "";
   bool resolving = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string name = parts[i];
@@ -267,16 +305,20 @@ std::string HostPath_Resolve(std::string_view gamePath) {
       if (absolute && cache.Find(dir, name, &found)) {
         if (found.empty()) resolving = false;
         else name = found;
-      } else if (!Exists(out + name)) {
-        found = FindNoCase(dir, name);
-        if (found.empty()) resolving = false;
-        else name = found;
+      } else {
+        kept = false;
+        if (!Exists(out + name)) {
+          found = FindNoCase(dir, name);
+          if (found.empty()) resolving = false;
+          else name = found;
+        }
       }
     }
     out += name;
     if (i + 1 < parts.size()) out += '/';
   }
   if (out.empty()) return std::string(absolute ? "/" : ".");
+  if (kept && cache.Generation() == generation) cache.Remember(gamePath, out);
   return out;
 }
 
