@@ -307,12 +307,38 @@ TEST_F(StatsScreen, ThePacksHoldTheFontsTheScreensLoad) {
       int32_t size = 0;
       const uint8_t* data = PRE_FindInBuffer(pack.data(), uint32_t(pack.size()), font.c_str(), &size);
       ASSERT_NE(data, nullptr) << p.name << " " << font;
-      const std::vector<uint8_t> loose = ReadFile(root + "/data/" + font);
-      EXPECT_EQ(std::vector<uint8_t>(data, data + size), loose) << p.name << " " << font;
+      // The value font is printed at full scale only on these screens: single-size glyphs.
+      const std::vector<uint8_t> want = font == "q7font3.fnt" ? Fnt_Encode(FntWriter_DemoFull(1, 0x80D0F0))
+                                                              : ReadFile(root + "/data/" + font);
+      EXPECT_EQ(std::vector<uint8_t>(data, data + size), want) << p.name << " " << font;
     }
   }
   const std::vector<uint8_t> symbol = ReadFile(root + "/data/qevsymbol.fnt");
   EXPECT_EQ(symbol, Fnt_Encode(FrontendWriter_SymbolFont()));
+}
+
+TEST(SymbolFont, EachButtonCapNamesTheKeyOfItsPadButton) {
+  // Glyphs A..D stand for codes 12, 9, 11 and 10: pad buttons 0 (key A),
+  // 2 (key D), 3 (Enter) and 1 (key S). A cap's letter is its dark ink
+  // inside the rim; its count is the demo font's ink of that letter.
+  const FntFont symbol = FrontendWriter_SymbolFont();
+  const FntFont letters = FntWriter_DemoFull(1, 0xF0F0F0);
+  auto inner = [](const FntGlyph& g) {
+    int32_t n = 0;
+    for (int32_t y = 1; y + 1 < g.height; y++)
+      for (int32_t x = 1; x + 1 < g.width; x++) n += g.pixels[size_t(y * g.width + x)] == 2;
+    return n;
+  };
+  auto ink = [&](char c) {
+    const FntGlyph& g = letters.glyphs[size_t(c - 'A')];
+    int32_t n = 0;
+    for (uint8_t v : g.pixels) n += v == 1;
+    return n;
+  };
+  const struct {
+    char glyph, key;
+  } caps[] = {{'A', 'A'}, {'B', 'D'}, {'C', 'E'}, {'D', 'S'}};
+  for (const auto& c : caps) EXPECT_EQ(inner(symbol.glyphs[size_t(c.glyph - 'A')]), ink(c.key)) << c.glyph;
 }
 
 TEST(SymbolFont, TheLettersOfACombinationAreItsDirectionsAndButtons) {

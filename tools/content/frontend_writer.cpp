@@ -211,7 +211,9 @@ FntFont FrontendWriter_SymbolFont() {
   FntFont f = FntWriter_DemoFull(1, 0xF0F0F0);
   // Codes 1..8 of a combination are pad directions (G up, H down, E left,
   // F right, J up-left, I up-right, K down-left, L down-right); A..D the
-  // trick buttons on their desktop keys: grind A, grab S, jump Enter, flip D.
+  // trick buttons on their desktop keys: A code 12 (pad button 0, key A),
+  // B code 9 (pad button 2, key D), C code 11 (pad button 3, Enter) and
+  // D code 10 (pad button 1, key S).
   struct Direction {
     char glyph;
     int32_t dx, dy;
@@ -219,7 +221,7 @@ FntFont FrontendWriter_SymbolFont() {
   const Direction directions[] = {{'G', 0, -1}, {'H', 0, 1},  {'E', -1, 0}, {'F', 1, 0},
                                   {'J', -1, -1}, {'I', 1, -1}, {'K', -1, 1}, {'L', 1, 1}};
   for (const Direction& d : directions) f.glyphs[size_t(d.glyph - 'A')] = DirectionGlyph(d.dx, d.dy);
-  const char* const keys[4] = {"A", "S", "E", "D"};
+  const char* const keys[4] = {"A", "D", "E", "S"};
   for (int32_t i = 0; i < 4; ++i) f.glyphs[size_t(i)] = KeyGlyph(keys[i]);
   return f;
 }
@@ -266,9 +268,13 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
   // are never read from a pack, so theirs stay loose).
   const std::pair<const char*, const std::vector<std::string>*> packs[] = {
       {"statedit.pre", &FrontendWriter_StatsFonts}, {"tricksel.pre", &FrontendWriter_TricksFonts}};
+  // Both screens print q7font3 (their cash and count values) at full scale
+  // only, in rows 12 apart: their copy keeps the single-size glyphs.
+  const std::vector<uint8_t> fullScaleValues = Fnt_Encode(FntWriter_DemoFull(1, kFullColours[3]));
   for (const auto& pack : packs) {
     std::vector<PreEntry> entries;
-    for (const std::string& name : *pack.second) entries.push_back(PreEntry{name, fonts[name]});
+    for (const std::string& name : *pack.second)
+      entries.push_back(PreEntry{name, name == "q7font3.fnt" ? fullScaleValues : fonts[name]});
     const std::vector<uint8_t> bytes = PreWriter_Build(entries);
     ok = ok && Content_WriteFile(dir + pack.first, bytes.data(), bytes.size());
   }
