@@ -521,31 +521,34 @@ void GenObjs_AddNeighbour(GenModel* model) {
       for (GenFace* f = n->mFaces; f; f = f->mNext)
         if (f->mVisible) f->mArea = AREA_UNMEASURED;
     }
-    for (GenFace* f1 = model->mFaces; f1; f1 = f1->mNext) {
-      if (!all && !f1->mVisible) continue;
-      const int32_t facing1 = f1->mSource ? GenObjs_Facing(f1->mSource->mSideCode, model->mRotation) : side;
-      if (facing1 != side) {
+    // A wall's facing names the way its drawn side looks. The neighbour's
+    // wall that looks back at this model is face 1 of the pair, the model's
+    // own wall looking at the neighbour face 2.
+    for (GenFace* own = model->mFaces; own; own = own->mNext) {
+      if (!all && !own->mVisible) continue;
+      const int32_t facing = own->mSource ? GenObjs_Facing(own->mSource->mSideCode, model->mRotation) : side ^ 2;
+      if (facing != (side ^ 2)) {
         // A face turned away from this side shares nothing: each pair would
         // only reset the outline pool and note both facings.
         bool reset = false;
-        for (GenFace* f2 = n->mFaces; f2; f2 = f2->mNext) {
-          if (!all && !f2->mVisible) continue;
-          if (f2->mSource == nullptr) {
-            GenObjs_RemoveSharedFaces(model, n, f1, f2, side);  // reports it
+        for (GenFace* other = n->mFaces; other; other = other->mNext) {
+          if (!all && !other->mVisible) continue;
+          if (other->mSource == nullptr) {
+            GenObjs_RemoveSharedFaces(n, model, other, own, side);  // reports it
             continue;
           }
-          f2->mFacing = uint8_t(GenObjs_Facing(f2->mSource->mSideCode, n->mRotation));
+          other->mFacing = uint8_t(GenObjs_Facing(other->mSource->mSideCode, n->mRotation));
           reset = true;
         }
         if (reset) {
           FaceRemoval_Reset();
-          f1->mFacing = uint8_t(facing1);
+          own->mFacing = uint8_t(facing);
         }
         continue;
       }
-      for (GenFace* f2 = n->mFaces; f2; f2 = f2->mNext) {
-        if (!all && !f2->mVisible) continue;
-        GenObjs_RemoveSharedFaces(model, n, f1, f2, side);
+      for (GenFace* other = n->mFaces; other; other = other->mNext) {
+        if (!all && !other->mVisible) continue;
+        GenObjs_RemoveSharedFaces(n, model, other, own, side);
       }
     }
   }
