@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/editor/EditorPieces2.h"
 #include "game/engine/item.h"
@@ -201,12 +202,12 @@ int32_t LevelGen_ParkImageSize(int32_t sizeIndex) {
   return (559 + 8 * cells) & ~127;
 }
 
-int32_t LevelGen_WriteParkSave(uint8_t** outBuffer) {
+namespace {
+int32_t ImageSize() { return (559 + 8 * GridWidth * GridHeight) & ~127; }
+
+// The image of the current map into b, of ImageSize() bytes.
+void WriteImage(uint8_t* b, int32_t size) {
   const int32_t cells = GridWidth * GridHeight;
-  const int32_t size = (559 + 8 * cells) & ~127;
-  uint8_t* b = static_cast<uint8_t*>(Editor_Alloc(uint32_t(size)));
-  if (outBuffer) *outBuffer = b;
-  if (b == nullptr) return 0;
   std::memset(b, 0, size_t(size));
   Put32(b, PARK_SAVE_VERSION);
   Put32(b + 4, uint32_t(GridSizeIndex));
@@ -243,6 +244,15 @@ int32_t LevelGen_WriteParkSave(uint8_t** outBuffer) {
     Put32(p + 4, e.mScore);
     p += 8;
   }
+}
+}  // namespace
+
+int32_t LevelGen_WriteParkSave(uint8_t** outBuffer) {
+  const int32_t size = ImageSize();
+  uint8_t* b = static_cast<uint8_t*>(Editor_Alloc(uint32_t(size)));
+  if (outBuffer) *outBuffer = b;
+  if (b == nullptr) return 0;
+  WriteImage(b, size);
   return size;
 }
 
@@ -386,4 +396,62 @@ void Editor_TakeLoadedPark(int32_t* outSizeIndex, int32_t* outTheme) {
   if (!LevelGen_ReadParkSave(copy, copy ? PARK_IMAGE_MAX_BYTES : 0, outSizeIndex, outTheme))
     LevelGen_ResetParkMap(1);  // the cell memory holds the refused image
   Mem_Free(copy);
+}
+
+namespace {
+// The park kept over a normal level, outside the game's heaps, which the
+// level takes whole.
+std::vector<uint8_t> KeptParkImage;
+static_assert(sizeof(ParkCell) * PARK_MAX_CELLS >= size_t(PARK_IMAGE_MAX_BYTES));
+char KeptParkName[PARK_NAME_SIZE] = {};
+uint8_t KeptParkNameIsDefault = 1;
+
+bool ParkIsEmpty() {
+  for (int32_t i = 0; i < GridWidth * GridHeight && i < PARK_MAX_CELLS; i++) {
+    const ParkCell& c = ParkMap.mCells[i];
+    if (c.mSlotCount != 1 || c.mId[0] != PARK_EMPTY_ID) return false;
+  }
+  for (int32_t g = 0; g < PARK_GAPS; g++)
+    if (ParkMap.mGaps[g].mKind != GAP_KIND_FREE && ParkMap.mGaps[g].mKind != GAP_KIND_UNFINISHED) return false;
+  return true;
+}
+}  // namespace
+
+void Editor_KeepPark() {
+  KeptParkImage.clear();
+  if (ParkMap.mCells == nullptr || ParkMap.mGaps == nullptr) return;
+  if (ParkMap.mState == 3) {
+    // A loaded image not yet parsed is kept as it stands.
+    const uint8_t* cells = reinterpret_cast<const uint8_t*>(ParkMap.mCells);
+    KeptParkImage.assign(cells, cells + PARK_IMAGE_MAX_BYTES);
+  } else if (ParkMap.mState == 2) {
+    const bool grid = GridSizeIndex >= 0 && GridSizeIndex < PARK_GRID_SIZES && GenerateThemeNumber >= 0 &&
+                      GenerateThemeNumber < PARK_THEMES;
+    if (!grid || ParkIsEmpty()) return;
+    KeptParkImage.resize(size_t(ImageSize()));
+    WriteImage(KeptParkImage.data(), int32_t(KeptParkImage.size()));
+  } else {
+    return;
+  }
+  std::memcpy(KeptParkName, ParkName, sizeof KeptParkName);
+  KeptParkNameIsDefault = ParkNameIsDefault;
+}
+
+int32_t Editor_RestoreKeptPark() {
+  if (KeptParkImage.empty()) return 0;
+  if (ParkMap.mState != 1 || ParkMap.mCells == nullptr) {
+    ZV_ASSERT(0, "no fresh park map to restore the kept park into");
+    return 0;
+  }
+  // Read back by the next level build, as a loaded park file is.
+  std::memcpy(ParkMap.mCells, KeptParkImage.data(), KeptParkImage.size());
+  ParkMap.mState = 3;
+  if (KeptParkNameIsDefault) {
+    Editor_SetParkName(nullptr, 0);
+  } else {
+    KeptParkName[PARK_NAME_SIZE - 1] = 0;
+    Editor_SetParkName(KeptParkName, 0);
+  }
+  std::vector<uint8_t>().swap(KeptParkImage);
+  return 1;
 }

@@ -128,6 +128,13 @@ int32_t LevelGen_WriteParkSave(uint8_t** outBuffer);
 int32_t LevelGen_ReadParkSave(uint8_t* image, uint32_t byteCount, int32_t* outSizeIndex, int32_t* outTheme);
 // Re-expresses every used slot's id in another theme.
 void LevelGen_RetranslateTheme(int32_t theme);
+// Before the map goes for a normal level: a park that is not empty (or a
+// loaded image not yet parsed) is kept, as its save image, with its name.
+void Editor_KeepPark();
+// On a newly allocated map (state 1): the kept park's image goes into the
+// cell memory (state 3, parsed by the next level build) and its name comes
+// back. 1 when there was a park to restore.
+int32_t Editor_RestoreKeptPark();
 // Map state 3: copies the image out of the cell memory and parses it; a
 // refused image leaves an empty park. State 2 afterwards.
 void Editor_TakeLoadedPark(int32_t* outSizeIndex, int32_t* outTheme);

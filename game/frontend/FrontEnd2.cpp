@@ -618,9 +618,12 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   PlayerCount = (mode == 1 || mode == 2 || mode == 3 || mode == 10) ? 1 : 2;
   CustomParkActive = GeneratedParkLevel;
   // The park map goes for a normal level; one place each for the free and
-  // the new allocation.
+  // the new allocation. The park being edited is kept outside the heaps.
   const bool freedMap = !GeneratedParkLevel;
-  if (freedMap) Editor_FreeParkMap();
+  if (freedMap) {
+    Editor_KeepPark();
+    Editor_FreeParkMap();
+  }
   InShell = 0;
   Competition_SetupIfActive();
   // What the level loader reads: a waiting replay, or the attract demo.
@@ -642,6 +645,7 @@ void FrontEnd2_LaunchGame(int32_t level, int32_t mode) {
   if (freedMap) {
     Editor_AllocParkMap();
     Editor_SetParkName(nullptr, 0);
+    Editor_RestoreKeptPark();
   }
   PRE_CreateManager();
   Spooler_Create();
