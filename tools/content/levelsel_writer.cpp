@@ -7,7 +7,7 @@
 
 #include "game/frontend/uitext.h"
 #include "tools/content/fnt_writer.h"
-#include "tools/content/frontend_writer.h"
+#include "tools/content/screen_fonts.h"
 #include "tools/content/pre_writer.h"
 
 namespace {
@@ -129,15 +129,6 @@ BmpImage LevelPicture(int32_t level) {
   Stamp(im, kLevelNames[level], LEVELSEL_PICTURE_W / 2, 12, 1, kInk, kShadow);
   Frame(im, 1, kShadow);
   return im;
-}
-
-// The level select prints its prompts, lock reasons, level names and
-// skater names at 3584 and 4096, where the data folder's copies of these two
-// fonts, drawn for half scale, would crowd the goal window and the name
-// panel: its pack carries them at the plain size.
-void AddPackFonts(std::vector<PreEntry>& entries) {
-  for (const char* name : {"q7font1.fnt", "q7font2.fnt"})
-    entries.push_back(PreEntry{name, Fnt_Encode(FrontendWriter_FullFont(name, 1))});
 }
 
 }  // namespace
@@ -351,7 +342,7 @@ bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
   // The file reader takes no bitmap from a pack: each stands in the data
   // folder as well.
   for (const PreEntry& e : entries) ok = ok && Content_WriteFile(dir + e.name, e.data.data(), e.data.size());
-  AddPackFonts(entries);
+  for (PreEntry& e : ScreenFonts_ForPack("levelsel.pre")) entries.push_back(std::move(e));
   const std::vector<uint8_t> pack = PreWriter_Build(entries);
   ok = ok && Content_WriteFile(dir + "levelsel.pre", pack.data(), pack.size());
   const std::vector<uint8_t> globe = psxw::Write(LevelSelWriter_Globe());
