@@ -1,10 +1,13 @@
 // The career level select's texts as the demo content draws them at
 // 640 x 480: the goal percentage beside its badge and the two lines of the
-// skater's name are drawn whole, nothing drawn over them.
+// skater's name are drawn whole, nothing drawn over them; the longest level
+// name with its region ends left of the globe.
 #include <algorithm>
+#include <cstring>
 
 #include "game/screens/LevelSel.h"
 #include "game/skater/career.h"
+#include "game/skater/roster.h"
 #include "tests/select/select_run.h"
 
 using namespace selectrun;
@@ -87,6 +90,34 @@ TEST_F(CareerLevelSelect, SkaterNameLinesDoNotOverlap) {
     for (const drawlist::Prim& b : second) EXPECT_FALSE(Overlap(a, b)) << drawlist::Describe({a, b});
   // Still readable: at least 12 device rows.
   for (const drawlist::Prim& g : first) EXPECT_GE(g.h, 12);
+}
+
+TEST(CareerLevelSelectName, TheLongestNameAndRegionEndLeftOfTheGlobe) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  // Five steps right from level 0: level 5, whose name and region are the
+  // longest of the career's levels.
+  const int32_t frames = 320;
+  RecordFrame() = frames - 2;
+  Recorded().clear();
+  p.Run({{40, kEnter}, {90, kEnter}, {130, kEnter}, {170, kEnter}, {200, kRight}, {210, kRight}, {220, kRight},
+         {230, kRight}, {240, kRight}},
+        frames, "");
+  ASSERT_EQ(LevelSelRememberedLevel, 5);
+  int32_t letters = 0;
+  for (const char* t : {static_cast<const char*>(LevelTable[5].mName), LevelTable[5].mRegion})
+    for (const char* c = t; *c; ++c) letters += *c != ' ';
+  // The panel at (56, 35): glyphs on the baseline y 35, the globe's view
+  // from x 367 - 65.
+  int32_t glyphs = 0, right = 0;
+  for (const drawlist::Prim& q : Recorded()) {
+    if (q.kind != drawlist::Kind::TexturedQuad || q.w > 40 || q.h > 40) continue;
+    if (q.y + q.h < Dy(35) || q.y + q.h > Dy(38) || q.y < Dy(15)) continue;
+    glyphs++;
+    right = std::max(right, q.x + q.w);
+  }
+  EXPECT_EQ(glyphs, letters) << drawlist::Describe(Recorded());
+  EXPECT_LE(right, Dx(367 - 65));
 }
 
 }  // namespace
