@@ -351,7 +351,8 @@ void CustomSkaterPartDatabase::SetAnimNames(char** names, int32_t count) {
   for (int32_t i = 0; i < mPartCount; i++) {
     CustomPartRecord& p = mParts[i];
     p.mAnimPart = -1;
-    for (int32_t j = 0; names && j < count; j++) {
+    // The last name holding the part's name is the one taken.
+    for (int32_t j = count - 1; names && j >= 0 && p.mAnimPart < 0; j--) {
       if (names[j] && Str_FindNoCase(names[j], p.mName)) p.mAnimPart = j;
     }
     ZV_ASSERT(p.mAnimPart >= 0, "Invalid anim index for %s %s", p.mName, "anims_fe");

@@ -124,20 +124,29 @@ namespace {
 int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
 
 // The sums of a slot's average: Colour_GetHSVEntry's arithmetic over a
-// fixed count of entries (which the compiler can run several at a time).
+// fixed count of entries. An entry's three words are taken side by side
+// (one vector operation per entry), the signed hue sum of the red straddle
+// along with them.
 template <int32_t N>
-void SumEntries(const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
-                int32_t* high) {
-  int32_t sumH = 0, sumS = 0, sumV = 0, lo = 0, hi = 0;
+VECTOR_LOOP void SumEntries(const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
+                            int32_t* high, int32_t* signedHue) {
+  static_assert(offsetof(HSVEntry, hue) == 0 && offsetof(HSVEntry, saturation) == 4 &&
+                offsetof(HSVEntry, value) == 8 && sizeof(HSVEntry) == 16);
+  const int32_t* words = reinterpret_cast<const int32_t*>(buffer);
+  int32_t sums[4] = {}, counts[4] = {};
   for (int32_t i = 0; i < N; i++) {
-    const int32_t h = buffer[i].hue >> 20;
-    sumH += h;
-    sumS += (buffer[i].saturation * 255) >> 20;
-    sumV += (buffer[i].value * 255) >> 20;
-    lo += h < 90;
-    hi += h >= 270 && h <= 359;
+    const int32_t* e = words + 4 * i;
+    for (int32_t k = 0; k < 4; k++) {
+      const int32_t scale = k == 0 ? 1 : k == 3 ? 0 : 255;
+      sums[k] += (e[k] * scale) >> 20;
+    }
+    const int32_t h = e[0] >> 20;
+    counts[0] += h < 90;
+    counts[1] += uint32_t(h - 270) <= 89u;
+    counts[2] += h > 180 ? h - 360 : h;
   }
-  *hue = sumH, *saturation = sumS, *value = sumV, *low = lo, *high = hi;
+  *hue = sums[0], *saturation = sums[1], *value = sums[2];
+  *low = counts[0], *high = counts[1], *signedHue = counts[2];
 }
 
 }  // namespace
@@ -258,19 +267,18 @@ VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n
 
 }  // namespace
 
-void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int32_t shift, int32_t saturation,
-                            int32_t value, int32_t count) {
-  REPORT_UNLESS(palette != nullptr, "Need rectangle of palette");
-  REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
-  if (palette == nullptr || buffer == nullptr) return;
-  const int32_t n = PaletteSize(palette);
+namespace {
+
+// A palette's recoloured words (n entries; the first `count` adjusted);
+// gives whether a hue stayed outside the turn.
+bool RecolourColours(int32_t n, const HSVEntry* buffer, int32_t shift, int32_t saturation, int32_t value,
+                     int32_t count, uint16_t* colours) {
   // A transparent entry (loaded as 0x0000) stays transparent: raising its
   // red would show the cut-out texels.
-  uint16_t colours[256] = {};
   const int32_t adjusted = count < 0 ? 0 : (count > n ? n : count);
   const uint32_t shift20 = uint32_t(shift) << 20;
   const int32_t saturation8 = saturation * 8, value8 = value * 8;
-  bool outside = RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
+  const bool outside = RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
   // A hue still outside the turn takes Colour_HSVToRGB and its reports.
   for (int32_t i = 0; outside && i < n; i++) {
     const HSVEntry& e = buffer[i];
@@ -285,6 +293,18 @@ void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int3
     const uint32_t r5 = (r >> 3) == 0 ? 1u : uint32_t(r >> 3);
     colours[i] = uint16_t((e.semi & 0x8000u) | uint32_t(b >> 3) << 10 | uint32_t(g >> 3) << 5 | r5);
   }
+  return outside;
+}
+
+}  // namespace
+
+void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int32_t shift, int32_t saturation,
+                            int32_t value, int32_t count) {
+  REPORT_UNLESS(palette != nullptr, "Need rectangle of palette");
+  REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
+  if (palette == nullptr || buffer == nullptr) return;
+  uint16_t colours[256] = {};
+  RecolourColours(PaletteSize(palette), buffer, shift, saturation, value, count, colours);
   Pal_SetColours(palette, colours);
 }
 
@@ -388,22 +408,17 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
   // Only the palette's own entries: past a 16-colour palette the buffer
   // holds what an earlier texture left.
   if (mSlotPalettes[slot] != nullptr && (mSlotPalettes[slot]->kind & 1)) n = 16;
-  int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0;
+  int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0, signedSum = 0;
   switch (n) {
-    case 16: SumEntries<16>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
-    case 128: SumEntries<128>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
-    default: SumEntries<256>(buffer, &sumH, &sumS, &sumV, &low, &high); break;
+    case 16: SumEntries<16>(buffer, &sumH, &sumS, &sumV, &low, &high, &signedSum); break;
+    case 128: SumEntries<128>(buffer, &sumH, &sumS, &sumV, &low, &high, &signedSum); break;
+    default: SumEntries<256>(buffer, &sumH, &sumS, &sumV, &low, &high, &signedSum); break;
   }
   *hue = sumH / n;
   *saturation = sumS / n;
   *value = sumV / n;
   if (low >= 33 && high >= 33) {
     // Reds on both sides of 0 degrees: average the signed hues.
-    int32_t signedSum = 0;
-    for (int32_t i = 0; i < n; i++) {
-      const int32_t h = buffer[i].hue >> 20;
-      signedSum += h > 180 ? h - 360 : h;
-    }
     int32_t mean = signedSum / n;
     if (mean < 0) mean += 360;
     if (mean > 360) mean -= 360;
@@ -434,10 +449,25 @@ void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
   SlotColour& c = mSlotColours[slot];
   c.mShift %= 360;
   const int32_t count = half ? 128 : 256;
-  Colour_RecolourPalette(mSlotPalettes[slot], mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
-  if (slot != 2) return;
+  if (slot != 2 || mSlotBuffers[slot] == nullptr) {
+    Colour_RecolourPalette(mSlotPalettes[slot], mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
+    if (slot == 2) {
+      REPORT_UNLESS(mPelvisPalette != nullptr, "No pelvis palette");
+      REPORT_UNLESS(0, "No palette buffer");
+    }
+    return;
+  }
+  // The pelvis takes the torso's colours from the same buffer: a palette of
+  // the same size gets the same words (setting them converts them in place).
+  const int32_t n = PaletteSize(mSlotPalettes[slot]);
+  uint16_t colours[256] = {}, again[256];
+  const bool outside = RecolourColours(n, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count, colours);
+  std::memcpy(again, colours, sizeof colours);
+  Pal_SetColours(mSlotPalettes[slot], colours);
   REPORT_UNLESS(mPelvisPalette != nullptr, "No pelvis palette");
-  REPORT_UNLESS(mSlotBuffers[slot] != nullptr, "No palette buffer");
-  if (mPelvisPalette && mSlotBuffers[slot])
+  if (mPelvisPalette == nullptr) return;
+  if (!outside && PaletteSize(mPelvisPalette) == n)
+    Pal_SetColours(mPelvisPalette, again);
+  else
     Colour_RecolourPalette(mPelvisPalette, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
 }

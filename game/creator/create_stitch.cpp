@@ -66,8 +66,12 @@ uint32_t Stitch_GetModelSize(const uint8_t* model) {
 int32_t Stitch_CountStitches(const uint8_t* model) {
   REPORT_UNLESS(model != nullptr, "No model to count stitches in");
   if (model == nullptr) return 0;
+  // The flag sits in the low byte of each vertex's fourth word.
+  static_assert(VERTEX_STITCH == 1);
+  const uint8_t* flags = VertexAt(model, 0) + 6;
+  const uint32_t count = VertexCount(model);
   int32_t n = 0;
-  for (uint32_t i = 0; i < VertexCount(model); i++) n += (Get16(VertexAt(model, i) + 6) & VERTEX_STITCH) ? 1 : 0;
+  for (uint32_t i = 0; i < count; i++) n += flags[8 * i] & 1;
   return n;
 }
 
@@ -241,24 +245,6 @@ void StrippedModel::Finish() {}
 
 // ---- the seams ----
 
-void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
-                        const PartMapEntry* map) {
-  REPORT_UNLESS(sourceName != nullptr, "No filename");
-  REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
-  REPORT_UNLESS(build != nullptr, "No build region");
-  REPORT_UNLESS(map != nullptr, "No part map");
-  if (!sourceName || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
-  CSuper* posed = new CSuper();
-  const int32_t found = Spool_FindRegion(sourceName);
-  REPORT_UNLESS(found >= 0, "Region not found");
-  if (found >= 0) {
-    Ob_SetModel(posed, sourceName);
-    Stitch_CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map);
-    Stitch_CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map);
-  }
-  delete posed;
-}
-
 namespace {
 
 struct Posed {
@@ -266,16 +252,30 @@ struct Posed {
   uint32_t index;
 };
 
-// Every vertex of a model through its part's transform, once.
+// Every vertex of a model through its part's transform, once: the
+// coprocessor's sums worked out inline, the last vertex through the
+// coprocessor itself so that its registers end as the plain walk leaves them.
 void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
   out.clear();
   GeoCop_LoadRotTrans(transform);
-  for (uint32_t i = 0; i < VertexCount(model); i++) {
+  const GeoCopRegisterFile& r = GeoCopRegisters;
+  const uint32_t count = VertexCount(model);
+  for (uint32_t i = 0; i + 1 < count; i++) {
     const uint8_t* v = VertexAt(model, i);
-    GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
-    GeoCop_RotTimesV0PlusTrans();
-    out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, i});
+    const int32_t x = int16_t(Get16(v)), y = int16_t(Get16(v + 2)), z = int16_t(Get16(v + 4));
+    int32_t sum[3];
+    for (int k = 0; k < 3; k++) {
+      const uint32_t row = uint32_t(r.rotMatrix[k][0] * x) + uint32_t(r.rotMatrix[k][1] * y) +
+                           uint32_t(r.rotMatrix[k][2] * z);
+      sum[k] = int32_t(uint32_t(r.translation[k]) + uint32_t(int32_t(row) >> 12));
+    }
+    out.push_back(Posed{sum[0], sum[1], sum[2], i});
   }
+  if (count == 0) return;
+  const uint8_t* v = VertexAt(model, count - 1);
+  GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
+  GeoCop_RotTimesV0PlusTrans();
+  out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, count - 1});
 }
 
 bool Close(const Posed& a, const Posed& b) {
@@ -284,10 +284,101 @@ bool Close(const Posed& a, const Posed& b) {
          dz > -STITCH_DISTANCE && dz < STITCH_DISTANCE;
 }
 
+// The build's stitch and ghost state for a run of Stitch_MakeGhosts calls:
+// each model's stitch count and the ghost vertices are found in one pass,
+// then kept up to date, so that a new stitch visits only the ghosts. The
+// vertex bytes are read and written as Stitch_MakeGhosts does.
+struct Seams {
+  bool open = false, usable = false;
+  uint8_t* models[BUILD_PARTS] = {};
+  int32_t stitches[BUILD_PARTS] = {};
+  struct Ghost {
+    uint8_t* vertex;
+    uint8_t* normal;
+  };
+  std::vector<Ghost> ghosts;
+
+  void Open(SpoolRegion* build) {
+    open = true;
+    usable = build->modelTable != nullptr;
+    ghosts.clear();
+    if (!usable) return;
+    for (int32_t k = 0; k < BUILD_PARTS; k++) {
+      uint8_t* m = models[k] = ModelOf(build, k);
+      stitches[k] = 0;
+      if (m == nullptr) continue;
+      const uint32_t count = VertexCount(m), normals = NormalCount(m);
+      uint8_t* v = VertexAt(m, 0);
+      for (uint32_t i = 0; i < count; i++, v += 8) {
+        const uint16_t f = Get16(v + 6);
+        stitches[k] += (f & VERTEX_STITCH) ? 1 : 0;
+        if (f & VERTEX_GHOST) ghosts.push_back(Ghost{v, i < normals ? NormalAt(m, i) : nullptr});
+      }
+    }
+    // Models sharing vertex bytes would be walked twice: those take the
+    // plain calls.
+    struct Span {
+      uintptr_t lo, hi;
+    } spans[BUILD_PARTS];
+    int32_t n = 0;
+    for (int32_t k = 0; k < BUILD_PARTS; k++) {
+      if (!models[k] || VertexCount(models[k]) == 0) continue;
+      const uintptr_t lo = reinterpret_cast<uintptr_t>(VertexAt(models[k], 0));
+      spans[n++] = Span{lo, lo + 8 * uintptr_t(VertexCount(models[k]))};
+    }
+    std::sort(spans, spans + n, [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    for (int32_t k = 1; k < n; k++)
+      if (spans[k].lo < spans[k - 1].hi) usable = false;
+  }
+
+  // Stitch_MakeGhosts for vertex i of slot a and vertex j of slot b, both
+  // with normals.
+  void Make(int32_t a, uint32_t i, int32_t b, uint32_t j) {
+    uint8_t* ma = models[a];
+    uint8_t* mb = models[b];
+    uint8_t* stitchVertex = VertexAt(ma, i);
+    uint8_t* stitchNormal = NormalAt(ma, i);
+    uint8_t* ghostVertex = VertexAt(mb, j);
+    uint8_t* ghostNormal = NormalAt(mb, j);
+    int32_t n = 0;
+    for (int32_t k = 0; k < a; k++) n += models[k] ? stitches[k] : 0;
+    const uint8_t* v = VertexAt(ma, 0);
+    for (uint32_t k = 0; k < i; k++, v += 8) n += (Get16(v + 6) & VERTEX_STITCH) ? 1 : 0;
+    if ((Get16(stitchVertex + 6) & VERTEX_STITCH) == 0) {
+      for (const Ghost& g : ghosts) {
+        const uint16_t f = Get16(g.vertex + 6);
+        if ((f & VERTEX_GHOST) && !(f & VERTEX_STITCH) && (int16_t(Get16(g.vertex)) >> 3) >= n)
+          MoveGhost(g.vertex, g.normal, 1);
+      }
+      stitches[a]++;
+    }
+    Put16(stitchVertex + 6, uint16_t(Get16(stitchVertex + 6) | VERTEX_STITCH));
+    Put16(stitchNormal + 6, uint16_t(Get16(stitchNormal + 6) | VERTEX_STITCH));
+    if ((Get16(ghostVertex + 6) & VERTEX_GHOST) == 0) ghosts.push_back(Ghost{ghostVertex, ghostNormal});
+    for (uint8_t* g : {ghostVertex, ghostNormal}) {
+      Put16(g, uint16_t(8 * n));
+      Put16(g + 2, 0);
+      Put16(g + 4, 0);
+      Put16(g + 6, uint16_t(Get16(g + 6) | VERTEX_GHOST));
+    }
+  }
+};
+
+void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build, int32_t slotA,
+                   int32_t slotB, const PartMapEntry* map, Seams* seams);
+
 }  // namespace
 
 void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build,
                           int32_t slotA, int32_t slotB, const PartMapEntry* map) {
+  Seams seams;
+  CopyPositions(stripped, posed, sourceRegion, build, slotA, slotB, map, &seams);
+}
+
+namespace {
+
+void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build, int32_t slotA,
+                   int32_t slotB, const PartMapEntry* map, Seams* seams) {
   REPORT_UNLESS(posed != nullptr, "No skater to get position data from");
   REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
   REPORT_UNLESS(build != nullptr, "No build region");
@@ -324,10 +415,39 @@ void Stitch_CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t source
     }
     std::sort(hits.begin(), hits.end());
     for (uint32_t j : hits) {
+      const bool normals = i < NormalCount(ba) && j < NormalCount(bb);
+      if (normals && !seams->open) seams->Open(build);
+      if (normals && seams->usable && seams->models[slotA] == ba && seams->models[slotB] == bb && ba != bb) {
+        seams->Make(slotA, i, slotB, j);
+        continue;
+      }
       Stitch_MakeGhosts(stripped, build, VertexAt(ba, i), VertexAt(bb, j), i < NormalCount(ba) ? NormalAt(ba, i) : nullptr,
                         j < NormalCount(bb) ? NormalAt(bb, j) : nullptr);
+      seams->open = false;  // the plain call changed what the state holds
     }
   }
+}
+
+}  // namespace
+
+void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
+                        const PartMapEntry* map) {
+  REPORT_UNLESS(sourceName != nullptr, "No filename");
+  REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
+  REPORT_UNLESS(build != nullptr, "No build region");
+  REPORT_UNLESS(map != nullptr, "No part map");
+  if (!sourceName || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
+  CSuper* posed = new CSuper();
+  const int32_t found = Spool_FindRegion(sourceName);
+  REPORT_UNLESS(found >= 0, "Region not found");
+  if (found >= 0) {
+    Ob_SetModel(posed, sourceName);
+    // Both seams share one stitch state: the second sees the first's stitches.
+    Seams seams;
+    CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map, &seams);
+    CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map, &seams);
+  }
+  delete posed;
 }
 
 void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex, uint8_t* ghostVertex,
@@ -396,7 +516,7 @@ int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
   const char* name = mPartDatabase->mParts[source].mName;
   static const char* const Fixed[4] = {"pelvis", "stomach", "chest", "head"};
   for (int32_t k = 0; k < 4; k++) {
-    if (std::strcmp(name, Fixed[k]) == 0) return k;
+    if (name[0] == Fixed[k][0] && std::strcmp(name, Fixed[k]) == 0) return k;
   }
   REPORT_UNLESS(*next < BUILD_PARTS, "Too many parts");
   if (*next >= BUILD_PARTS) return -1;

@@ -1,5 +1,6 @@
 #include "game/editor/GenObjs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -520,11 +521,34 @@ void GenObjs_AddNeighbour(GenModel* model) {
       for (GenFace* f = n->mFaces; f; f = f->mNext)
         if (f->mVisible) f->mArea = AREA_UNMEASURED;
     }
-    for (GenFace* f1 = model->mFaces; f1; f1 = f1->mNext) {
-      if (!all && !f1->mVisible) continue;
-      for (GenFace* f2 = n->mFaces; f2; f2 = f2->mNext) {
-        if (!all && !f2->mVisible) continue;
-        GenObjs_RemoveSharedFaces(model, n, f1, f2, side);
+    // A wall's facing names the way its drawn side looks. The neighbour's
+    // wall that looks back at this model is face 1 of the pair, the model's
+    // own wall looking at the neighbour face 2.
+    for (GenFace* own = model->mFaces; own; own = own->mNext) {
+      if (!all && !own->mVisible) continue;
+      const int32_t facing = own->mSource ? GenObjs_Facing(own->mSource->mSideCode, model->mRotation) : side ^ 2;
+      if (facing != (side ^ 2)) {
+        // A face turned away from this side shares nothing: each pair would
+        // only reset the outline pool and note both facings.
+        bool reset = false;
+        for (GenFace* other = n->mFaces; other; other = other->mNext) {
+          if (!all && !other->mVisible) continue;
+          if (other->mSource == nullptr) {
+            GenObjs_RemoveSharedFaces(n, model, other, own, side);  // reports it
+            continue;
+          }
+          other->mFacing = uint8_t(GenObjs_Facing(other->mSource->mSideCode, n->mRotation));
+          reset = true;
+        }
+        if (reset) {
+          FaceRemoval_Reset();
+          own->mFacing = uint8_t(facing);
+        }
+        continue;
+      }
+      for (GenFace* other = n->mFaces; other; other = other->mNext) {
+        if (!all && !other->mVisible) continue;
+        GenObjs_RemoveSharedFaces(n, model, other, own, side);
       }
     }
   }
@@ -592,7 +616,10 @@ void GenObjs_OpenLightCache() {
 void GenObjs_CloseLightCache() { LitCacheOpen = false; }
 
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
-  const int32_t limit = GenObjs_ModelSize(model, forPlay);
+  return GenObjs_WriteModelSized(model, dest, forPlay, GenObjs_ModelSize(model, forPlay));
+}
+
+int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t limit) {
   if (limit == 0 || dest == nullptr) return 0;
   const uint8_t* src = model->mSource->mModel;
   const int32_t nv = U16(src + 2), nn = U16(src + 4), nf = U16(src + 6);
@@ -607,18 +634,28 @@ int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
   Put16(dest + 14, Clamp16(bx0 < bx1 ? bx0 : bx1));
   Put16(dest + 20, Clamp16(bz0 > bz1 ? bz0 : bz1));
   Put16(dest + 22, Clamp16(bz0 < bz1 ? bz0 : bz1));
-  for (int32_t i = 0; i < nv + nn; i++) {
-    uint8_t* v = dest + MODEL_HEADER + 8 * i;
-    int32_t x, z;
-    Rotate(rot, S16(v), S16(v + 4), &x, &z);
-    Put16(v, Clamp16(x));
-    Put16(v + 4, Clamp16(z));
+  // Unrotated vertices stay as copied; the others turn in a loop of their own.
+  auto turn = [&](auto rotate) {
+    for (int32_t i = 0; i < nv + nn; i++) {
+      uint8_t* v = dest + MODEL_HEADER + 8 * i;
+      int32_t x, z;
+      rotate(S16(v), S16(v + 4), &x, &z);
+      Put16(v, Clamp16(x));
+      Put16(v + 4, Clamp16(z));
+    }
+  };
+  switch (rot) {
+    case 0: break;
+    case 1: turn([](int32_t x, int32_t z, int32_t* ox, int32_t* oz) { *ox = -z, *oz = x; }); break;
+    case 2: turn([](int32_t x, int32_t z, int32_t* ox, int32_t* oz) { *ox = -x, *oz = -z; }); break;
+    default: turn([](int32_t x, int32_t z, int32_t* ox, int32_t* oz) { *ox = z, *oz = -x; }); break;
   }
   const int32_t theme = GenerateThemeNumber;
   const uint8_t* face = FirstFace(src);
   uint8_t* out = dest + head;
+  // Corners name vertices below nv (or 0): only those entries are read.
   int16_t lit[256];
-  for (int16_t& l : lit) l = -1;
+  std::fill(lit, lit + std::min(std::max(nv, 1), 256), int16_t(-1));
   int32_t written = 0;
   const HiddenWalls walls(model);
   for (int32_t i = 0; i < nf; i++) {

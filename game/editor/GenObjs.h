@@ -137,11 +137,13 @@ void GenObjs_DeleteModel(GenModel* model);
 // keeps as many free bytes as without it.
 void GenObjs_OpenModelPool();
 void GenObjs_CloseModelPool();
-// Facing 0..3 of a wall face in a model turned by rotation.
+// Facing 0..3 of a wall face in a model turned by rotation: the way its drawn
+// side looks, 0 towards -x, 1 towards +z, 2 towards +x, 3 towards -z.
 int32_t GenObjs_Facing(uint8_t sideCode, int32_t rotation);
 // All wall faces visible again, their areas unmeasured.
 void GenObjs_RestoreFaces(GenModel* model);
 void GenObjs_AddNeighbour(GenModel* model);
+// Face 1 (of model 1) looks towards `side`, face 2 (of model 2) back at it.
 void GenObjs_RemoveSharedFaces(GenModel* model1, GenModel* model2, GenFace* face1, GenFace* face2, int32_t side);
 // While open (one trimming pass), the cover two faces give each other is
 // kept by their source faces, side and the models' offset: the outlines of
@@ -151,6 +153,9 @@ void GenObjs_CloseCoverCache();
 int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay);
 // Writes at most GenObjs_ModelSize bytes; returns the bytes written.
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay);
+// As GenObjs_WriteModel, with the size GenObjs_ModelSize gave for the model
+// as it is now.
+int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t size);
 void GenObjs_BuildWireModel(GenModel* model, int32_t on, GenModel* other, int32_t side);
 void GenObjs_SetFaceDisplay(uint8_t* model, int32_t on);
 void GenObjs_SetBrightness(GenModel* model, int32_t on, int32_t level);

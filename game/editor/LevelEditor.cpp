@@ -821,8 +821,10 @@ void LevelEditor::HandleBuildInput() {
     uint32_t bit;
   } dirs[4] = {{PAD_LEFT, EDITOR_DIR_LEFT}, {PAD_RIGHT, EDITOR_DIR_RIGHT}, {PAD_UP, EDITOR_DIR_UP},
                {PAD_DOWN, EDITOR_DIR_DOWN}};
+  // A press is taken: the pad keeps its flag until a reader clears it, and
+  // a tap would otherwise step on every frame.
   for (const auto& d : dirs)
-    if (Pressed(d.button) || (Held(d.button) && mRepeat == 0)) bits |= d.bit;
+    if (Take(d.button) || (Held(d.button) && mRepeat == 0)) bits |= d.bit;
   if (bits && !Held(PAD_SELECT)) {
     mRepeat = 4;
     mCursor->Step(mCamera->RemapDirection(bits));

@@ -384,10 +384,15 @@ GenModel* LevelGen_FillerAt(LevelGenerator* g, int32_t column, int32_t row, int3
 
 void LevelGen_FillFloorTab(LevelGenerator* g) {
   if (g->mFloorTab == nullptr) return;
+  // The map's cells, looked up once for the passes below.
+  static std::vector<const ParkCell*> cells;
+  cells.assign(size_t(g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0), nullptr);
+  for (int32_t row = 0; row < g->mHeight; row++)
+    for (int32_t col = 0; col < g->mWidth; col++) cells[size_t(row * g->mWidth + col)] = MapCell(col, row);
   for (int32_t row = 0; row < g->mHeight; row++)
     for (int32_t col = 0; col < g->mWidth; col++) {
       ParkCell* f = FloorCell(g, col, row);
-      const ParkCell* c = MapCell(col, row);
+      const ParkCell* c = cells[size_t(row * g->mWidth + col)];
       for (int32_t l = 0; l < LEVELS; l++) {
         f->mId[l] = PARK_EMPTY_ID;
         f->mRotation[l] = 0;
@@ -398,7 +403,7 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   for (int32_t l = 0; l < LEVELS; l++)
     for (int32_t row = 0; row < g->mHeight; row++)
       for (int32_t col = 0; col < g->mWidth; col++) {
-        const ParkCell* c = MapCell(col, row);
+        const ParkCell* c = cells[size_t(row * g->mWidth + col)];
         if (c == nullptr || l >= c->mSlotCount) continue;
         const uint16_t id = c->mId[l];
         if (id == PARK_EMPTY_ID || id == PARK_GAP_ID) continue;
@@ -1009,10 +1014,14 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   const int32_t forPlay = g->mForPlay;
   int32_t generated = 0;
   uint32_t modelBytes = 0;
+  // Each model's size, kept for its write below (nothing changes between).
+  static std::vector<int32_t> sizes;
+  sizes.clear();
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       m->mItem = generated++;
-      modelBytes += uint32_t(GenObjs_ModelSize(m, forPlay));
+      sizes.push_back(GenObjs_ModelSize(m, forPlay));
+      modelBytes += uint32_t(sizes.back());
     }
   g->mGeneratedCount = generated;
   const SpoolRegion* wall = g->mWallRegion >= 0 ? &SpoolRegions[g->mWallRegion] : nullptr;
@@ -1076,9 +1085,10 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     return &it;
   };
   GenObjs_OpenLightCache();
+  size_t sized = 0;
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
-      const int32_t w = GenObjs_WriteModel(m, at, forPlay);
+      const int32_t w = GenObjs_WriteModelSized(m, at, forPlay, sizes[sized++]);
       CItem* it = enter(w, m->mX * 4096, m->mY * 4096, m->mZ * 4096);
       if (const CItem* src = SourceItem(g, m->mSource->mId)) {
         it->mLightRGB[0] = src->mLightRGB[0];

@@ -244,10 +244,7 @@ void FileIO_Close() {
 
 int32_t FileIO_Exists(const char* name) {
   BuildPath(name ? name : "");
-  int32_t h = PCopen(FileIOData.path, PC_READ_GAME);
-  if (h < 0) return 0;
-  PCclose(h);
-  return 1;
+  return PCfile_CanOpenGame(FileIOData.path);
 }
 
 void FileIO_SetSubDir(const char* text) {

@@ -521,10 +521,16 @@ const CompactTransform* PosedParts(CSuper* item) {
   return (item->mItemFlags & ITEM_TWEENED) ? item->mTweenTransforms : Decomp_GetAnimTransform(item);
 }
 
-// A skater's part may take another part's transform.
-uint32_t PartRecord(const CVesk* skater, uint32_t part, uint32_t count) {
-  if (skater != nullptr && part < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[part] < count)
-    return skater->mPartRemap[part];
+// A skater's part takes the transform its remap table names; any other
+// super with a render order (a menu's preview) the animation part that
+// order gives it: a built custom body's parts are not in animation order.
+uint32_t PartRecord(const CSuper* item, const CVesk* skater, uint32_t part, uint32_t count) {
+  if (skater != nullptr) {
+    const bool mapped = part < static_cast<uint32_t>(VESK_MAX_PARTS) && skater->mPartRemap[part] < count;
+    return mapped ? skater->mPartRemap[part] : part;
+  }
+  if (item->mUseAnimOrder && part < static_cast<uint32_t>(RENDER_ORDER_COUNT) && item->mRenderOrder[part] < count)
+    return item->mRenderOrder[part];
   return part;
 }
 }  // namespace
@@ -565,7 +571,7 @@ void M3d_RenderSuperModel(CSuper* item) {
     const uint8_t* model = Spool_ModelAt(item->mRegion, i);
     if (model == nullptr) continue;
     const bool hidden = i < 32 && ((item->mHiddenParts >> i) & 1);
-    S.partTransform = parts[PartRecord(skater, i, count)];
+    S.partTransform = parts[PartRecord(item, skater, i, count)];
     S.hiddenPart = hidden ? 1u : 0u;
     if ((U16(model) & MODEL_LIT) || (item->mItemFlags & ITEM_LIT)) {
       const LightRecord* l = levelLight ? levelLight : light;
@@ -639,7 +645,7 @@ void M3d_RenderSuperModel2(CSuper* item) {
     const uint8_t* model = Spool_ModelAt(item->mRegion, i);
     if (model == nullptr) continue;
     const bool hidden = (i < 32 && ((item->mHiddenParts >> i) & 1)) || (U16(model) & MODEL_DRAWS_NOTHING);
-    S.partTransform = parts[PartRecord(skater, i, count)];
+    S.partTransform = parts[PartRecord(item, skater, i, count)];
     S.hiddenPart = hidden ? 1u : 0u;
     if (item->mDrawControl & 0x80000000u) continue;
     M3d_DrawSuperPart(model, (i == 0 ? uint32_t{RF_FIRST_PART} : 0u) | (hidden ? uint32_t{RF_TRANSFORM_ONLY} : 0u));

@@ -915,10 +915,26 @@ void Spool_FindBoardTextures(const SpoolRegion* region, const uint8_t* model, ui
   const uint32_t nv = U16(model + 2), nn = U16(model + 4), nf = U16(model + 6);
   const uint8_t* face = model + MODEL_HEADER_BYTES + 8 * nv + 8 * nn;
   const uint32_t textures = region->textureList[0];
+  // Neighbouring faces mostly share a texture: the search for the same
+  // checksum starts where it first matched last time (nothing before does).
+  bool known = false;
+  uint32_t lastChecksum = 0, lastFirst = 0;
   for (uint32_t f = 0; f < nf; f++) {
     const TextureRecord* owner = GameMem_Ptr<TextureRecord>(U32(face + 16));
     bool matched = false;
-    for (uint32_t t = 0; owner && t < textures; t++) {
+    uint32_t t = 0;
+    if (owner && known && owner->checksum == lastChecksum) {
+      t = lastFirst;
+    } else if (owner) {
+      for (; t < textures; t++) {
+        const TextureRecord* rec = GameMem_Ptr<TextureRecord>(region->textureList[1 + t]);
+        if (rec != nullptr && rec->checksum == owner->checksum) break;
+      }
+      known = true;
+      lastChecksum = owner->checksum;
+      lastFirst = t;
+    }
+    for (; owner && t < textures; t++) {
       const TextureRecord* rec = GameMem_Ptr<TextureRecord>(region->textureList[1 + t]);
       if (rec == nullptr || rec->checksum != owner->checksum) continue;
       if ((U16(face) & 0x20) && rec->window != U32(face + 28)) continue;

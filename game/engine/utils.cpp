@@ -304,7 +304,9 @@ void Utils_Empty() {}
 
 char* Str_FindNoCase(const char* haystack, const char* needle) {
   if (!haystack || !needle || !*needle) return nullptr;
+  const char first = Lower(*needle);
   for (const char* h = haystack; *h; ++h) {
+    if (Lower(*h) != first) continue;
     const char* a = h;
     const char* b = needle;
     while (*a && *b && Lower(*a) == Lower(*b)) {

@@ -270,24 +270,28 @@ void SlideRows(int32_t rows, int32_t leftTarget, int32_t rightTarget) {
   }
 }
 
+// The statistics page's HORSE state: the live one judged by the attempt's
+// last combo.
+HorseStateRecord HorseJudged() {
+  const CVesk* s = Player();
+  const int32_t last = s ? static_cast<int32_t>(s->mPanel.mLastComboScore) : 0;
+  return Horse_JudgeAttempt(HorseState, last, Horse_WordLength());
+}
+
 void DrawHorseStats() {
   CVesk* s = Player();
-  HorseShadow = HorseState;
+  HorseShadow = HorseJudged();
   if (HorseState.turn == 1) Colour(128, 80, 80);
   else Colour(80, 80, 128);
   const int32_t last = s ? static_cast<int32_t>(s->mPanel.mLastComboScore) : 0;
   char text[64];
   Mess_SetScale(256);
   if (HorseState.phase == 0) {
-    HorseShadow.scoreToMatch = last;
     if (last != 0) {
       std::snprintf(text, sizeof text, UiTextTable[148], last);
       Mess_DrawString(256, 80, text, 0);
-      HorseShadow.phase = 1;
-      HorseShadow.turn ^= 1;
     } else {
       Mess_DrawString(256, 80, UiTextTable[142], 0);
-      HorseShadow.turn ^= 1;
     }
   } else if (HorseState.phase == 1) {
     if (HorseState.scoreToMatch == 0) ZV_ASSERT(0, "Was trying to match a score that was zero");
@@ -296,8 +300,16 @@ void DrawHorseStats() {
     std::snprintf(text, sizeof text, UiTextTable[150], last);
     Mess_DrawString(256, 104, text, 0);
     Mess_DrawString(256, 128, UiTextTable[146], 0);
-    HorseShadow.turn ^= 1;
-    HorseShadow.scoreToMatch = last;
+  } else {
+    // Game over: the player who spelled the word loses.
+    const bool oneLost = HorseState.letters[0] >= Horse_WordLength();
+    Mess_DrawString(256, 80, UiTextTable[oneLost ? 140 : 141], 0);
+    // The words fall away before the end-of-run menu.
+    const bool bound = MessFont.GetTextEffect() == nullptr && FrontFallingText.mEnabled;
+    if (bound) FrontFallingText.BindFont(&MessFont);
+    Front_DrawHorseLetters(HorseShadow.letters);
+    if (bound) FrontFallingText.UnbindFont(&MessFont);
+    return;
   }
   Front_DrawHorseLetters(HorseShadow.letters);
 }
@@ -379,25 +391,34 @@ void UpdateStats() {
       HorseMessageCountdown--;
       if (HorseMessageCountdown == 0 && HorseState.phase != 2) FrontInput.confirm = 1;
     }
-    CVesk* s = Player();
-    FallingTextEffect* effect = s ? s->mPanel.mMessageEffect : nullptr;
     if (HorseState.phase == 2) {
-      // Nothing else steps the effect here: the wait steps it so it ends.
-      if (HorseEffectFlag && effect) effect->Update();
-      if (Confirm() && !HorseEffectFlag) {
+      // Nothing else moves the falling words while the game is paused: this
+      // wait steps them, so it ends.
+      if (HorseEffectFlag) {
+        FrontFallingText.Update();
+        const bool fallen = FrontFallingText.CheckFinished() != 0;
+        // Each drawn frame counts the letters again; an undrawn one ends it.
+        FrontFallingText.mStillFalling = 0;
+        if (fallen) {
+          MenuPc_Pause(1);
+          SetState(GSTATE_ENDINGSCREEN);
+        }
+      } else if (Confirm()) {
         HorseEffectFlag = 1;
         GHorseRestart = 0;
         if (HorseRestartCount > 0) Trig_FindRestart(Trig_String(HorseRestarts[0]));
-      }
-      if (HorseEffectFlag && (effect == nullptr || effect->CheckFinished())) {
-        MenuPc_Pause(1);
-        SetState(GSTATE_ENDINGSCREEN);
       }
       return;
     }
     if (!Confirm()) return;
     SFX_Play(5, 8192, 0);
-    HorseState = HorseShadow;
+    HorseState = HorseJudged();
+    HorseShadow = HorseState;
+    HorseLetters[0] = HorseState.letters[0];
+    HorseLetters[1] = HorseState.letters[1];
+    // The last letter turns this page into the game-over page.
+    if (HorseState.phase == 2) return;
+    HorseTurnPlayer = HorseState.turn;
     if (GHorseRestart >= 0 && GHorseRestart < HorseRestartCount)
       Trig_FindRestart(Trig_String(HorseRestarts[GHorseRestart]));
     FrontInput.leavePause = 1;
@@ -679,7 +700,7 @@ void UpdateTimeSelect() {
     SFX_Play(5, 8192, 0);
     const int32_t limit = Front_TimeLimitOf(TimeMenu->GetSelectedId());
     for (CVesk* s : PlayerSkaters)
-      if (s) s->mTimeLimitEnd = FrameStepWhole + limit;
+      if (s) s->mTimeLimitEnd = limit;
     Settings.mRunLength = limit;
     if (EndLevelMenu) {
       EndLevelMenu->ShowEntry("Watch replay");
@@ -810,6 +831,8 @@ void UpdateChangeHorseWord() {
   Settings.mHorseLength = Career.mHorseLength;
   HorseWordChanged[0] = 1;
   HorseWordChanged[1] = 0;
+  // The first attempt opens on its turn screen.
+  Front_SwitchOnStartHorse();
 }
 
 void DrawChangeHorseWord() {
@@ -894,13 +917,42 @@ void Front_ResetHorse() {
   HorseWordChanged[0] = HorseWordChanged[1] = 0;
   HorseTurnActive = 1;
   HorseMessageDone = 0;
+  HorseEffectFlag = 0;
   GHorseRestart = 0;
   HorseTurnPlayer = 0;
+  HorseWordAsked = 0;
+  HorseStartShown = 0;
   HorseLetters[0] = HorseLetters[1] = 0;
   if (GameMode == GAMEMODE_HORSE) {
     if (HorseRestartCount <= 0) ZV_ASSERT(0, "NO Horse restart points found");
     else Trig_FindRestart(Trig_String(HorseRestarts[0]));
   }
+}
+
+int32_t Horse_WordLength() {
+  const char* word = Settings.mHorseWord[0] != '\0' ? Settings.mHorseWord : "HORSE";
+  const int32_t n = static_cast<int32_t>(strnlen(word, HORSE_WORD_SIZE));
+  return n > 0 ? n : 1;
+}
+
+HorseStateRecord Horse_JudgeAttempt(const HorseStateRecord& live, int32_t score, int32_t wordLength) {
+  HorseStateRecord next = live;
+  if (live.phase == 0) {
+    // A set score must be matched by the other player; none passes the set.
+    next.scoreToMatch = score;
+    if (score != 0) next.phase = 1;
+    next.turn ^= 1;
+  } else if (live.phase == 1) {
+    next.turn ^= 1;
+    next.scoreToMatch = score;
+    if (score < live.scoreToMatch) {
+      // Lower or bailed: a letter, and the setter sets again.
+      int32_t& earned = next.letters[live.turn & 1];
+      earned++;
+      next.phase = earned >= wordLength ? 2 : 0;
+    }
+  }
+  return next;
 }
 
 void Front_ResetRowSlide() {

@@ -35,6 +35,15 @@ extern int32_t HorseMessageDone;
 extern int32_t HorseMessageCountdown;
 extern int32_t HorseEffectFlag;
 
+// The HORSE rules (the front end shows and commits what they give): a set
+// score is to be matched by the other player; matching it or beating it
+// makes that score the one the setter must match in turn; a lower score or
+// a bail earns the matching player a letter and the setter sets again;
+// spelling the whole word ends the game (phase 2).
+HorseStateRecord Horse_JudgeAttempt(const HorseStateRecord& live, int32_t score, int32_t wordLength);
+// Letters of the HORSE word in play.
+int32_t Horse_WordLength();
+
 void Front_CheckUnlocksStep();
 void Front_ResetHorse();
 void Front_ResetRowSlide();

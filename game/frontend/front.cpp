@@ -134,10 +134,6 @@ void Front_RunSetLaunches() {
     PlayerCount = Launch.players;
     // As the level select would: each new competition has its title sound.
     CCompetition_ClearFlag();
-    // The timed two-player modes take the time menu's first choice, one
-    // minute, until the time select exists.
-    if (GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG)
-      Settings.mRunLength = 3630;
     // As the shell does before each screen: no front-end state carries over.
     GState = GSTATE_NORMAL;
     GamePaused = 0;
@@ -534,17 +530,17 @@ void OpenCareerSave(int32_t cancelState, int32_t doneState) {
 
 uint8_t* SaveCustomParkBuffer = nullptr;
 
-// The park's save image comes from the park editor's module entry 3, which
-// does not exist yet: the screen gets no image and the prompt's states.
+// The played park's save image comes from the park editor's module entry 3;
+// the card screen frees it when it closes.
 void OpenParkSave() {
   FileIO_AllocSectorBuffer();
-  uint8_t* buffer = nullptr;
-  const uint32_t size = 0;
+  ParkSaveRequest request{nullptr, 0};
+  Editor_LoadModule();
+  Editor_CallModule(3, &request);
+  Editor_UnloadModule();
   FileIO_FreeSectorBuffer();
-  SaveCustomParkBuffer = buffer;
-  CardCancelState = GSTATE_SAVEGAME;
-  CardDoneState = GSTATE_ENDINGSCREEN;
-  MMU_InitSaveParkScreen(buffer, size, 0, 1);
+  SaveCustomParkBuffer = request.mBuffer;
+  MMU_InitSaveParkScreen(request.mBuffer, request.mBuffer ? request.mSize : 0, 0, 1);
   Front_SetGState(GSTATE_MEMCARDMENUS, __LINE__);
 }
 
@@ -1340,7 +1336,8 @@ void Front_SwitchOnEndLevelMenu() {
   if (player && ((GameMode == GAMEMODE_CAREER && !competitionLevel) || GameMode == GAMEMODE_SINGLE))
     Front_RecordHighScore(player->mPanel.mShownScore, player->mSkaterIndex);
   if (GameMode == GAMEMODE_HORSE) {
-    if (player && player->mPanel.mMessageEffect) player->mPanel.mMessageEffect->Start();
+    FrontFallingText.Start();
+    FallingTextEffect_SetMode(&FrontFallingText, 0);
     HorseMessageCountdown = 45;
     HorseMessageDone = 0;
     HorseEffectFlag = 0;
@@ -1384,7 +1381,8 @@ void Front_SwitchOnChangeHorseWord() {
   Front_SetGState(GSTATE_CHANGEHORSEWORD, __LINE__);
   MenuPc_Pause(1);
   delete HorseNameControl;
-  HorseNameControl = new NameControl(&MessFont, 10, 256, 80, 256, 80, 1, 0, 0, 0, 0);
+  // The letter grid goes below the word, as in the other name entries.
+  HorseNameControl = new NameControl(&MessFont, 10, 256, 80, 256, 150, 1, 0, 0, 0, 0);
   HorseNameControl->SetPrompt(UiTextTable[153], 256, 60);
   HorseNameControl->mBlink = 30;
   HorseNameControl->SetName(Settings.mHorseWord[0] ? Settings.mHorseWord : "HORSE");
@@ -1673,7 +1671,12 @@ void Front_DrawDemoMode() {
   }
 }
 
-void Front_StaticInit() { CheatEndRunHook = Front_CheatEndRun; }
+FallingTextEffect FrontFallingText;
+
+void Front_StaticInit() {
+  CheatEndRunHook = Front_CheatEndRun;
+  FrontFallingText.mPausesWithGame = 0;
+}
 
 void Front_Nothing2(const char*) {}
 void Front_Nothing3(const char*) {}

@@ -252,6 +252,10 @@ void Front_StopScreenFlash();
 void Front_DrawGlobalElement();
 void Front_DrawDemoMode();
 void Front_StaticInit();
+class FallingTextEffect;
+// The front end's falling letters (the HORSE game-over page's words); its
+// clock runs while the game is paused.
+extern FallingTextEffect FrontFallingText;
 void Front_Nothing2(const char* text);
 void Front_Nothing3(const char* text);
 void Front_Nothing4(const char* text);

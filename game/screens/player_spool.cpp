@@ -151,6 +151,8 @@ PlayerSpool::PlayerSpool() {
   for (int32_t id = 0; id < PLAYER_SPOOL_IDS; ++id) {
     PlayerSpoolEntry& e = mEntries[id];
     e = PlayerSpoolEntry{};
+    // Until its part list is matched, a model's part i takes animation part i.
+    for (uint32_t i = 0; i < uint32_t(PLAYER_RENDER_IDS); ++i) e.partOrder[i] = i;
     if (IsCustomId(id)) e.faceMade = 1;
     e.costume = TheSkaterManager.GetRememberedCostume(id);
   }

@@ -179,8 +179,8 @@ void MenuScreenElement::Draw(int32_t xOffset, int32_t yOffset) {
   if (Pressed(PAD_UP) || Pressed(PAD_DOWN)) Play(144);
   mMenu->Layout();
   mMenu->Draw();
-  const int32_t direction = Menu_GetPadDirection(FrontCurrentPlayer == 1 ? 1 : 0, 0, 6);
-  if (direction != MENU_DIR_NONE) mMenu->MoveHighlight(direction);
+  // Every frame, with no direction too: the move also runs the rows' stylus test.
+  mMenu->MoveHighlight(Menu_GetPadDirection(FrontCurrentPlayer == 1 ? 1 : 0, 0, 6));
   mMenu->UpdateItems();
   mChosen = 0;
   if (Pressed(PAD_CROSS)) {

@@ -10,7 +10,10 @@
 #include "game/engine/anim.h"
 #include "game/engine/db.h"
 #include "game/engine/fileio.h"
+#include "game/engine/image.h"
 #include "game/engine/item.h"
+#include "game/engine/m3dinit.h"
+#include "game/engine/m3dsetup.h"
 #include "game/engine/pad.h"
 #include "game/engine/psx.h"
 #include "game/engine/spool.h"
@@ -19,6 +22,7 @@
 #include "game/frontend/front.h"
 #include "game/frontend/uitext.h"
 #include "game/screens/statwin.h"
+#include "game/skater/mech.h"
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "pc/D3dTimer.h"
@@ -28,6 +32,7 @@
 #include "pc/wingl.h"
 
 CustomSkater* StatEditWorkingSkater = nullptr;
+StatsEditor* TheStatsEditor = nullptr;
 
 namespace {
 
@@ -52,11 +57,14 @@ bool IsCustomRow(int32_t id) {
 }  // namespace
 
 StatsEditor::StatsEditor(bool statsPage) : ScreenElementList(0, 0, -1, -1), mTurnable(statsPage) {
-  mView = M3dViewport{640, 480, 0, 0, 10, 30000, 4096, 1706, 320, 240};
+  mView = M3dViewport{uint16_t(ScreenWidth), uint16_t(ScreenHeight), 0, 0, 10, 30000, 1706, 0, 0, 0};
   mCamera.position[0] = 0;
   mCamera.position[1] = -65;
   mCamera.position[2] = -288;
-  for (int32_t i = 0; i < 3; i++) mCamera.orientation[i][i] = mCamera.view[i][i] = mCamera.scaledView[i][i] = 4096;
+  for (int32_t i = 0; i < 3; i++) mCamera.orientation[i][i] = 4096;
+  FE_SetupLight(&mLight);
+  M3d_SetFog(10, 6000, 2048);
+  M3d_Init();
   mTitleFont = FontCopy("q7font1.fnt", 1, 2048);
   mPromptFont = FontCopy("q7font2.fnt", 0, 2048);
   LoadSkaterModel();
@@ -85,7 +93,9 @@ void StatsEditor::LoadSkaterModel() {
   mAnimRegion = Spool_LoadModelPSX("anims_fe", 1);
   ZV_ASSERT(mAnimRegion >= 0, "No anim region");
   mSkater = new CSuper();
+  mSkater->mLightMatrix = &mLight;
   mSkater->mPos = {0, 0, 0};
+  uint32_t board = 0;
   const int32_t id = TheSkaterManager.GetCurrentSkaterId();
   if (IsCustomRow(id)) {
     const int32_t index = SkaterManager_GetCustomIndex(id);
@@ -98,6 +108,7 @@ void StatsEditor::LoadSkaterModel() {
       Ob_SetModel(mSkater, StatEditWorkingSkater->GetBuildRegionRecord()->name);
       StatEditWorkingSkater->ApplyRenderOrder(mSkater);
       StatEditWorkingSkater->ApplyToSkater(mSkater);
+      if (StatEditWorkingSkater->mBoardChecksum != 0xFFFFFFFFu) board = StatEditWorkingSkater->mBoardChecksum;
     }
   } else {
     const char* file = SkaterManager_GetCostumeFile(id, TheSkaterManager.GetCostume(0));
@@ -125,9 +136,14 @@ void StatsEditor::LoadSkaterModel() {
     SpoolRegions[mModelRegion].hierarchy = SpoolRegions[mAnimRegion].hierarchy;
     mSkater->mItemFlags |= ITEM_ANIMATED;
   }
+  if (!IsCustomRow(id) && mModelRegion >= 0) board = FE_GetPartModelIndex(id, mSkater);
+  // The player's deck on the board.
+  if (board != 0) FE_ReplaceTextureChecksum(board, id, FrontCurrentPlayer);
   mSkater->SetAnimRate(0x14000);
   CycleAnim(mSkater, 0, 1);
-  mSkater->mMirrorFlags = (!IsCustomRow(id) && !TheSkaterManager.IsStanceFlagged(0)) ? 1 : 0;
+  // The mirrored bit, not bit 0: that one keeps the object matrix from being
+  // built from the angles.
+  mSkater->mMirrorFlags = (!IsCustomRow(id) && !TheSkaterManager.IsStanceFlagged(0)) ? VESK_MIRRORED : 0;
 }
 
 StatsEditor::~StatsEditor() {
@@ -163,12 +179,13 @@ int32_t StatsEditor::Update() {
 }
 
 void StatsEditor::Draw(int32_t xOffset, int32_t yOffset) {
-  const int32_t w = 640, h = 480;
+  const int32_t w = ScreenWidth, h = ScreenHeight;
   mView.left = uint16_t(w / 2);
   mView.right = uint16_t(w);
   mView.top = 0;
   mView.bottom = uint16_t(h);
   if (mSkater != nullptr && mSkater->mRegion < MAXPSXS && pDoubleBuffer && pDoubleBuffer->orderingTable) {
+    mView.lens = 1706;
     M3d_BeginViewport(&mCamera, &mView, pDoubleBuffer->orderingTable);
     M3d_BuildObjectMatrix(mSkater);
     M3d_RenderSuper(mSkater);
@@ -177,6 +194,10 @@ void StatsEditor::Draw(int32_t xOffset, int32_t yOffset) {
   ScreenElementList::Draw(xOffset + mCurrentX, yOffset + mCurrentY);
   if (mBackground && pDoubleBuffer && pDoubleBuffer->orderingTable)
     mBackground->Draw(&pDoubleBuffer->orderingTable[OTLength - 1], 0, 0);
+  // The view leaves its clip rectangle (the right half) at the far end; linked
+  // last, the whole screen is drawn first of the near entry, before the name
+  // and title.
+  if (pDoubleBuffer && pDoubleBuffer->orderingTable) Image_SetDrawArea(0, 0, 512, 240, 0);
 }
 
 int32_t StatEdit_Main() {
@@ -186,6 +207,7 @@ int32_t StatEdit_Main() {
   bool loaded[5] = {};
   for (int32_t i = 0; i < 5; i++) loaded[i] = Font_Load(kFonts[i]) != nullptr;
   StatsEditor* editor = new StatsEditor();
+  TheStatsEditor = editor;
   for (PadRecord& pad : PadRecords) Pad_ClearPressed(&pad);
   Utils_StopScreenFlash();
   int32_t last = 0;
@@ -206,6 +228,7 @@ int32_t StatEdit_Main() {
     FE_PaceAndDraw();
   }
   delete editor;
+  TheStatsEditor = nullptr;
   for (int32_t i = 0; i < 5; i++)
     if (loaded[i]) Font_Unload(kFonts[i]);
   HostScreenId = 0;

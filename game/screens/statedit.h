@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/engine/item.h"
 #include "game/engine/m3d.h"
 #include "game/frontend/font.h"
 #include "game/frontend/screentools.h"
@@ -28,6 +29,7 @@ class StatsEditor : public ScreenElementList {
   CSuper* mSkater = nullptr;
   M3dViewport mView{};
   M3dCamera mCamera{};
+  LightRecord mLight{};
   StatsWindow* mWindow = nullptr;
   bool mTurnable = true;
 
@@ -38,6 +40,9 @@ class StatsEditor : public ScreenElementList {
 // The working custom skater the stats and trick screens show; null when none.
 class CustomSkater;
 extern CustomSkater* StatEditWorkingSkater;
+
+// The screen while StatEdit_Main runs; null otherwise.
+extern StatsEditor* TheStatsEditor;
 
 int32_t StatEdit_Main();
 // Writes StatEdit_Main's result through the result slot and returns it.

@@ -23,9 +23,19 @@ constexpr int32_t kFontCount = 6;
 
 }  // namespace
 
+TrickEditor* TheTrickEditor = nullptr;
+
 TrickEditor::TrickEditor() : StatsEditor(false) {
   mTrickWindow = new TrickWindow(0, 0);
   Add(mTrickWindow);
+  // First of the children, as the stats page is: the name and title are then
+  // drawn behind the page's darkening too.
+  int32_t at = 0;
+  while (at < SCREEN_LIST_SIZE && mChildren[at] != mTrickWindow) at++;
+  if (at < SCREEN_LIST_SIZE) {
+    for (; at > 0; at--) mChildren[at] = mChildren[at - 1];
+    mChildren[0] = mTrickWindow;
+  }
 }
 
 int32_t TrickSel_Main() {
@@ -35,6 +45,7 @@ int32_t TrickSel_Main() {
   bool loaded[kFontCount] = {};
   for (int32_t i = 0; i < kFontCount; i++) loaded[i] = Font_Load(kFonts[i]) != nullptr;
   TrickEditor* editor = new TrickEditor();
+  TheTrickEditor = editor;
   for (PadRecord& pad : PadRecords) Pad_ClearPressed(&pad);
   Utils_StopScreenFlash();
   int32_t last = 0;
@@ -55,6 +66,7 @@ int32_t TrickSel_Main() {
     FE_PaceAndDraw();
   }
   delete editor;
+  TheTrickEditor = nullptr;
   for (int32_t i = 0; i < kFontCount; i++)
     if (loaded[i]) Font_Unload(kFonts[i]);
   HostScreenId = 0;

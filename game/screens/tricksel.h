@@ -14,6 +14,9 @@ class TrickEditor : public StatsEditor {
   TrickWindow* mTrickWindow = nullptr;
 };
 
+// The screen while TrickSel_Main runs; null otherwise.
+extern TrickEditor* TheTrickEditor;
+
 int32_t TrickSel_Main();
 // Writes TrickSel_Main's result through the result slot and returns it.
 int32_t TrickSel_ModuleEntry(void* parameter, int32_t* result);

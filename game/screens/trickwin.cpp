@@ -22,6 +22,9 @@ constexpr int32_t kKeys = 36;
 
 void Play(int32_t id) { SFX_Play(id, 8192, 0); }
 
+// Linked after the dialog or warning, so it lies behind them and over the rest.
+void DarkenScreen() { Image_DrawTransparentRect(0, 0, 512, 240, 32, 32, 32); }
+
 bool Pressed(int32_t button) {
   PadButton& b = PadRecords[0].buttons[button];
   if (!b.pressed) return false;
@@ -701,10 +704,12 @@ void TrickWindow::Draw(int32_t xOffset, int32_t yOffset) {
     case TRICKWIN_DIALOG:
       show({0, 2, 3});
       if (mDialog) mDialog->Draw();
+      DarkenScreen();
       break;
     case TRICKWIN_WARNING:
       show({2});
       if (mWarning) mWarning->Draw();
+      DarkenScreen();
       break;
     default: break;
   }

@@ -70,6 +70,35 @@ int32_t Mech_StepToward(int32_t value, int32_t target, int32_t step) {
   return value;
 }
 
+void CVesk::StepColourFade() {
+  bool reached = true;
+  for (int32_t c = 0; c < 3; c++) {
+    mFadeColour[c] = uint8_t(Mech_StepToward(mFadeColour[c], mFadeTarget[c], mFadeStep));
+    reached = reached && mFadeColour[c] == mFadeTarget[c];
+  }
+  if (reached && mFadeNextStep != 0) {
+    mFadeStep = mFadeNextStep;
+    mFadeTarget[0] = mFadeTarget[1] = mFadeTarget[2] = 0;
+    mFadeNextStep = 0;
+  }
+  if (mFadeColour[0] || mFadeColour[1] || mFadeColour[2]) {
+    mColourOverride = (uint32_t(mFadeColour[0]) | uint32_t(mFadeColour[1]) << 8 | uint32_t(mFadeColour[2]) << 16) |
+                      0x2000000u;
+    mColourOverrideMode = 0x2000;
+    mColourOverrideStrength = 10;
+  } else {
+    mColourOverride = 0;
+  }
+}
+
+void CVesk::SetColourFade(int32_t r, int32_t g, int32_t b, int32_t step, int32_t nextStep) {
+  mFadeTarget[0] = uint8_t(r);
+  mFadeTarget[1] = uint8_t(g);
+  mFadeTarget[2] = uint8_t(b);
+  mFadeStep = uint8_t(step);
+  mFadeNextStep = uint8_t(nextStep);
+}
+
 int32_t Mech_PointLineDistance(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   const double dx = double(bx) - ax, dy = double(by) - ay;
   const double len = std::sqrt(dx * dx + dy * dy);

@@ -203,6 +203,9 @@ class CVesk : public CSuper {
   void EmitBloodSplat();
   void UpdateGroundLight(const CollisionLine* line);
   void ApplyLightTint() override;
+  // One frame of the colour fade; a new fade toward (r, g, b).
+  void StepColourFade();
+  void SetColourFade(int32_t r, int32_t g, int32_t b, int32_t step, int32_t nextStep);
 
   // Engine-facing parts of the model (drawn through the renderer).
   int32_t mSpecialParts[2] = {-1, -1};  // parts drawn with part flag 0x100; -1 none
@@ -375,7 +378,13 @@ class CVesk : public CSuper {
   int32_t mAmbientTint = 0;
   LightRecord mLightRecord{};
   const LightRecord* mLightSource = nullptr;
-  uint8_t mFadeColour[8] = {};
+  // The colour fade: the current colour, its target, the step a frame and
+  // the step of the fade back out (0: none).
+  uint8_t mFadeColour[3] = {}, mFadeTarget[3] = {}, mFadeStep = 0, mFadeNextStep = 0;
+  // The body's colour override while the fade shows: colour and mode bits,
+  // mode and strength.
+  uint32_t mColourOverride = 0;
+  int16_t mColourOverrideMode = 0, mColourOverrideStrength = 0;
   int32_t mBloodPending = 0, mBloodPart = 0, mBloodAmount = 0;
   int32_t mOwnShadow = 0;
   int16_t* mOwnShadowRecord = nullptr;

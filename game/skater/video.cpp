@@ -1005,6 +1005,7 @@ void Video_Play(CVesk* skater) {
       v.mFramesLeft--;
       if (skater->mPhysicsState == PHYS_RAIL && IsGrindAnim(skater->mAnim)) ThrowGrindSparks(skater);
       skater->FindGround();
+      skater->StepColourFade();
       // Kickable objects go down where the run knocked them.
       Platform_CheckBounce(skater);
       return;

@@ -22,6 +22,7 @@
 #include "game/engine/utils.h"
 #include "game/creator/create.h"
 #include "game/creator/custmgr.h"
+#include "game/frontend/displaygoals.h"
 #include "game/frontend/front.h"
 #include "game/frontend/message.h"
 #include "game/frontend/uitext.h"
@@ -241,6 +242,7 @@ void LaunchGame(int32_t level) {
       ShellResumeWord = ShellDemoMode ? 4 : 1;
       LoadAborted = 0;
     } else {
+      if (GameMode == GAMEMODE_HORSE) Front_ResetHorse();
       TimeSelectShown = 0;
       EndCode = ENDCODE_TWEAKJUMP;
       while (EndCode == ENDCODE_TWEAKJUMP) {
@@ -337,7 +339,8 @@ void Main_GameLogic() {
   Main_GetCurrentOT();
   Video_HandlePad();
   Main_CheckPause();
-  if (PlayerCount == 1) {
+  // While a HORSE attempt runs only the player whose turn it is skates.
+  if (PlayerCount == 1 || (GameMode == GAMEMODE_HORSE && HorseTurnActive)) {
     const uint8_t held = PadRecords[1].buttons[PAD_SELECT].held;
     Pad_Reset(1);
     PadRecords[1].buttons[PAD_SELECT].held = held;
@@ -368,6 +371,22 @@ void Main_GameLogic() {
   Mess_Update();
   Spool_ProcessQueue();
   FileIO_Continue();
+  if (GameMode == GAMEMODE_HORSE) {
+    // The word is asked once a game; every later attempt opens on its turn.
+    if (!HorseWordAsked) {
+      Front_SwitchOnChangeHorseWord();
+      HorseWordAsked = 1;
+      HorseStartShown = 1;
+    } else if (!HorseStartShown) {
+      Front_SwitchOnStartHorse();
+      HorseStartShown = 1;
+    }
+  }
+  if ((GameMode == GAMEMODE_TRICK || GameMode == GAMEMODE_GRAFFITI || GameMode == GAMEMODE_TAG) && !TimeSelectShown &&
+      GState == GSTATE_NORMAL && !Video_IsReplaying()) {
+    TimeSelectShown = 1;
+    Front_SwitchOnTimeSelect();
+  }
   if (MechList != nullptr && Ob_IsKilled(MechList)) EndCode = ENDCODE_KILLED;
 }
 
@@ -375,6 +394,7 @@ void Main_GameRender() {
   Main_FrameTimeStep();
   Main_RenderViews();
   Panel_DrawAll();
+  if (AttractDemoActive) Front_DrawDemoMode();
   if ((GameMode >= 0 && GameMode <= 4) || GameMode == GAMEMODE_CONTEST) Redbook_Update();
 }
 

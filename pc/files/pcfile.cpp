@@ -78,6 +78,11 @@ int32_t OpenHost(int32_t slot, const char* folder, const char* path, const char*
   return slot;
 }
 
+void ReportFailedOpen(const char* path) {
+  if (!ContainsNoCase(path, "NEWBMP") && !ContainsNoCase(path, "NEWTEX") && !ContainsNoCase(path, "qev"))
+    Debug_Printf("\t\tPCopen of %s failed\r\n", path);
+}
+
 // The archive's directory and resource names for a game path.
 bool ArchiveNames(const char* path, char* dir, char* res) {
   char name[SPLIT_NAME_SIZE], ext[SPLIT_EXT_SIZE];
@@ -248,9 +253,26 @@ int32_t PCopen(const char* path, int32_t mode) {
     h = OpenHost(slot, ExeFolder, path, "r+b");
   }
   if (h >= 0) return h;
-  if (!ContainsNoCase(path, "NEWBMP") && !ContainsNoCase(path, "NEWTEX") && !ContainsNoCase(path, "qev"))
-    Debug_Printf("\t\tPCopen of %s failed\r\n", path);
+  ReportFailedOpen(path);
   return -1;
+}
+
+int32_t PCfile_CanOpenGame(const char* path) {
+  if (PCfile_AllocHandle() < 0) return 0;
+  if (!path) path = "";
+  char dir[SPLIT_DIR_SIZE], res[SPLIT_NAME_SIZE + SPLIT_EXT_SIZE];
+  PkrResRecord rec;
+  // The archive's copy counts only when it unpacks, as for PCopen.
+  if (ArchivePath[0] && ArchiveNames(path, dir, res)) {
+    if (uint8_t* buf = Pkr_ReadResource(ArchivePath, dir, res, &rec, true)) {
+      std::free(buf);
+      return 1;
+    }
+  }
+  char full[PC_PATH_SIZE];
+  if (JoinPath(full, DataPath, path) && HostFile_CanRead(PCfile_HostPath(full))) return 1;
+  ReportFailedOpen(path);
+  return 0;
 }
 
 int32_t PCcreate(const char* path) {

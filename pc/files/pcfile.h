@@ -65,6 +65,9 @@ int32_t PCinit();
 void PCfile_SetPaths();
 int32_t PCopen(const char* path, int32_t mode);
 int32_t PCcreate(const char* path);
+// 1 when PCopen(path, PC_READ_GAME) would give a handle (reporting a failure
+// the same way), without keeping one.
+int32_t PCfile_CanOpenGame(const char* path);
 int32_t PClseek(int32_t handle, int32_t offset, int32_t whence);
 int32_t PCread(int32_t handle, void* buffer, int32_t count);
 int32_t PCwrite(int32_t handle, const void* buffer, int32_t count);

@@ -32,11 +32,20 @@ FILE* HostFile_Open(const std::string& path, const char* mode) {
     ::close(fd);
     return nullptr;
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // Of the status flags F_SETFL sets, only O_APPEND was asked for.
+  ::fcntl(fd, F_SETFL, flags & O_APPEND);
   FILE* f = ::fdopen(fd, mode);
   if (!f) ::close(fd);
   return f;
+}
+
+bool HostFile_CanRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return ok;
 }
 
 bool HostFile_Sync(FILE* file) {

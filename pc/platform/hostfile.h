@@ -9,6 +9,8 @@
 // fopen's modes ("r", "r+", "w", "w+", "a", "a+", each with an optional 'b').
 // Null when the path is not a regular file (or cannot be created as one).
 FILE* HostFile_Open(const std::string& path, const char* mode);
+// True when HostFile_Open(path, "rb") would give a stream (nothing is kept open).
+bool HostFile_CanRead(const std::string& path);
 // Flushes the stream and asks the system to put the file on disk; false
 // when either fails.
 bool HostFile_Sync(FILE* file);

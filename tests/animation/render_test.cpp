@@ -1,6 +1,7 @@
 // The two-part demo model drawn by parts through the renderer in its raw,
 // keyed and compressed forms: the arm's screen position follows the frames.
 // Frames are written as PNG files (a flat fill of each device polygon).
+#include "game/engine/anim.h"
 #include "tests/animation/super_render.h"
 
 TEST_F(SuperRender, ArmFollowsTheFramesInEveryForm) {
@@ -84,4 +85,31 @@ TEST_F(SuperRender, PrecomputedTransformsAndDrawControl) {
   }
   const Shot moved = Measure(Render(s));
   EXPECT_GT(moved.cx, 320.0f + 150.0f) << "part 1 pushed 200 units right";
+}
+
+TEST_F(SuperRender, ARenderOrderGivesEachPartItsAnimationPart) {
+  // Record 0 at the centre, record 1 200 units right; the arm (part 1) drawn alone.
+  CSuper* s = NewSuper(raw, 0, 4);
+  s->mHiddenParts = 1;
+  s->mItemFlags |= ITEM_TWEENED;
+  s->mTweenTransforms = static_cast<CompactTransform*>(Mem_Alloc(2 * sizeof(CompactTransform), 0, 1));
+  for (int p = 0; p < 2; p++) {
+    s->mTweenTransforms[p] = {};
+    for (int k = 0; k < 3; k++) s->mTweenTransforms[p].m[k][k] = 4096;
+    s->mTweenTransforms[p].t[0] = int16_t(p * 200 * animw::DEMO_PART_UNIT);
+  }
+  struct Row {
+    int order;  // the arm's animation part; -1 no order set
+    bool right;
+  } rows[] = {{-1, true}, {1, true}, {0, false}, {18, true}};  // 18: no such record, its own
+  for (const Row& r : rows) {
+    s->mUseAnimOrder = 0;
+    for (uint8_t& o : s->mRenderOrder) o = 0;
+    s->mRenderOrder[0] = 0;
+    if (r.order >= 0) Ob_SetRenderOrder(s, 1, uint32_t(r.order));
+    const Shot shot = Measure(Render(s));
+    EXPECT_GT(shot.polys, 0) << r.order;
+    if (r.right) EXPECT_GT(shot.cx, 320.0f + 150.0f) << r.order;
+    else EXPECT_LT(shot.cx, 320.0f + 50.0f) << r.order;
+  }
 }

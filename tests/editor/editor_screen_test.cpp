@@ -143,11 +143,20 @@ TEST_F(EditorScreen, HeldRightMovesAtOnceAndThenEveryFourthFrame) {
     PadRecords[0].buttons[PAD_RIGHT].pressed = 0;  // held on, pressed only once
   }
   EXPECT_EQ(columns, (std::vector<int32_t>{6, 6, 6, 6, 7, 7, 7, 7, 8}));
+  // A tap read through the pads (down for one read, then up) is one step:
+  // the pad keeps its pressed flag until the editor takes it.
+  Pad_ClearPressed(&PadRecords[0]);
+  Pad_UpdateFromWords(0);
+  for (int32_t f = 0; f < 6; f++) {
+    Pad_UpdateFromWords(f == 0 ? uint32_t(PADW_RIGHT) : 0u);
+    Frame();
+  }
+  EXPECT_EQ(ed->mCursor->mColumn, 9);
   // With Select held the arrows adjust the view instead.
   Hold(0, PAD_SELECT, true);
   Press(0, PAD_RIGHT);
   Frame();
-  EXPECT_EQ(ed->mCursor->mColumn, 8);
+  EXPECT_EQ(ed->mCursor->mColumn, 9);
 }
 
 TEST_F(EditorScreen, GapAdjustKeepsTheLineOnTheGridAndItsRangeInZeroToThree) {

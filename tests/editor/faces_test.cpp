@@ -18,12 +18,9 @@
 
 namespace {
 
-// A box whose side faces run the park's way: seen from outside, corners 0,
-// 1, 3, 2 turn against the clock in the face's (along, height) axes.
+// A box as every model is drawn: each face seen from outside.
 std::vector<uint8_t> ParkBox(int16_t w, int16_t h, int16_t d) {
-  psxw::Model m = psxw::BoxModel(0, int16_t(-h), int16_t(-d), w, 0, 0, 0x808080, -1, 0);
-  for (psxw::Face& f : m.faces) std::swap(f.v[1], f.v[2]);
-  return psxw::ModelBytes(m);
+  return psxw::ModelBytes(psxw::BoxModel(0, int16_t(-h), int16_t(-d), w, 0, 0, 0x808080, -1, 0));
 }
 
 class Faces : public EditorFixture {
@@ -62,10 +59,11 @@ class Faces : public EditorFixture {
     m->mZ = int16_t(z);
     return m;
   }
-  // Compares every face pair of a and b across the given side.
-  static void Trim(GenModel* a, GenModel* b, int32_t side) {
-    for (GenFace* f1 = a->mFaces; f1; f1 = f1->mNext)
-      for (GenFace* f2 = b->mFaces; f2; f2 = f2->mNext) GenObjs_RemoveSharedFaces(a, b, f1, f2, side);
+  // Compares every face pair of a model and its neighbour n across the given
+  // side, as the neighbour list does: n's wall looking back at a first.
+  static void Trim(GenModel* a, GenModel* n, int32_t side) {
+    for (GenFace* f1 = n->mFaces; f1; f1 = f1->mNext)
+      for (GenFace* f2 = a->mFaces; f2; f2 = f2->mNext) GenObjs_RemoveSharedFaces(n, a, f1, f2, side);
   }
   static int32_t Hidden(GenModel* m) {
     int32_t n = 0;
@@ -111,6 +109,25 @@ TEST_F(Faces, FacingFollowsTheRotation) {
     for (uint8_t s = 0; s < 4; s++) EXPECT_EQ(GenObjs_Facing(s, rot), expect[rot][s]) << int(s) << " " << rot;
 }
 
+TEST_F(Faces, AWallsFacingIsTheWayItsDrawnSideLooks) {
+  // A box 340 x 170 x 340 from (0, -170, -340) to (340, 0, 0), drawn from
+  // outside: facing 0 is its wall at x 0, 1 at z 0, 2 at x 340, 3 at z -340.
+  SourceRecord* r = Source(340, 170, 340);
+  ASSERT_EQ(r->mFaceCount, 4);
+  const uint8_t* model = r->mModel;
+  const int32_t axis[4] = {0, 2, 0, 2}, at[4] = {0, 0, 340, -340};
+  int32_t seen = 0;
+  for (const WallFace* w = r->mFaces; w; w = w->mNext) {
+    const int32_t f = GenObjs_Facing(w->mSideCode, 0);
+    for (int32_t k = 0; k < 4; k++) {
+      const uint8_t* v = model + 28 + 8 * w->mSourceFace[4 + k];
+      EXPECT_EQ(int16_t(v[2 * axis[f]] | v[2 * axis[f] + 1] << 8), at[f]) << "facing " << f;
+    }
+    seen |= 1 << f;
+  }
+  EXPECT_EQ(seen, 15);
+}
+
 TEST_F(Faces, TwoEqualBlocksSideBySideLoseBothTouchingFaces) {
   SourceRecord* r = Source(340, 170, 340);
   GenModel* a = At(r, 0, 0, 0);
@@ -118,9 +135,10 @@ TEST_F(Faces, TwoEqualBlocksSideBySideLoseBothTouchingFaces) {
   Trim(a, b, 0);
   EXPECT_EQ(Hidden(a), 1);
   EXPECT_EQ(Hidden(b), 1);
-  EXPECT_FALSE(FaceWithFacing(a, 0)->mVisible);
-  EXPECT_FALSE(FaceWithFacing(b, 2)->mVisible);
-  EXPECT_TRUE(FaceWithFacing(a, 2)->mVisible);
+  // a's wall looking to +x and b's looking to -x.
+  EXPECT_FALSE(FaceWithFacing(a, 2)->mVisible);
+  EXPECT_FALSE(FaceWithFacing(b, 0)->mVisible);
+  EXPECT_TRUE(FaceWithFacing(a, 0)->mVisible);
   // Along z: the neighbour past a's depth lies further down z.
   GenModel* c = At(r, 0, 0, -340);
   Trim(a, c, 1);
@@ -133,8 +151,8 @@ TEST_F(Faces, ATallerNeighbourHidesTheLowFaceAndKeepsItsOwn) {
   GenModel* low = At(Source(340, 170, 340), 0, 0, 0);
   GenModel* high = At(Source(340, 510, 340), 340, 0, 0);
   Trim(low, high, 0);
-  EXPECT_FALSE(FaceWithFacing(low, 0)->mVisible);
-  GenFace* tall = FaceWithFacing(high, 2);
+  EXPECT_FALSE(FaceWithFacing(low, 2)->mVisible);
+  GenFace* tall = FaceWithFacing(high, 0);
   EXPECT_TRUE(tall->mVisible);
   EXPECT_EQ(tall->mArea, 340 * 510 - 340 * 170);
   GenObjs_DeleteModel(low);
@@ -163,17 +181,17 @@ TEST_F(Faces, CoverLimits) {
     GenModel* face = At(Source(c.w, c.h, c.w), c.w + c.gapX, 0, 0);
     GenModel* small = At(Source(c.w, c.coverH, c.w), 0, 0, 0);
     Trim(small, face, 0);
-    EXPECT_EQ(FaceWithFacing(face, 2)->mVisible != 0, c.visible) << c.what;
+    EXPECT_EQ(FaceWithFacing(face, 0)->mVisible != 0, c.visible) << c.what;
     for (GenModel* m : {cover, face, small}) GenObjs_DeleteModel(m);
   }
 }
 
 TEST_F(Faces, AFaceCoveredInTwoStepsIsHiddenAfterTheSecond) {
-  GenModel* wall = At(Source(340, 340, 680), 340, 0, 0);  // its facing-2 face spans z -680..0
+  GenModel* wall = At(Source(340, 340, 680), 340, 0, 0);  // its facing-0 face spans z -680..0
   GenModel* first = At(Source(340, 340, 340), 0, 0, 0);
   GenModel* second = At(Source(340, 340, 340), 0, 0, -340);
   Trim(first, wall, 0);
-  GenFace* f = FaceWithFacing(wall, 2);
+  GenFace* f = FaceWithFacing(wall, 0);
   EXPECT_TRUE(f->mVisible);
   EXPECT_EQ(f->mArea, 340 * 340);
   Trim(second, wall, 0);
@@ -240,6 +258,39 @@ TEST_F(Faces, WrittenModelsLeaveHiddenFacesOutForPlay) {
     if (!(flags & 0xC0)) cleared++;
   }
   EXPECT_EQ(cleared, 1);
+  GenObjs_DeleteModel(a);
+  GenObjs_DeleteModel(b);
+}
+
+// The editor's cursor on b shows the hidden walls of the piece left of it
+// (side 0): a's wall that looks at b, the one at x 340.
+TEST_F(Faces, TheWireModelShowsTheHiddenWallThatLooksAtTheCursor) {
+  SourceRecord* r = Source(340, 170, 340);
+  GenModel* a = At(r, 0, 0, 0);
+  GenModel* b = At(r, 340, 0, 0);
+  Trim(a, b, 0);
+  std::vector<uint8_t> out(size_t(GenObjs_ModelSize(a, 0)));
+  GenObjs_WriteModel(a, out.data(), 0);
+  const std::vector<uint8_t> before = out;
+  // Where the faces that gained the display flag stand on x.
+  auto shown = [&] {
+    std::vector<int32_t> xs;
+    const uint8_t* src = r->mModel + 28 + 8 * 22;
+    const size_t first = 28 + 8 * 22;
+    for (size_t i = 0; i < 6; i++, src += 32) {
+      if (!(out[first + 32 * i] & 0x80) || (before[first + 32 * i] & 0x80)) continue;
+      const uint8_t* v = r->mModel + 28 + 8 * src[4];
+      xs.push_back(int16_t(v[0] | v[1] << 8));
+    }
+    return xs;
+  };
+  GenObjs_BuildWireModel(a, 1, b, 0);
+  EXPECT_EQ(shown(), std::vector<int32_t>{340});
+  GenObjs_BuildWireModel(a, 0, b, 0);
+  EXPECT_TRUE(shown().empty());
+  // From the other side nothing of a is hidden.
+  GenObjs_BuildWireModel(a, 1, b, 2);
+  EXPECT_TRUE(shown().empty());
   GenObjs_DeleteModel(a);
   GenObjs_DeleteModel(b);
 }

@@ -231,10 +231,11 @@ TEST_F(Generator, HandMadeParkHidesTouchingFacesAndJoinsRails) {
   ASSERT_EQ(left->mNeighbourCount, 1);
   EXPECT_EQ(left->mNeighboursPastDepth, 0);
   EXPECT_EQ(left->mNeighbours[0], right);
-  EXPECT_FALSE(FaceFacing(left, 0)->mVisible);
-  EXPECT_FALSE(FaceFacing(right, 2)->mVisible);
-  EXPECT_TRUE(FaceFacing(left, 2)->mVisible);
-  EXPECT_TRUE(FaceFacing(right, 0)->mVisible);
+  // The left pipe's wall looking to +x, the right one's looking to -x.
+  EXPECT_FALSE(FaceFacing(left, 2)->mVisible);
+  EXPECT_FALSE(FaceFacing(right, 0)->mVisible);
+  EXPECT_TRUE(FaceFacing(left, 0)->mVisible);
+  EXPECT_TRUE(FaceFacing(right, 2)->mVisible);
   // For play the hidden faces are left out of the written models.
   EXPECT_LT(GenObjs_ModelSize(left, 1), GenObjs_ModelSize(left, 0));
   // The start is recorded, the pit gets its kill record, the gap its two pieces.
@@ -261,6 +262,37 @@ TEST_F(Generator, HandMadeParkHidesTouchingFacesAndJoinsRails) {
 }  // namespace
 
 namespace {
+
+// A face is drawn, and hit, from the side that sees its corners 0, 1, 2 turn
+// so that (1 - 0) x (2 - 0) points away (y grows downwards); its normal
+// looks the same way.
+TEST_F(Generator, ThemeWallsLookOutOfRaisedPiecesAndIntoSunkenOnes) {
+  const psxw::File theme = themew::Theme(0);
+  // A quarter pipe, a riser, a rail, a pool side and a bowl.
+  for (const int32_t id : {5, 34, 44, 89, 83}) {
+    const psxw::Model& m = theme.models[size_t(id)];
+    const bool sunken = EditorPieces_Find(id) & 0x08;
+    int32_t walls = 0;
+    for (const psxw::Face& f : m.faces) {
+      const psxw::Vertex& a = m.vertices[f.v[0]];
+      const psxw::Vertex& b = m.vertices[f.v[1]];
+      const psxw::Vertex& c = m.vertices[f.v[2]];
+      const int64_t u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+      const int64_t n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      if (n[1] != 0) continue;  // a top or a bottom
+      walls++;
+      // The way the drawn side looks, and the way out of the box's middle.
+      const int64_t look[2] = {-n[0], -n[2]};
+      const int64_t mx = (m.vertices[0].x + m.vertices[7].x) / 2, mz = (m.vertices[0].z + m.vertices[7].z) / 2;
+      const int64_t out[2] = {a.x - mx, a.z - mz};
+      const int64_t away = look[0] * out[0] + look[1] * out[1];
+      EXPECT_EQ(away > 0, !sunken) << "piece " << id;
+      const psxw::Vertex& normal = m.normals[f.normal];
+      EXPECT_GT(look[0] * normal.x + look[1] * normal.z, 0) << "piece " << id;
+    }
+    EXPECT_EQ(walls, 4) << "piece " << id;
+  }
+}
 
 TEST_F(Generator, ThemeTriggerWalksAndTheModelCountLimit) {
   Load(0);

@@ -83,6 +83,21 @@ TEST_F(ModuleEntries, TheBuiltParkHasGround) {
   }
 }
 
+// A one-level piece stands 170 units above the floor: a line straight down
+// onto it stops on its top, not on the floor under it.
+TEST_F(ModuleEntries, ABuiltPiecesTopIsGround) {
+  Put(10, 8, 0, 44);  // a low single rail piece
+  ASSERT_EQ(Editor_CallModule(1, nullptr), 1);
+  // The middle of cell (10, 8): x = (10 - 12) x 340 + 170, z = (12 - 8) x 340 - 170.
+  CollisionLine l{};
+  l.start = CVector{-510 * 4096, -300 * 4096, 1190 * 4096};
+  l.end = CVector{-510 * 4096, 300 * 4096, 1190 * 4096};
+  M3dColij_SetupLine(&l);
+  M3dZone_Collide(&l, 1);
+  ASSERT_NE(l.hitItem, nullptr);
+  EXPECT_NEAR(l.hitPoint.y >> 12, -170, 2);
+}
+
 }  // namespace
 
 

@@ -246,3 +246,24 @@ TEST_F(HostFiles, OnlyRegularFilesOpen) {
     for (const char* rel : {"data/y.bin", "x.sav", "ZV2_OPT.CFG", "arc.pkr"}) std::filesystem::remove(std::filesystem::path(root) / rel);
   }
 }
+
+TEST_F(HostFiles, AskingWhetherAGameFileOpensAgreesWithOpeningIt) {
+  const char* paths[] = {"data\\X.BIN", "data\\bad.bin", "data\\LOOSE.txt", "data\\foo.bin", "data", "NewTex\\1.PVR", ""};
+  for (const char* p : paths) {
+    DebugCapture asked;
+    const int32_t can = PCfile_CanOpenGame(p);
+    const std::vector<std::string> askedLines = DebugCapture::Lines();
+    DebugCapture opened;
+    const int h = PCopen(p, PC_READ_GAME);
+    EXPECT_EQ(can, h >= 0 ? 1 : 0) << p;
+    EXPECT_EQ(askedLines, DebugCapture::Lines()) << p;
+    if (h >= 0) PCclose(h);
+    EXPECT_EQ(PCfile_AllocHandle(), 0) << "nothing is kept open: " << p;
+  }
+  // With every handle taken, nothing opens.
+  int hs[PC_MAX_HANDLES];
+  for (int& h : hs) h = PCopen("data\\x.bin", PC_READ_GAME);
+  EXPECT_EQ(PCfile_CanOpenGame("data\\loose.txt"), 0);
+  for (int h : hs) PCclose(h);
+  EXPECT_EQ(PCfile_CanOpenGame("data\\loose.txt"), 1);
+}

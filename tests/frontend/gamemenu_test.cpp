@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/editor/EditorGlobal.h"
+#include "game/editor/EditorPieces2.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/frontend/displaygoals.h"
 #include "game/frontend/front.h"
@@ -19,7 +21,10 @@
 #include "game/skater/competition.h"
 #include "game/frontend/settings.h"
 #include "game/skater/goals.h"
+#include "game/skater/mech.h"
 #include "game/skater/skaterman.h"
+#include "game/skater/texteffect.h"
+#include "pc/debug.h"
 #include "game/world/trig.h"
 #include "tests/frontend/frontend_fixture.h"
 
@@ -695,6 +700,284 @@ TEST_F(GameMenuTest, SoundLevelsAreStoredAsSixFifthsAndShownBack) {
   EXPECT_EQ(SoundLevelShown[0], 6);
   EXPECT_EQ(Career.mSfxLevel, 7);
   EXPECT_EQ(std::string(SoundLevelsMenu->entries[0].text), "SFX level: 6");
+}
+
+// ---- HORSE ----
+
+// The message layer's strings of the frames since the last Clear.
+std::vector<std::string> Strings;
+void StringSink(const char* text) {
+  std::string t = text ? text : "";
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const std::string head = "Mess_DrawString ";
+  if (t.compare(0, head.size(), head) == 0) Strings.push_back(t.substr(head.size()));
+}
+bool Drew(const std::string& s) {
+  for (const std::string& t : Strings)
+    if (t.find(s) != std::string::npos) return true;
+  return false;
+}
+
+HorseStateRecord Horse(int32_t phase, int32_t turn, int32_t match, int32_t one, int32_t two) {
+  HorseStateRecord h{};
+  h.phase = phase;
+  h.turn = turn;
+  h.scoreToMatch = match;
+  h.letters[0] = one;
+  h.letters[1] = two;
+  return h;
+}
+
+TEST(HorseRules, SetMatchLetterAndTheLastLetterEndsTheGame) {
+  struct Case {
+    const char* what;
+    HorseStateRecord live;
+    int32_t score;
+    HorseStateRecord next;
+  } cases[] = {
+      {"a set score is to be matched by the other", Horse(0, 0, 0, 0, 0), 800, Horse(1, 1, 800, 0, 0)},
+      {"no score passes the set", Horse(0, 1, 0, 2, 0), 0, Horse(0, 0, 0, 2, 0)},
+      {"beaten: the setter must match it", Horse(1, 1, 800, 0, 0), 900, Horse(1, 0, 900, 0, 0)},
+      {"equalled: still matched", Horse(1, 1, 800, 0, 0), 800, Horse(1, 0, 800, 0, 0)},
+      {"lower: a letter, the setter sets again", Horse(1, 1, 800, 0, 1), 300, Horse(0, 0, 300, 0, 2)},
+      {"bailed: a letter", Horse(1, 0, 800, 3, 0), 0, Horse(0, 1, 0, 4, 0)},
+      {"the fifth letter ends it", Horse(1, 0, 800, 4, 2), 10, Horse(2, 1, 10, 5, 2)},
+      {"over stays over", Horse(2, 1, 10, 5, 2), 900, Horse(2, 1, 10, 5, 2)},
+  };
+  for (const Case& c : cases) {
+    const HorseStateRecord n = Horse_JudgeAttempt(c.live, c.score, 5);
+    EXPECT_EQ(n.phase, c.next.phase) << c.what;
+    EXPECT_EQ(n.turn, c.next.turn) << c.what;
+    EXPECT_EQ(n.letters[0], c.next.letters[0]) << c.what;
+    EXPECT_EQ(n.letters[1], c.next.letters[1]) << c.what;
+    if (c.next.phase == 1) {
+      EXPECT_EQ(n.scoreToMatch, c.next.scoreToMatch) << c.what;
+    }
+  }
+  // A two-letter word ends on the second letter.
+  EXPECT_EQ(Horse_JudgeAttempt(Horse(1, 0, 800, 1, 0), 0, 2).phase, 2);
+}
+
+class HorsePages : public GameMenuTest {
+ protected:
+  void SetUp() override {
+    GameMenuTest::SetUp();
+    GameMode = GAMEMODE_HORSE;
+    PlayerCount = 2;
+    std::memcpy(Settings.mHorseWord, "HORSE", 6);
+    Settings.mHorseLength = 5;
+    Front_CreateMenus();
+    Front_ResetHorse();
+    PlayerSkaters[0] = new CVesk();
+    Strings.clear();
+    Debug_SetSink(StringSink);
+  }
+  void TearDown() override {
+    Debug_SetSink(nullptr);
+    delete PlayerSkaters[0];
+    PlayerSkaters[0] = nullptr;
+    HorseTurnPlayer = 0;
+    PlayerCount = 1;
+    GameMenuTest::TearDown();
+  }
+  // The attempt ends with its last combo: the statistics page opens.
+  void EndAttempt(uint32_t combo) {
+    PlayerSkaters[0]->mPanel.mLastComboScore = combo;
+    Front_SwitchOnEndLevelMenu();
+    ASSERT_EQ(GState, GSTATE_STATS);
+  }
+};
+
+TEST_F(HorsePages, TheWordComesFirstThenEachAttemptOpensOnItsTurn) {
+  Front_SwitchOnChangeHorseWord();
+  ASSERT_EQ(GState, GSTATE_CHANGEHORSEWORD);
+  ASSERT_NE(HorseNameControl, nullptr);
+  EXPECT_EQ(HorseTurnActive, 1);
+  PressCross();
+  Frame();
+  // The word kept as it was; the first attempt's turn screen follows.
+  EXPECT_EQ(std::string(Career.mHorseWord), "HORSE");
+  EXPECT_EQ(GState, GSTATE_STARTHORSE);
+  EXPECT_EQ(HorseNameControl, nullptr);
+  Strings.clear();
+  Frame();
+  EXPECT_TRUE(Drew("Player 1 Set Score")) << ::testing::PrintToString(Strings);
+  EXPECT_EQ(HorseTurnActive, 1);
+  PressCross();
+  Frame();
+  EXPECT_EQ(GState, GSTATE_NORMAL);
+  EXPECT_EQ(GamePaused, 0u);
+}
+
+TEST_F(HorsePages, TheStatisticsPageCommitsTheTurnAndStartsTheNextAttempt) {
+  EndAttempt(800);
+  Frame();
+  EXPECT_TRUE(Drew("Score Set At 800")) << ::testing::PrintToString(Strings);
+  EXPECT_EQ(HorseTurnActive, 0);
+  // The message countdown of 45 frames confirms by itself.
+  for (int32_t i = 1; i < 44; i++) Frame();
+  EXPECT_EQ(EndCode, ENDCODE_NONE);
+  Frame();
+  EXPECT_EQ(EndCode, ENDCODE_TWEAKJUMP);
+  EXPECT_EQ(GState, GSTATE_NORMAL);
+  EXPECT_EQ(HorseState.phase, 1);
+  EXPECT_EQ(HorseState.turn, 1);
+  EXPECT_EQ(HorseState.scoreToMatch, 800);
+  EXPECT_EQ(HorseTurnPlayer, 1);
+  // Player 2 falls short: a letter, and player 1 sets again.
+  EndCode = ENDCODE_NONE;
+  EndAttempt(200);
+  Strings.clear();
+  Frame();
+  EXPECT_TRUE(Drew("Going For 800"));
+  EXPECT_TRUE(Drew("You scored 200"));
+  PressCross();
+  Frame();
+  EXPECT_EQ(EndCode, ENDCODE_TWEAKJUMP);
+  EXPECT_EQ(HorseState.phase, 0);
+  EXPECT_EQ(HorseTurnPlayer, 0);
+  EXPECT_EQ(HorseLetters[1], 1);
+  EXPECT_EQ(HorseLetters[0], 0);
+}
+
+// The front end's lowest glyph on the screen, -1 when none is drawn.
+int32_t LowestGlyph() {
+  int32_t lowest = -1;
+  for (const drawlist::Prim& p : drawlist::OfKind(drawlist::Record(), drawlist::Kind::TexturedQuad))
+    lowest = std::max(lowest, p.y);
+  return lowest;
+}
+
+TEST_F(HorsePages, TheLastLetterEndsTheGameAndTheWordsFallBeforeTheMenu) {
+  HorseState = Horse(1, 0, 900, 4, 1);
+  EndAttempt(100);
+  PressCross();
+  Frame();
+  // No next attempt: the page stays as the game-over page.
+  EXPECT_EQ(EndCode, ENDCODE_NONE);
+  EXPECT_EQ(GState, GSTATE_STATS);
+  EXPECT_EQ(HorseState.phase, 2);
+  EXPECT_EQ(HorseLetters[0], 5);
+  Strings.clear();
+  Frame();
+  EXPECT_TRUE(Drew("Player two wins")) << ::testing::PrintToString(Strings);
+  EXPECT_TRUE(Drew("HORSE"));
+  NewFrame();
+  Front_Draw();
+  const int32_t before = LowestGlyph();
+  ASSERT_GT(before, 0);
+  // The countdown does not leave the game-over page.
+  for (int32_t i = 0; i < 60; i++) Frame();
+  EXPECT_EQ(GState, GSTATE_STATS);
+  // Confirm: the paused game's page steps the falling words until they are
+  // gone, then the end-of-run menu.
+  PressCross();
+  Frame();
+  int32_t frames = 0, lowest = before;
+  while (GState == GSTATE_STATS && frames < 300) {
+    NewFrame();
+    Front_Update();
+    Front_Draw();
+    lowest = std::max(lowest, LowestGlyph());
+    frames++;
+  }
+  EXPECT_EQ(GState, GSTATE_ENDINGSCREEN);
+  EXPECT_GT(frames, 15);
+  EXPECT_LT(frames, 120);
+  EXPECT_GT(lowest, before + 100);
+  EXPECT_EQ(GamePaused, 1u);
+  EXPECT_EQ(GHorseRestart, 0);
+}
+
+TEST_F(HorsePages, ResettingStartsANewGameAskingTheWordAgain) {
+  HorseState = Horse(1, 1, 900, 3, 2);
+  HorseTurnPlayer = 1;
+  GHorseRestart = 2;
+  HorseWordAsked = HorseStartShown = 1;
+  HorseTurnActive = 0;
+  Front_ResetHorse();
+  EXPECT_EQ(HorseState.phase, 0);
+  EXPECT_EQ(HorseState.turn, 0);
+  EXPECT_EQ(HorseState.letters[0] + HorseState.letters[1], 0);
+  EXPECT_EQ(HorseTurnPlayer, 0);
+  EXPECT_EQ(GHorseRestart, 0);
+  EXPECT_EQ(HorseWordAsked, 0);
+  EXPECT_EQ(HorseStartShown, 0);
+  EXPECT_EQ(HorseTurnActive, 1);
+}
+
+// ---- The played park's save and the demo caption ----
+
+TEST_F(GameMenuTest, SavingOnThePlayedParkOffersTheParkImageToTheCardScreen) {
+  GameMode = GAMEMODE_SINGLE;
+  CustomParkActive = 1;
+  GridSizeIndex = 1;
+  GridWidth = int32_t(ParkGridSizes[1][0]);
+  GridHeight = int32_t(ParkGridSizes[1][1]);
+  EditorPieces_SetTheme(0);
+  Editor_AllocParkMap();
+  LevelGen_ResetParkMap(1);
+  ParkMap.mState = 2;
+  GenerateThemeNumber = 0;
+  Front_CreateMenus();
+  PastGuard();
+  Choose(EndLevelMenu, "Update save file");
+  PressCross();
+  Frame();
+  ASSERT_EQ(GState, GSTATE_SAVEGAME);
+  Choose(YesNoMenu, "yes");
+  PressCross();
+  Frame();
+  ASSERT_EQ(GState, GSTATE_MEMCARDMENUS);
+  // The 24 x 24 park's image: 5120 bytes, version 20005, its size and theme.
+  ASSERT_NE(PendingParkSave.data, nullptr);
+  EXPECT_EQ(PendingParkSave.size, 5120u);
+  const uint8_t* b = PendingParkSave.data;
+  EXPECT_EQ(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24, 20005);
+  EXPECT_EQ(b[4], 1);
+  EXPECT_EQ(CardCancelState, 5u);
+  EXPECT_EQ(CardDoneState, 14u);
+  // Backing out returns to the prompt, and the image is given back.
+  Press(0, PAD_TRIANGLE);
+  Frame();
+  EXPECT_EQ(GState, GSTATE_SAVEGAME);
+  CustomParkActive = 0;
+  Editor_FreeParkMap();
+}
+
+TEST_F(GameMenuTest, TheDemoCaptionBlinksThirtySixFramesInFortyEight) {
+  std::vector<std::string> seen;
+  Strings.clear();
+  Debug_SetSink(StringSink);
+  AttractDemoActive = 0;
+  Front_DrawDemoMode();
+  EXPECT_TRUE(Strings.empty());
+  AttractDemoActive = 1;
+  int32_t shown = 0, dark = 0, longestDark = 0;
+  for (int32_t f = 0; f < 96; f++) {
+    Strings.clear();
+    Front_DrawDemoMode();
+    if (Strings.empty()) {
+      longestDark = std::max(longestDark, ++dark);
+    } else {
+      dark = 0;
+      shown++;
+      EXPECT_EQ(Strings, std::vector<std::string>{"(256, 20) demo mode"});
+    }
+  }
+  EXPECT_EQ(shown, 72);
+  EXPECT_EQ(longestDark, 12);
+  // Two players: one caption over each half.
+  PlayerCount = 2;
+  for (int32_t f = 0; f < 48 && seen.size() < 2; f++) {
+    Strings.clear();
+    Front_DrawDemoMode();
+    seen = Strings;
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"(128, 20) demo mode", "(384, 20) demo mode"}));
+  Debug_SetSink(nullptr);
+  AttractDemoActive = 0;
+  PlayerCount = 1;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The stats page: prices, buying and selling on the career data, the limits
 // of a visit, when leaving asks, and the wording of the question.
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/creator/create.h"
 #include "game/engine/sfx.h"
@@ -10,6 +13,7 @@
 #include "game/screens/tricksel.h"
 #include "game/frontend/FrontEnd2.h"
 #include "game/engine/m3d.h"
+#include "game/engine/PRE.h"
 #include "pc/D3dTimer.h"
 #include "pc/fixedPoly.h"
 #include "pc/platform/hostopts.h"
@@ -260,4 +264,111 @@ TEST_F(StatsScreen, TheTrickScreenDrawsItsCategories) {
     for (uint32_t x = 40; x < 360; x++) bright += im.At(x, y)[0] + im.At(x, y)[1] + im.At(x, y)[2] > 300;
   EXPECT_GT(bright, 100);
   Png_HoldCapturedFrame(false);
+}
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// Glyph pixels flipped top to bottom (vertical) or left to right.
+std::vector<uint8_t> Flipped(const FntGlyph& g, bool vertical) {
+  std::vector<uint8_t> out(g.pixels.size());
+  for (int32_t y = 0; y < g.height; y++)
+    for (int32_t x = 0; x < g.width; x++) {
+      const int32_t sx = vertical ? x : g.width - 1 - x, sy = vertical ? g.height - 1 - y : y;
+      out[size_t(y * g.width + x)] = g.pixels[size_t(sy * g.width + sx)];
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(StatsScreen, ThePacksHoldTheFontsTheScreensLoad) {
+  struct Pack {
+    const char* name;
+    std::vector<std::string> fonts;
+  };
+  const Pack packs[] = {
+      {"statedit.pre", {"q7font1.fnt", "q7font2.fnt", "q7font3.fnt", "q7menu1.fnt", "q7skata2.fnt"}},
+      {"tricksel.pre", {"q7font1.fnt", "q7font2.fnt", "q7font3.fnt", "q7menu1.fnt", "qevsymbol.fnt", "q7skata2.fnt"}},
+  };
+  for (const Pack& p : packs) {
+    const std::vector<uint8_t> pack = ReadFile(root + "/data/" + p.name);
+    ASSERT_FALSE(pack.empty()) << p.name;
+    for (const std::string& font : p.fonts) {
+      int32_t size = 0;
+      const uint8_t* data = PRE_FindInBuffer(pack.data(), uint32_t(pack.size()), font.c_str(), &size);
+      ASSERT_NE(data, nullptr) << p.name << " " << font;
+      // The value font is printed at full scale only on these screens: single-size glyphs.
+      const std::vector<uint8_t> want = font == "q7font3.fnt" ? Fnt_Encode(FntWriter_DemoFull(1, 0x80D0F0))
+                                                              : ReadFile(root + "/data/" + font);
+      EXPECT_EQ(std::vector<uint8_t>(data, data + size), want) << p.name << " " << font;
+    }
+  }
+  const std::vector<uint8_t> symbol = ReadFile(root + "/data/qevsymbol.fnt");
+  EXPECT_EQ(symbol, Fnt_Encode(FrontendWriter_SymbolFont()));
+}
+
+TEST(SymbolFont, EachButtonCapNamesTheKeyOfItsPadButton) {
+  // Glyphs A..D stand for codes 12, 9, 11 and 10: pad buttons 0 (key A),
+  // 2 (key D), 3 (Enter) and 1 (key S). A cap's letter is its dark ink
+  // inside the rim; its count is the demo font's ink of that letter.
+  const FntFont symbol = FrontendWriter_SymbolFont();
+  const FntFont letters = FntWriter_DemoFull(1, 0xF0F0F0);
+  auto inner = [](const FntGlyph& g) {
+    int32_t n = 0;
+    for (int32_t y = 1; y + 1 < g.height; y++)
+      for (int32_t x = 1; x + 1 < g.width; x++) n += g.pixels[size_t(y * g.width + x)] == 2;
+    return n;
+  };
+  auto ink = [&](char c) {
+    const FntGlyph& g = letters.glyphs[size_t(c - 'A')];
+    int32_t n = 0;
+    for (uint8_t v : g.pixels) n += v == 1;
+    return n;
+  };
+  const struct {
+    char glyph, key;
+  } caps[] = {{'A', 'A'}, {'B', 'D'}, {'C', 'E'}, {'D', 'S'}};
+  for (const auto& c : caps) EXPECT_EQ(inner(symbol.glyphs[size_t(c.glyph - 'A')]), ink(c.key)) << c.glyph;
+}
+
+TEST(SymbolFont, TheLettersOfACombinationAreItsDirectionsAndButtons) {
+  const FntFont symbol = FrontendWriter_SymbolFont();
+  const FntFont letters = FntWriter_DemoFull(1, 0xF0F0F0);
+  ASSERT_EQ(symbol.glyphs.size(), letters.glyphs.size());
+  auto glyph = [&](char c) -> const FntGlyph& { return symbol.glyphs[size_t(c - 'A')]; };
+  // A..L are drawn anew, each unlike the others; the rest of the mapping stays.
+  for (char c = 'A'; c <= 'L'; c++) {
+    EXPECT_NE(glyph(c).pixels, letters.glyphs[size_t(c - 'A')].pixels) << c;
+    for (char d = 'A'; d < c; d++) EXPECT_NE(glyph(c).pixels, glyph(d).pixels) << c << d;
+  }
+  for (size_t i = 12; i < letters.glyphs.size(); i++) EXPECT_EQ(symbol.glyphs[i].pixels, letters.glyphs[i].pixels);
+  // Up (G) and down (H), left (E) and right (F), and the diagonals J up-left,
+  // I up-right, K down-left, L down-right mirror each other.
+  EXPECT_EQ(Flipped(glyph('G'), true), glyph('H').pixels);
+  EXPECT_EQ(Flipped(glyph('E'), false), glyph('F').pixels);
+  EXPECT_EQ(Flipped(glyph('J'), false), glyph('I').pixels);
+  EXPECT_EQ(Flipped(glyph('J'), true), glyph('K').pixels);
+  EXPECT_EQ(Flipped(glyph('I'), true), glyph('L').pixels);
+  // The up arrow's tip is the topmost ink, in the middle column.
+  const FntGlyph& up = glyph('G');
+  int32_t top = -1, topX = -1;
+  for (int32_t y = 0; y < up.height && top < 0; y++)
+    for (int32_t x = 0; x < up.width; x++)
+      if (up.pixels[size_t(y * up.width + x)] != 0 && top < 0) {
+        top = y;
+        topX = x;
+      }
+  EXPECT_LE(top, 1);
+  EXPECT_GE(topX, up.width / 2 - 1);
+  EXPECT_LE(topX, up.width / 2 + 1);
 }

@@ -11,6 +11,9 @@
 #include "game/skater/roster.h"
 #include "game/skater/skaterman.h"
 #include "game/skater/trickdb.h"
+#include "game/skater/tricktable.h"
+#include "tools/content/trickset.h"
+#include "tools/content/tricks_writer.h"
 #include "tests/frontend/frontend_fixture.h"
 
 namespace {
@@ -277,4 +280,152 @@ TEST_F(TricksPage, BackLeavesAndContinueIsDone) {
   Press(0, PAD_TRIANGLE);
   EXPECT_EQ(window->HandleInput(), 0);
   EXPECT_EQ(window->mState, TRICKWIN_CATEGORIES);
+}
+
+namespace {
+
+// Translucent 32/32/32 rectangles over the whole screen in this frame.
+int32_t Darkenings() {
+  int32_t n = 0;
+  for (const drawlist::Prim& p : drawlist::OfKind(drawlist::Record(), drawlist::Kind::FlatQuad))
+    n += p.semiTrans && p.r == 32 && p.g == 32 && p.b == 32 && p.x <= 0 && p.y <= 0 && p.w >= 500 &&
+         p.w >= 2 * p.h;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(TricksPage, TheDialogAndTheWarningDarkenTheScreen) {
+  Progress()->mCash = 1000;
+  for (int i = 0; i < 5; i++) {
+    Config().mSpecialTricks[i] = uint8_t(6 + (i < 3 ? i : i + 1));
+    Config().mSpecialSlots[i] = uint8_t(24 + i);
+  }
+  // The dialog font with glyphs, so the warning draws its text.
+  Font* dialogFont = AddFont(TestFont(49), "q7font1.fnt");
+  ASSERT_NE(dialogFont, nullptr);
+  window->mDialogFont = *dialogFont;
+  window->mWarning->SetText(UiTextTable[24]);
+  EnterCategory(10);
+  EnterSlot(0);
+  NewFrame();
+  window->Draw(0, 0);
+  EXPECT_EQ(Darkenings(), 0);
+  Pick(109);
+  ASSERT_EQ(window->mState, TRICKWIN_DIALOG);
+  NewFrame();
+  window->Draw(0, 0);
+  // The dialog's own and the window's.
+  EXPECT_EQ(Darkenings(), 2);
+  Answer(1);
+  ASSERT_EQ(window->mState, TRICKWIN_WARNING);
+  NewFrame();
+  window->Draw(0, 0);
+  EXPECT_EQ(Darkenings(), 1);
+  // The warning's text lies in front of the darkening.
+  const std::vector<drawlist::Prim> list = drawlist::Record();
+  int32_t dark = -1, lastGlyph = -1;
+  for (size_t i = 0; i < list.size(); i++) {
+    const drawlist::Prim& p = list[i];
+    if (p.kind == drawlist::Kind::FlatQuad && p.semiTrans && p.r == 32 && p.w >= 500) dark = int32_t(i);
+    if (p.kind == drawlist::Kind::TexturedQuad) lastGlyph = int32_t(i);
+  }
+  ASSERT_GE(dark, 0);
+  EXPECT_GT(lastGlyph, dark);
+  Press(0, PAD_CROSS);
+  window->HandleInput();
+  NewFrame();
+  window->Draw(0, 0);
+  EXPECT_EQ(Darkenings(), 0);
+}
+
+namespace {
+
+class DemoTrickTable : public FrontendTest {
+ protected:
+  void SetUp() override {
+    FrontendTest::SetUp();
+    static const bool backedUp = (Roster_BackupFlags(), true);
+    (void)backedUp;
+    const std::vector<uint8_t> image = tricksw::Write(trickset::Demo());
+    auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(image.size()), 1, 1));
+    std::memcpy(block, image.data(), image.size());
+    ASSERT_TRUE(GTricks_Adopt(block, int32_t(image.size())));
+    db = new TrickDatabase();
+  }
+  void TearDown() override {
+    delete db;
+    Physics_UnloadGTricks();
+    Roster_RestoreFlags();
+    FrontendTest::TearDown();
+  }
+  // The last roster row carrying `flag`.
+  static int32_t RowWith(uint32_t flag) {
+    int32_t row = -1;
+    for (int32_t i = 0; i < NUM_ROSTER_ROWS; i++)
+      if (SkaterRoster[i].mFlags & flag) row = i;
+    return row;
+  }
+  TrickDatabase* db = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DemoTrickTable, EveryCategoryHasFreeAndPricedTricks) {
+  struct Category {
+    const char* name;
+    uint16_t flag;
+    bool special;
+  };
+  const Category categories[] = {
+      {"flip", 0x200, false}, {"grab", 0x100, false}, {"lip", 0x4000, false}, {"special", 0x8000, true}};
+  for (const Category& c : categories) {
+    int32_t free = 0, priced = 0;
+    for (int32_t i = 0; i < db->GetCount(); i++) {
+      const TrickRecord* t = db->GetTrick(i);
+      if (!(t->mFlags & c.flag) || ((t->mFlags & 0x8000) != 0) != c.special) continue;
+      (t->mCost == 0 ? free : priced)++;
+    }
+    EXPECT_GT(free, 0) << c.name;
+    EXPECT_GT(priced, 0) << c.name;
+  }
+  // A free trick is written as one, not left at the database's default price.
+  for (int32_t i = 0; i < db->GetCount(); i++) EXPECT_NE(db->GetTrick(i)->mCost, 123) << db->GetTrick(i)->mName;
+}
+
+TEST_F(DemoTrickTable, SpecialsFillAllFiveKeysWithLipOnesAmongThem) {
+  // Roster skater 1 may have more specials than the five entries hold, some
+  // for the keys ending in A (lip-type) and some for the others.
+  int32_t lipType = 0, other = 0;
+  for (int32_t i = 0; i < db->GetCount(); i++) {
+    const TrickRecord* t = db->GetTrick(i);
+    if (!(t->mFlags & 0x8000) || !TrickWin_IsTrickAllowed(1, t->mFlags)) continue;
+    ((t->mFlags & 0x4800) ? lipType : other)++;
+  }
+  EXPECT_GE(lipType, 2);
+  EXPECT_GE(other, 2);
+  EXPECT_GT(lipType + other, 5);
+}
+
+TEST_F(DemoTrickTable, SomeTricksWaitForTheirHiddenSkater) {
+  // A trick flagged 0x20, 0x40 or 0x80 shows once the hidden skater flagged
+  // 0x40, 0x80 or 0x100 is unlocked; 0x88 only for that last skater.
+  struct Rule {
+    uint16_t trickFlags;
+    uint32_t rosterFlag;
+  };
+  const Rule rules[] = {{0x20, 0x40}, {0x40, 0x80}, {0x80, 0x100}, {0x88, 0x100}};
+  for (const Rule& r : rules) {
+    const int32_t row = RowWith(r.rosterFlag);
+    ASSERT_GE(row, 0);
+    const TrickRecord* found = nullptr;
+    for (int32_t i = 0; i < db->GetCount() && !found; i++)
+      if ((db->GetTrick(i)->mFlags & 0xF8) == r.trickFlags) found = db->GetTrick(i);
+    ASSERT_NE(found, nullptr) << r.trickFlags;
+    SkaterRoster[row].mAvailable = 0;
+    EXPECT_FALSE(TrickWin_IsTrickAllowed(row, found->mFlags)) << found->mName;
+    SkaterRoster[row].mAvailable = 1;
+    EXPECT_TRUE(TrickWin_IsTrickAllowed(row, found->mFlags)) << found->mName;
+    EXPECT_EQ(TrickWin_IsTrickAllowed(1, found->mFlags), r.trickFlags != 0x88) << found->mName;
+  }
 }

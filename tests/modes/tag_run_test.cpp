@@ -39,6 +39,7 @@ struct Seen {
   int32_t panelFrames = 0;
   bool shot = false;
   uint16_t pad1 = 0;
+  int32_t playFrom = 0, timeLimit = -1;
 } g;
 
 std::string g_shot;
@@ -63,6 +64,16 @@ int32_t Apart() {
 void Hook(int32_t frame) {
   if (frame < g.lastFrame || g.lastFrame < 0) g.passes++;
   g.lastFrame = frame;
+  if (GState == GSTATE_TIMESELECT) {
+    // The game opens on the time menu: one minute.
+    if (TimeMenu) TimeMenu->SetSelection(TimeMenu->FindEntry("One Minute"));
+    Keys_SetDown(VK_RETURN, (frame & 3) == 0);
+    g.playFrom = frame + 1;
+    return;
+  }
+  if (g.passes == 1 && frame == g.playFrom) Keys_SetDown(VK_RETURN, false);
+  // The play's frames count from the end of the time menu.
+  if (g.passes == 1) frame -= g.playFrom;
   if (g.passes != 1) {
     // The next game has begun: the program quits.
     Keys_SetDown(VK_RETURN, false);
@@ -75,6 +86,7 @@ void Hook(int32_t frame) {
   CVesk* runner = Tag.mOther;
   if (frame == 0) {
     g.lastIt = it;
+    if (PlayerSkaters[0]) g.timeLimit = PlayerSkaters[0]->mTimeLimitEnd;
     // Both push by themselves, side by side.
     Settings.mPlayers[0].mAutokick = 1;
     Settings.mPlayers[1].mAutokick = 1;
@@ -140,6 +152,9 @@ TEST(TagRun, TheItSkaterTagsTheRunnerAndThePanelsCloseTheGame) {
   EXPECT_EQ(rc, 0);
   // The opening messages, then a tag within reach (150 units with no score):
   // the runner bails and is it, and both messages come again.
+  // The time menu's one minute is the run's length.
+  EXPECT_GT(g.playFrom, 10);
+  EXPECT_EQ(g.timeLimit, 3630);
   EXPECT_EQ(g.messagesStart, 2);
   ASSERT_FALSE(g.swaps.empty());
   EXPECT_GT(g.swaps[0], 15);

@@ -11,6 +11,14 @@
 #include "game/screens/LevelSel.h"
 #include "game/screens/player_spool.h"
 #include "game/screens/playsel.h"
+#include "game/screens/statedit.h"
+#include "game/screens/tricksel.h"
+#include "game/screens/trickwin.h"
+#include "game/engine/fileio.h"
+#include "game/engine/db.h"
+#include "game/engine/item.h"
+#include "game/engine/m3d.h"
+#include "game/engine/spool.h"
 #include "pc/pcinput.h"
 #include "game/skater/career.h"
 #include "game/skater/skaterman.h"
@@ -344,4 +352,88 @@ TEST(SelectRoad, SavedParksOpensTheParkLoaderAndPlaysTheChosenPark) {
   EXPECT_EQ(g_park.customPark, 1);
   EXPECT_EQ(g_park.restart, "HO_1P");
   EXPECT_EQ(g_park.name, listed);
+}
+
+namespace {
+
+std::vector<std::string>& Opened() {
+  static std::vector<std::string> names;
+  return names;
+}
+// Files opened while the stats (9) or trick (10) screen is up.
+void NoteOpen(const char* name) {
+  if (name && (HostScreenId == 9 || HostScreenId == 10)) Opened().push_back(name);
+}
+
+// Whether an in-game deck picture ("dk" + "g" + ... ".bmp") was opened.
+bool DeckPictureOpened() {
+  for (const std::string& n : Opened())
+    if (n.size() > 6 && (n[0] == 'd' || n[0] == 'D') && n[2] == 'g' && n.find(".bmp") != std::string::npos) return true;
+  return false;
+}
+
+// Model batches drawn in the frame (the backdrop's, at the far end, aside).
+int32_t ModelBatches(const std::vector<drawlist::Prim>& list) {
+  int32_t n = 0;
+  for (const drawlist::Prim& q : list) n += q.kind == drawlist::Kind::DxPoly && q.entry < OTLength - 1;
+  return n;
+}
+
+}  // namespace
+
+TEST(SelectRoad, BuyStatsShowsTheLitSkaterOnItsDeck) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  // Career, the career select's stand-in, the skater, then two rows down to
+  // "Buy stats".
+  const std::vector<Press> script = {{40, kEnter}, {90, kEnter}, {130, kEnter}, {160, kDown}, {170, kDown},
+                                     {190, kEnter}};
+  bool seen = false, lit = false;
+  OnFrame() = [&](int32_t) {
+    if (TheStatsEditor == nullptr || TheStatsEditor->mSkater == nullptr) return;
+    seen = true;
+    lit = TheStatsEditor->mSkater->mLightMatrix == &TheStatsEditor->mLight;
+  };
+  Opened().clear();
+  FileIO_SetOpenObserver(NoteOpen);
+  const int32_t frames = EnvFrames(260);
+  const std::string png = std::string(ZV2_BINARY_DIR) + "/select_buy_stats.png";
+  RunAndDump(p, script, frames, png);
+  FileIO_SetOpenObserver(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(lit);
+  EXPECT_TRUE(DeckPictureOpened());
+  EXPECT_GT(ModelBatches(Recorded()), 10);
+  // The skater's name, centred on (170, 35) left of the view, is not clipped
+  // away by the view's rectangle.
+  const RgbaImage im = ReadPngRgba(png);
+  ASSERT_EQ(im.w, 640u);
+  int32_t bright = 0;
+  for (uint32_t y = 56; y < 74; y++)
+    for (uint32_t x = 170; x < 260; x++) bright += im.At(x, y)[0] + im.At(x, y)[1] + im.At(x, y)[2] > 300;
+  EXPECT_GT(bright, 20);
+}
+
+TEST(SelectRoad, BuyTricksShowsTheSkaterAndTheCategories) {
+  Program p;
+  if (!p.ready) GTEST_SKIP() << "zv2content not built";
+  const std::vector<Press> script = {{40, kEnter}, {90, kEnter}, {130, kEnter}, {160, kDown},
+                                     {170, kDown},  {180, kDown},  {200, kEnter}};
+  bool seen = false, lit = false, pageFirst = false;
+  OnFrame() = [&](int32_t) {
+    if (TheTrickEditor == nullptr || TheTrickEditor->mSkater == nullptr) return;
+    seen = true;
+    lit = TheTrickEditor->mSkater->mLightMatrix == &TheTrickEditor->mLight;
+    // The page is drawn first, so its darkening lies over the name and title.
+    pageFirst = TheTrickEditor->mChildren[0] == TheTrickEditor->mTrickWindow;
+  };
+  Opened().clear();
+  FileIO_SetOpenObserver(NoteOpen);
+  RunAndDump(p, script, EnvFrames(270), std::string(ZV2_BINARY_DIR) + "/select_buy_tricks.png");
+  FileIO_SetOpenObserver(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(lit);
+  EXPECT_TRUE(pageFirst);
+  EXPECT_TRUE(DeckPictureOpened());
+  EXPECT_GT(ModelBatches(Recorded()), 10);
 }

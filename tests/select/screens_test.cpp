@@ -488,6 +488,28 @@ TEST_F(SelectTest, StyleLetterCyclesThroughTheCostumesAndWraps) {
   EXPECT_EQ(std::string(menu.RowText(2)).substr(0, 6), "Style ");
 }
 
+TEST_F(SelectTest, ATapOnAMenuRowHighlightsAndConfirmsItWithoutAnyKey) {
+  ShellGameType = 2;
+  MenuScreenElement menu(font, 25, 108, 0);
+  menu.Draw(0, 0);  // laid out
+  for (const int32_t id : {4, 1}) {
+    const MenuItem* row = nullptr;
+    for (int32_t i = 0; i < menu.RowCount(); ++i)
+      if (menu.mMenu->mItems[i]->mId == id) row = menu.mMenu->mItems[i];
+    ASSERT_NE(row, nullptr) << id;
+    Input_ResetForTest();
+    Stylus = StylusState{};
+    Stylus.mHoverMode = 1;
+    Stylus.mX = row->mX + row->mWidth / 2;
+    Stylus.mY = row->mY + row->mHeight / 2;
+    Stylus.mMoved = 1;
+    Stylus.mTap = 1;
+    menu.Draw(0, 0);
+    EXPECT_EQ(menu.mMenu->GetHighlightedId(), id);
+    EXPECT_EQ(InjectedPadButton, MENU_PAD_CONFIRM) << id;
+  }
+}
+
 // ---- The biography ----
 
 TEST_F(SelectTest, BiographyScrollsBetween20And73AndHidesTheMarkerBelow8Lines) {

@@ -33,7 +33,10 @@ constexpr int32_t kEnter = 13, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kB
 // The handheld's application buttons the front end reads as Square (K on a
 // desktop keyboard), Circle (L) and Triangle (Home).
 constexpr int32_t kSquare = 193, kCircle = 194, kHome = 196;
-constexpr int32_t kKeys[] = {kEnter, kLeft, kUp, kRight, kDown, kBack, kRotate, kSquare, kCircle, kHome};
+// Record stands for Start (the pause in a level); Shift is the quit key.
+constexpr int32_t kStart = 197, kQuitKey = 42;
+constexpr int32_t kKeys[] = {kEnter,  kLeft,   kUp,     kRight, kDown,  kBack,
+                             kRotate, kSquare, kCircle, kHome,  kStart, kQuitKey};
 
 struct Press {
   int32_t frame;  // shell frame at which the key goes down

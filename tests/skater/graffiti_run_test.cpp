@@ -9,6 +9,8 @@
 #include "game/engine/item.h"
 #include "game/engine/spool.h"
 #include "game/frontend/front.h"
+#include "pc/pcinput.h"
+#include "pc/platform/keys.h"
 #include "game/world/main.h"
 #include "game/world/trickob.h"
 #include "tests/support/level_run.h"
@@ -21,10 +23,19 @@ struct Seen {
   bool found = true;
   std::vector<uint32_t> colours;  // the kicker's colour word each frame after the hit
   bool tinted = false;
+  int32_t menuFrames = 0;
 };
 Seen g_seen;
 
 void Hook(int32_t frame) {
+  if (GState == GSTATE_TIMESELECT) {
+    // The game opens on the time menu; its preselected two minutes.
+    Keys_SetDown(VK_RETURN, (frame & 3) == 0);
+    g_seen.menuFrames++;
+    return;
+  }
+  Keys_SetDown(VK_RETURN, false);
+  frame -= g_seen.menuFrames;
   CItem* kicker = Spool_FindItemByChecksum(trgw::PARK_KICKER_CHECKSUM);
   if (frame == 2) {
     int n = 0;
@@ -45,10 +56,13 @@ TEST(GraffitiRun, ALandedComboTagsTheKickerWhichPulsesInThePlayersColour) {
   levelrun::Program program;
   program.launch.mode = GAMEMODE_GRAFFITI;
   g_seen = Seen{};
+  Keys_ResetForTest();
   Main_SetFrameHook(Hook);
   FrontFrameCount = 0;
-  EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, 40), 0);
+  EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg()}, 60), 0);
   Main_SetFrameHook(nullptr);
+  Keys_ResetForTest();
+  EXPECT_GT(g_seen.menuFrames, 10);
   // The kicker, the first quarter pipe, the ledge and the wallride wall.
   EXPECT_EQ(g_seen.trickObs, 4);
   EXPECT_TRUE(g_seen.found);

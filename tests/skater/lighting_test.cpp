@@ -63,6 +63,28 @@ TEST_F(LightTest, VertNeverDarkensBelowNeutral) {
   EXPECT_EQ(s->mLight[0], 216);
 }
 
+TEST_F(LightTest, AColourFadeStepsInAndBackOutAndSetsTheBodysOverrideWhileLit) {
+  EXPECT_EQ(s->mColourOverride, 0u);
+  // Toward (100, 40, 0) by 30 a frame, then back to black by 50 a frame.
+  s->SetColourFade(100, 40, 0, 30, 50);
+  struct Frame {
+    int32_t r, g, b;
+  } const want[] = {{30, 30, 0}, {60, 40, 0}, {90, 40, 0}, {100, 40, 0}, {50, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (const Frame& f : want) {
+    s->StepColourFade();
+    EXPECT_EQ(s->mFadeColour[0], f.r);
+    EXPECT_EQ(s->mFadeColour[1], f.g);
+    EXPECT_EQ(s->mFadeColour[2], f.b);
+    if (f.r || f.g || f.b) {
+      EXPECT_EQ(s->mColourOverride, uint32_t(f.r | f.g << 8 | f.b << 16) | 0x2000000u);
+      EXPECT_EQ(s->mColourOverrideMode, 0x2000);
+      EXPECT_EQ(s->mColourOverrideStrength, 10);
+    } else {
+      EXPECT_EQ(s->mColourOverride, 0u);
+    }
+  }
+}
+
 TEST_F(LightTest, CustomParksAndLevelsWithoutARowTintEveryChannelAlike) {
   for (int32_t level : {10, 12}) {
     LevelIndex = level;

@@ -26,6 +26,7 @@
 #include "game/skater/video.h"
 #include "game/world/campt.h"
 #include "game/world/main.h"
+#include "pc/debug.h"
 #include "pc/platform/keys.h"
 #include "tests/support/level_run.h"
 #include "tools/content/replay_writer.h"
@@ -231,6 +232,35 @@ TEST_F(ReplayRun, TheDemoReplayPlaysThroughTheDemoLoad) {
   }
   // The letter moved on to the next demo.
   EXPECT_NE(DemoName[4], 'A');
+}
+
+// Frames of the attract replay that printed its caption, and where.
+int32_t CaptionFrames = 0;
+bool CaptionElsewhere = false;
+void CaptionSink(const char* text) {
+  const std::string t = text ? text : "";
+  if (t.find("demo mode") == std::string::npos) return;
+  if (t.find("Mess_DrawString (256, 20) demo mode") == 0) CaptionFrames++;
+  else CaptionElsewhere = true;
+}
+
+TEST_F(ReplayRun, TheAttractReplayBlinksItsCaptionOverThePlayback) {
+  g_run.playing = true;
+  ShellDemoMode = 1;
+  AttractDemoActive = 1;
+  program.launch.mode = GAMEMODE_SINGLE;
+  CaptionFrames = 0;
+  CaptionElsewhere = false;
+  Debug_SetSink(CaptionSink);
+  const std::vector<State> played = Go(replayw::DEMO_FRAMES + 10);
+  Debug_SetSink(nullptr);
+  AttractDemoActive = 0;
+  // Shown 36 frames in every 48 of the drawn ones.
+  const int32_t drawn = int32_t(played.size());
+  ASSERT_GT(drawn, 96);
+  EXPECT_NEAR(CaptionFrames, drawn * 36 / 48, 13);
+  EXPECT_LT(CaptionFrames, drawn);
+  EXPECT_FALSE(CaptionElsewhere);
 }
 
 std::vector<char> ReadFile(const std::string& path) {

@@ -7,11 +7,7 @@
 
 namespace bodyw {
 
-const char* const AnimParts[19] = {
-    "pelvis",     "stomach",    "chest",      "left_bicep", "left_forearm", "left_hand",  "right_bicep",
-    "right_forearm", "right_hand", "left_thigh", "left_shin", "left_shoe",  "right_thigh", "right_shin",
-    "right_shoe", "head",       "board",      "front_wheel", "back_wheel",
-};
+const char* const (&AnimParts)[19] = skaterw::PartNames;
 
 namespace {
 

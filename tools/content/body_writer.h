@@ -12,8 +12,10 @@
 
 namespace bodyw {
 
-// The front-end animation's 19 parts: 15 the head, 16 the board.
-extern const char* const AnimParts[19];
+// The front-end animation's 19 parts: 15 the head, 16 the board. They are
+// the roster models' part names, so a roster skater in a menu matches every
+// part by name.
+extern const char* const (&AnimParts)[19];
 
 struct Variant {
   int group;  // 0 head, 1 upper body, 2 lower body, 3 board

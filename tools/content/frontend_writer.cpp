@@ -1,6 +1,10 @@
 #include "tools/content/frontend_writer.h"
 
+#include <map>
+#include <utility>
+
 #include "tools/content/bmp_writer.h"
+#include "tools/content/pre_writer.h"
 
 const std::vector<std::string> FrontendWriter_FullFonts = {"mainf.fnt",   "q7font1.fnt",  "q7font2.fnt",
                                                           "q7font3.fnt", "q7menu1.fnt",  "q7skata1.fnt",
@@ -151,7 +155,92 @@ BmpImage Prompt(uint32_t rgb, const char* key, const char* action) {
   return im;
 }
 
+// Glyphs of the symbol font: 11 x 11 with the baseline under row 9.
+constexpr int32_t kSymbolSize = 11;
+constexpr int32_t kSymbolAscent = 9;
+
+FntGlyph GlyphFrom(const BmpImage& im) {
+  FntGlyph g;
+  g.width = im.width;
+  g.height = im.height;
+  g.ascent = kSymbolAscent;
+  g.pixels = im.indices;
+  return g;
+}
+
+// A pad direction: a shaft from the centre with a head at (dx, dy)'s end,
+// its ink 1 with a dark rim (2).
+FntGlyph DirectionGlyph(int32_t dx, int32_t dy) {
+  BmpImage im = Blank(kSymbolSize, kSymbolSize, {kKey, 0xF8F8F8, 0x181818});
+  auto ink = [&](int32_t x, int32_t y) {
+    for (int32_t oy = -1; oy <= 1; ++oy)
+      for (int32_t ox = -1; ox <= 1; ++ox) {
+        const int32_t px = x + ox, py = y + oy;
+        if (px >= 0 && py >= 0 && px < im.width && py < im.height &&
+            im.indices[size_t(py) * size_t(im.width) + size_t(px)] == 0)
+          Set(im, px, py, 2);
+      }
+  };
+  std::vector<std::pair<int32_t, int32_t>> points;
+  const int32_t c = kSymbolSize / 2;
+  // The shaft from the tail to the tip.
+  for (int32_t t = -3; t <= 4; ++t) points.push_back({c + dx * t, c + dy * t});
+  // The head: two strokes back from the tip, at right angles to each other.
+  const int32_t tipX = c + dx * 4, tipY = c + dy * 4;
+  for (int32_t t = 1; t <= 3; ++t) {
+    if (dx != 0 && dy != 0) {
+      points.push_back({tipX - dx * t, tipY});
+      points.push_back({tipX, tipY - dy * t});
+    } else {
+      points.push_back({tipX - dx * t + dy * t, tipY - dy * t + dx * t});
+      points.push_back({tipX - dx * t - dy * t, tipY - dy * t - dx * t});
+    }
+  }
+  for (const auto& p : points) ink(p.first, p.second);
+  for (const auto& p : points) Set(im, p.first, p.second, 1);
+  return GlyphFrom(im);
+}
+
+// A trick button: a key cap (ink 1, dark rim) with the desktop key it sits
+// on in dark letters.
+FntGlyph KeyGlyph(const char* key) {
+  BmpImage im = Blank(kSymbolSize, kSymbolSize, {kKey, 0xF8F8F8, 0x181818});
+  for (int32_t y = 0; y < kSymbolSize; ++y)
+    for (int32_t x = 0; x < kSymbolSize; ++x) {
+      const bool corner = (x == 0 || x == kSymbolSize - 1) && (y == 0 || y == kSymbolSize - 1);
+      if (corner) continue;
+      const bool rim = x == 0 || y == 0 || x == kSymbolSize - 1 || y == kSymbolSize - 1;
+      Set(im, x, y, rim ? 2 : 1);
+    }
+  BmpWriter_Stamp(im, key, kSymbolSize / 2, kSymbolSize / 2, 1, 2, 1);
+  return GlyphFrom(im);
+}
+
 }  // namespace
+
+FntFont FrontendWriter_SymbolFont() {
+  FntFont f = FntWriter_DemoFull(1, 0xF0F0F0);
+  // Codes 1..8 of a combination are pad directions (G up, H down, E left,
+  // F right, J up-left, I up-right, K down-left, L down-right); A..D the
+  // trick buttons on their desktop keys: A code 12 (pad button 0, key A),
+  // B code 9 (pad button 2, key D), C code 11 (pad button 3, Enter) and
+  // D code 10 (pad button 1, key S).
+  struct Direction {
+    char glyph;
+    int32_t dx, dy;
+  };
+  const Direction directions[] = {{'G', 0, -1}, {'H', 0, 1},  {'E', -1, 0}, {'F', 1, 0},
+                                  {'J', -1, -1}, {'I', 1, -1}, {'K', -1, 1}, {'L', 1, 1}};
+  for (const Direction& d : directions) f.glyphs[size_t(d.glyph - 'A')] = DirectionGlyph(d.dx, d.dy);
+  const char* const keys[4] = {"A", "D", "E", "S"};
+  for (int32_t i = 0; i < 4; ++i) f.glyphs[size_t(i)] = KeyGlyph(keys[i]);
+  return f;
+}
+
+const std::vector<std::string> FrontendWriter_StatsFonts = {"q7font1.fnt", "q7font2.fnt", "q7font3.fnt",
+                                                           "q7menu1.fnt", "q7skata2.fnt"};
+const std::vector<std::string> FrontendWriter_TricksFonts = {"q7font1.fnt", "q7font2.fnt", "q7font3.fnt",
+                                                            "q7menu1.fnt", "qevsymbol.fnt", "q7skata2.fnt"};
 
 FntFont FrontendWriter_LowerFont(int32_t zoom, uint32_t rgb) {
   FntFont f = FntWriter_DemoFull(zoom, rgb);
@@ -176,9 +265,28 @@ FntFont FrontendWriter_LowerFont(int32_t zoom, uint32_t rgb) {
 bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
   const std::string dir = ctx.stageDir + "/data/";
   bool ok = true;
-  for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i)
-    ok = ok && FntWriter_WriteFile(dir + FrontendWriter_FullFonts[i],
-                                   FntWriter_DemoFull(FrontendWriter_FontZoom(FrontendWriter_FullFonts[i]), kFullColours[i]));
+  std::map<std::string, std::vector<uint8_t>> fonts;
+  for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i) {
+    const std::string& name = FrontendWriter_FullFonts[i];
+    const FntFont font = name == "qevsymbol.fnt" ? FrontendWriter_SymbolFont()
+                                                 : FntWriter_DemoFull(FrontendWriter_FontZoom(name), kFullColours[i]);
+    fonts[name] = Fnt_Encode(font);
+    ok = ok && Content_WriteFile(dir + name, fonts[name].data(), fonts[name].size());
+  }
+  // The stats and trick screens' packs carry the fonts they load (bitmaps
+  // are never read from a pack, so theirs stay loose).
+  const std::pair<const char*, const std::vector<std::string>*> packs[] = {
+      {"statedit.pre", &FrontendWriter_StatsFonts}, {"tricksel.pre", &FrontendWriter_TricksFonts}};
+  // Both screens print q7font3 (their cash and count values) at full scale
+  // only, in rows 12 apart: their copy keeps the single-size glyphs.
+  const std::vector<uint8_t> fullScaleValues = Fnt_Encode(FntWriter_DemoFull(1, kFullColours[3]));
+  for (const auto& pack : packs) {
+    std::vector<PreEntry> entries;
+    for (const std::string& name : *pack.second)
+      entries.push_back(PreEntry{name, name == "q7font3.fnt" ? fullScaleValues : fonts[name]});
+    const std::vector<uint8_t> bytes = PreWriter_Build(entries);
+    ok = ok && Content_WriteFile(dir + pack.first, bytes.data(), bytes.size());
+  }
   // The biography prints at half scale: its glyphs are drawn twice as large.
   ok = ok && FntWriter_WriteFile(dir + "q7bio.fnt", FrontendWriter_LowerFont(2, 0xF0F0F0));
   ok = ok && FntWriter_WriteFile(dir + "q7goal.fnt", FrontendWriter_LowerFont(FrontendWriter_FontZoom("q7goal.fnt"), 0x303848));

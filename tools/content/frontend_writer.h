@@ -22,5 +22,13 @@ extern const std::vector<std::string> FrontendWriter_FullFonts;
 extern const std::vector<std::string> FrontendWriter_LowerFonts;
 // The handheld prompt buttons this writer adds.
 extern const std::vector<std::string> FrontendWriter_PromptBitmaps;
+// The fonts the stats and trick screens load, which their data packs
+// "statedit.pre" and "tricksel.pre" hold.
+extern const std::vector<std::string> FrontendWriter_StatsFonts;
+extern const std::vector<std::string> FrontendWriter_TricksFonts;
+
+// "qevsymbol.fnt": the full mapping with "A".."L" drawn as the pad
+// directions and trick buttons of a key combination.
+FntFont FrontendWriter_SymbolFont();
 
 bool FrontendWriter_WriteDemo(const DemoContext& ctx);

@@ -11,14 +11,12 @@ struct PackFonts {
 };
 
 // Level select: prompts and lock reasons at 4096, the level name at 4096 and
-// the skater name's two lines, 10 apart, at 3584. Stats and trick editors:
-// the cash panel's values at 4096 on rows 12 apart, on their own screens and
-// as the creator's pages. Skate shop: the cash and cost values at 4096 on
-// rows 12 apart.
+// the skater name's two lines, 10 apart, at 3584. Skate shop: the cash and
+// cost values at 4096 on rows 12 apart. Creator: its stats and trick pages'
+// cash values at 4096 on rows 12 apart. (The stats and trick editors' own
+// packs are written with the front end's fonts.)
 const PackFonts kPackFonts[] = {
     {"levelsel.pre", {"q7font1.fnt", "q7font2.fnt"}},
-    {"statedit.pre", {"q7font3.fnt"}},
-    {"tricksel.pre", {"q7font3.fnt"}},
     {"equipsel.pre", {"q7font2.fnt"}},
     {"create.pre", {"q7font3.fnt"}},
 };

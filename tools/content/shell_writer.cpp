@@ -140,7 +140,6 @@ std::string ShellWriter_MusicText() {
 
 const std::vector<ShellPack> ShellWriter_Packs = {
     {"levelsel.pre", {"q7bgd3.bmp"}},  {"equipsel.pre", {"q7bgd5.bmp"}}, {"eqlogos.pre", {"q7logo1.bmp"}},
-    {"statedit.pre", {"q7bgd8.bmp"}}, {"tricksel.pre", {"q7bgd9.bmp"}},
     {"options.pre", {"q7bgd1.bmp"}},
     {"create.pre", {"q7bgd4.bmp"}},
 };

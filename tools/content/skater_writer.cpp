@@ -8,9 +8,12 @@
 
 namespace skaterw {
 
+// The creator's body parts bear the same names: the menus' animation names
+// its parts so, and a model's part takes the animation part of its name.
 const char* const PartNames[PARTS] = {
-    "pelvis", "torso", "chest",  "luparm", "lloarm", "lhand", "ruparm", "rloarm", "rhand", "lthigh",
-    "lshin",  "lfoot", "rthigh", "rshin",  "rfoot",  "head",  "board",  "trucks", "wheels",
+    "pelvis",     "stomach",    "chest",      "left_bicep", "left_forearm", "left_hand",  "right_bicep",
+    "right_forearm", "right_hand", "left_thigh", "left_shin", "left_shoe",  "right_thigh", "right_shin",
+    "right_shoe", "head",       "board",      "front_wheel", "back_wheel",
 };
 
 namespace {

@@ -12,8 +12,8 @@
 namespace skaterw {
 
 constexpr int PARTS = 19;
-// Part names in the animation part order: 15 the head, 16 to 18 the board,
-// its trucks and its wheels.
+// Part names in the animation part order: 15 the head, 16 the board, 17 and
+// 18 its trucks and wheels (named as the creator's body names its wheels).
 extern const char* const PartNames[PARTS];
 // Slots of the animation file; the default list reaches 216.
 constexpr uint32_t ANIM_SLOTS = 217;

@@ -1,6 +1,7 @@
 #include "tools/content/theme_writer.h"
 
 #include <string>
+#include <vector>
 
 #include "game/editor/EditorPieces2.h"
 #include "tools/content/trg_writer.h"
@@ -12,6 +13,7 @@ struct Shape {
   int32_t w = 1, d = 1, h = 1;  // cells, cells, levels
   bool down = false;            // below the floor (fillers, sunken pieces)
   bool rail = false;
+  bool sunken = false;          // a pool piece: seen from inside
 };
 
 bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
@@ -33,6 +35,7 @@ Shape ShapeOf(int32_t id) {
   else if (Has(name, "medium")) s.h = 2;
   s.rail = Has(name, "rail") || Has(name, "Rail") || (flags & 0x40);
   s.down = (flags & 0x08) != 0;
+  s.sunken = s.down;
   // The fillers: crate and sawhorse one cell, trashcan and car two cells
   // side by side, pillar and table a 2 x 2 square; all fill the level below.
   switch (id) {
@@ -83,9 +86,19 @@ psxw::Model PieceModel(int32_t theme, int32_t id) {
   m.flags = 0x0008;
   for (size_t f = 0; f < m.faces.size(); f++) {
     psxw::Face& face = m.faces[f];
-    // Outside walls run against the clock seen from outside, the way the
-    // park's face removal pairs them; a sunken piece's walls face inwards.
-    if (!s.down) std::swap(face.v[1], face.v[2]);
+    // A raised piece keeps the box's walls, seen and hit from outside. A
+    // sunken piece is seen from inside: its walls turn round, winding and
+    // normal, so a skater in the pool meets them and the park's face removal
+    // pairs them by the way they look. Tops and bottoms keep the box's turn.
+    const std::vector<psxw::Vertex>& v = m.vertices;
+    const bool flat = v[face.v[0]].y == v[face.v[1]].y && v[face.v[0]].y == v[face.v[2]].y &&
+                      v[face.v[0]].y == v[face.v[3]].y;
+    if (s.sunken && !flat) {
+      std::swap(face.v[1], face.v[2]);
+      psxw::Vertex& n = m.normals[face.normal];
+      n.x = int16_t(-n.x);
+      n.z = int16_t(-n.z);
+    }
     // Drawn faces are stored with 0x0080 clear: the loader's toggle sets it.
     face.flags = uint16_t(face.flags & 0x0001);
     face.word14 = uint16_t(Materials[(size_t(id) + f) % 6] << 9);
@@ -150,7 +163,7 @@ std::vector<uint8_t> Triggers(int32_t theme) {
     if (!s.rail) continue;
     // A rail along the piece's top, at the far edge, from one end to the other.
     const int32_t y = -170 * s.h - 8;
-    const int32_t z = -170;
+    const int32_t z = -340 * s.d;
     const uint16_t trickob = uint16_t(t.Count() + 2);
     const uint16_t first = t.Add(trgw::RailNode({uint16_t(t.Count() + 1), trickob}, {ItemX(id), y, z}, {kind}));
     t.Add(trgw::RailNode({}, {ItemX(id) + 340 * s.w, y, z}, {kind}));

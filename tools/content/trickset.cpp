@@ -42,6 +42,7 @@ struct Trick {
   std::vector<int16_t> buttons;
   uint16_t keyFlags;
   int anim;
+  int flags = 0;  // who may have it (the record flags 0x08..0x80)
 };
 
 using namespace tricksw;
@@ -115,11 +116,52 @@ const std::vector<Trick>& Specials() {
   return t;
 }
 
+// Added after the first set, so the first set's database indices stay: more
+// specials (one free, one on the lip, one a grind), and tricks only some
+// skaters may have (0x20, 0x40, 0x80: once the hidden skater flagged 0x40,
+// 0x80 or 0x100 is unlocked; 0x88: only that last skater).
+const std::vector<Trick>& ExtraSpecials() {
+  static const std::vector<Trick> t = {
+      {"mctwist", "Kickflip McTwist", 1500, 1500, {B_RIGHT, B_DOWN, B_FLIP}, K_SPECIAL | W_SPECIAL, A_SPECIAL},
+      {"christair", "Christ Air", 1200, 1000, {B_LEFT, B_RIGHT, B_GRAB}, K_SPECIAL | W_SPECIAL, A_SPECIAL + 1},
+      {"ghostflip", "Ghost Flip", 1800, 2500, {B_DOWN, B_RIGHT, B_FLIP}, K_SPECIAL | W_SPECIAL, A_SPECIAL, 0x80},
+      {"thenine", "The Nine", 2000, 2500, {B_LEFT, B_DOWN, B_GRAB}, K_SPECIAL | W_SPECIAL, A_SPECIAL + 1, 0x88},
+  };
+  return t;
+}
+
+const std::vector<Trick>& ExtraLipSpecials() {
+  static const std::vector<Trick> t = {
+      {"handplant", "Handplant", 1000, 0, {B_DOWN, B_UP, B_GRIND}, K_SPECIAL | K_LIP | W_SPECIAL, A_LIP + 2},
+  };
+  return t;
+}
+
+const std::vector<Trick>& ExtraGrindSpecials() {
+  static const std::vector<Trick> t = {
+      {"smith", "One Foot Smith", 1000, 1000, {B_RIGHT, B_LEFT, B_GRIND}, K_SPECIAL | K_GRIND | W_SPECIAL, A_GRIND + 2},
+  };
+  return t;
+}
+
+const std::vector<Trick>& ExtraTricks() {
+  static const std::vector<Trick> t = {
+      {"hospital", "Hospital Flip", 200, 750, {B_UPLEFT, B_FLIP}, W_FLIP, 103, 0x40},
+      {"japan", "Japan Air", 300, 750, {B_UPRIGHT, B_GRAB}, W_FLIP, A_GRAB + 5, 0x20},
+  };
+  return t;
+}
+
 std::string N(int v) { return std::to_string(v); }
+
+// A free trick says so: without a cost the database prices it at its default.
+std::string Cost(int cost, int flags) {
+  return "\n  COST " + N(cost) + (flags ? "\n  FLAGS " + N(flags) : "");
+}
 
 std::string FlipScript(const Trick& t) {
   return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) +
-         (t.cost ? "\n  COST " + N(t.cost) : "") + "\n  ANIM " + N(t.anim) +
+         Cost(t.cost, t.flags) + "\n  ANIM " + N(t.anim) +
          "\n  PLAYANIM\n  ADDTRICK\n  LANDBAIL 1\n  GRINDGRACE 2\n  WAITFRAME -2\n  RELEASE\n"
          "  WAITFRAME 10001\n  END\n";
 }
@@ -127,7 +169,7 @@ std::string FlipScript(const Trick& t) {
 // Held grabs: the points grow while the grab button stays down.
 std::string GrabScript(const Trick& t) {
   return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) +
-         (t.cost ? "\n  COST " + N(t.cost) : "") + "\n  ANIM " + N(t.anim) +
+         Cost(t.cost, t.flags) + "\n  ANIM " + N(t.anim) +
          "\n  PLAYANIM\n  ADDTRICK\n  LANDBAIL 1\n  HOLDFRAME 10001\n  ANIMHOLD\n  HOLDTWEAK 20\n"
          "  ANIMONCE\n  REVERSEANIM\n  RELEASE\n  WAITFRAME 10001\n  END\n";
 }
@@ -135,7 +177,7 @@ std::string GrabScript(const Trick& t) {
 // A metal grind (`sparks`) throws sparks off the rail and takes the other sounds.
 std::string GrindScript(const std::string& label, const std::string& name, int points, int cost, int anim,
                         bool sparks = false) {
-  return label + ":\n  NAME \"" + name + "\"\n  POINTS " + N(points) + (cost ? "\n  COST " + N(cost) : "") +
+  return label + ":\n  NAME \"" + name + "\"\n  POINTS " + N(points) + Cost(cost, 0) +
          "\n  ANIM " + N(anim) + "\n  PLAYANIM\n  ANIMHOLD\n" + (sparks ? "  GRINDSOUNDALT 1\n" : "") +
          "  GRINDBAIL 4\n  ADDTRICK\n  MANUALTRICK 10\n  WAITRAIL\n  END\n";
 }
@@ -143,7 +185,7 @@ std::string GrindScript(const std::string& label, const std::string& name, int p
 // Lip tricks: planted on the lip, points while held, out when let go.
 std::string LipScript(const Trick& t) {
   return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) +
-         (t.cost ? "\n  COST " + N(t.cost) : "") + "\n  ANIM " + N(t.anim) +
+         Cost(t.cost, t.flags) + "\n  ANIM " + N(t.anim) +
          "\n  PLAYANIM\n  LANDBAIL 5\n  LIPSTART 60\n  ADDTRICK\n  LIPSND 231 232 233 234\n  WAITFRAME 10001\n"
          "  ANIMHOLD\n  HOLDTWEAK 30\n  ANIMONCE\n  LIPEND\n  END\n";
 }
@@ -151,13 +193,13 @@ std::string LipScript(const Trick& t) {
 // The trick goes on the panel before the manual starts: a trick added in a
 // manual gives the balance its bonus lean.
 std::string ManualScript(const Trick& t, int type) {
-  return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) +
+  return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) + Cost(0, 0) +
          "\n  ADDTRICK\n  MANUAL " + N(type) + "\n  MANUALTRICK 10\n  MANUALFRICTION 20\n  SETBYTE 1\n  ANIM " +
          N(t.anim) + "\n  PLAYANIM\n  ANIMHOLD\n  END\n";
 }
 
 std::string SpecialScript(const Trick& t) {
-  return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) + "\n  COST " + N(t.cost) +
+  return t.label + std::string(":\n  NAME \"") + t.name + "\"\n  POINTS " + N(t.points) + Cost(t.cost, t.flags) +
          "\n  ANIM " + N(t.anim) +
          "\n  PLAYANIM\n  ADDTRICK\n  LANDBAIL 2\n  ROTATE 0 4096 256\n  WAITROTATE\n  RELEASE\n"
          "  WAITFRAME 10001\n  END\n";
@@ -198,8 +240,13 @@ tricksw::TrickSet Demo() {
   code += BailScript("bail_lip", A_BAIL_BACK, 16, false);
   code += BailScript("bail_manual", A_BAIL_SLOW, 12, false);
   code += BailScript("bail_fall", A_BAIL_FAST, 4, true);
+  for (const Trick& t : ExtraSpecials()) code += SpecialScript(t);
+  for (const Trick& t : ExtraLipSpecials()) code += LipScript(t);
+  for (const Trick& t : ExtraGrindSpecials()) code += GrindScript(t.label, t.name, t.points, t.cost, t.anim);
+  code += FlipScript(ExtraTricks()[0]) + GrabScript(ExtraTricks()[1]);
 
-  for (const auto* list : {&Flips(), &Grabs(), &Grinds(), &Lips(), &Manuals(), &Specials()})
+  for (const auto* list : {&Flips(), &Grabs(), &Grinds(), &Lips(), &Manuals(), &Specials(), &ExtraSpecials(),
+                           &ExtraLipSpecials(), &ExtraGrindSpecials(), &ExtraTricks()})
     AddAll(set.allTricks, *list);
 
   // Every roster skater starts with the base flips and grabs in their slots,
