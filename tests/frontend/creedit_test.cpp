@@ -2,6 +2,7 @@
 // body, the page table and how the record is left, the weight and age rows,
 // style and stance, the team look, the appearance steps, the preview camera
 // per row, the name line, and each page drawn whole to a PNG.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/creator/cre_texset.h"
 #include "game/creator/create.h"
 #include "game/creator/perwin.h"
+#include "game/engine/PRE.h"
 #include "game/engine/Spooler.h"
 #include "game/engine/m3d.h"
 #include "game/engine/sfx.h"
@@ -32,6 +34,7 @@
 #include "pc/platform/mmtimer.h"
 #include "pc/platform/png.h"
 #include "tests/frontend/frontend_fixture.h"
+#include "tests/support/draw_list.h"
 #include "tests/support/png_read.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/body_writer.h"
@@ -677,4 +680,63 @@ TEST_F(CreatorEditor, ASlotIsColouredOnlyOnceItsTextureHasArrived) {
   ASSERT_NE(editor->mPreview->mSlotPalettes[6], nullptr);
   EXPECT_EQ(editor->mPreview->mSlotColours[6].mSaturation, CreatorColourTable[7].saturation);
   EXPECT_EQ(editor->mPreview->mSlotColours[6].mValue, CreatorColourTable[7].value);
+}
+
+namespace {
+
+std::vector<drawlist::Prim> g_recorded;
+int32_t g_recordFrame = -1;
+
+}  // namespace
+
+TEST_F(CreatorEditor, TheStatsAndTrickPagesCashRowsKeepApart) {
+  // The whole demo content, packs included, in the content tool's order.
+  const DemoContext ctx{root, root};
+  for (bool (*step)(const DemoContext&) :
+       {BmpWriter_WriteDemo, ChecklistWriter_WriteDemo, FntWriter_WriteDemo, FrontendWriter_WriteDemo,
+        ShellWriter_WriteDemo, ShopWriter_WriteDemo, SetupWriter_WriteDemo, LevelSelWriter_WriteDemo})
+    ASSERT_TRUE(step(ctx));
+  // The editor reads its pack "create.pre" through the pack manager.
+  const bool ownManager = GlobalPREManager == nullptr;
+  if (ownManager) PRE_CreateManager();
+  D3DTimer_SetWaitHook([] {
+    TickCounters.total.fetch_add(1);
+    if (FrontFrameCount == g_recordFrame && g_recorded.empty()) g_recorded = drawlist::Record();
+  });
+  // The cash window at (301, 161): values right-justified at x 182 on the
+  // baselines y 23 and 35, 12 apart.
+  const int32_t right = (301 + 182) * 640 / 512, left = (301 + 182 - 64) * 640 / 512;
+  const int32_t baseline0 = (161 + 23) * 2, baseline1 = (161 + 35) * 2;
+  for (int32_t page : {CREEDIT_TRICKS, CREEDIT_STATS}) {
+    SCOPED_TRACE(page);
+    const std::string path = std::string(ZV2_BINARY_DIR) + "/creator_cash_page" + std::to_string(page) + ".png";
+    Host_Options().screenshot = path;
+    Host_Options().frames = 40;
+    Png_DropCapturedFrame();
+    g_recordFrame = 38;
+    g_recorded.clear();
+    FrontFrameCount = 0;
+    Rec().mInUse = 1;
+    EXPECT_EQ(CreEdit_Main(page, 0), 0);
+    ASSERT_TRUE(Png_WriteCapturedFrame(path));
+    int32_t upperBottom = 0, lowerTop = 1 << 30, upper = 0, lower = 0;
+    for (const drawlist::Prim& q : g_recorded) {
+      if (q.kind != drawlist::Kind::TexturedQuad || q.x < left || q.x + q.w > right + 1) continue;
+      if (q.y < baseline0 - 40 || q.y + q.h > baseline1 + 12) continue;
+      if (q.y + q.h <= baseline0 + 6) {
+        upper++;
+        upperBottom = std::max(upperBottom, q.y + q.h);
+        EXPECT_GE(baseline0 - q.y, 14) << "seven rows above the baseline";
+      } else {
+        lower++;
+        lowerTop = std::min(lowerTop, q.y);
+      }
+    }
+    EXPECT_GT(upper, 0) << drawlist::Describe(g_recorded);
+    EXPECT_GT(lower, 0);
+    EXPECT_LE(upperBottom, lowerTop);
+  }
+  D3DTimer_SetWaitHook([] { TickCounters.total.fetch_add(1); });
+  if (ownManager) PRE_DeleteManager();
+  Png_HoldCapturedFrame(false);
 }

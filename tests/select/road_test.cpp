@@ -106,11 +106,11 @@ TEST(SelectRoad, ContinueOpensTheLevelSelectWithGlobeAndPicture) {
   size_t polys = 0;
   for (const drawlist::Prim& q : drawn) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
   EXPECT_GT(polys, 5u);  // the globe
-  // The goal window's thumbnail, 128 x 56 centred in its window at (65, 46).
+  // The goal window's thumbnail, 128 x 48 centred in its window at (65, 46).
   bool thumb = false, picture = false;
   for (const drawlist::Prim& q : drawn) {
     thumb = thumb || (q.kind == drawlist::Kind::TexturedQuad && q.x == 65 * 640 / 512 && q.y == 46 * 2 &&
-                      q.w == 128 * 640 / 512 && q.h == 56 * 2);
+                      q.w == 128 * 640 / 512 && q.h == 48 * 2);
     // The level picture in the video window: (61 + 10, 126 + 19), 176 x 48.
     picture = picture || (q.kind == drawlist::Kind::TexturedQuad && q.x == 71 * 640 / 512 && q.y == 145 * 2 &&
                           q.w == 176 * 640 / 512 && q.h == 96);

@@ -18,6 +18,17 @@ int32_t FrontendWriter_FontZoom(const std::string& name) {
     if (name == half) return 2;
   return 1;
 }
+
+namespace {
+const uint32_t kFullColours[] = {0xF0F0F0, 0xF0D070, 0xF0F0F0, 0x80D0F0, 0xF0F0F0,
+                                 0xF0A040, 0xF0F0F0, 0xA0F0A0, 0xF0F0F0};
+}  // namespace
+
+FntFont FrontendWriter_FullFont(const std::string& name, int32_t zoom) {
+  for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i)
+    if (FrontendWriter_FullFonts[i] == name) return FntWriter_DemoFull(zoom, kFullColours[i]);
+  return FntWriter_DemoFull(zoom, 0xF0F0F0);
+}
 const std::vector<std::string> FrontendWriter_PromptBitmaps = {
     "QevAccept.bmp",  "Pad6Key.bmp",  "Pad4Key.bmp",    "QevselectA.bmp", "QevselectB.bmp", "QevSetTrucks.bmp",
     "QevSetDecks.bmp", "QevView.bmp", "QevPiece.bmp",   "QevPlace.bmp",   "QevErase.bmp",   "QevGoals.bmp",
@@ -254,8 +265,6 @@ FntFont FrontendWriter_LowerFont(int32_t zoom, uint32_t rgb) {
 bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
   const std::string dir = ctx.stageDir + "/data/";
   bool ok = true;
-  const uint32_t kFullColours[] = {0xF0F0F0, 0xF0D070, 0xF0F0F0, 0x80D0F0, 0xF0F0F0,
-                                   0xF0A040, 0xF0F0F0, 0xA0F0A0, 0xF0F0F0};
   std::map<std::string, std::vector<uint8_t>> fonts;
   for (size_t i = 0; i < FrontendWriter_FullFonts.size(); ++i) {
     const std::string& name = FrontendWriter_FullFonts[i];

@@ -14,6 +14,8 @@
 // lower case a shorter copy of the capitals.
 FntFont FrontendWriter_LowerFont(int32_t zoom, uint32_t rgb);
 int32_t FrontendWriter_FontZoom(const std::string& name);
+// One of the full fonts in its own colour, drawn `zoom` times.
+FntFont FrontendWriter_FullFont(const std::string& name, int32_t zoom);
 
 // The fonts loaded by the front end (file names without folder).
 extern const std::vector<std::string> FrontendWriter_FullFonts;

@@ -7,6 +7,7 @@
 
 #include "game/frontend/uitext.h"
 #include "tools/content/fnt_writer.h"
+#include "tools/content/screen_fonts.h"
 #include "tools/content/pre_writer.h"
 
 namespace {
@@ -166,11 +167,14 @@ BmpImage LevelSelWriter_Thumbnail(int32_t level) {
   const LevelLook look = LookOf(level);
   Gradient(im, look.sky, look.ground);
   im.palette[70] = 0xA0A0A0;
-  for (int32_t x = 10; x < 60; ++x) Fill(im, x, 50 - (x - 10) / 3, x + 1, 53, 70);
-  Fill(im, 70, 38, 118, 41, kShadow);
+  // A locked level's two reason lines are printed over the middle rows:
+  // the ramp, the rail and the number keep to the edges.
+  const int32_t floor = LEVELSEL_THUMB_H - 3;
+  for (int32_t x = 10; x < 46; ++x) Fill(im, x, floor - (x - 10) / 4, x + 1, floor, 70);
+  Fill(im, 70, floor - 6, 118, floor - 4, kShadow);
   char number[16];
   std::snprintf(number, sizeof number, "%d", level + 1);
-  Stamp(im, number, LEVELSEL_THUMB_W - 16, 14, 2, kInk, kShadow);
+  Stamp(im, number, LEVELSEL_THUMB_W - 14, 8, 1, kInk, kShadow);
   Frame(im, 2, kShadow);
   return im;
 }
@@ -338,6 +342,7 @@ bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
   // The file reader takes no bitmap from a pack: each stands in the data
   // folder as well.
   for (const PreEntry& e : entries) ok = ok && Content_WriteFile(dir + e.name, e.data.data(), e.data.size());
+  for (PreEntry& e : ScreenFonts_ForPack("levelsel.pre")) entries.push_back(std::move(e));
   const std::vector<uint8_t> pack = PreWriter_Build(entries);
   ok = ok && Content_WriteFile(dir + "levelsel.pre", pack.data(), pack.size());
   const std::vector<uint8_t> globe = psxw::Write(LevelSelWriter_Globe());

@@ -2,8 +2,8 @@
 // their fallbacks, the style and stance icons, the preview, biography and
 // video frames, the scroll marker, the two backgrounds, the crosshair, the
 // versus and goal badges, the 14 level pictures and thumbnails with the
-// placeholder thumbnail (in "levelsel.pre"), and the globe and memory-card
-// models.
+// placeholder thumbnail and the level select's own copies of two fonts (in
+// "levelsel.pre"), and the globe and memory-card models.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,8 +13,10 @@
 #include "tools/content/demo.h"
 #include "tools/content/psx_writer.h"
 
-// Thumbnail size of the goal window (every thumbnail and the placeholder).
-constexpr int32_t LEVELSEL_THUMB_W = 128, LEVELSEL_THUMB_H = 56;
+// Thumbnail size of the goal window (every thumbnail and the placeholder):
+// the window at y 46 ends above the goal percentage's badge and text, which
+// sit on y 106 and are drawn under it.
+constexpr int32_t LEVELSEL_THUMB_W = 128, LEVELSEL_THUMB_H = 48;
 // Level picture size of the video window.
 constexpr int32_t LEVELSEL_PICTURE_W = 176, LEVELSEL_PICTURE_H = 48;
 

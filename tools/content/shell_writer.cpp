@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/content/fnt_writer.h"
+#include "tools/content/screen_fonts.h"
 #include "tools/content/pre_writer.h"
 
 namespace {
@@ -181,6 +182,7 @@ bool ShellWriter_WriteDemo(const DemoContext& ctx) {
       BmpImage im = Background(0x204020, 0x001000, nullptr);
       entries.push_back(PreEntry{name, Bmp_Encode(im)});
     }
+    for (PreEntry& e : ScreenFonts_ForPack(pack.name)) entries.push_back(std::move(e));
     const std::vector<uint8_t> bytes = PreWriter_Build(entries);
     ok = ok && Content_WriteFile(dir + pack.name, bytes.data(), bytes.size());
   }

@@ -6,6 +6,7 @@
 
 #include "game/skater/roster.h"
 #include "tools/content/fnt_writer.h"
+#include "tools/content/screen_fonts.h"
 #include "tools/content/pre_writer.h"
 
 const uint32_t ShopWriter_FaceChecksums[5] = {0xF058C537u, 0xF443047Bu, 0x97E867F9u, 0xC3AAFB5Du, 0x8B810153u};
@@ -332,6 +333,7 @@ bool ShopWriter_WriteDemo(const DemoContext& ctx) {
     BmpWriter_Stamp(back, "BACK", 24, 14, 1, 2, 3);
     ok = ok && BmpWriter_WriteFile(dir + "QevBack.bmp", back);
   }
+  for (PreEntry& e : ScreenFonts_ForPack("equipsel.pre")) shop.push_back(std::move(e));
   const std::vector<uint8_t> shopPack = PreWriter_Build(shop), logoPack = PreWriter_Build(logos),
                              optionsPack = PreWriter_Build(options);
   ok = ok && Content_WriteFile(dir + "equipsel.pre", shopPack.data(), shopPack.size()) &&
