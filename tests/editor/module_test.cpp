@@ -98,6 +98,46 @@ TEST_F(ModuleEntries, ABuiltPiecesTopIsGround) {
   EXPECT_NEAR(l.hitPoint.y >> 12, -170, 2);
 }
 
+// The first face a line straight down meets at (x, z), and its height.
+struct Probe {
+  bool hit;
+  int32_t y;
+};
+Probe Down(int32_t x, int32_t z) {
+  CollisionLine l{};
+  l.start = CVector{x * 4096, -300 * 4096, z * 4096};
+  l.end = CVector{x * 4096, 600 * 4096, z * 4096};
+  M3dColij_SetupLine(&l);
+  M3dZone_Collide(&l, 1);
+  return Probe{l.hitItem != nullptr, l.hitPoint.y >> 12};
+}
+
+// A pool piece is a hole in the floor: nothing closes it at floor level, its
+// bottom lies one level (170 units) down. A floor tile is ground at the floor.
+TEST_F(ModuleEntries, APoolPiecesBottomLiesBelowTheFloor) {
+  struct Case {
+    const char* what;
+    int32_t column, row;
+    uint16_t id;
+    int32_t cells;  // footprint side
+    int32_t y;      // the ground under its middle
+  };
+  const Case cases[] = {
+      {"pool side", 4, 4, 89, 1, 170}, {"pool floor", 8, 4, 90, 1, 170}, {"pungee pit", 12, 4, 84, 1, 170},
+      {"bowl", 4, 10, 83, 2, 170},     {"pool", 10, 10, 98, 2, 170},     {"alt floor", 16, 4, 37, 1, 0},
+  };
+  for (const Case& c : cases) Put(c.column, c.row, 0, c.id);
+  ASSERT_EQ(Editor_CallModule(1, nullptr), 1);
+  for (const Case& c : cases) {
+    const int32_t x = (c.column - 12) * 340 + 170 * c.cells, z = (12 - c.row) * 340 - 170 * c.cells;
+    const Probe p = Down(x, z);
+    ASSERT_TRUE(p.hit) << c.what;
+    EXPECT_NEAR(p.y, c.y, 2) << c.what;
+  }
+  // The floor beside a pool stays at floor level.
+  EXPECT_NEAR(Down((4 - 12) * 340 + 510, (12 - 4) * 340 - 170).y, 0, 2);
+}
+
 }  // namespace
 
 

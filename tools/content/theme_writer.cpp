@@ -13,10 +13,25 @@ struct Shape {
   int32_t w = 1, d = 1, h = 1;  // cells, cells, levels
   bool down = false;            // below the floor (fillers, sunken pieces)
   bool rail = false;
-  bool sunken = false;          // a pool piece: seen from inside
+  bool sunken = false;          // sunken or floor level: walls seen from inside
+  bool open = false;            // a pool piece: a hole in the floor, no top
 };
 
 bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+
+// The pool pieces are the rows of the "Pools" set: the rows from its first
+// id's row up to the next set's first id's row.
+bool IsPoolRow(int32_t row) {
+  for (int32_t c = 0; ParkPieceCategories[c].mFirstId != 255; c++) {
+    if (std::string(ParkPieceCategories[c].mName) != "Pools") continue;
+    const int32_t first = EditorPieces_FindModel(ParkPieceCategories[c].mFirstId, 0);
+    const int32_t next = ParkPieceCategories[c + 1].mFirstId == 255
+                             ? PARK_PIECE_ROWS
+                             : EditorPieces_FindModel(ParkPieceCategories[c + 1].mFirstId, 0);
+    return first >= 0 && row >= first && row < next;
+  }
+  return false;
+}
 
 // The piece row's name says its size: quad 2 x 2, double 2 x 1, single
 // 1 x 1; low one level, medium two, high three.
@@ -36,6 +51,7 @@ Shape ShapeOf(int32_t id) {
   s.rail = Has(name, "rail") || Has(name, "Rail") || (flags & 0x40);
   s.down = (flags & 0x08) != 0;
   s.sunken = s.down;
+  s.open = s.sunken && row >= 0 && IsPoolRow(row);
   // The fillers: crate and sawhorse one cell, trashcan and car two cells
   // side by side, pillar and table a 2 x 2 square; all fill the level below.
   switch (id) {
@@ -84,12 +100,21 @@ psxw::Model PieceModel(int32_t theme, int32_t id) {
                          : psxw::BoxModel(0, int16_t(-h), int16_t(-d), w, 0, 0, 0x808080, 0, 0);
   m.checksum = ModelChecksum(theme, id);
   m.flags = 0x0008;
+  if (s.open) {
+    // A pool is a hole: no lid at the floor (the box's top, its first face),
+    // and its bottom, a level down, is ridden from above.
+    m.faces.erase(m.faces.begin());
+    psxw::Face& bottom = m.faces[0];
+    std::swap(bottom.v[1], bottom.v[2]);
+    psxw::Vertex& n = m.normals[bottom.normal];
+    n.y = int16_t(-n.y);
+  }
   for (size_t f = 0; f < m.faces.size(); f++) {
     psxw::Face& face = m.faces[f];
     // A raised piece keeps the box's walls, seen and hit from outside. A
     // sunken piece is seen from inside: its walls turn round, winding and
     // normal, so a skater in the pool meets them and the park's face removal
-    // pairs them by the way they look. Tops and bottoms keep the box's turn.
+    // pairs them by the way they look. Tops and bottoms are not turned here.
     const std::vector<psxw::Vertex>& v = m.vertices;
     const bool flat = v[face.v[0]].y == v[face.v[1]].y && v[face.v[0]].y == v[face.v[2]].y &&
                       v[face.v[0]].y == v[face.v[3]].y;
