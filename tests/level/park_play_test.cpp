@@ -21,6 +21,7 @@
 #include "pc/debug.h"
 #include "pc/pcinput.h"
 #include "pc/platform/hostopts.h"
+#include "tests/level/park_test_play.h"
 #include "tests/support/level_run.h"
 #include "tests/support/png_read.h"
 #include "tools/content/bits_writer.h"
@@ -37,19 +38,7 @@ struct Seen {
   uint8_t customPark = 0;
 } g_seen;
 
-// The player confirms once the loaded park waits for play.
-int32_t g_waitFrame = -1, g_reads = 0;
-void WaitHook(int32_t frame) {
-  g_waitFrame = frame;
-  g_reads = 0;
-}
-// Held for the frame's two reads, then let go.
-uint32_t Words(uint32_t words) {
-  return g_waitFrame == 3 && g_reads++ < 2 ? words | uint32_t(PADW_CROSS) : words;
-}
-
 void Hook(int32_t) {
-  g_waitFrame = -1;
   g_seen.frames++;
   CVesk* s = PlayerSkaters[0];
   if (g_seen.frames == 1) {
@@ -67,53 +56,19 @@ void Hook(int32_t) {
   }
 }
 
-int32_t EditorVisits = 0;
-int32_t MainMenuVisits = 0;
-
-int32_t MainMenu(void*, int32_t* result) {
-  *result = MainMenuVisits++ == 0 ? 34 : 255;
-  return *result;
-}
-
-void Put(int32_t c, int32_t r, uint16_t id, uint8_t rotation = 0) {
-  ParkCell& cell = ParkMap.mGridTab[r][c];
-  cell.mId[0] = id;
-  cell.mRotation[0] = rotation;
-}
-
-// The editor's stand-in: the first visit builds a small park and asks for a
-// test play, the second leaves.
-int32_t ParkEditor(void*, int32_t* result) {
-  *result = 0;
-  if (EditorVisits++ > 0) {
-    TestPlayActive = 0;
-    return 0;
-  }
-  GenerateThemeNumber = 0;
-  GridSizeIndex = 1;
-  GridWidth = GridHeight = 24;
-  EditorPieces_SetTheme(0);
-  LevelGen_ResetParkMap(1);
-  ParkMap.mState = 2;
-  Put(10, 12, 114, 1);  // the start
-  Put(13, 10, 34);      // a riser
-  Put(15, 12, 5);       // a quarter pipe
-  Put(10, 8, 44);       // two rails end to end
-  Put(11, 8, 44);
-  TestPlayActive = 1;
-  return 0;
+// The park: the start, a riser, a quarter pipe and two rails end to end.
+void Layout() {
+  testplay::Put(10, 12, 114, 1);
+  testplay::Put(13, 10, 34);
+  testplay::Put(15, 12, 5);
+  testplay::Put(10, 8, 44);
+  testplay::Put(11, 8, 44);
 }
 
 TEST(ParkPlay, AnEditedParkLoadsAndTheSkaterRidesIt) {
   constexpr int kFrames = 120;
   levelrun::Program program;
   const std::string dir = std::getenv("ZV2_SHOTS") ? std::getenv("ZV2_SHOTS") : program.root;
-  ShellModules modules = FrontEnd2_RealModules();
-  modules.mainMenu = MainMenu;
-  modules.parkEditor = ParkEditor;
-  FrontEnd2_SetModules(&modules);
-  program.shell = true;
-  Main_SetFrameHook(Hook);
   const std::string shot = dir + "/park.png";
   std::remove(shot.c_str());
   Host_Options().screenshot = shot;
@@ -124,16 +79,8 @@ TEST(ParkPlay, AnEditedParkLoadsAndTheSkaterRidesIt) {
   content.themes = true;
   ASSERT_TRUE(Content_MakeDirs(program.root + "/stage"));
   ASSERT_TRUE(BitsWriter_WriteDemo(DemoContext{program.root, program.root + "/stage"}));
-  LoadScreen_SetWaitHook(WaitHook);
-  Pad_SetWordsHook(Words);
-  EXPECT_EQ(program.Run(content, kFrames), 0);
-  Pad_SetWordsHook(nullptr);
-  LoadScreen_SetWaitHook(nullptr);
-  Main_SetFrameHook(nullptr);
-  FrontEnd2_SetModules(nullptr);
+  EXPECT_EQ(testplay::Run(program, content, kFrames, Layout, Hook), 0);
   Host_Options().screenshot.clear();
-  TestPlayActive = 0;
-  GeneratedParkLevel = 0;
   EXPECT_EQ(g_seen.level, 13);
   EXPECT_EQ(g_seen.customPark, 1);
   EXPECT_GE(g_seen.frames, kFrames - 5);

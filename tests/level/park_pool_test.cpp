@@ -19,6 +19,7 @@
 #include "game/world/main.h"
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
+#include "tests/level/park_test_play.h"
 #include "tests/support/level_run.h"
 
 namespace {
@@ -33,18 +34,7 @@ struct Seen {
   std::vector<Frame> frames;
 } g_seen;
 
-int32_t g_waitFrame = -1, g_reads = 0;
-void WaitHook(int32_t frame) {
-  g_waitFrame = frame;
-  g_reads = 0;
-}
-// The loaded park's wait is confirmed at its third frame.
-uint32_t Words(uint32_t words) {
-  return g_waitFrame == 3 && g_reads++ < 2 ? words | uint32_t(PADW_CROSS) : words;
-}
-
 void Hook(int32_t) {
-  g_waitFrame = -1;
   CVesk* s = PlayerSkaters[0];
   const int32_t f = int32_t(g_seen.frames.size());
   if (f == 0) {
@@ -68,60 +58,20 @@ void Hook(int32_t) {
   g_seen.frames.push_back(Frame{s->mPos.x >> 12, s->mPos.y >> 12, s->mPos.z >> 12});
 }
 
-int32_t EditorVisits = 0, MainMenuVisits = 0;
-
-int32_t MainMenu(void*, int32_t* result) {
-  *result = MainMenuVisits++ == 0 ? 34 : 255;
-  return *result;
-}
-
-// The editor's stand-in: the first visit builds the park and asks for a test
-// play, the second leaves. Cell (c, r) spans x from (c - 12) x 340 and z down
-// from (12 - r) x 340.
-int32_t ParkEditor(void*, int32_t* result) {
-  *result = 0;
-  if (EditorVisits++ > 0) {
-    TestPlayActive = 0;
-    return 0;
-  }
-  GenerateThemeNumber = 0;
-  GridSizeIndex = 1;
-  GridWidth = GridHeight = 24;
-  EditorPieces_SetTheme(0);
-  LevelGen_ResetParkMap(1);
-  ParkMap.mState = 2;
-  ParkCell& start = ParkMap.mGridTab[12][10];
-  start.mId[0] = 114;
-  start.mRotation[0] = 1;
-  ParkMap.mGridTab[10][13].mId[0] = 83;  // a bowl: x 340..1020, z 0..680
-  TestPlayActive = 1;
-  return 0;
+// The park: a start and, ahead of it, a bowl (x 340..1020, z 0..680).
+void Layout() {
+  testplay::Put(10, 12, 114, 1);
+  testplay::Put(13, 10, 83);
 }
 
 TEST(ParkPool, ASkaterRollsOverAPoolsEdgeAndRidesItsBottom) {
   constexpr int kFrames = 120;
   g_seen = Seen{};
   levelrun::Program program;
-  ShellModules modules = FrontEnd2_RealModules();
-  modules.mainMenu = MainMenu;
-  modules.parkEditor = ParkEditor;
-  FrontEnd2_SetModules(&modules);
-  program.shell = true;
-  Keys_ResetForTest();
-  Main_SetFrameHook(Hook);
   levelrun::Content content;
   content.tricks = true;
   content.themes = true;
-  LoadScreen_SetWaitHook(WaitHook);
-  Pad_SetWordsHook(Words);
-  EXPECT_EQ(program.Run(content, kFrames), 0);
-  Pad_SetWordsHook(nullptr);
-  LoadScreen_SetWaitHook(nullptr);
-  Main_SetFrameHook(nullptr);
-  FrontEnd2_SetModules(nullptr);
-  Keys_ResetForTest();
-  TestPlayActive = 0;
-  GeneratedParkLevel = 0;
+  EXPECT_EQ(testplay::Run(program, content, kFrames, Layout, Hook), 0);
   EXPECT_EQ(g_seen.level, 13);
   ASSERT_GE(int(g_seen.frames.size()), kFrames - 5);
   const std::vector<Frame>& fr = g_seen.frames;

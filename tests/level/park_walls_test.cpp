@@ -20,6 +20,7 @@
 #include "game/world/rail.h"
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
+#include "tests/level/park_test_play.h"
 #include "tests/support/level_run.h"
 
 namespace {
@@ -37,16 +38,6 @@ struct Seen {
   std::vector<Frame> frames;
 } g_seen;
 
-int32_t g_waitFrame = -1, g_reads = 0;
-void WaitHook(int32_t frame) {
-  g_waitFrame = frame;
-  g_reads = 0;
-}
-// The loaded park's wait is confirmed at its third frame.
-uint32_t Words(uint32_t words) {
-  return g_waitFrame == 3 && g_reads++ < 2 ? words | uint32_t(PADW_CROSS) : words;
-}
-
 // Stands the skater at (x, y, z) in whole units, riding along +x (it rides
 // against its forward axis).
 void Place(CVesk* s, int32_t x, int32_t y, int32_t z) {
@@ -59,7 +50,6 @@ void Place(CVesk* s, int32_t x, int32_t y, int32_t z) {
 }
 
 void Hook(int32_t) {
-  g_waitFrame = -1;
   CVesk* s = PlayerSkaters[0];
   const int32_t f = int32_t(g_seen.frames.size());
   if (f == 0) {
@@ -84,66 +74,23 @@ void Hook(int32_t) {
   g_seen.frames.push_back(Frame{s->mPos.x, s->mPos.y, s->mPos.z, s->mPhysicsState, s->mWallBumpTimer});
 }
 
-int32_t EditorVisits = 0, MainMenuVisits = 0;
-
-int32_t MainMenu(void*, int32_t* result) {
-  *result = MainMenuVisits++ == 0 ? 34 : 255;
-  return *result;
-}
-
-void Put(int32_t c, int32_t r, uint16_t id, uint8_t rotation = 0) {
-  ParkCell& cell = ParkMap.mGridTab[r][c];
-  cell.mId[0] = id;
-  cell.mRotation[0] = rotation;
-}
-
-// The editor's stand-in: the first visit builds the park and asks for a test
-// play, the second leaves. Cell (c, r) spans x from (c - 12) x 340 and z down
-// from (12 - r) x 340.
-int32_t ParkEditor(void*, int32_t* result) {
-  *result = 0;
-  if (EditorVisits++ > 0) {
-    TestPlayActive = 0;
-    return 0;
-  }
-  GenerateThemeNumber = 0;
-  GridSizeIndex = 1;
-  GridWidth = GridHeight = 24;
-  EditorPieces_SetTheme(0);
-  LevelGen_ResetParkMap(1);
-  ParkMap.mState = 2;
-  Put(10, 12, 114, 1);  // the start
-  Put(13, 10, 34);      // a low riser: x 340..680, z 340..680, 170 high
-  Put(10, 8, 44);       // two rails end to end: x -680..0, z 1020..1360
-  Put(11, 8, 44);
-  TestPlayActive = 1;
-  return 0;
+// The park: the start, a low riser (x 340..680, z 340..680, 170 high) and
+// two rails end to end (x -680..0, z 1020..1360).
+void Layout() {
+  testplay::Put(10, 12, 114, 1);
+  testplay::Put(13, 10, 34);
+  testplay::Put(10, 8, 44);
+  testplay::Put(11, 8, 44);
 }
 
 TEST(ParkWalls, ASkaterMeetsAPiecesWallAndGrindsTheParksRail) {
   constexpr int kFrames = 220;
   g_seen = Seen{};
   levelrun::Program program;
-  ShellModules modules = FrontEnd2_RealModules();
-  modules.mainMenu = MainMenu;
-  modules.parkEditor = ParkEditor;
-  FrontEnd2_SetModules(&modules);
-  program.shell = true;
-  Keys_ResetForTest();
-  Main_SetFrameHook(Hook);
   levelrun::Content content;
   content.tricks = true;
   content.themes = true;
-  LoadScreen_SetWaitHook(WaitHook);
-  Pad_SetWordsHook(Words);
-  EXPECT_EQ(program.Run(content, kFrames), 0);
-  Pad_SetWordsHook(nullptr);
-  LoadScreen_SetWaitHook(nullptr);
-  Main_SetFrameHook(nullptr);
-  FrontEnd2_SetModules(nullptr);
-  Keys_ResetForTest();
-  TestPlayActive = 0;
-  GeneratedParkLevel = 0;
+  EXPECT_EQ(testplay::Run(program, content, kFrames, Layout, Hook), 0);
   EXPECT_EQ(g_seen.level, 13);
   EXPECT_EQ(g_seen.customPark, 1);
   ASSERT_GE(int(g_seen.frames.size()), kFrames - 5);
