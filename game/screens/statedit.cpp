@@ -202,7 +202,11 @@ void StatsEditor::Draw(int32_t xOffset, int32_t yOffset) {
 
 int32_t StatEdit_Main() {
   Create_ReleaseSpooler();
-  TheSkaterManager.SetCurrentSlot(0);
+  ZV_ASSERT(FrontCurrentPlayer == 0, "Only player 0 should edit this");
+  TheSkaterManager.SetCurrentSlot(FrontCurrentPlayer);
+  const uint32_t savedBack = BackgroundColour;
+  BackgroundColour = 0;
+  DB_ApplyBackColour();
   HostScreenId = kStatsContext;
   bool loaded[5] = {};
   for (int32_t i = 0; i < 5; i++) loaded[i] = Font_Load(kFonts[i]) != nullptr;
@@ -231,6 +235,8 @@ int32_t StatEdit_Main() {
   TheStatsEditor = nullptr;
   for (int32_t i = 0; i < 5; i++)
     if (loaded[i]) Font_Unload(kFonts[i]);
+  BackgroundColour = savedBack;
+  DB_ApplyBackColour();
   HostScreenId = 0;
   Create_ReleaseSpooler();
   return last == 2 ? -1 : 0;

@@ -40,7 +40,10 @@ TrickEditor::TrickEditor() : StatsEditor(false) {
 
 int32_t TrickSel_Main() {
   Create_ReleaseSpooler();
-  TheSkaterManager.SetCurrentSlot(0);
+  TheSkaterManager.SetCurrentSlot(FrontCurrentPlayer);
+  const uint32_t savedBack = BackgroundColour;
+  BackgroundColour = 0;
+  DB_ApplyBackColour();
   HostScreenId = kTricksContext;
   bool loaded[kFontCount] = {};
   for (int32_t i = 0; i < kFontCount; i++) loaded[i] = Font_Load(kFonts[i]) != nullptr;
@@ -69,6 +72,8 @@ int32_t TrickSel_Main() {
   TheTrickEditor = nullptr;
   for (int32_t i = 0; i < kFontCount; i++)
     if (loaded[i]) Font_Unload(kFonts[i]);
+  BackgroundColour = savedBack;
+  DB_ApplyBackColour();
   HostScreenId = 0;
   Create_ReleaseSpooler();
   return last == 2 ? -1 : 0;

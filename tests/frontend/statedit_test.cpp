@@ -12,6 +12,7 @@
 #include "game/screens/statwin.h"
 #include "game/screens/tricksel.h"
 #include "game/frontend/FrontEnd2.h"
+#include "game/engine/db.h"
 #include "game/engine/m3d.h"
 #include "game/engine/PRE.h"
 #include "pc/D3dTimer.h"
@@ -264,6 +265,37 @@ TEST_F(StatsScreen, TheTrickScreenDrawsItsCategories) {
     for (uint32_t x = 40; x < 360; x++) bright += im.At(x, y)[0] + im.At(x, y)[1] + im.At(x, y)[2] > 300;
   EXPECT_GT(bright, 100);
   Png_HoldCapturedFrame(false);
+}
+
+// Both screens draw over black and give the caller its background back.
+TEST_F(StatsScreen, TheScreensDrawOverBlackAndRestoreTheBackground) {
+  static uint32_t seenColour;
+  static int32_t seenFlag, seenRed;
+  struct Case {
+    const char* name;
+    int32_t (*run)();
+  };
+  for (const Case& c : {Case{"stats", StatEdit_Main}, Case{"tricks", TrickSel_Main}}) {
+    SCOPED_TRACE(c.name);
+    SkaterManager_SetSkater(1, 0);
+    Host_Options().frames = 4;
+    FrontFrameCount = 0;
+    BackgroundColour = 0x405060;
+    DB_ApplyBackColour();
+    seenColour = 0xFFFFFFFFu;
+    seenFlag = seenRed = -1;
+    D3DTimer_SetWaitHook([] {
+      TickCounters.total.fetch_add(1);
+      seenColour = BackgroundColour;
+      seenFlag = DoubleBuffers[0].backgroundFlag;
+      seenRed = DoubleBuffers[0].backRed;
+    });
+    EXPECT_EQ(c.run(), 0);
+    EXPECT_EQ(seenColour, 0u);
+    EXPECT_EQ(seenFlag, 1);
+    EXPECT_EQ(seenRed, 0);
+    EXPECT_EQ(BackgroundColour, 0x405060u);
+  }
 }
 
 namespace {
