@@ -495,6 +495,7 @@ namespace {
 bool CallTiming = false;
 int32_t CallDepth = 0;
 uint64_t CallNanoseconds = 0;
+uint64_t TimedCalls = 0;
 
 // Times the outermost allocator call while the benchmark seam is on.
 struct CallTimer {
@@ -509,9 +510,10 @@ struct CallTimer {
   ~CallTimer() {
     if (!counted) return;
     --CallDepth;
-    if (outer)
-      CallNanoseconds += static_cast<uint64_t>(
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    if (!outer) return;
+    CallNanoseconds += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    ++TimedCalls;
   }
 };
 }  // namespace
@@ -520,9 +522,35 @@ void Mem_SetCallTiming(bool on) {
   CallTiming = on;
   CallDepth = 0;
   CallNanoseconds = 0;
+  TimedCalls = 0;
 }
 
 uint64_t Mem_CallNanoseconds() { return CallNanoseconds; }
+uint64_t Mem_TimedCalls() { return TimedCalls; }
+
+MemTimerCost Mem_MeasureCallTimer(int32_t count) {
+  const bool was = CallTiming;
+  const int32_t depth = CallDepth;
+  const uint64_t ns = CallNanoseconds, calls = TimedCalls;
+  CallTiming = true;
+  CallDepth = 0;
+  CallNanoseconds = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < count; ++i) {
+    CallTimer timer;
+  }
+  const auto end = std::chrono::steady_clock::now();
+  MemTimerCost cost;
+  if (count > 0) {
+    cost.inside = double(CallNanoseconds) / count;
+    cost.whole = double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / count;
+  }
+  CallTiming = was;
+  CallDepth = depth;
+  CallNanoseconds = ns;
+  TimedCalls = calls;
+  return cost;
+}
 
 void* Mem_NewTop(uint32_t size) {
   CallTimer timer;
@@ -574,6 +602,7 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
 }
 
 void Mem_InsertFree(uint32_t header, int32_t heap) {
+  CallTimer timer;
   if (heap != 0 && heap != 1) return;
   InsertFree(header, heap);
 }
@@ -603,6 +632,7 @@ void Mem_Delete(void* payload) {
 }
 
 void Mem_Shrink(void* payload, uint32_t newSize) {
+  CallTimer timer;
   const uint32_t h = HeaderOf(payload);
   const uint32_t size = Size(h);
   const int32_t heap = HeapBits(h);
@@ -627,12 +657,14 @@ uint32_t Mem_GetBlockSize(void* payload) {
 }
 
 void* Mem_Alloc(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
+  CallTimer timer;
   uint8_t* place = placement ? static_cast<uint8_t*>(placement) + 16 : nullptr;
   void* r = Mem_New((size <= 4 ? 8 : size) - 4, heap, mustSucceed, place);
   return r ? static_cast<uint8_t*>(r) - 4 : nullptr;
 }
 
 void Mem_Free(void* p) {
+  CallTimer timer;
   if (!p) return;  // nothing to give back
   Mem_Delete(static_cast<uint8_t*>(p) + 4);
 }
@@ -643,6 +675,7 @@ uint32_t Mem_AllocSize(void* p) {
 }
 
 void Mem_ShrinkAlloc(void* p, uint32_t newSize) {
+  CallTimer timer;
   if (!p) return;
   Mem_Shrink(static_cast<uint8_t*>(p) + 4, (newSize <= 4 ? 8 : newSize) - 4);
 }
@@ -722,6 +755,7 @@ constexpr uint32_t kShiftMark = 0x0000000Fu;
 CClass::~CClass() = default;
 
 void* Mem_NewObject(uint32_t size) {
+  CallTimer timer;
   const uint32_t s = (size + 3) & ~3u;
   // Blocks are only word-aligned; host objects hold 8-byte pointers. When
   // the block a request of s would get is not 8-aligned, the object asks
@@ -745,6 +779,7 @@ void* Mem_NewObject(uint32_t size) {
 }
 
 void Mem_DeleteObject(void* p) {
+  CallTimer timer;
   if (!p) return;
   auto* q = static_cast<uint8_t*>(p) - 4;
   uint32_t mark;
