@@ -761,15 +761,34 @@ void* Mem_NewObject(uint32_t size) {
   // the block a request of s would get is not 8-aligned, the object asks
   // for 4 bytes more instead: taking that block and giving it back would
   // leave the heap exactly as it was, so it is not taken at all.
+  auto inner = [](uint32_t a) { return a <= 4 ? 4u : a - 4; };  // Mem_Alloc's internal request (a word-rounded)
   uint32_t ask = s;
-  const uint32_t in = s <= 4 ? 4 : s - 4;  // the internal request of Mem_Alloc (s is word-rounded)
-  if (in < kSizeLimit) {
-    if (const uint32_t best = TopFit(in)) {
-      const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, in))) - 4;
-      if (pub & 7) ask = s + 4;
+  uint32_t r = inner(s);
+  uint32_t best = r < kSizeLimit ? TopFit(r) : 0;
+  if (best) {
+    const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, r))) - 4;
+    if (pub & 7) {
+      ask = s + 4;
+      r = inner(ask);
+      // The highest block holding the larger request is this one while it still holds it.
+      if (r >= kSizeLimit)
+        best = 0;
+      else if (Size(best) < r)
+        best = TopFit(r);
     }
   }
-  auto* p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));
+  uint8_t* p;
+  if (best) {
+    // Mem_Alloc's own work, but the block's fill pattern goes only where
+    // the zeroing below does not reach.
+    auto* payload = static_cast<uint8_t*>(PayloadOf(TakeTop(best, r)));
+    p = payload - 4;
+    uint8_t* zeroEnd = p + (reinterpret_cast<uintptr_t>(p) & 7 ? 4 : 0) + s;
+    uint8_t* from = zeroEnd > payload ? zeroEnd : payload;
+    if (from < payload + r) std::memset(from, 0x33, static_cast<size_t>(payload + r - from));
+  } else {
+    p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));  // reports and ends the game
+  }
   if (reinterpret_cast<uintptr_t>(p) & 7) {
     std::memcpy(p, &kShiftMark, 4);
     p += 4;
