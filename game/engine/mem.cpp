@@ -208,12 +208,13 @@ class FreeIndex {
     for (size_t i = 0; i < n; ++i) {
       const size_t w = last ? n - 1 - i : i;
       if (code_[2][w] <= t) continue;
-      for (int c1 = 0; c1 < 8; ++c1) {
-        const size_t g1 = w * 64 + 8 * (last ? 7 - c1 : c1);
+      // Groups of 8 entries holding no block have codes 0 and are skipped.
+      for (uint64_t p1 = Groups(bits_[2][w]); p1;) {
+        const size_t g1 = w * 64 + 8 * TakeByte(p1, last);
         for (uint64_t m1 = Above8(&code_[1][g1], k); m1;) {
           const size_t e1 = g1 + TakeByte(m1, last);
-          for (int c0 = 0; c0 < 8; ++c0) {
-            const size_t g0 = e1 * 64 + 8 * (last ? 7 - c0 : c0);
+          for (uint64_t p0 = Groups(bits_[1][e1]); p0;) {
+            const size_t g0 = e1 * 64 + 8 * TakeByte(p0, last);
             for (uint64_t m0 = Above8(&code_[0][g0], k); m0;) {
               const size_t e0 = g0 + TakeByte(m0, last);
               if (bound0_[e0] > s) {
@@ -254,6 +255,13 @@ class FreeIndex {
     uint64_t x;
     std::memcpy(&x, codes, 8);
     return (x + k) & 0x8080808080808080ull;
+  }
+  // One bit in each byte of `present` that is not zero.
+  static uint64_t Groups(uint64_t present) {
+    present |= present >> 4;
+    present |= present >> 2;
+    present |= present >> 1;
+    return present & 0x0101010101010101ull;
   }
   // Removes and returns the index of the lowest or highest marked byte.
   static int TakeByte(uint64_t& m, bool last) {
