@@ -168,6 +168,42 @@ const std::vector<Line>& RunLines() {
   return lines;
 }
 
+// The heap's share of a timed tick. The seam reads the clock twice around
+// every outermost heap call, and a clock read costs about what a small call
+// does, so each timing's own cost is taken out of both sides: what an empty
+// timing adds to the heap's figure, and what it adds to the tick, measured
+// in the same run between the iterations (as many empty timings as calls
+// timed). Empty timings in a tight loop are the cheapest the clock gets, so
+// the share is not understated.
+struct HeapShare {
+  uint64_t tickNs = 0, memNs = 0, calls = 0;
+  double inside = 0, whole = 0;  // the empty timings' cost, summed
+
+  // After a timed stretch of tickNs, with the seam still on.
+  void Add(uint64_t ns) {
+    tickNs += ns;
+    memNs += Mem_CallNanoseconds();
+    const uint64_t n = Mem_TimedCalls();
+    calls += n;
+    Mem_SetCallTiming(false);
+    const int32_t count = n > 0 ? static_cast<int32_t>(n) : 1;
+    const MemTimerCost c = Mem_MeasureCallTimer(count);
+    inside += c.inside * double(n);
+    whole += c.whole * double(n);
+  }
+  void Report(benchmark::State& state, int64_t frames) const {
+    const double mem = double(memNs) - inside, tick = double(tickNs) - whole;
+    // The share of the tick spent in the game heap's calls; goal under 1%.
+    state.counters["mem_share_pct"] = tick > 0 ? 100.0 * (mem > 0 ? mem : 0) / tick : 0.0;
+    // As the seam reads it, with the timings' own cost in.
+    state.counters["mem_share_timed_pct"] = tickNs ? 100.0 * double(memNs) / double(tickNs) : 0.0;
+    state.counters["mem_calls"] = frames ? double(calls) / double(frames) : 0.0;
+    state.counters["mem_ns_per_call"] = calls ? (mem > 0 ? mem : 0) / double(calls) : 0.0;
+    state.counters["timer_ns"] = calls ? whole / double(calls) : 0.0;
+    state.counters["timer_inside_ns"] = calls ? inside / double(calls) : 0.0;
+  }
+};
+
 void BM_SkaterTick(benchmark::State& state) {
   if (!BuildPark()) {
     state.SkipWithError("no park");
@@ -179,7 +215,7 @@ void BM_SkaterTick(benchmark::State& state) {
     return;
   }
   int64_t frames = 0;
-  uint64_t tickNs = 0, memNs = 0;
+  HeapShare share;
   for (auto _ : state) {
     state.PauseTiming();
     CVesk* s = NewSkater();
@@ -191,18 +227,15 @@ void BM_SkaterTick(benchmark::State& state) {
       TickObjects();
     }
     state.PauseTiming();
-    tickNs += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
-    memNs += Mem_CallNanoseconds();
-    Mem_SetCallTiming(false);
+    share.Add(static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()));
     frames += kFrames;
     delete s;
     PlayerSkaters[0] = nullptr;
     state.ResumeTiming();
   }
   state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  // The share of the tick spent in the game heap's calls; goal under 1%.
-  state.counters["mem_share_pct"] = tickNs ? 100.0 * double(memNs) / double(tickNs) : 0.0;
+  share.Report(state, frames);
 }
 BENCHMARK(BM_SkaterTick)->Unit(benchmark::kMicrosecond);
 
@@ -220,7 +253,7 @@ void BM_SkaterTickWithSparks(benchmark::State& state) {
   Bit_Init();
   Utils_SeedRand(UTILS_LEVEL_SEED);
   int64_t frames = 0, born = 0;
-  uint64_t tickNs = 0, memNs = 0;
+  HeapShare share;
   for (auto _ : state) {
     state.PauseTiming();
     CVesk* s = NewSkater();
@@ -235,10 +268,8 @@ void BM_SkaterTickWithSparks(benchmark::State& state) {
       Bit_PurgeDead();
     }
     state.PauseTiming();
-    tickNs += static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
-    memNs += Mem_CallNanoseconds();
-    Mem_SetCallTiming(false);
+    share.Add(static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()));
     frames += kFrames;
     delete s;
     PlayerSkaters[0] = nullptr;
@@ -248,7 +279,7 @@ void BM_SkaterTickWithSparks(benchmark::State& state) {
   }
   state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["sparks_born"] = double(born) / double(frames ? frames : 1);
-  state.counters["mem_share_pct"] = tickNs ? 100.0 * double(memNs) / double(tickNs) : 0.0;
+  share.Report(state, frames);
 }
 BENCHMARK(BM_SkaterTickWithSparks)->Unit(benchmark::kMicrosecond);
 

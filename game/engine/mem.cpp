@@ -208,12 +208,13 @@ class FreeIndex {
     for (size_t i = 0; i < n; ++i) {
       const size_t w = last ? n - 1 - i : i;
       if (code_[2][w] <= t) continue;
-      for (int c1 = 0; c1 < 8; ++c1) {
-        const size_t g1 = w * 64 + 8 * (last ? 7 - c1 : c1);
+      // Groups of 8 entries holding no block have codes 0 and are skipped.
+      for (uint64_t p1 = Groups(bits_[2][w]); p1;) {
+        const size_t g1 = w * 64 + 8 * TakeByte(p1, last);
         for (uint64_t m1 = Above8(&code_[1][g1], k); m1;) {
           const size_t e1 = g1 + TakeByte(m1, last);
-          for (int c0 = 0; c0 < 8; ++c0) {
-            const size_t g0 = e1 * 64 + 8 * (last ? 7 - c0 : c0);
+          for (uint64_t p0 = Groups(bits_[1][e1]); p0;) {
+            const size_t g0 = e1 * 64 + 8 * TakeByte(p0, last);
             for (uint64_t m0 = Above8(&code_[0][g0], k); m0;) {
               const size_t e0 = g0 + TakeByte(m0, last);
               if (bound0_[e0] > s) {
@@ -254,6 +255,13 @@ class FreeIndex {
     uint64_t x;
     std::memcpy(&x, codes, 8);
     return (x + k) & 0x8080808080808080ull;
+  }
+  // One bit in each byte of `present` that is not zero.
+  static uint64_t Groups(uint64_t present) {
+    present |= present >> 4;
+    present |= present >> 2;
+    present |= present >> 1;
+    return present & 0x0101010101010101ull;
   }
   // Removes and returns the index of the lowest or highest marked byte.
   static int TakeByte(uint64_t& m, bool last) {
@@ -495,6 +503,7 @@ namespace {
 bool CallTiming = false;
 int32_t CallDepth = 0;
 uint64_t CallNanoseconds = 0;
+uint64_t TimedCalls = 0;
 
 // Times the outermost allocator call while the benchmark seam is on.
 struct CallTimer {
@@ -509,9 +518,10 @@ struct CallTimer {
   ~CallTimer() {
     if (!counted) return;
     --CallDepth;
-    if (outer)
-      CallNanoseconds += static_cast<uint64_t>(
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    if (!outer) return;
+    CallNanoseconds += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    ++TimedCalls;
   }
 };
 }  // namespace
@@ -520,9 +530,35 @@ void Mem_SetCallTiming(bool on) {
   CallTiming = on;
   CallDepth = 0;
   CallNanoseconds = 0;
+  TimedCalls = 0;
 }
 
 uint64_t Mem_CallNanoseconds() { return CallNanoseconds; }
+uint64_t Mem_TimedCalls() { return TimedCalls; }
+
+MemTimerCost Mem_MeasureCallTimer(int32_t count) {
+  const bool was = CallTiming;
+  const int32_t depth = CallDepth;
+  const uint64_t ns = CallNanoseconds, calls = TimedCalls;
+  CallTiming = true;
+  CallDepth = 0;
+  CallNanoseconds = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < count; ++i) {
+    CallTimer timer;
+  }
+  const auto end = std::chrono::steady_clock::now();
+  MemTimerCost cost;
+  if (count > 0) {
+    cost.inside = double(CallNanoseconds) / count;
+    cost.whole = double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / count;
+  }
+  CallTiming = was;
+  CallDepth = depth;
+  CallNanoseconds = ns;
+  TimedCalls = calls;
+  return cost;
+}
 
 void* Mem_NewTop(uint32_t size) {
   CallTimer timer;
@@ -574,6 +610,7 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
 }
 
 void Mem_InsertFree(uint32_t header, int32_t heap) {
+  CallTimer timer;
   if (heap != 0 && heap != 1) return;
   InsertFree(header, heap);
 }
@@ -603,6 +640,7 @@ void Mem_Delete(void* payload) {
 }
 
 void Mem_Shrink(void* payload, uint32_t newSize) {
+  CallTimer timer;
   const uint32_t h = HeaderOf(payload);
   const uint32_t size = Size(h);
   const int32_t heap = HeapBits(h);
@@ -627,12 +665,14 @@ uint32_t Mem_GetBlockSize(void* payload) {
 }
 
 void* Mem_Alloc(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
+  CallTimer timer;
   uint8_t* place = placement ? static_cast<uint8_t*>(placement) + 16 : nullptr;
   void* r = Mem_New((size <= 4 ? 8 : size) - 4, heap, mustSucceed, place);
   return r ? static_cast<uint8_t*>(r) - 4 : nullptr;
 }
 
 void Mem_Free(void* p) {
+  CallTimer timer;
   if (!p) return;  // nothing to give back
   Mem_Delete(static_cast<uint8_t*>(p) + 4);
 }
@@ -643,6 +683,7 @@ uint32_t Mem_AllocSize(void* p) {
 }
 
 void Mem_ShrinkAlloc(void* p, uint32_t newSize) {
+  CallTimer timer;
   if (!p) return;
   Mem_Shrink(static_cast<uint8_t*>(p) + 4, (newSize <= 4 ? 8 : newSize) - 4);
 }
@@ -722,20 +763,40 @@ constexpr uint32_t kShiftMark = 0x0000000Fu;
 CClass::~CClass() = default;
 
 void* Mem_NewObject(uint32_t size) {
+  CallTimer timer;
   const uint32_t s = (size + 3) & ~3u;
   // Blocks are only word-aligned; host objects hold 8-byte pointers. When
   // the block a request of s would get is not 8-aligned, the object asks
   // for 4 bytes more instead: taking that block and giving it back would
   // leave the heap exactly as it was, so it is not taken at all.
+  auto inner = [](uint32_t a) { return a <= 4 ? 4u : a - 4; };  // Mem_Alloc's internal request (a word-rounded)
   uint32_t ask = s;
-  const uint32_t in = s <= 4 ? 4 : s - 4;  // the internal request of Mem_Alloc (s is word-rounded)
-  if (in < kSizeLimit) {
-    if (const uint32_t best = TopFit(in)) {
-      const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, in))) - 4;
-      if (pub & 7) ask = s + 4;
+  uint32_t r = inner(s);
+  uint32_t best = r < kSizeLimit ? TopFit(r) : 0;
+  if (best) {
+    const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, r))) - 4;
+    if (pub & 7) {
+      ask = s + 4;
+      r = inner(ask);
+      // The highest block holding the larger request is this one while it still holds it.
+      if (r >= kSizeLimit)
+        best = 0;
+      else if (Size(best) < r)
+        best = TopFit(r);
     }
   }
-  auto* p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));
+  uint8_t* p;
+  if (best) {
+    // Mem_Alloc's own work, but the block's fill pattern goes only where
+    // the zeroing below does not reach.
+    auto* payload = static_cast<uint8_t*>(PayloadOf(TakeTop(best, r)));
+    p = payload - 4;
+    uint8_t* zeroEnd = p + (reinterpret_cast<uintptr_t>(p) & 7 ? 4 : 0) + s;
+    uint8_t* from = zeroEnd > payload ? zeroEnd : payload;
+    if (from < payload + r) std::memset(from, 0x33, static_cast<size_t>(payload + r - from));
+  } else {
+    p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));  // reports and ends the game
+  }
   if (reinterpret_cast<uintptr_t>(p) & 7) {
     std::memcpy(p, &kShiftMark, 4);
     p += 4;
@@ -745,6 +806,7 @@ void* Mem_NewObject(uint32_t size) {
 }
 
 void Mem_DeleteObject(void* p) {
+  CallTimer timer;
   if (!p) return;
   auto* q = static_cast<uint8_t*>(p) - 4;
   uint32_t mark;

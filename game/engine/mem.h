@@ -56,9 +56,20 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement);
 void* Mem_NewTop(uint32_t size);
 void Mem_Delete(void* payload);
 // Benchmark seam: while on, the time spent inside the allocator's entry
-// points (outermost calls only) adds up in nanoseconds.
+// points (outermost calls only) adds up in nanoseconds, and the calls timed
+// are counted. Turning it on or off clears both.
 void Mem_SetCallTiming(bool on);
 uint64_t Mem_CallNanoseconds();
+uint64_t Mem_TimedCalls();
+// The timer's own cost, in nanoseconds per timing, from `count` timings of
+// nothing: what one adds to Mem_CallNanoseconds (its clock reads' share
+// between the two readings), and what one costs its caller in all. Leaves
+// the seam's figures as they were.
+struct MemTimerCost {
+  double inside = 0;
+  double whole = 0;
+};
+MemTimerCost Mem_MeasureCallTimer(int32_t count);
 void Mem_Shrink(void* payload, uint32_t newSize);
 uint32_t Mem_GetBlockSize(void* payload);
 void Mem_InsertFree(uint32_t header, int32_t heap);

@@ -591,3 +591,30 @@ TEST_F(MemTest, ClassCountAddsTheBlockCost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The timing seam counts outermost calls only: an object's request runs
+// through the public and internal entry points but is one call.
+TEST_F(MemTest, CallTimingCountsOutermostCallsOnly) {
+  Mem_SetCallTiming(true);
+  void* o = Mem_NewObject(40);
+  Mem_DeleteObject(o);
+  void* b = Mem_Alloc(24, 1, 1);
+  Mem_ShrinkAlloc(b, 8);
+  Mem_Free(b);
+  Mem_Free(nullptr);
+  EXPECT_EQ(Mem_TimedCalls(), 6u);
+  const uint64_t ns = Mem_CallNanoseconds();
+  const MemTimerCost cost = Mem_MeasureCallTimer(100);
+  EXPECT_GE(cost.whole, cost.inside);
+  EXPECT_EQ(Mem_TimedCalls(), 6u);
+  EXPECT_EQ(Mem_CallNanoseconds(), ns);
+  Mem_SetCallTiming(false);
+  EXPECT_EQ(Mem_TimedCalls(), 0u);
+  EXPECT_EQ(Mem_CallNanoseconds(), 0u);
+  Mem_NewObject(8);
+  EXPECT_EQ(Mem_TimedCalls(), 0u);
+}
+
+}  // namespace
