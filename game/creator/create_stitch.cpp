@@ -37,8 +37,21 @@ const uint8_t* VertexAt(const uint8_t* m, uint32_t i) { return m + MODEL_HEADER_
 uint8_t* NormalAt(uint8_t* m, uint32_t i) { return m + MODEL_HEADER_BYTES + 8 * VertexCount(m) + 8 * i; }
 
 int32_t ModelCount(const SpoolRegion* r) { return (r && r->modelTable) ? int32_t(r->modelTable[-1]) : 0; }
-uint8_t* ModelOf(const SpoolRegion* r, int32_t i) {
-  return (r && r->modelTable) ? GameMem_Ptr<uint8_t>(r->modelTable[i]) : nullptr;
+// The memory space as a build found it: within one build, offsets inside it
+// convert here, and only the others take the checked conversion (and its
+// abort).
+struct Space {
+  uint8_t* base = nullptr;
+  uint32_t size = 0;
+};
+Space BuildSpace;
+
+[[gnu::always_inline]] inline uint8_t* ModelOf(const SpoolRegion* r, int32_t i) {
+  if (r == nullptr || r->modelTable == nullptr) return nullptr;
+  const uint32_t off = r->modelTable[i];
+  if (off == 0) return nullptr;
+  if (BuildSpace.base != nullptr && off < BuildSpace.size) return BuildSpace.base + off;
+  return GameMem_Ptr<uint8_t>(off);
 }
 
 // The stitch flags of `count` vertices: the flag is the low bit of each
@@ -646,6 +659,10 @@ void CustomSkater::BuildPartMap(PartMapEntry* map) {
 void CustomSkater::Build() {
   REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
   if (mPartDatabase == nullptr) return;
+  BuildSpace = Space{GameMem_Base(), GameMem_Size()};
+  struct Leave {
+    ~Leave() { BuildSpace = Space{}; }
+  } leave;
   SpoolRegion* src = mPartDatabase->SourceRegion();
   REPORT_UNLESS(src != nullptr, "No source region?");
   if (src == nullptr) return;
