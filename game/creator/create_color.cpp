@@ -550,38 +550,38 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
     x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
     x.v = (V8i)((V8u)(x.v >> 10) * uint32_t(value8));
   }
-  const V8i full = Splat(HSV_FULL_TURN), one = Splat(HSV_ONE), top = Splat(HSV_ONE - 1);
-  V8i turn = x.h;
-  turn += (turn < 0) & full;
-  turn -= (turn >= full) & full;
-  turn -= (turn >= full) & full;
-  const V8i inTurn = (turn >= 0) & (turn < full);
-  turn &= inTurn;
+  const V8i one = Splat(HSV_ONE), top = Splat(HSV_ONE - 1);
+  // WrapTurn brings hues from -1 to 3 turns into one: the hue plus a turn
+  // lies in 0 .. 4 turns, and a turn is a whole number of sixths of 1 << 20
+  // sixtieths, so its sixtieth gives the sector (taken over 6) and the
+  // fraction of the hue itself.
+  V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
+  const V8i inTurn = turns < uint32_t(4 * HSV_FULL_TURN);
+  turns &= (V8u)inTurn;
   V8i v = x.v & (x.v >= 0);
   v = Select(v > top, top, v);
   V8i s = x.s & (x.s >= 0);
   s = Select(s > top, top, s);
-  const V8u q = (V8u)turn / 60u;
-  const V8i sector = (V8i)(q >> 20), f = (V8i)q & top;
+  const V8u q = turns / 60u;
+  const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
+  const V8i sector = sectors - 6 * ((sectors * 43) >> 8);  // 0 .. 23 over 6
   const V8i v10 = v >> 10, s10 = s >> 10;
   const V8i c0 = v >> 12;
   const V8i c1 = (v10 * ((one - s) >> 10)) >> 12;
-  const V8i odd = -(sector & 1);
+  const V8i odd = -(sectors & 1);
   const V8i ramp = Select(odd, f, one - f);
   const V8i c2 = (v10 * ((one - s10 * (ramp >> 10)) >> 10)) >> 12;
   // Each sector gives c0, c1 and c2 to red, green and blue in some order:
-  // their places (0, 5, 10) as 4-bit fields indexed by sector.
-  const V8u at = (V8u)(sector << 2);
-  constexpr uint32_t Places0 = 0x0AA550u, Places1 = 0x5500AAu, Places2 = 0xA05A05u;
-  const V8u p0 = (V8u{Places0, Places0, Places0, Places0, Places0, Places0, Places0, Places0} >> at) & 15u;
-  const V8u p1 = (V8u{Places1, Places1, Places1, Places1, Places1, Places1, Places1, Places1} >> at) & 15u;
-  const V8u p2 = (V8u{Places2, Places2, Places2, Places2, Places2, Places2, Places2, Places2} >> at) & 15u;
+  // their places (0, 5, 10) by sector.
+  const V8u p0 = (V8u)__builtin_ia32_permvarsi256(V8i{0, 5, 5, 10, 10, 0, 0, 0}, sector);
+  const V8u p1 = (V8u)__builtin_ia32_permvarsi256(V8i{10, 10, 0, 0, 5, 5, 0, 0}, sector);
+  const V8u p2 = (V8u)__builtin_ia32_permvarsi256(V8i{5, 0, 10, 5, 0, 10, 0, 0}, sector);
   V8i word = (V8i)(((V8u)(c0 >> 3) << p0) | ((V8u)(c1 >> 3) << p1) | ((V8u)(c2 >> 3) << p2));
   word |= ((word & 31) == 0) & 1;
   word |= x.m & 0x8000;
   word &= ~transparent;
   StoreWords(word, out);
-  return ~inTurn & ~transparent;
+  return ~(inTurn | transparent);
 }
 
 template <bool Adjusted>
