@@ -75,6 +75,38 @@ int32_t CountFlags(const uint8_t* vertices, uint32_t count) {
   return int32_t(n);
 }
 
+// Stitch_GetModelSize's walk; `readPast` (if given) tells whether it read the
+// word just past the size (a face of no words ended it).
+uint32_t ModelSize(const uint8_t* model, bool* readPast) {
+  const uint32_t nf = Get16(model + 6);
+  uint32_t size = MODEL_HEADER_BYTES + 8 * VertexCount(model) + 8 * NormalCount(model);
+  const uint8_t* face = model + size;
+  if (readPast) *readPast = false;
+  for (uint32_t f = 0; f < nf; f++) {
+    const uint32_t words = Get32(face) >> 18;
+    if (words == 0) {
+      if (readPast) *readPast = true;
+      break;
+    }
+    size += 4 * words;
+    face += 4 * words;
+  }
+  return size;
+}
+
+// Whether a kept block has the size of model m (`size`, the walk having read
+// past it or not) and room for it: where the block's header and faces are
+// m's bytes its walk is m's, so only other blocks are walked.
+bool KeepsSize(uint8_t* kept, const uint8_t* m, uint32_t size, bool readPast) {
+  const uint32_t room = Mem_AllocSize(kept);
+  const uint32_t faces = MODEL_HEADER_BYTES + 8 * VertexCount(m) + 8 * NormalCount(m);
+  const uint32_t read = size + (readPast ? 4 : 0);
+  if (room >= read && faces <= size && std::memcmp(kept, m, MODEL_HEADER_BYTES) == 0 &&
+      std::memcmp(kept + faces, m + faces, read - faces) == 0)
+    return true;
+  return Stitch_GetModelSize(kept) == size && room >= size;
+}
+
 // A ghost's stitch number moves by `by` (x holds 8 x the number).
 void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
   Put16(vertex, uint16_t(int16_t(Get16(vertex)) + 8 * by));
@@ -86,16 +118,7 @@ void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
 uint32_t Stitch_GetModelSize(const uint8_t* model) {
   REPORT_UNLESS(model != nullptr, "No model specified.");
   if (model == nullptr) return 0;
-  const uint32_t nf = Get16(model + 6);
-  uint32_t size = MODEL_HEADER_BYTES + 8 * VertexCount(model) + 8 * NormalCount(model);
-  const uint8_t* face = model + size;
-  for (uint32_t f = 0; f < nf; f++) {
-    const uint32_t words = Get32(face) >> 18;
-    if (words == 0) break;
-    size += 4 * words;
-    face += 4 * words;
-  }
-  return size;
+  return ModelSize(model, nullptr);
 }
 
 int32_t Stitch_CountStitches(const uint8_t* model) {
@@ -241,10 +264,11 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = slots[i];
     if (slot < 0 || slot >= BUILD_PARTS) continue;
-    const uint32_t size = sizes[i] = Stitch_GetModelSize(m);
+    bool readPast = false;
+    const uint32_t size = sizes[i] = ModelSize(m, &readPast);
     if (claimed[slot]) continue;
     claimed[slot] = true;
-    if (kept[slot] && (Stitch_GetModelSize(kept[slot]) != size || Mem_AllocSize(kept[slot]) < size)) {
+    if (kept[slot] && !KeepsSize(kept[slot], m, size, readPast)) {
       Mem_Free(kept[slot]);
       kept[slot] = nullptr;
     }
