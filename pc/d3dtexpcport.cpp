@@ -374,7 +374,22 @@ void Clut_ConvertColours(uint16_t* colours, uint32_t count) {
   const uint32_t alpha = (0x80u >> (8 - f.alphaBits)) << f.alphaShift;
   const uint32_t rd = 8 - f.redBits, gd = 8 - f.greenBits, bd = 8 - f.blueBits;
   const uint32_t rs = f.redShift, gs = f.greenShift, bs = f.blueShift;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t i = 0;
+  if (rd < 16 && gd < 16 && bd < 16 && rs < 16 && gs < 16 && bs < 16) {
+    // Sixteen entries a step in 16-bit lanes: the word keeps only the low
+    // 16 bits of each shift, which the lanes keep as well.
+    using V16 = uint16_t __attribute__((vector_size(32)));
+    const uint16_t a16 = uint16_t(alpha);
+    for (; i + 16 <= count; i += 16) {
+      V16 c;
+      std::memcpy(&c, colours + i, sizeof c);
+      const V16 d = ((c & 0x1F) << 3 >> rd) << rs | a16 | (((c >> 5) & 0x1F) << 3 >> gd) << gs |
+                    (((c >> 10) & 0x1F) << 3 >> bd) << bs;
+      const V16 out = d & (V16)(c != 0);
+      std::memcpy(colours + i, &out, sizeof out);
+    }
+  }
+  for (; i < count; ++i) {
     const uint32_t c = colours[i];
     const uint32_t d = ((c & 0x1Fu) << 3 >> rd) << rs | alpha | (((c >> 5) & 0x1Fu) << 3 >> gd) << gs |
                        (((c >> 10) & 0x1Fu) << 3 >> bd) << bs;

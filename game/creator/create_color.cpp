@@ -1,5 +1,6 @@
 #include "game/creator/create_color.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -122,6 +123,23 @@ void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g,
 namespace {
 
 int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
+
+// Eight entries a step where the processor has AVX2 (defined at the end of
+// the file); the plain loops below serve the others and the odd ends.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define EIGHT_LANES 1
+#define EIGHT_LANE_KERNEL [[gnu::target("avx2")]]
+bool HasEightLanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
+                                      int32_t saturation8, int32_t value8, uint16_t* colours);
+EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
+               int32_t* high, int32_t* signedHue);
+#else
+bool HasEightLanes() { return false; }
+#endif
 
 // The sums of a slot's average: Colour_GetHSVEntry's arithmetic over a
 // fixed count of entries. An entry's three words are taken side by side
@@ -278,7 +296,12 @@ bool RecolourColours(int32_t n, const HSVEntry* buffer, int32_t shift, int32_t s
   const int32_t adjusted = count < 0 ? 0 : (count > n ? n : count);
   const uint32_t shift20 = uint32_t(shift) << 20;
   const int32_t saturation8 = saturation * 8, value8 = value * 8;
+#ifdef EIGHT_LANES
+  const bool outside = HasEightLanes() ? RecolourEights(buffer, adjusted, n, shift20, saturation8, value8, colours)
+                                       : RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
+#else
   const bool outside = RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
+#endif
   // A hue still outside the turn takes Colour_HSVToRGB and its reports.
   for (int32_t i = 0; outside && i < n; i++) {
     const HSVEntry& e = buffer[i];
@@ -409,6 +432,10 @@ void CustomSkater::GetSlotAverageHSV(int32_t slot, int32_t* hue, int32_t* satura
   // holds what an earlier texture left.
   if (mSlotPalettes[slot] != nullptr && (mSlotPalettes[slot]->kind & 1)) n = 16;
   int32_t sumH = 0, sumS = 0, sumV = 0, low = 0, high = 0, signedSum = 0;
+#ifdef EIGHT_LANES
+  if (HasEightLanes()) SumEights(buffer, n, &sumH, &sumS, &sumV, &low, &high, &signedSum);
+  else
+#endif
   switch (n) {
     case 16: SumEntries<16>(buffer, &sumH, &sumS, &sumV, &low, &high, &signedSum); break;
     case 128: SumEntries<128>(buffer, &sumH, &sumS, &sumV, &low, &high, &signedSum); break;
@@ -471,3 +498,137 @@ void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
   else
     Colour_RecolourPalette(mPelvisPalette, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
 }
+
+// ---- eight entries a step ----
+
+#ifdef EIGHT_LANES
+namespace {
+
+using V8i = int32_t __attribute__((vector_size(32)));
+using V8u = uint32_t __attribute__((vector_size(32)));
+using V16s = uint16_t __attribute__((vector_size(32)));
+using V8s = uint16_t __attribute__((vector_size(16)));
+
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Splat(int32_t v) { return V8i{v, v, v, v, v, v, v, v}; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Select(const V8i& mask, const V8i& yes, const V8i& no) { return (yes & mask) | (no & ~mask); }
+
+// Eight entries' words side by side. Lanes hold entries 0 2 4 6 1 3 5 7
+// (in-lane unpacks only); StoreWords puts them back in order.
+struct Eight {
+  V8i h, s, v, m;
+};
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline Eight LoadEight(const HSVEntry* e) {
+  V8i a, b, c, d;
+  std::memcpy(&a, e, 32);
+  std::memcpy(&b, e + 2, 32);
+  std::memcpy(&c, e + 4, 32);
+  std::memcpy(&d, e + 6, 32);
+  const V8i abLo = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+  const V8i abHi = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+  const V8i cdLo = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+  const V8i cdHi = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+  return Eight{__builtin_shufflevector(abLo, cdLo, 0, 1, 8, 9, 4, 5, 12, 13),
+               __builtin_shufflevector(abLo, cdLo, 2, 3, 10, 11, 6, 7, 14, 15),
+               __builtin_shufflevector(abHi, cdHi, 0, 1, 8, 9, 4, 5, 12, 13),
+               __builtin_shufflevector(abHi, cdHi, 2, 3, 10, 11, 6, 7, 14, 15)};
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words, uint16_t* out) {
+  const V8s w = __builtin_shufflevector((V16s)words, (V16s)words, 0, 8, 2, 10, 4, 12, 6, 14);
+  std::memcpy(out, &w, sizeof w);
+}
+
+// RecolourEntry and WrapTurn for eight entries; gives the lanes whose hue
+// stayed outside the turn. A grey entry (saturation 0) needs no choice of
+// its own: both ramps then come out at v >> 12.
+template <bool Adjusted>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry* e, uint32_t shift20, int32_t saturation8,
+                                                int32_t value8, uint16_t* out) {
+  Eight x = LoadEight(e);
+  const V8i transparent = (x.v == 0) & (x.m == 0);
+  if (Adjusted) {
+    x.h = (V8i)((V8u)x.h + shift20);
+    x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
+    x.v = (V8i)((V8u)(x.v >> 10) * uint32_t(value8));
+  }
+  const V8i one = Splat(HSV_ONE), top = Splat(HSV_ONE - 1);
+  // WrapTurn brings hues from -1 to 3 turns into one: the hue plus a turn
+  // lies in 0 .. 4 turns, and a turn is a whole number of sixths of 1 << 20
+  // sixtieths, so its sixtieth gives the sector (taken over 6) and the
+  // fraction of the hue itself.
+  V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
+  const V8i inTurn = turns < uint32_t(4 * HSV_FULL_TURN);
+  turns &= (V8u)inTurn;
+  V8i v = x.v & (x.v >= 0);
+  v = Select(v > top, top, v);
+  V8i s = x.s & (x.s >= 0);
+  s = Select(s > top, top, s);
+  const V8u q = turns / 60u;
+  const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
+  const V8i sector = sectors - 6 * ((sectors * 43) >> 8);  // 0 .. 23 over 6
+  const V8i v10 = v >> 10, s10 = s >> 10;
+  const V8i c0 = v >> 12;
+  const V8i c1 = (v10 * ((one - s) >> 10)) >> 12;
+  const V8i odd = -(sectors & 1);
+  const V8i ramp = Select(odd, f, one - f);
+  const V8i c2 = (v10 * ((one - s10 * (ramp >> 10)) >> 10)) >> 12;
+  // Each sector gives c0, c1 and c2 to red, green and blue in some order:
+  // their places (0, 5, 10) by sector.
+  const V8u p0 = (V8u)__builtin_ia32_permvarsi256(V8i{0, 5, 5, 10, 10, 0, 0, 0}, sector);
+  const V8u p1 = (V8u)__builtin_ia32_permvarsi256(V8i{10, 10, 0, 0, 5, 5, 0, 0}, sector);
+  const V8u p2 = (V8u)__builtin_ia32_permvarsi256(V8i{5, 0, 10, 5, 0, 10, 0, 0}, sector);
+  V8i word = (V8i)(((V8u)(c0 >> 3) << p0) | ((V8u)(c1 >> 3) << p1) | ((V8u)(c2 >> 3) << p2));
+  word |= ((word & 31) == 0) & 1;
+  word |= x.m & 0x8000;
+  word &= ~transparent;
+  StoreWords(word, out);
+  return ~(inTurn | transparent);
+}
+
+template <bool Adjusted>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20,
+                                                 int32_t saturation8, int32_t value8, uint16_t* colours) {
+  V8i outside = Splat(0);
+  for (int32_t i = from; i < to; i += 8)
+    outside |= RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, colours + i);
+  return outside;
+}
+
+EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
+                                      int32_t saturation8, int32_t value8, uint16_t* colours) {
+  // Whole eights of adjusted entries, the eight holding the boundary the
+  // plain way, then whole eights of entries as loaded.
+  const int32_t a8 = adjusted & ~7, b8 = std::min((adjusted + 7) & ~7, n), n8 = std::max(b8, n & ~7);
+  V8i outside = RecolourSpan<true>(buffer, 0, a8, shift20, saturation8, value8, colours);
+  outside |= RecolourSpan<false>(buffer, b8, n8, shift20, saturation8, value8, colours);
+  bool plain = RecolourRange<true>(buffer, a8, adjusted, shift20, saturation8, value8, colours);
+  plain |= RecolourRange<false>(buffer, adjusted, b8, shift20, saturation8, value8, colours);
+  plain |= RecolourRange<false>(buffer, n8, n, shift20, saturation8, value8, colours);
+  int32_t any = 0;
+  for (int32_t k = 0; k < 8; k++) any |= outside[k];
+  return plain || any != 0;
+}
+
+// SumEntries for a count of whole eights.
+EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation,
+                                 int32_t* value, int32_t* low, int32_t* high, int32_t* signedHue) {
+  V8i sumH = Splat(0), sumS = Splat(0), sumV = Splat(0), lows = Splat(0), highs = Splat(0), signedSum = Splat(0);
+  for (int32_t i = 0; i < n; i += 8) {
+    const Eight x = LoadEight(buffer + i);
+    const V8i h = x.h >> 20;
+    sumH += h;
+    sumS += (V8i)((V8u)x.s * 255u) >> 20;
+    sumV += (V8i)((V8u)x.v * 255u) >> 20;
+    lows -= h < 90;
+    highs -= (V8u)(h - 270) <= 89u;
+    signedSum += h - ((h > 180) & 360);
+  }
+  int32_t out[6] = {};
+  for (int32_t k = 0; k < 8; k++) {
+    out[0] += sumH[k], out[1] += sumS[k], out[2] += sumV[k];
+    out[3] += lows[k], out[4] += highs[k], out[5] += signedSum[k];
+  }
+  *hue = out[0], *saturation = out[1], *value = out[2], *low = out[3], *high = out[4], *signedHue = out[5];
+}
+
+}  // namespace
+#endif

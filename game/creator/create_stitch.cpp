@@ -1,6 +1,7 @@
 #include "game/creator/create_stitch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -36,8 +37,74 @@ const uint8_t* VertexAt(const uint8_t* m, uint32_t i) { return m + MODEL_HEADER_
 uint8_t* NormalAt(uint8_t* m, uint32_t i) { return m + MODEL_HEADER_BYTES + 8 * VertexCount(m) + 8 * i; }
 
 int32_t ModelCount(const SpoolRegion* r) { return (r && r->modelTable) ? int32_t(r->modelTable[-1]) : 0; }
-uint8_t* ModelOf(const SpoolRegion* r, int32_t i) {
-  return (r && r->modelTable) ? GameMem_Ptr<uint8_t>(r->modelTable[i]) : nullptr;
+// The memory space as a build found it: within one build, offsets inside it
+// convert here, and only the others take the checked conversion (and its
+// abort).
+struct Space {
+  uint8_t* base = nullptr;
+  uint32_t size = 0;
+};
+Space BuildSpace;
+
+[[gnu::always_inline]] inline uint8_t* ModelOf(const SpoolRegion* r, int32_t i) {
+  if (r == nullptr || r->modelTable == nullptr) return nullptr;
+  const uint32_t off = r->modelTable[i];
+  if (off == 0) return nullptr;
+  if (BuildSpace.base != nullptr && off < BuildSpace.size) return BuildSpace.base + off;
+  return GameMem_Ptr<uint8_t>(off);
+}
+
+// The stitch flags of `count` vertices: the flag is the low bit of each
+// vertex's fourth word, bit 48 of the record read as one little-endian word
+// (several records a step).
+static_assert(VERTEX_STITCH == 1);
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+__attribute__((optimize("O3")))
+#endif
+int32_t CountFlags(const uint8_t* vertices, uint32_t count) {
+  uint64_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (uint32_t i = 0; i < count; i++) {
+      uint64_t record;
+      std::memcpy(&record, vertices + 8 * size_t(i), 8);
+      n += (record >> 48) & 1;
+    }
+  } else {
+    for (uint32_t i = 0; i < count; i++) n += vertices[8 * size_t(i) + 6] & 1;
+  }
+  return int32_t(n);
+}
+
+// Stitch_GetModelSize's walk; `readPast` (if given) tells whether it read the
+// word just past the size (a face of no words ended it).
+uint32_t ModelSize(const uint8_t* model, bool* readPast) {
+  const uint32_t nf = Get16(model + 6);
+  uint32_t size = MODEL_HEADER_BYTES + 8 * VertexCount(model) + 8 * NormalCount(model);
+  const uint8_t* face = model + size;
+  if (readPast) *readPast = false;
+  for (uint32_t f = 0; f < nf; f++) {
+    const uint32_t words = Get32(face) >> 18;
+    if (words == 0) {
+      if (readPast) *readPast = true;
+      break;
+    }
+    size += 4 * words;
+    face += 4 * words;
+  }
+  return size;
+}
+
+// Whether a kept block has the size of model m (`size`, the walk having read
+// past it or not) and room for it: where the block's header and faces are
+// m's bytes its walk is m's, so only other blocks are walked.
+bool KeepsSize(uint8_t* kept, const uint8_t* m, uint32_t size, bool readPast) {
+  const uint32_t room = Mem_AllocSize(kept);
+  const uint32_t faces = MODEL_HEADER_BYTES + 8 * VertexCount(m) + 8 * NormalCount(m);
+  const uint32_t read = size + (readPast ? 4 : 0);
+  if (room >= read && faces <= size && std::memcmp(kept, m, MODEL_HEADER_BYTES) == 0 &&
+      std::memcmp(kept + faces, m + faces, read - faces) == 0)
+    return true;
+  return Stitch_GetModelSize(kept) == size && room >= size;
 }
 
 // A ghost's stitch number moves by `by` (x holds 8 x the number).
@@ -51,28 +118,13 @@ void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
 uint32_t Stitch_GetModelSize(const uint8_t* model) {
   REPORT_UNLESS(model != nullptr, "No model specified.");
   if (model == nullptr) return 0;
-  const uint32_t nf = Get16(model + 6);
-  uint32_t size = MODEL_HEADER_BYTES + 8 * VertexCount(model) + 8 * NormalCount(model);
-  const uint8_t* face = model + size;
-  for (uint32_t f = 0; f < nf; f++) {
-    const uint32_t words = Get32(face) >> 18;
-    if (words == 0) break;
-    size += 4 * words;
-    face += 4 * words;
-  }
-  return size;
+  return ModelSize(model, nullptr);
 }
 
 int32_t Stitch_CountStitches(const uint8_t* model) {
   REPORT_UNLESS(model != nullptr, "No model to count stitches in");
   if (model == nullptr) return 0;
-  // The flag sits in the low byte of each vertex's fourth word.
-  static_assert(VERTEX_STITCH == 1);
-  const uint8_t* flags = VertexAt(model, 0) + 6;
-  const uint32_t count = VertexCount(model);
-  int32_t n = 0;
-  for (uint32_t i = 0; i < count; i++) n += flags[8 * i] & 1;
-  return n;
+  return CountFlags(VertexAt(model, 0), VertexCount(model));
 }
 
 int32_t Stitch_SourceToBuild(int32_t source, const PartMapEntry* map) {
@@ -101,6 +153,29 @@ int32_t Stitch_IsMapped(int32_t source, const PartMapEntry* map) {
 
 namespace {
 
+struct Ghost {
+  uint8_t* vertex;
+  uint8_t* normal;
+};
+
+// What the skater's build carries from the copy to the seams: the build
+// models as copied, their stitch counts (those of the sources they copy) and
+// their ghost vertices in model order, found while the ghosts are renumbered.
+// Stitching changes neither flags nor counts, so the seams need not walk the
+// models again.
+struct Handoff {
+  bool valid = false;
+  uint8_t* models[BUILD_PARTS] = {};
+  int32_t stitches[BUILD_PARTS] = {};
+  std::vector<Ghost> ghosts;
+};
+// Set by CustomSkater::Build around its StrippedModel only.
+Handoff* BuildHandoff = nullptr;
+
+void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, int32_t* from);
+void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
+             const int32_t* from, Handoff* handoff);
+
 // Stitch_SourceToBuild for every source at once (the first entry naming a
 // source gives its slot; -1 where none does).
 void SourceSlots(const PartMapEntry* map, int32_t* slots) {
@@ -120,11 +195,19 @@ StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const Part
   REPORT_UNLESS(source != nullptr, "No source region");
   REPORT_UNLESS(build != nullptr, "No build region");
   REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
+  Handoff* handoff = BuildHandoff;
+  BuildHandoff = nullptr;
   if (!source || !build || !map) return;
   int32_t log[PART_MAX + 1] = {};
   LogStitches(source, log);
-  CopyModelInfo(source, build, map);
-  ReorderStitches(source, build, log, map);
+  if (handoff == nullptr || source == build) {
+    CopyModelInfo(source, build, map);
+    ReorderStitches(source, build, log, map);
+  } else {
+    int32_t from[BUILD_PARTS];
+    CopyModels(source, build, map, from);
+    Reorder(source, build, log, map, from, handoff);
+  }
   Finish();
 }
 
@@ -144,6 +227,21 @@ void StrippedModel::LogStitches(const SpoolRegion* region, int32_t* log) {
 }
 
 void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
+  CopyModels(source, build, map, nullptr);
+}
+
+void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog,
+                                    const PartMapEntry* map) {
+  Reorder(source, build, sourceLog, map, nullptr, nullptr);
+}
+
+namespace {
+
+// CopyModelInfo; `from` (if given) receives each slot's source, -1 where
+// none was copied.
+void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, int32_t* from) {
+  if (from)
+    for (int32_t k = 0; k < BUILD_PARTS; k++) from[k] = -1;
   REPORT_UNLESS(source != nullptr, "No region to copy model info from");
   REPORT_UNLESS(build != nullptr, "No region to copy model info into");
   REPORT_UNLESS(map != nullptr, "No mapping between source and build models");
@@ -166,10 +264,11 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = slots[i];
     if (slot < 0 || slot >= BUILD_PARTS) continue;
-    const uint32_t size = sizes[i] = Stitch_GetModelSize(m);
+    bool readPast = false;
+    const uint32_t size = sizes[i] = ModelSize(m, &readPast);
     if (claimed[slot]) continue;
     claimed[slot] = true;
-    if (kept[slot] && (Stitch_GetModelSize(kept[slot]) != size || Mem_AllocSize(kept[slot]) < size)) {
+    if (kept[slot] && !KeepsSize(kept[slot], m, size, readPast)) {
       Mem_Free(kept[slot]);
       kept[slot] = nullptr;
     }
@@ -194,14 +293,18 @@ void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build,
     kept[slot] = nullptr;
     std::memcpy(copy, m, size);
     build->modelTable[slot] = GameMem_Offset(copy);
+    if (from) from[slot] = i;
     count++;
   }
   build->modelTable[-1] = uint32_t(count);
   REPORT_UNLESS(count == BUILD_PARTS, "Inappropriate part count (%d)", count);
 }
 
-void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog,
-                                    const PartMapEntry* map) {
+// ReorderStitches; given each slot's source (`from`), a slot's count is its
+// source's from the log (the copy has the same bytes), and the handoff is
+// filled.
+void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
+             const int32_t* from, Handoff* handoff) {
   REPORT_UNLESS(build != nullptr, "No region to reorder stitches of");
   REPORT_UNLESS(source != nullptr, "No region to get the stitches from");
   REPORT_UNLESS(sourceLog != nullptr, "No stitch log for source region");
@@ -209,22 +312,30 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
   // The build log counts the 19 slots, filled or not.
   int32_t buildLog[BUILD_PARTS + 1] = {};
   int32_t total = 0;
+  uint8_t* models[BUILD_PARTS];
+  int32_t counts[BUILD_PARTS];
   for (int32_t k = 0; k < BUILD_PARTS; k++) {
     buildLog[k] = total;
-    if (const uint8_t* m = ModelOf(build, k)) total += Stitch_CountStitches(m);
+    models[k] = ModelOf(build, k);
+    counts[k] = 0;
+    if (models[k] == nullptr) continue;
+    counts[k] = from && from[k] >= 0 ? sourceLog[from[k] + 1] - sourceLog[from[k]] : Stitch_CountStitches(models[k]);
+    total += counts[k];
   }
   buildLog[BUILD_PARTS] = total;
   const int32_t sources = std::min(ModelCount(source), PART_MAX);
   if (sources == 0) return;
   int32_t slots[PART_MAX];
   SourceSlots(map, slots);
+  if (handoff) handoff->ghosts.clear();
   for (int32_t b = 0; b < BUILD_PARTS; b++) {
-    uint8_t* m = ModelOf(build, b);
+    uint8_t* m = models[b];
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr) continue;
     for (uint32_t v = 0; v < VertexCount(m); v++) {
       uint8_t* vert = VertexAt(m, v);
       if ((Get16(vert + 6) & VERTEX_GHOST) == 0) continue;
+      if (handoff) handoff->ghosts.push_back(Ghost{vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr});
       const int32_t s = int16_t(Get16(vert)) >> 3;
       int32_t j = sources - 1;
       for (int32_t k = 0; k < sources; k++) {
@@ -239,7 +350,15 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
       MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
     }
   }
+  if (handoff == nullptr) return;
+  for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    handoff->models[k] = models[k];
+    handoff->stitches[k] = counts[k];
+  }
+  handoff->valid = true;
 }
+
+}  // namespace
 
 void StrippedModel::Finish() {}
 
@@ -292,18 +411,24 @@ struct Seams {
   bool open = false, usable = false;
   uint8_t* models[BUILD_PARTS] = {};
   int32_t stitches[BUILD_PARTS] = {};
-  struct Ghost {
-    uint8_t* vertex;
-    uint8_t* normal;
-  };
   std::vector<Ghost> ghosts;
+  const Handoff* handoff = nullptr;
 
   void Open(SpoolRegion* build) {
     open = true;
     usable = build->modelTable != nullptr;
     ghosts.clear();
     if (!usable) return;
-    for (int32_t k = 0; k < BUILD_PARTS; k++) {
+    // Only the first opening: a reopening follows a plain call's changes.
+    const Handoff* given = handoff;
+    handoff = nullptr;
+    bool adopt = given != nullptr && given->valid;
+    for (int32_t k = 0; k < BUILD_PARTS && adopt; k++) adopt = (models[k] = ModelOf(build, k)) == given->models[k];
+    if (adopt) {
+      std::copy(given->stitches, given->stitches + BUILD_PARTS, stitches);
+      ghosts = given->ghosts;
+    }
+    for (int32_t k = 0; k < BUILD_PARTS && !adopt; k++) {
       uint8_t* m = models[k] = ModelOf(build, k);
       stitches[k] = 0;
       if (m == nullptr) continue;
@@ -366,6 +491,8 @@ struct Seams {
 
 void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion, SpoolRegion* build, int32_t slotA,
                    int32_t slotB, const PartMapEntry* map, Seams* seams);
+void BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
+                 const PartMapEntry* map, const Handoff* handoff);
 
 }  // namespace
 
@@ -432,6 +559,13 @@ void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion,
 
 void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
                         const PartMapEntry* map) {
+  BuildRegion(stripped, sourceName, sourceRegion, build, map, nullptr);
+}
+
+namespace {
+
+void BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t sourceRegion, SpoolRegion* build,
+                 const PartMapEntry* map, const Handoff* handoff) {
   REPORT_UNLESS(sourceName != nullptr, "No filename");
   REPORT_UNLESS(sourceRegion >= 0 && sourceRegion < MAXPSXS, "No source region");
   REPORT_UNLESS(build != nullptr, "No build region");
@@ -444,11 +578,14 @@ void Stitch_BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t
     Ob_SetModel(posed, sourceName);
     // Both seams share one stitch state: the second sees the first's stitches.
     Seams seams;
+    seams.handoff = handoff;
     CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map, &seams);
     CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map, &seams);
   }
   delete posed;
 }
+
+}  // namespace
 
 void Stitch_MakeGhosts(StrippedModel*, SpoolRegion* build, uint8_t* stitchVertex, uint8_t* ghostVertex,
                        uint8_t* stitchNormal, uint8_t* ghostNormal) {
@@ -546,6 +683,10 @@ void CustomSkater::BuildPartMap(PartMapEntry* map) {
 void CustomSkater::Build() {
   REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
   if (mPartDatabase == nullptr) return;
+  BuildSpace = Space{GameMem_Base(), GameMem_Size()};
+  struct Leave {
+    ~Leave() { BuildSpace = Space{}; }
+  } leave;
   SpoolRegion* src = mPartDatabase->SourceRegion();
   REPORT_UNLESS(src != nullptr, "No source region?");
   if (src == nullptr) return;
@@ -563,7 +704,12 @@ void CustomSkater::Build() {
   PartMapEntry map[PART_MAX];
   BuildPartMap(map);
   SpoolRegion* build = GetBuildRegionRecord();
+  static Handoff handoff;  // kept for its ghost list's room
+  handoff.valid = false;
+  BuildHandoff = &handoff;
   StrippedModel* stripped = new StrippedModel(src, build, map);
-  Stitch_BuildRegion(stripped, src->name, mPartDatabase->mSourceRegion, build, map);
+  BuildHandoff = nullptr;
+  BuildRegion(stripped, src->name, mPartDatabase->mSourceRegion, build, map, &handoff);
+  handoff.valid = false;
   delete stripped;
 }
