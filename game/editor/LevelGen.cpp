@@ -389,44 +389,53 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   cells.assign(size_t(g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0), nullptr);
   for (int32_t row = 0; row < g->mHeight; row++)
     for (int32_t col = 0; col < g->mWidth; col++) cells[size_t(row * g->mWidth + col)] = MapCell(col, row);
-  for (int32_t row = 0; row < g->mHeight; row++)
-    for (int32_t col = 0; col < g->mWidth; col++) {
-      ParkCell* f = FloorCell(g, col, row);
-      const ParkCell* c = cells[size_t(row * g->mWidth + col)];
-      for (int32_t l = 0; l < LEVELS; l++) {
-        f->mId[l] = PARK_EMPTY_ID;
-        f->mRotation[l] = 0;
-        if (c && c->mSlotCount > l) f->mId[l] = FillerId(l);
-      }
-      f->mSlotCount = c ? c->mSlotCount : 1;
+  const int32_t count = g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0;
+  uint16_t fillers[LEVELS];
+  for (int32_t l = 0; l < LEVELS; l++) fillers[l] = FillerId(l);
+  // The cells with a piece at each level, in the order the pass below takes
+  // them (level by level, row by row).
+  static std::vector<int32_t> placed[LEVELS];
+  for (std::vector<int32_t>& v : placed) v.clear();
+  for (int32_t i = 0; i < count; i++) {
+    ParkCell* f = &g->mFloorTab[i];
+    const ParkCell* c = cells[size_t(i)];
+    const int32_t slots = c ? c->mSlotCount : 0;
+    for (int32_t l = 0; l < LEVELS; l++) {
+      f->mId[l] = l < slots ? fillers[l] : PARK_EMPTY_ID;
+      f->mRotation[l] = 0;
     }
+    f->mSlotCount = c ? c->mSlotCount : 1;
+    for (int32_t l = 0; l < slots && l < LEVELS; l++)
+      if (c->mId[l] != PARK_EMPTY_ID && c->mId[l] != PARK_GAP_ID) placed[l].push_back(i);
+  }
   for (int32_t l = 0; l < LEVELS; l++)
-    for (int32_t row = 0; row < g->mHeight; row++)
-      for (int32_t col = 0; col < g->mWidth; col++) {
-        const ParkCell* c = cells[size_t(row * g->mWidth + col)];
-        if (c == nullptr || l >= c->mSlotCount) continue;
-        const uint16_t id = c->mId[l];
-        if (id == PARK_EMPTY_ID || id == PARK_GAP_ID) continue;
-        const SourceRecord* r = SourceOf(g, id);
-        if (r == nullptr) continue;
-        int32_t w, d;
-        LevelGen_Footprint(r, c->mRotation[l], &w, &d);
-        for (int32_t rr = row; rr < row + d; rr++) {
-          EDITOR_CHECK(rr < g->mHeight, "incorrect z index into FloorTab");
-          for (int32_t cc = col; cc < col + w; cc++) {
-            ParkCell* f = FloorCell(g, cc, rr);
-            if (f == nullptr) continue;
-            if (r->mFlags & PIECE_RISER)
-              for (int32_t k = l == 0 ? 1 : 0; k < r->mHeight; k++)
-                if (l + k < LEVELS) f->mId[l + k] = PARK_EMPTY_ID;
-            if (r->mFlags & PIECE_FLOOR_LEVEL) f->mId[l] = PARK_EMPTY_ID;
-            if (g->mForPlay && (r->mFlags & PIECE_RAMP) && l >= 1) f->mId[l] = PARK_EMPTY_ID;
-          }
+    for (const int32_t i : placed[l]) {
+      const int32_t row = i / g->mWidth, col = i % g->mWidth;
+      const ParkCell* c = cells[size_t(i)];
+      const SourceRecord* r = SourceOf(g, c->mId[l]);
+      if (r == nullptr) continue;
+      int32_t w, d;
+      LevelGen_Footprint(r, c->mRotation[l], &w, &d);
+      for (int32_t rr = row; rr < row + d; rr++) {
+        EDITOR_CHECK(rr < g->mHeight, "incorrect z index into FloorTab");
+        for (int32_t cc = col; cc < col + w; cc++) {
+          ParkCell* f = FloorCell(g, cc, rr);
+          if (f == nullptr) continue;
+          if (r->mFlags & PIECE_RISER)
+            for (int32_t k = l == 0 ? 1 : 0; k < r->mHeight; k++)
+              if (l + k < LEVELS) f->mId[l + k] = PARK_EMPTY_ID;
+          if (r->mFlags & PIECE_FLOOR_LEVEL) f->mId[l] = PARK_EMPTY_ID;
+          if (g->mForPlay && (r->mFlags & PIECE_RAMP) && l >= 1) f->mId[l] = PARK_EMPTY_ID;
         }
       }
+    }
   const int32_t mergeLevels = g->mForPlay ? LEVELS : 1;
   for (int32_t l = 0; l < mergeLevels; l++) {
     const uint16_t base = FillerId(l);
+    // A level without a lone filler has nothing to merge.
+    bool any = false;
+    for (int32_t i = 0; i < count; i++) any |= g->mFloorTab[i].mId[l] == base;
+    if (!any) continue;
     for (int32_t row = 0; row + 1 < g->mHeight; row += 2)
       for (int32_t col = 0; col + 1 < g->mWidth; col += 2) {
         ParkCell* q[4] = {FloorCell(g, col, row), FloorCell(g, col + 1, row), FloorCell(g, col, row + 1),
