@@ -819,14 +819,6 @@ int32_t ModelBytes(const uint8_t* m) {
   return size;
 }
 
-const CItem* SourceItem(const LevelGenerator* g, int32_t model) {
-  if (g->mMainRegion < 0) return nullptr;
-  const SpoolRegion& r = SpoolRegions[g->mMainRegion];
-  for (uint32_t k = 0; r.items && k < r.itemCount; k++)
-    if (r.items[k].mModelIndex == model) return &r.items[k];
-  return nullptr;
-}
-
 void FreeFillersGapsAndKills(LevelGenerator* g) {
   DeleteModels(g->mFillers);
   if (g->mFloorModelMap)
@@ -1093,13 +1085,21 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     index++;
     return &it;
   };
+  // The first source item of each source model, found once for all models.
+  const CItem* sourceItems[256];
+  for (const CItem*& s : sourceItems) s = nullptr;
+  if (mainRegion && mainRegion->items)
+    for (uint32_t k = mainRegion->itemCount; k-- > 0;) {
+      const uint16_t model = mainRegion->items[k].mModelIndex;
+      if (model < 256) sourceItems[model] = &mainRegion->items[k];
+    }
   GenObjs_OpenLightCache();
   size_t sized = 0;
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       const int32_t w = GenObjs_WriteModelSized(m, at, forPlay, sizes[sized++]);
       CItem* it = enter(w, m->mX * 4096, m->mY * 4096, m->mZ * 4096);
-      if (const CItem* src = SourceItem(g, m->mSource->mId)) {
+      if (const CItem* src = sourceItems[m->mSource->mId]) {
         it->mLightRGB[0] = src->mLightRGB[0];
         it->mLightRGB[2] = src->mLightRGB[2];
       }
