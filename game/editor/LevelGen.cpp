@@ -894,13 +894,37 @@ namespace {
 // The zone cells of a build, entered once and then sized and written. Only
 // each cell's count is cleared: the item slots past it are never read.
 struct ZoneTable {
-  std::unique_ptr<uint32_t[]> cells;
+  // One table's room is kept from build to build (a fresh one would be
+  // new pages each time); a second table alive at once gets its own.
+  static std::vector<uint32_t>& Kept() {
+    static std::vector<uint32_t> kept(size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS));
+    return kept;
+  }
+  static bool& KeptBusy() {
+    static bool busy = false;
+    return busy;
+  }
+  std::unique_ptr<uint32_t[]> own;
+  uint32_t* cells = nullptr;
+  bool kept = false;
   uint32_t entries = 0;
+
+  ZoneTable(const ZoneTable&) = delete;
+  ZoneTable& operator=(const ZoneTable&) = delete;
+  ~ZoneTable() {
+    if (kept) KeptBusy() = false;
+  }
 
   ZoneTable(LevelGenerator* g, int32_t emptyCells) {
     if (emptyCells) return;
-    cells.reset(new uint32_t[size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS)]);
-    uint32_t* table = cells.get();
+    if (!KeptBusy()) {
+      KeptBusy() = kept = true;
+      cells = Kept().data();
+    } else {
+      own.reset(new uint32_t[size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS)]);
+      cells = own.get();
+    }
+    uint32_t* table = cells;
     for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) table[size_t(c) * ZONE_SLOTS] = 0;
     const int32_t extent = Extent(g);
     int32_t box[4];
@@ -948,7 +972,7 @@ struct ZoneTable {
     p += 28;
     // The zone grid counts its rows from the near (minimum z) edge; the cells
     // were entered from the far edge, so they are written last row first.
-    const uint32_t* table = cells.get();
+    const uint32_t* table = cells;
     for (int32_t zr = 0; zr < ZONE_CELLS; zr++) {
       const int32_t r = ZONE_CELLS - 1 - zr;
       for (int32_t c = 0; c < ZONE_CELLS; c++) {
