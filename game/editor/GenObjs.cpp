@@ -790,6 +790,16 @@ void GenObjs_CloseLightCache() {
 }
 
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
+  // A model like one written before is its template, which is the size.
+  if (LitCacheOpen && dest && model && model->mSource && model->mSource->mModel &&
+      U16(model->mSource->mModel + 2) != 0) {
+    const HiddenWalls walls(model);
+    WriteKey key;
+    if (MakeWriteKey(model, forPlay, walls, &key)) {
+      const auto hit = Templates().find(key);
+      if (hit != Templates().end()) return WriteFromTemplate(model, dest, hit->second);
+    }
+  }
   return GenObjs_WriteModelSized(model, dest, forPlay, GenObjs_ModelSize(model, forPlay));
 }
 
