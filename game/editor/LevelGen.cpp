@@ -1088,7 +1088,9 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     ZV_ASSERT(0, "no room for the generated park");
     return 0;
   }
-  std::memset(file, 0, fileSize);
+  // The models are written over their whole room below; the rest starts clear.
+  std::memset(file, 0, modelsAt);
+  std::memset(file + packetsAt, 0, fileSize - packetsAt);
   Set32(file, GENERATED_FILE_VERSION);
   Set32(file + 4, packetsAt);
   Set32(file + 8, n);
@@ -1144,6 +1146,8 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   for (KillRecord* k = g->mKills; k; k = k->mNext)
     enter(GenObjs_WriteKillModel(k, at), (k->mX + PARK_CELL_UNITS) * 4096, 0, (k->mZ - PARK_CELL_UNITS) * 4096);
   for (GapPiece* p = g->mGapPieces; p; p = p->mNext) enter(GenObjs_WriteGapPiece(p, at), 0, 0, 0);
+  // Room a model did not fill (none does) stays clear.
+  if (at < file + packetsAt) std::memset(at, 0, size_t(file + packetsAt - at));
   // 9. Terminator, index table, textures.
   Set32(file + packetsAt + zoneBytes, PACKET_END);
   for (uint32_t i = 0; i < n; i++) Set32(file + indexAt + 4 * i, i + 1);
