@@ -436,20 +436,23 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
     bool any = false;
     for (int32_t i = 0; i < count; i++) any |= g->mFloorTab[i].mId[l] == base;
     if (!any) continue;
-    for (int32_t row = 0; row + 1 < g->mHeight; row += 2)
-      for (int32_t col = 0; col + 1 < g->mWidth; col += 2) {
-        ParkCell* q[4] = {FloorCell(g, col, row), FloorCell(g, col + 1, row), FloorCell(g, col, row + 1),
-                          FloorCell(g, col + 1, row + 1)};
+    // The cells by index: every one of these lies inside the grid.
+    ParkCell* tab = g->mFloorTab;
+    const int32_t w = g->mWidth, h = g->mHeight;
+    for (int32_t row = 0; row + 1 < h; row += 2)
+      for (int32_t col = 0; col + 1 < w; col += 2) {
+        ParkCell* q[4] = {&tab[row * w + col], &tab[row * w + col + 1], &tab[(row + 1) * w + col],
+                          &tab[(row + 1) * w + col + 1]};
         if (q[0]->mId[l] != base || q[1]->mId[l] != base || q[2]->mId[l] != base || q[3]->mId[l] != base) continue;
         q[0]->mId[l] = MergedFillerId(l);
         for (int32_t k = 1; k < 4; k++) q[k]->mId[l] = PARK_EMPTY_ID;
       }
-    for (int32_t row = 0; row < g->mHeight; row++)
-      for (int32_t col = 0; col < g->mWidth; col++) {
-        ParkCell* f = FloorCell(g, col, row);
+    for (int32_t row = 0; row < h; row++)
+      for (int32_t col = 0; col < w; col++) {
+        ParkCell* f = &tab[row * w + col];
         if (f->mId[l] != base) continue;
-        ParkCell* right = FloorCell(g, col + 1, row);
-        ParkCell* below = FloorCell(g, col, row + 1);
+        ParkCell* right = col + 1 < w ? f + 1 : nullptr;
+        ParkCell* below = row + 1 < h ? f + w : nullptr;
         if (right && right->mId[l] == base) {
           f->mId[l] = PairFillerId(l);
           f->mRotation[l] = 0;
@@ -524,15 +527,27 @@ void LevelGen_DropRemovedModels(LevelGenerator* g) {
 }
 
 void LevelGen_BuildNeighbourLists(LevelGenerator* g) {
+  GenModel* const* map = g->mOutModelMap;
+  const int32_t w = g->mWidth, h = g->mHeight;
+  // Places outside the grid hold no model: only the cells inside are read,
+  // in the same order.
   for (GenModel* m = g->mModels; m; m = m->mNext) {
     m->mNeighbourCount = 0;
-    for (int32_t l = 0; l < LEVELS; l++)
-      for (int32_t c = m->mColumn; c < m->mColumn + m->mWidth; c++)
-        AddNeighbourOnce(m, LevelGen_ModelAt(g, c, m->mRow + m->mDepth, l));
+    const int32_t below = m->mRow + m->mDepth;
+    if (map && below >= 0 && below < h) {
+      const int32_t c0 = std::max(m->mColumn, 0), c1 = std::min(m->mColumn + m->mWidth, w);
+      for (int32_t l = 0; l < LEVELS; l++)
+        for (int32_t c = c0; c < c1; c++)
+          if (GenModel* q = map[(below * w + c) * LEVELS + l]) AddNeighbourOnce(m, q);
+    }
     m->mNeighboursPastDepth = m->mNeighbourCount;
-    for (int32_t l = 0; l < LEVELS; l++)
-      for (int32_t r = m->mRow; r < m->mRow + m->mDepth; r++)
-        AddNeighbourOnce(m, LevelGen_ModelAt(g, m->mColumn + m->mWidth, r, l));
+    const int32_t right = m->mColumn + m->mWidth;
+    if (map && right >= 0 && right < w) {
+      const int32_t r0 = std::max(m->mRow, 0), r1 = std::min(m->mRow + m->mDepth, h);
+      for (int32_t l = 0; l < LEVELS; l++)
+        for (int32_t r = r0; r < r1; r++)
+          if (GenModel* q = map[(r * w + right) * LEVELS + l]) AddNeighbourOnce(m, q);
+    }
   }
 }
 
