@@ -576,51 +576,98 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
 }
 
 namespace {
-// Corners lit so far in the open cache: open addressing on (x, z), an entry
-// current when its stamp is the cache's.
+// Corners lit so far in the open cache: open addressing on (x, z) packed
+// into one word, an entry current when its stamp is the cache's. Small
+// entries keep the table within the first-level cache.
 struct LitEntry {
-  int32_t x, z;
-  uint32_t stamp;
+  uint32_t key;
+  uint16_t stamp;
   uint8_t value;
 };
-constexpr uint32_t LIT_SLOTS = 1u << 14;
+constexpr uint32_t LIT_SLOTS = 1u << 13;
 constexpr uint32_t LIT_PROBES = 8;
 LitEntry LitCache[LIT_SLOTS];
-uint32_t LitStamp = 0;
+uint16_t LitStamp = 0;
 bool LitCacheOpen = false;
 
 uint8_t LitCorner(int32_t x, int32_t z) {
-  if (!LitCacheOpen) return GenObjs_LightCorner(x, z);
-  uint32_t h = (uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(z) * 0x85EBCA77u);
+  if (!LitCacheOpen || x < -32768 || x > 32767 || z < -32768 || z > 32767) return GenObjs_LightCorner(x, z);
+  const uint32_t key = uint32_t(uint16_t(x)) | uint32_t(uint16_t(z)) << 16;
+  uint32_t h = key * 0x9E3779B1u;
   h ^= h >> 15;
   for (uint32_t k = 0; k < LIT_PROBES; k++) {
     LitEntry& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
     if (e.stamp != LitStamp) {
-      e = LitEntry{x, z, LitStamp, GenObjs_LightCorner(x, z)};
+      e = LitEntry{key, LitStamp, GenObjs_LightCorner(x, z)};
       return e.value;
     }
-    if (e.x == x && e.z == z) return e.value;
+    if (e.key == key) return e.value;
   }
   return GenObjs_LightCorner(x, z);  // a crowded run: worked out each time
 }
 }  // namespace
 
-void GenObjs_OpenLightCache() {
-  if (++LitStamp == 0) {  // the stamp wrapped: no entry may look current
-    for (LitEntry& e : LitCache) e.stamp = 0;
-    LitStamp = 1;
+namespace {
+// What makes two models write the same bytes apart from their corners'
+// lights: the source model, turn, theme, the flags added and the wall faces
+// hidden (listed in the model's face order, so equal lists are equal sets).
+struct WriteKey {
+  const uint8_t* src;
+  int32_t rotation, forPlay, theme;
+  uint32_t modelFlags, sourceFlags;
+  int32_t hiddenCount;
+  const uint8_t* hidden[16];
+  bool operator==(const WriteKey& o) const {
+    if (src != o.src || rotation != o.rotation || forPlay != o.forPlay || theme != o.theme ||
+        modelFlags != o.modelFlags || sourceFlags != o.sourceFlags || hiddenCount != o.hiddenCount)
+      return false;
+    for (int32_t i = 0; i < hiddenCount; i++)
+      if (hidden[i] != o.hidden[i]) return false;
+    return true;
   }
-  LitCacheOpen = true;
+};
+struct WriteKeyHash {
+  size_t operator()(const WriteKey& k) const {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.src)) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(uint32_t(k.rotation)) | uint64_t(uint32_t(k.forPlay)) << 2 | uint64_t(uint32_t(k.theme)) << 3 |
+          uint64_t(k.modelFlags) << 8 | uint64_t(k.sourceFlags) << 24 | uint64_t(uint32_t(k.hiddenCount)) << 40) *
+         0xD6E8FEB86659FD93ull;
+    for (int32_t i = 0; i < k.hiddenCount; i++)
+      h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(k.hidden[i]))) * 0xA0761D6478BD642Full;
+    return size_t(h ^ (h >> 29));
+  }
+};
+// A model as written, and where its corner lights go: each light byte's
+// offset and the vertex (by first use) it takes its light from.
+struct WriteTemplate {
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> vertices;
+  std::vector<uint32_t> lightAt;
+  std::vector<uint8_t> lightFrom;
+  int32_t faces = 0;
+};
+std::unordered_map<WriteKey, WriteTemplate, WriteKeyHash>& Templates() {
+  static std::unordered_map<WriteKey, WriteTemplate, WriteKeyHash> templates;
+  return templates;
 }
 
-void GenObjs_CloseLightCache() { LitCacheOpen = false; }
-
-int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
-  return GenObjs_WriteModelSized(model, dest, forPlay, GenObjs_ModelSize(model, forPlay));
+bool MakeWriteKey(const GenModel* m, int32_t forPlay, const HiddenWalls& walls, WriteKey* k) {
+  if (walls.crowded) return false;
+  k->src = m->mSource->mModel;
+  k->rotation = m->mRotation & 3;
+  k->forPlay = forPlay ? 1 : 0;
+  k->theme = GenerateThemeNumber;
+  k->modelFlags = m->mModelFlags;
+  k->sourceFlags = m->mSource->mFlags & (PIECE_SUNKEN | PIECE_MARKER);
+  k->hiddenCount = walls.count;
+  for (int32_t i = 0; i < walls.count; i++) k->hidden[i] = walls.faces[i];
+  return true;
 }
 
-int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t limit) {
-  if (limit == 0 || dest == nullptr) return 0;
+// The write itself; with a template to fill, it notes where each light went
+// and whether the limit cut the faces short.
+int32_t WriteFaces(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t limit, const HiddenWalls& walls,
+                   WriteTemplate* record, bool* cut) {
   const uint8_t* src = model->mSource->mModel;
   const int32_t nv = U16(src + 2), nn = U16(src + 4), nf = U16(src + 6);
   const int32_t head = MODEL_HEADER + 8 * (nv + nn);
@@ -655,9 +702,9 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
   uint8_t* out = dest + head;
   // Corners name vertices below nv (or 0): only those entries are read.
   int16_t lit[256];
+  uint8_t firstUse[256];
   std::fill(lit, lit + std::min(std::max(nv, 1), 256), int16_t(-1));
   int32_t written = 0;
-  const HiddenWalls walls(model);
   for (int32_t i = 0; i < nf; i++) {
     const int32_t len = U16(face + 2);
     if (len < FACE_MIN || len > FACE_MAX) break;
@@ -666,7 +713,10 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
       face += len;
       continue;
     }
-    if (out + len > dest + limit) break;
+    if (out + len > dest + limit) {
+      *cut = true;
+      break;
+    }
     std::memcpy(out, face, size_t(len));
     uint16_t flags = uint16_t(U16(out) | 0x800);
     if (hidden) flags = uint16_t(flags & ~0xC0);
@@ -681,8 +731,16 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
       if (v < 256 && lit[v] < 0) {
         const uint8_t* vp = dest + MODEL_HEADER + 8 * v;
         lit[v] = LitCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+        if (record) {
+          firstUse[v] = uint8_t(record->vertices.size());
+          record->vertices.push_back(uint8_t(v));
+        }
       }
       out[8 + k] = uint8_t(lit[v < 256 ? v : 0]);
+      if (record) {
+        record->lightAt.push_back(uint32_t(out + 8 + k - dest));
+        record->lightFrom.push_back(firstUse[v < 256 ? v : 0]);
+      }
     }
     out += len;
     written++;
@@ -695,7 +753,80 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
   Put16(dest, mflags);
   model->mWrittenFaces = written;
   model->mWritten = dest;
+  if (record) record->faces = written;
   return int32_t(out - dest);
+}
+
+// Another model of the same key: the template's bytes with its own lights.
+int32_t WriteFromTemplate(GenModel* model, uint8_t* dest, const WriteTemplate& t) {
+  const size_t size = t.bytes.size();
+  std::memcpy(dest, t.bytes.data(), size);
+  uint8_t value[256];
+  for (size_t i = 0; i < t.vertices.size(); i++) {
+    const uint8_t* vp = dest + MODEL_HEADER + 8 * t.vertices[i];
+    value[i] = LitCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
+  }
+  const uint32_t* at = t.lightAt.data();
+  const uint8_t* from = t.lightFrom.data();
+  for (size_t i = 0, n = t.lightAt.size(); i < n; i++) dest[at[i]] = value[from[i]];
+  model->mWrittenFaces = t.faces;
+  model->mWritten = dest;
+  return int32_t(size);
+}
+}  // namespace
+
+void GenObjs_OpenLightCache() {
+  if (++LitStamp == 0) {  // the stamp wrapped: no entry may look current
+    for (LitEntry& e : LitCache) e.stamp = 0;
+    LitStamp = 1;
+  }
+  LitCacheOpen = true;
+  Templates().clear();
+}
+
+void GenObjs_CloseLightCache() {
+  LitCacheOpen = false;
+  Templates().clear();
+}
+
+int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay) {
+  // A model like one written before is its template, which is the size.
+  if (LitCacheOpen && dest && model && model->mSource && model->mSource->mModel &&
+      U16(model->mSource->mModel + 2) != 0) {
+    const HiddenWalls walls(model);
+    WriteKey key;
+    if (MakeWriteKey(model, forPlay, walls, &key)) {
+      const auto hit = Templates().find(key);
+      if (hit != Templates().end()) return WriteFromTemplate(model, dest, hit->second);
+    }
+  }
+  return GenObjs_WriteModelSized(model, dest, forPlay, GenObjs_ModelSize(model, forPlay));
+}
+
+int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay, int32_t limit) {
+  if (limit == 0 || dest == nullptr) return 0;
+  const HiddenWalls walls(model);
+  WriteKey key;
+  // While the lights are fixed, models alike are written once and copied.
+  if (!LitCacheOpen || U16(model->mSource->mModel + 2) == 0 || !MakeWriteKey(model, forPlay, walls, &key)) {
+    bool cut = false;
+    return WriteFaces(model, dest, forPlay, limit, walls, nullptr, &cut);
+  }
+  auto& templates = Templates();
+  const auto hit = templates.find(key);
+  if (hit != templates.end()) {
+    if (int64_t(hit->second.bytes.size()) <= int64_t(limit)) return WriteFromTemplate(model, dest, hit->second);
+    bool cut = false;
+    return WriteFaces(model, dest, forPlay, limit, walls, nullptr, &cut);
+  }
+  WriteTemplate t;
+  bool cut = false;
+  const int32_t size = WriteFaces(model, dest, forPlay, limit, walls, &t, &cut);
+  if (!cut) {
+    t.bytes.assign(dest, dest + size);
+    templates.emplace(key, std::move(t));
+  }
+  return size;
 }
 
 void GenObjs_BuildWireModel(GenModel* model, int32_t on, GenModel* other, int32_t side) {

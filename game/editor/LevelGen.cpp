@@ -389,58 +389,70 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   cells.assign(size_t(g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0), nullptr);
   for (int32_t row = 0; row < g->mHeight; row++)
     for (int32_t col = 0; col < g->mWidth; col++) cells[size_t(row * g->mWidth + col)] = MapCell(col, row);
-  for (int32_t row = 0; row < g->mHeight; row++)
-    for (int32_t col = 0; col < g->mWidth; col++) {
-      ParkCell* f = FloorCell(g, col, row);
-      const ParkCell* c = cells[size_t(row * g->mWidth + col)];
-      for (int32_t l = 0; l < LEVELS; l++) {
-        f->mId[l] = PARK_EMPTY_ID;
-        f->mRotation[l] = 0;
-        if (c && c->mSlotCount > l) f->mId[l] = FillerId(l);
-      }
-      f->mSlotCount = c ? c->mSlotCount : 1;
+  const int32_t count = g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0;
+  uint16_t fillers[LEVELS];
+  for (int32_t l = 0; l < LEVELS; l++) fillers[l] = FillerId(l);
+  // The cells with a piece at each level, in the order the pass below takes
+  // them (level by level, row by row).
+  static std::vector<int32_t> placed[LEVELS];
+  for (std::vector<int32_t>& v : placed) v.clear();
+  for (int32_t i = 0; i < count; i++) {
+    ParkCell* f = &g->mFloorTab[i];
+    const ParkCell* c = cells[size_t(i)];
+    const int32_t slots = c ? c->mSlotCount : 0;
+    for (int32_t l = 0; l < LEVELS; l++) {
+      f->mId[l] = l < slots ? fillers[l] : PARK_EMPTY_ID;
+      f->mRotation[l] = 0;
     }
+    f->mSlotCount = c ? c->mSlotCount : 1;
+    for (int32_t l = 0; l < slots && l < LEVELS; l++)
+      if (c->mId[l] != PARK_EMPTY_ID && c->mId[l] != PARK_GAP_ID) placed[l].push_back(i);
+  }
   for (int32_t l = 0; l < LEVELS; l++)
-    for (int32_t row = 0; row < g->mHeight; row++)
-      for (int32_t col = 0; col < g->mWidth; col++) {
-        const ParkCell* c = cells[size_t(row * g->mWidth + col)];
-        if (c == nullptr || l >= c->mSlotCount) continue;
-        const uint16_t id = c->mId[l];
-        if (id == PARK_EMPTY_ID || id == PARK_GAP_ID) continue;
-        const SourceRecord* r = SourceOf(g, id);
-        if (r == nullptr) continue;
-        int32_t w, d;
-        LevelGen_Footprint(r, c->mRotation[l], &w, &d);
-        for (int32_t rr = row; rr < row + d; rr++) {
-          EDITOR_CHECK(rr < g->mHeight, "incorrect z index into FloorTab");
-          for (int32_t cc = col; cc < col + w; cc++) {
-            ParkCell* f = FloorCell(g, cc, rr);
-            if (f == nullptr) continue;
-            if (r->mFlags & PIECE_RISER)
-              for (int32_t k = l == 0 ? 1 : 0; k < r->mHeight; k++)
-                if (l + k < LEVELS) f->mId[l + k] = PARK_EMPTY_ID;
-            if (r->mFlags & PIECE_FLOOR_LEVEL) f->mId[l] = PARK_EMPTY_ID;
-            if (g->mForPlay && (r->mFlags & PIECE_RAMP) && l >= 1) f->mId[l] = PARK_EMPTY_ID;
-          }
+    for (const int32_t i : placed[l]) {
+      const int32_t row = i / g->mWidth, col = i % g->mWidth;
+      const ParkCell* c = cells[size_t(i)];
+      const SourceRecord* r = SourceOf(g, c->mId[l]);
+      if (r == nullptr) continue;
+      int32_t w, d;
+      LevelGen_Footprint(r, c->mRotation[l], &w, &d);
+      for (int32_t rr = row; rr < row + d; rr++) {
+        EDITOR_CHECK(rr < g->mHeight, "incorrect z index into FloorTab");
+        for (int32_t cc = col; cc < col + w; cc++) {
+          ParkCell* f = FloorCell(g, cc, rr);
+          if (f == nullptr) continue;
+          if (r->mFlags & PIECE_RISER)
+            for (int32_t k = l == 0 ? 1 : 0; k < r->mHeight; k++)
+              if (l + k < LEVELS) f->mId[l + k] = PARK_EMPTY_ID;
+          if (r->mFlags & PIECE_FLOOR_LEVEL) f->mId[l] = PARK_EMPTY_ID;
+          if (g->mForPlay && (r->mFlags & PIECE_RAMP) && l >= 1) f->mId[l] = PARK_EMPTY_ID;
         }
       }
+    }
   const int32_t mergeLevels = g->mForPlay ? LEVELS : 1;
   for (int32_t l = 0; l < mergeLevels; l++) {
     const uint16_t base = FillerId(l);
-    for (int32_t row = 0; row + 1 < g->mHeight; row += 2)
-      for (int32_t col = 0; col + 1 < g->mWidth; col += 2) {
-        ParkCell* q[4] = {FloorCell(g, col, row), FloorCell(g, col + 1, row), FloorCell(g, col, row + 1),
-                          FloorCell(g, col + 1, row + 1)};
+    // A level without a lone filler has nothing to merge.
+    bool any = false;
+    for (int32_t i = 0; i < count; i++) any |= g->mFloorTab[i].mId[l] == base;
+    if (!any) continue;
+    // The cells by index: every one of these lies inside the grid.
+    ParkCell* tab = g->mFloorTab;
+    const int32_t w = g->mWidth, h = g->mHeight;
+    for (int32_t row = 0; row + 1 < h; row += 2)
+      for (int32_t col = 0; col + 1 < w; col += 2) {
+        ParkCell* q[4] = {&tab[row * w + col], &tab[row * w + col + 1], &tab[(row + 1) * w + col],
+                          &tab[(row + 1) * w + col + 1]};
         if (q[0]->mId[l] != base || q[1]->mId[l] != base || q[2]->mId[l] != base || q[3]->mId[l] != base) continue;
         q[0]->mId[l] = MergedFillerId(l);
         for (int32_t k = 1; k < 4; k++) q[k]->mId[l] = PARK_EMPTY_ID;
       }
-    for (int32_t row = 0; row < g->mHeight; row++)
-      for (int32_t col = 0; col < g->mWidth; col++) {
-        ParkCell* f = FloorCell(g, col, row);
+    for (int32_t row = 0; row < h; row++)
+      for (int32_t col = 0; col < w; col++) {
+        ParkCell* f = &tab[row * w + col];
         if (f->mId[l] != base) continue;
-        ParkCell* right = FloorCell(g, col + 1, row);
-        ParkCell* below = FloorCell(g, col, row + 1);
+        ParkCell* right = col + 1 < w ? f + 1 : nullptr;
+        ParkCell* below = row + 1 < h ? f + w : nullptr;
         if (right && right->mId[l] == base) {
           f->mId[l] = PairFillerId(l);
           f->mRotation[l] = 0;
@@ -515,15 +527,27 @@ void LevelGen_DropRemovedModels(LevelGenerator* g) {
 }
 
 void LevelGen_BuildNeighbourLists(LevelGenerator* g) {
+  GenModel* const* map = g->mOutModelMap;
+  const int32_t w = g->mWidth, h = g->mHeight;
+  // Places outside the grid hold no model: only the cells inside are read,
+  // in the same order.
   for (GenModel* m = g->mModels; m; m = m->mNext) {
     m->mNeighbourCount = 0;
-    for (int32_t l = 0; l < LEVELS; l++)
-      for (int32_t c = m->mColumn; c < m->mColumn + m->mWidth; c++)
-        AddNeighbourOnce(m, LevelGen_ModelAt(g, c, m->mRow + m->mDepth, l));
+    const int32_t below = m->mRow + m->mDepth;
+    if (map && below >= 0 && below < h) {
+      const int32_t c0 = std::max(m->mColumn, 0), c1 = std::min(m->mColumn + m->mWidth, w);
+      for (int32_t l = 0; l < LEVELS; l++)
+        for (int32_t c = c0; c < c1; c++)
+          if (GenModel* q = map[(below * w + c) * LEVELS + l]) AddNeighbourOnce(m, q);
+    }
     m->mNeighboursPastDepth = m->mNeighbourCount;
-    for (int32_t l = 0; l < LEVELS; l++)
-      for (int32_t r = m->mRow; r < m->mRow + m->mDepth; r++)
-        AddNeighbourOnce(m, LevelGen_ModelAt(g, m->mColumn + m->mWidth, r, l));
+    const int32_t right = m->mColumn + m->mWidth;
+    if (map && right >= 0 && right < w) {
+      const int32_t r0 = std::max(m->mRow, 0), r1 = std::min(m->mRow + m->mDepth, h);
+      for (int32_t l = 0; l < LEVELS; l++)
+        for (int32_t r = r0; r < r1; r++)
+          if (GenModel* q = map[(r * w + right) * LEVELS + l]) AddNeighbourOnce(m, q);
+    }
   }
 }
 
@@ -810,14 +834,6 @@ int32_t ModelBytes(const uint8_t* m) {
   return size;
 }
 
-const CItem* SourceItem(const LevelGenerator* g, int32_t model) {
-  if (g->mMainRegion < 0) return nullptr;
-  const SpoolRegion& r = SpoolRegions[g->mMainRegion];
-  for (uint32_t k = 0; r.items && k < r.itemCount; k++)
-    if (r.items[k].mModelIndex == model) return &r.items[k];
-  return nullptr;
-}
-
 void FreeFillersGapsAndKills(LevelGenerator* g) {
   DeleteModels(g->mFillers);
   if (g->mFloorModelMap)
@@ -893,13 +909,37 @@ namespace {
 // The zone cells of a build, entered once and then sized and written. Only
 // each cell's count is cleared: the item slots past it are never read.
 struct ZoneTable {
-  std::unique_ptr<uint32_t[]> cells;
+  // One table's room is kept from build to build (a fresh one would be
+  // new pages each time); a second table alive at once gets its own.
+  static std::vector<uint32_t>& Kept() {
+    static std::vector<uint32_t> kept(size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS));
+    return kept;
+  }
+  static bool& KeptBusy() {
+    static bool busy = false;
+    return busy;
+  }
+  std::unique_ptr<uint32_t[]> own;
+  uint32_t* cells = nullptr;
+  bool kept = false;
   uint32_t entries = 0;
+
+  ZoneTable(const ZoneTable&) = delete;
+  ZoneTable& operator=(const ZoneTable&) = delete;
+  ~ZoneTable() {
+    if (kept) KeptBusy() = false;
+  }
 
   ZoneTable(LevelGenerator* g, int32_t emptyCells) {
     if (emptyCells) return;
-    cells.reset(new uint32_t[size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS)]);
-    uint32_t* table = cells.get();
+    if (!KeptBusy()) {
+      KeptBusy() = kept = true;
+      cells = Kept().data();
+    } else {
+      own.reset(new uint32_t[size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS)]);
+      cells = own.get();
+    }
+    uint32_t* table = cells;
     for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) table[size_t(c) * ZONE_SLOTS] = 0;
     const int32_t extent = Extent(g);
     int32_t box[4];
@@ -947,7 +987,7 @@ struct ZoneTable {
     p += 28;
     // The zone grid counts its rows from the near (minimum z) edge; the cells
     // were entered from the far edge, so they are written last row first.
-    const uint32_t* table = cells.get();
+    const uint32_t* table = cells;
     for (int32_t zr = 0; zr < ZONE_CELLS; zr++) {
       const int32_t r = ZONE_CELLS - 1 - zr;
       for (int32_t c = 0; c < ZONE_CELLS; c++) {
@@ -1063,7 +1103,9 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     ZV_ASSERT(0, "no room for the generated park");
     return 0;
   }
-  std::memset(file, 0, fileSize);
+  // The models are written over their whole room below; the rest starts clear.
+  std::memset(file, 0, modelsAt);
+  std::memset(file + packetsAt, 0, fileSize - packetsAt);
   Set32(file, GENERATED_FILE_VERSION);
   Set32(file + 4, packetsAt);
   Set32(file + 8, n);
@@ -1084,13 +1126,21 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
     index++;
     return &it;
   };
+  // The first source item of each source model, found once for all models.
+  const CItem* sourceItems[256];
+  for (const CItem*& s : sourceItems) s = nullptr;
+  if (mainRegion && mainRegion->items)
+    for (uint32_t k = mainRegion->itemCount; k-- > 0;) {
+      const uint16_t model = mainRegion->items[k].mModelIndex;
+      if (model < 256) sourceItems[model] = &mainRegion->items[k];
+    }
   GenObjs_OpenLightCache();
   size_t sized = 0;
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       const int32_t w = GenObjs_WriteModelSized(m, at, forPlay, sizes[sized++]);
       CItem* it = enter(w, m->mX * 4096, m->mY * 4096, m->mZ * 4096);
-      if (const CItem* src = SourceItem(g, m->mSource->mId)) {
+      if (const CItem* src = sourceItems[m->mSource->mId]) {
         it->mLightRGB[0] = src->mLightRGB[0];
         it->mLightRGB[2] = src->mLightRGB[2];
       }
@@ -1111,6 +1161,8 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   for (KillRecord* k = g->mKills; k; k = k->mNext)
     enter(GenObjs_WriteKillModel(k, at), (k->mX + PARK_CELL_UNITS) * 4096, 0, (k->mZ - PARK_CELL_UNITS) * 4096);
   for (GapPiece* p = g->mGapPieces; p; p = p->mNext) enter(GenObjs_WriteGapPiece(p, at), 0, 0, 0);
+  // Room a model did not fill (none does) stays clear.
+  if (at < file + packetsAt) std::memset(at, 0, size_t(file + packetsAt - at));
   // 9. Terminator, index table, textures.
   Set32(file + packetsAt + zoneBytes, PACKET_END);
   for (uint32_t i = 0; i < n; i++) Set32(file + indexAt + 4 * i, i + 1);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "game/editor/EditorGlobal.h"
@@ -206,6 +207,22 @@ struct NodeList {
   }
 };
 
+// The nodes live only while the file is written: they are kept in the
+// host's memory, out of the game's heaps (which they would leave as they
+// found them).
+struct NodeStore {
+  std::deque<FakeRestartNode> restarts;
+  std::deque<FakeRailNode> rails;
+  std::deque<FakeTrickobNode> trickobs;
+  std::deque<FakeGapNode> gaps;
+  std::deque<FakeKillNode> kills;
+  std::deque<FakeTerminatorNode> terminators;
+  template <typename T, typename... A>
+  T* Make(std::deque<T>& into, A... args) {
+    return &into.emplace_back(args...);
+  }
+};
+
 // The level a default start stands on: above the top model of its cell.
 int32_t DefaultStartLevel(LevelGenerator* g, int32_t column, int32_t row) {
   for (int32_t level = PARK_SLOTS - 1; level >= 0; level--) {
@@ -244,16 +261,17 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
   // 2.
   const uint32_t sky = GenerateThemeNumber == 0 ? 0x727272u : GenerateThemeNumber == 1 ? 0x3C3C30u : 0x80000000u;
   NodeList list;
+  NodeStore store;
   // 3. Player restarts.
   const bool dropFirst = GameMode == GAMEMODE_HORSE && g->mHorseCount > 0 && !g->mStarts[0].mPresent;
   for (int32_t player = 0; player < 2; player++) {
     if (player == 0 && dropFirst) continue;
     const StartRecord& s = g->mStarts[player];
     if (s.mPresent) {
-      list.Add(new FakeRestartNode(s.mColumn, s.mSlot, s.mRow, s.mHeading, player, -1, sky));
+      list.Add(store.Make(store.restarts, s.mColumn, s.mSlot, s.mRow, s.mHeading, player, -1, sky));
     } else {
       const int32_t column = GridWidth / 2 + 2 * player, row = GridHeight / 2;
-      list.Add(new FakeRestartNode(column, DefaultStartLevel(g, column, row), row, 1, player, -1, sky));
+      list.Add(store.Make(store.restarts, column, DefaultStartLevel(g, column, row), row, 1, player, -1, sky));
     }
   }
   // 4, 5. HORSE restarts.
@@ -262,7 +280,7 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
     const StartRecord& s = g->mHorse[h];
     if (!s.mPresent) continue;
     EDITOR_CHECK(list.last != nullptr, "no previous node");
-    list.Add(new FakeRestartNode(s.mColumn, s.mSlot, s.mRow, s.mHeading, 0, h, sky));
+    list.Add(store.Make(store.restarts, s.mColumn, s.mSlot, s.mRow, s.mHeading, 0, h, sky));
   }
   // 6. One rail node a point.
   std::vector<FakeRailNode*> rails;
@@ -270,7 +288,7 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
   for (RailString* s = g->mRails; s; s = s->mNext) {
     const RailPoint* p = s->mFirst;
     for (int32_t i = 0; i < s->mCount && p; i++, p = p->mNext) {
-      FakeRailNode* n = new FakeRailNode(p);
+      FakeRailNode* n = store.Make(store.rails, p);
       rails.push_back(n);
       list.Add(n);
     }
@@ -290,7 +308,7 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
       FakeRailNode* n = rails[at++];
       int32_t second = -1;
       if (p->mTrickId != lastTrick) {
-        second = list.Add(new FakeTrickobNode(uint32_t(p->mTrickId + 1)));
+        second = list.Add(store.Make(store.trickobs, uint32_t(p->mTrickId + 1)));
         lastTrick = p->mTrickId;
       }
       int32_t first = -1;
@@ -305,17 +323,17 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
   }
   // 8. A trick object for every generated model.
   int32_t k = 0;
-  for (GenModel* m = g->mModels; m; m = m->mNext) list.Add(new FakeTrickobNode(uint32_t(++k)));
+  for (GenModel* m = g->mModels; m; m = m->mNext) list.Add(store.Make(store.trickobs, uint32_t(++k)));
   // 9. Gaps, with the park's gap list.
   for (GapPiece* p = g->mGapPieces; p; p = p->mNext) {
     const uint32_t other = p->mOther ? uint32_t(p->mOther->mItem + 1) : 0;
-    list.Add(new FakeGapNode(uint32_t(p->mItem + 1), other, uint16_t(PARK_GAP_ID_BASE + p->mGap)));
+    list.Add(store.Make(store.gaps, uint32_t(p->mItem + 1), other, uint16_t(PARK_GAP_ID_BASE + p->mGap)));
     if (p->mFirstEnd) FillGapRow(p);
   }
   // 10, 11.
-  for (KillRecord* r = g->mKills; r; r = r->mNext) list.Add(new FakeKillNode(0, uint32_t(r->mItem + 1)));
-  list.Add(new FakeTerminatorNode());
-  // 12. Write, install, delete the nodes.
+  for (KillRecord* r = g->mKills; r; r = r->mNext) list.Add(store.Make(store.kills, 0, uint32_t(r->mItem + 1)));
+  list.Add(store.Make(store.terminators));
+  // 12. Write and install; the nodes go with their store.
   uint32_t size = TRIG_HEADER_SIZE + 4u * uint32_t(list.count);
   for (FakeNode* n = list.first; n; n = n->mNext) size += uint32_t(n->GetSize());
   uint8_t* file = static_cast<uint8_t*>(Editor_Alloc(size));
@@ -332,11 +350,6 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
     Writer t{table, table + 4 * i};
     t.U32(uint32_t(out - file));
     out += n->Write(out);
-  }
-  while (list.first) {
-    FakeNode* next = list.first->mNext;
-    delete list.first;
-    list.first = next;
   }
   Trig_FreeCommandPoints();
   Trig_Install(file, size, "sked");

@@ -401,25 +401,39 @@ TEST_F(Generator, TrimmingARepeatingParkHidesWhatEachPairAloneWould) {
   const std::vector<FaceState> alone = Faces(g);
   ASSERT_EQ(alone.size(), cached.size());
   for (size_t i = 0; i < alone.size(); i++) EXPECT_TRUE(alone[i] == cached[i]) << "face " << i;
-  // Every model written with the corners' lights kept for the pass is the
-  // model written corner by corner.
-  std::vector<std::vector<uint8_t>> plain;
-  for (GenModel* list : {g->mModels, g->mFillers})
-    for (GenModel* m = list; m; m = m->mNext) {
-      std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, 1)));
-      GenObjs_WriteModel(m, bytes.data(), 1);
-      plain.push_back(bytes);
-    }
-  GenObjs_OpenLightCache();
-  size_t k = 0;
-  for (GenModel* list : {g->mModels, g->mFillers})
-    for (GenModel* m = list; m; m = m->mNext, k++) {
-      std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, 1)));
-      GenObjs_WriteModel(m, bytes.data(), 1);
-      EXPECT_TRUE(bytes == plain[k]) << "model " << k;
-    }
-  GenObjs_CloseLightCache();
-  EXPECT_EQ(k, plain.size());
+  // Every model written with the corners' lights kept for the pass (and
+  // models alike copied from the first one written) is the model written
+  // corner by corner, for play and for the editor; so is a write cut short
+  // by its limit, and the written face counts agree.
+  for (const int32_t forPlay : {1, 0}) {
+    std::vector<std::vector<uint8_t>> plain, cut;
+    std::vector<int32_t> faces;
+    for (GenModel* list : {g->mModels, g->mFillers})
+      for (GenModel* m = list; m; m = m->mNext) {
+        std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, forPlay)));
+        GenObjs_WriteModel(m, bytes.data(), forPlay);
+        plain.push_back(bytes);
+        faces.push_back(m->mWrittenFaces);
+        std::vector<uint8_t> part(bytes.size(), 0xAB);
+        part.resize(size_t(GenObjs_WriteModelSized(m, part.data(), forPlay, int32_t(bytes.size()) - 1)));
+        cut.push_back(part);
+      }
+    GenObjs_OpenLightCache();
+    size_t k = 0;
+    for (GenModel* list : {g->mModels, g->mFillers})
+      for (GenModel* m = list; m; m = m->mNext, k++) {
+        std::vector<uint8_t> bytes(size_t(GenObjs_ModelSize(m, forPlay)));
+        EXPECT_EQ(GenObjs_WriteModel(m, bytes.data(), forPlay), int32_t(bytes.size()));
+        EXPECT_TRUE(bytes == plain[k]) << "model " << k << " for play " << forPlay;
+        EXPECT_EQ(m->mWrittenFaces, faces[k]) << "model " << k;
+        EXPECT_EQ(m->mWritten, bytes.data());
+        std::vector<uint8_t> part(bytes.size(), 0xAB);
+        part.resize(size_t(GenObjs_WriteModelSized(m, part.data(), forPlay, int32_t(bytes.size()) - 1)));
+        EXPECT_TRUE(part == cut[k]) << "model " << k << " cut short";
+      }
+    GenObjs_CloseLightCache();
+    EXPECT_EQ(k, plain.size());
+  }
 }
 
 TEST_F(Generator, ModelPoolHandsBackClearedModelsAndClosingFreesThem) {
