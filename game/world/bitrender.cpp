@@ -94,6 +94,35 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
   entry->link = V.areaOffset + static_cast<uint32_t>(p - V.areaBase);
 }
 
+// A bit's packets linked into one slot through the checked Take and Link.
+struct SlotChecked {
+  uint32_t slot;
+  uint8_t* Alloc(uint32_t size) const { return Take(size); }
+  void Add(uint8_t* p, int depthWord) const { Link(p, slot, depthWord); }
+};
+
+// A bit's packets linked into one slot where the room for all of them was
+// checked first and all lie in the checked area: Take and Link without
+// their checks, the cursor, the slot's link and its depth word kept in
+// locals instead of read back after every word stored.
+struct SlotRun {
+  uint8_t* cur;
+  uint32_t head;
+  float depth;
+  const uint8_t* areaBase;
+  uint32_t areaOffset;
+  uint8_t* Alloc(uint32_t size) {
+    uint8_t* p = cur;
+    cur += size;
+    return p;
+  }
+  void Add(uint8_t* p, int depthWord) {
+    PutF(p, depthWord, depth);
+    Put(p, 0, head);
+    head = areaOffset + static_cast<uint32_t>(p - areaBase);
+  }
+};
+
 // A list's points are projected a batch at a time before its bits are
 // drawn (the projections then overlap instead of each draw waiting on its
 // own division); each bit reads its points, at most K, from the batch.
@@ -267,6 +296,9 @@ const GlowDirs& DirsOf(const CGlow* g) {
   return d;
 }
 
+// The most rings whose column of points a glow keeps.
+constexpr uint32_t kGlowColumn = 16;
+
 bool DrawGlow(CGlow* g, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t vx = at.ViewX(0), vy = at.ViewY(0);
@@ -298,78 +330,98 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   };
   const uint32_t n = g->mSpokes, m = g->mRingCount;
   auto dirOf = [&](uint32_t j) { return n <= GlowDirs::kKept ? dirs.dir[j] : GlowDirs::Of(g, j); };
-  if (RenderMode != 0) Link(mode, slot, 2);
   // Columns of points (inner, then each ring) of the previous and this
   // spoke; kept when they fit, else each point is worked out where used.
-  constexpr uint32_t kKept = 16;
-  const bool keep = m < kKept;
-  uint32_t cols[2][kKept + 1];
-  uint32_t* prevCol = cols[0];
-  uint32_t* thisCol = cols[1];
-  auto column = [&](uint32_t* out, uint32_t spoke, const Dir& d) {
-    int32_t r = g->mInner[spoke].radius;
-    out[0] = point(r, d);
-    for (uint32_t k = 0; k < m; ++k) {
-      r += g->mRings[k * n + spoke].radius;
-      out[k + 1] = point(r, d);
-    }
-  };
-  Dir dPrev = n ? dirOf(n - 1) : Dir{0, 0};
-  if (keep && n) column(prevCol, n - 1, dPrev);
-  for (uint32_t j = 0; j < n; ++j) {
-    const Dir dThis = dirOf(j);
-    const Dir aPrev = dPrev, aThis = dThis;
-    dPrev = dThis;
-    const uint32_t pj = j == 0 ? n - 1 : j - 1;
-    if (keep) column(thisCol, j, dThis);
-    const bool drawn = j < 32 && ((g->mSpokeMask >> j) & 1);
-    if (drawn) {
-      int32_t rPrev = g->mInner[pj].radius, rThis = g->mInner[j].radius;
-      uint32_t belowPrev = keep ? prevCol[0] : point(rPrev, aPrev);
-      uint32_t belowThis = keep ? thisCol[0] : point(rThis, aThis);
-      const uint32_t inner = g->mInner[j].colour;
-      if (!g->mHollow) {
-        uint8_t* t = Take(32);
-        if (t == nullptr) return false;
-        Put(t, 1, ScaleColour(g->mCentreColour, f));
-        Put(t, 2, centre);
-        Put(t, 3, ScaleColour(inner, f));
-        Put(t, 4, belowPrev);
-        Put(t, 5, ScaleColour(inner, f));
-        Put(t, 6, belowThis);
-        Link(t, slot, 7);
-      }
+  const bool keep = m < kGlowColumn;
+  // Read once: the packets' stores could otherwise be taken to change them.
+  const bool hollow = g->mHollow != 0;
+  const uint32_t spokeMask = g->mSpokeMask;
+  const uint32_t centreColour = ScaleColour(g->mCentreColour, f);
+  const GlowSpoke* innerSpokes = g->mInner;
+  const GlowSpoke* rings = g->mRings;
+  // The packets, through the checked Take and Link, or, where the room for
+  // all of them is known, with the cursor and the slot's link kept at hand.
+  auto packets = [&](auto& e) __attribute__((always_inline)) -> bool {
+    if (RenderMode != 0) e.Add(mode, 2);
+    uint32_t cols[2][kGlowColumn + 1];
+    uint32_t* prevCol = cols[0];
+    uint32_t* thisCol = cols[1];
+    auto column = [&](uint32_t* out, uint32_t spoke, const Dir& d) {
+      int32_t r = innerSpokes[spoke].radius;
+      out[0] = point(r, d);
       for (uint32_t k = 0; k < m; ++k) {
-        uint32_t ringPrev, ringThis;
-        if (keep) {
-          ringPrev = prevCol[k + 1];
-          ringThis = thisCol[k + 1];
-        } else {
-          rPrev += g->mRings[k * n + pj].radius;
-          rThis += g->mRings[k * n + j].radius;
-          ringPrev = point(rPrev, aPrev);
-          ringThis = point(rThis, aThis);
-        }
-        const uint32_t colour = g->mRings[k * n + j].colour;
-        const uint32_t under = k == 0 ? inner : g->mRings[(k - 1) * n + j].colour;
-        uint8_t* q = Take(40);
-        if (q == nullptr) return false;
-        Put(q, 1, ScaleColour(colour, f));
-        Put(q, 2, ringPrev);
-        Put(q, 3, ScaleColour(colour, f));
-        Put(q, 4, ringThis);
-        Put(q, 5, ScaleColour(under, f));
-        Put(q, 6, belowPrev);
-        Put(q, 7, ScaleColour(under, f));
-        Put(q, 8, belowThis);
-        Link(q, slot, 9);
-        belowPrev = ringPrev;
-        belowThis = ringThis;
+        r += rings[k * n + spoke].radius;
+        out[k + 1] = point(r, d);
       }
+    };
+    Dir dPrev = n ? dirOf(n - 1) : Dir{0, 0};
+    if (keep && n) column(prevCol, n - 1, dPrev);
+    for (uint32_t j = 0; j < n; ++j) {
+      const Dir dThis = dirOf(j);
+      const Dir aPrev = dPrev, aThis = dThis;
+      dPrev = dThis;
+      const uint32_t pj = j == 0 ? n - 1 : j - 1;
+      if (keep) column(thisCol, j, dThis);
+      const bool drawn = j < 32 && ((spokeMask >> j) & 1);
+      if (drawn) {
+        int32_t rPrev = innerSpokes[pj].radius, rThis = innerSpokes[j].radius;
+        uint32_t belowPrev = keep ? prevCol[0] : point(rPrev, aPrev);
+        uint32_t belowThis = keep ? thisCol[0] : point(rThis, aThis);
+        const uint32_t inner = innerSpokes[j].colour;
+        if (!hollow) {
+          uint8_t* t = e.Alloc(32);
+          if (t == nullptr) return false;
+          Put(t, 1, centreColour);
+          Put(t, 2, centre);
+          Put(t, 3, ScaleColour(inner, f));
+          Put(t, 4, belowPrev);
+          Put(t, 5, ScaleColour(inner, f));
+          Put(t, 6, belowThis);
+          e.Add(t, 7);
+        }
+        for (uint32_t k = 0; k < m; ++k) {
+          uint32_t ringPrev, ringThis;
+          if (keep) {
+            ringPrev = prevCol[k + 1];
+            ringThis = thisCol[k + 1];
+          } else {
+            rPrev += rings[k * n + pj].radius;
+            rThis += rings[k * n + j].radius;
+            ringPrev = point(rPrev, aPrev);
+            ringThis = point(rThis, aThis);
+          }
+          const uint32_t colour = rings[k * n + j].colour;
+          const uint32_t under = k == 0 ? inner : rings[(k - 1) * n + j].colour;
+          uint8_t* q = e.Alloc(40);
+          if (q == nullptr) return false;
+          Put(q, 1, ScaleColour(colour, f));
+          Put(q, 2, ringPrev);
+          Put(q, 3, ScaleColour(colour, f));
+          Put(q, 4, ringThis);
+          Put(q, 5, ScaleColour(under, f));
+          Put(q, 6, belowPrev);
+          Put(q, 7, ScaleColour(under, f));
+          Put(q, 8, belowThis);
+          e.Add(q, 9);
+          belowPrev = ringPrev;
+          belowThis = ringThis;
+        }
+      }
+      if (keep) std::swap(prevCol, thisCol);  // this spoke's column is the next one's previous
     }
-    if (keep) std::swap(prevCol, thisCol);  // this spoke's column is the next one's previous
+    if (RenderMode == 0) e.Add(mode, 2);
+    return true;
+  };
+  const bool fits = keep && V.areaBase != nullptr && mode >= V.areaBase &&
+                    uint64_t(n) * ((hollow ? 0u : 32u) + 40u * m) <= static_cast<size_t>(PrimLimit - PrimPtr);
+  if (!fits) {
+    SlotChecked e{slot};
+    return packets(e);
   }
-  if (RenderMode == 0) Link(mode, slot, 2);
+  SlotRun e{PrimPtr, V.table[slot].link, DepthWordOf(slot), V.areaBase, V.areaOffset};
+  packets(e);
+  V.table[slot].link = e.head;
+  PrimPtr = e.cur;
   return true;
 }
 
