@@ -1,5 +1,6 @@
 #include "game/world/bitrender.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -123,6 +124,52 @@ struct SlotRun {
   }
 };
 
+// Packets through the checked Take and Link.
+struct Checked {
+  uint8_t* Alloc(uint32_t size) const { return Take(size); }
+  void GiveBack(uint8_t* p) const { ::GiveBack(p); }
+  void Add(uint8_t* p, uint32_t slot, int depthWord) const { Link(p, slot, depthWord); }
+  bool Room(ptrdiff_t size) const { return !(PrimPtr == nullptr || PrimLimit - PrimPtr < size); }
+};
+
+// Packets of a batch of bits where the room for the most they can take was
+// checked first and all lie in the checked area: Take and Link without their
+// checks, the cursor and the view kept in locals instead of read back after
+// every word stored. PrimPtr is the cursor again once the batch is drawn.
+struct AreaRun {
+  uint8_t* cur;
+  OTEntry* table;
+  const uint8_t* areaBase;
+  uint32_t areaOffset;
+  bool mainTable;
+  float nearDepth;
+  const float* depthWords;
+  uint8_t* Alloc(uint32_t size) {
+    uint8_t* p = cur;
+    cur += size;
+    return p;
+  }
+  void GiveBack(uint8_t* p) { cur = p; }
+  void Add(uint8_t* p, uint32_t slot, int depthWord) {
+    PutF(p, depthWord,
+         mainTable ? -1.0f : (slot < 4096 ? depthWords[slot] : nearDepth / static_cast<float>(4 * slot)));
+    OTEntry* entry = table + slot;
+    Put(p, 0, entry->link);
+    entry->link = areaOffset + static_cast<uint32_t>(p - areaBase);
+  }
+  bool Room(ptrdiff_t) const { return true; }
+};
+
+// An AreaRun from the cursor on, when the area holds `need` more bytes.
+inline bool OpenRun(size_t need, AreaRun* run) {
+  uint8_t* p = PrimPtr;
+  if (V.areaBase == nullptr || p == nullptr || PrimLimit == nullptr || p < V.areaBase || p > PrimLimit ||
+      need > static_cast<size_t>(PrimLimit - p))
+    return false;
+  *run = AreaRun{p, V.table, V.areaBase, V.areaOffset, V.mainTable, V.nearDepth, g_depthWords.word};
+  return true;
+}
+
 // A list's points are projected a batch at a time before its bits are
 // drawn (the projections then overlap instead of each draw waiting on its
 // own division); each bit reads its points, at most K, from the batch.
@@ -157,8 +204,9 @@ struct Points {
 
 // Walks a list a batch at a time: place(bit, at, batch) writes bit's
 // eye-relative points from at on and gives their count (at most K);
-// draw(bit, points) false ends the call.
-template <class T, int K, class Place, class Draw>
+// draw(emitter, bit, points) false ends the call. A bit takes at most
+// kMost bytes (0: the drawing takes its own, through the checked Take).
+template <class T, int K, uint32_t kMost, class Place, class Draw>
 bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
   Batch<K> b;
   for (CBit* bit = head; bit != nullptr;) {
@@ -169,8 +217,15 @@ bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
       points += place(static_cast<T*>(bit), points, b);
     }
     GeoCop_ProjectPoints(b.x, b.y, b.z, points, lo, b.a0, b.a1, b.a2, b.screen);
+    AreaRun run;
+    if (kMost != 0 && OpenRun(size_t(n) * kMost, &run)) {
+      for (int i = 0; i < n; ++i) draw(run, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]});
+      PrimPtr = run.cur;
+      continue;
+    }
+    Checked checked;
     for (int i = 0; i < n; ++i)
-      if (!draw(static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]})) return false;
+      if (!draw(checked, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]})) return false;
   }
   return true;
 }
@@ -474,9 +529,10 @@ bool DrawPolyLine(CPolyLine* l) {
 
 // Projected as by the coprocessor's three-point operation; the depth is the
 // last point's.
-bool DrawGlass(CGlassBit* g, Points<3> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawGlass(E& e, CGlassBit* g, Points<3> at) {
   const int32_t z = at.Depth(2);
-  uint8_t* p = Take(40);
+  uint8_t* p = e.Alloc(40);
   if (p == nullptr) return false;
   Put(p, 1, 0x22000000u | g->mShownColour[0] | uint32_t(g->mShownColour[1]) << 8 |
                 uint32_t(g->mShownColour[2]) << 16);
@@ -484,37 +540,39 @@ bool DrawGlass(CGlassBit* g, Points<3> at) {
   uint8_t* mode = p + 24;
   BitMode(mode);
   const uint32_t slot = SlotOf(z);
-  Link(p, slot, 5);
-  Link(mode, slot, 2);
+  e.Add(p, slot, 5);
+  e.Add(mode, slot, 2);
   return true;
 }
 
-bool DrawGLine(CGLine* l, Points<2> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawGLine(E& e, CGLine* l, Points<2> at) {
   const uint32_t s0 = at.Screen(0), s1 = at.Screen(1);
   const int32_t z0 = at.Depth(0), z1 = at.Depth(1);
   if (!DepthOk(z0) || !DepthOk(z1)) return true;
-  if (PrimPtr == nullptr || PrimLimit - PrimPtr < 40) return false;
-  uint8_t* p = Take(24);
-  uint8_t* mode = Take(16);
+  if (!e.Room(40)) return false;
+  uint8_t* p = e.Alloc(24);
+  uint8_t* mode = e.Alloc(16);
   if (p == nullptr || mode == nullptr) return false;
   Put(p, 1, l->mColour0);
   Put(p, 2, s0);
   Put(p, 3, l->mColour1);
   Put(p, 4, s1);
   const uint32_t slot = SlotOf(z0 < z1 ? z0 : z1);
-  Link(p, slot, 5);
+  e.Add(p, slot, 5);
   // Additive semi-transparency, no texture, for the line drawn next.
   Put(mode, 1, kAdditiveMode);
   Put(mode, 3, 0);
-  Link(mode, slot, 2);
+  e.Add(mode, slot, 2);
   return true;
 }
 
-bool DrawPixel(CPixel* px, Points<1> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawPixel(E& e, CPixel* px, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t z = at.Depth(0);
   if (!DepthOk(z)) return true;
-  uint8_t* p = Take(20);
+  uint8_t* p = e.Alloc(20);
   if (p == nullptr) return false;
   Put(p, 1, px->mTileColour);
   Put(p, 2, screen);
@@ -522,26 +580,27 @@ bool DrawPixel(CPixel* px, Points<1> at) {
     Put(p, 3, Pack(static_cast<int32_t>(ScreenWidth >> 9), static_cast<int32_t>(ScreenHeight / 240)));
   else
     Put(p, 3, px->mTileSize);
-  Link(p, SlotOf(z - px->mDepthBias), 4);
+  e.Add(p, SlotOf(z - px->mDepthBias), 4);
   return true;
 }
 
 // ---- Textured kinds ----
 
-bool DrawFlat(CFlatBit* b, Points<1> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawFlat(E& e, CFlatBit* b, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t z = at.Depth(0);
-  uint8_t* p = Take(48);
+  uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
   if (!(z > 0 && z >= V.proj / 2 && z <= V.farZ)) {
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   const uint32_t q = static_cast<uint32_t>(b->mSize * 128) / static_cast<uint32_t>(z);
   const BitSequenceFrame* frame = b->mFrame;
   const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
   if ((q > 512 && !(b->mFlags & FT4_BIG)) || t == nullptr) {
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   const uint16_t clut = b->mClut ? b->mClut : t->clut;
@@ -580,13 +639,14 @@ bool DrawFlat(CFlatBit* b, Points<1> at) {
   Put(p, 6, c[2]);
   Put(p, 8, c[3]);
   Put(p, 11, frame->texture);
-  Link(p, b->mFixedSlot ? b->mFixedSlot : SlotOf(z - b->mDepthBias), 10);
+  e.Add(p, b->mFixedSlot ? b->mFixedSlot : SlotOf(z - b->mDepthBias), 10);
   return true;
 }
 
-bool DrawQuad(CQuadBit* b, Points<4> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawQuad(E& e, CQuadBit* b, Points<4> at) {
   if (b->mQuadTexture == nullptr) return true;
-  uint8_t* p = Take(48);
+  uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
   uint32_t c[4];
   int32_t z = INT32_MIN;
@@ -594,7 +654,7 @@ bool DrawQuad(CQuadBit* b, Points<4> at) {
     const int32_t d = at.Depth(k);
     c[k] = at.Screen(k);
     if (!DepthOk(d)) {
-      GiveBack(p);
+      e.GiveBack(p);
       return true;
     }
     if (d > z) z = d;
@@ -609,12 +669,13 @@ bool DrawQuad(CQuadBit* b, Points<4> at) {
   Put(p, 6, c[2]);
   Put(p, 8, c[3]);
   Put(p, 11, OffsetOf(t));
-  Link(p, SlotOf(z - b->mDepthBias), 10);
+  e.Add(p, SlotOf(z - b->mDepthBias), 10);
   return true;
 }
 
-bool DrawChunk(CChunkBit* b, Points<4> at) {
-  if (PrimPtr == nullptr || PrimLimit - PrimPtr < 192) return false;
+template <class E>
+[[gnu::always_inline]] inline bool DrawChunk(E& e, CChunkBit* b, Points<4> at) {
+  if (!e.Room(192)) return false;
   if (b->mTexture == nullptr) return true;
   uint32_t s[4];
   int32_t z = INT32_MIN;
@@ -627,12 +688,12 @@ bool DrawChunk(CChunkBit* b, Points<4> at) {
   const uint32_t slot = SlotOf(z);
   uint8_t* window = nullptr;
   if (b->mTexWindow != 0) {
-    uint8_t* restore = Take(16);
-    window = Take(16);
+    uint8_t* restore = e.Alloc(16);
+    window = e.Alloc(16);
     if (restore == nullptr || window == nullptr) return false;
     Put(restore, 1, 0xE2000000u);
     Put(restore, 2, 0);
-    Link(restore, slot, 3);
+    e.Add(restore, slot, 3);
     Put(window, 1, b->mTexWindow);
     Put(window, 2, 0);
   }
@@ -644,7 +705,7 @@ bool DrawChunk(CChunkBit* b, Points<4> at) {
     const uint32_t x1 = uint32_t(ScreenX(s[kFaces[f][1]])), y1 = uint32_t(ScreenY(s[kFaces[f][1]]));
     const uint32_t x2 = uint32_t(ScreenX(s[kFaces[f][2]])), y2 = uint32_t(ScreenY(s[kFaces[f][2]]));
     if (static_cast<int32_t>(x0 * (y1 - y2) + x1 * (y2 - y0) + x2 * (y0 - y1)) > 0) continue;
-    uint8_t* p = Take(40);
+    uint8_t* p = e.Alloc(40);
     if (p == nullptr) return false;
     Put(p, 1, b->mFaceColour[f] | 0x24000000u);
     Put(p, 2, s[kFaces[f][0]]);
@@ -654,9 +715,9 @@ bool DrawChunk(CChunkBit* b, Points<4> at) {
     Put(p, 6, s[kFaces[f][2]]);
     Put(p, 7, b->mUV2);
     Put(p, 9, texture);
-    Link(p, slot, 8);
+    e.Add(p, slot, 8);
   }
-  if (window != nullptr) Link(window, slot, 3);
+  if (window != nullptr) e.Add(window, slot, 3);
   return true;
 }
 
@@ -677,6 +738,11 @@ inline int64_t Quotient(int64_t a, int64_t b) {
   return a / b;
 }
 
+// Math_SqrtInt's value, inline.
+inline int64_t SqrtInt(int32_t x) {
+  return x <= 0 ? 0 : static_cast<int32_t>(std::sqrt(static_cast<double>(static_cast<float>(x))));
+}
+
 int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
   const uint32_t h = (static_cast<uint32_t>(s->mSize * s->mFrame->width) / static_cast<uint32_t>(z)) >> 1;
   return h < 2 ? 2 : static_cast<int32_t>(h);
@@ -684,7 +750,8 @@ int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
 
 // Points: the A end of a first segment, then the B end. A segment after a
 // restart projects its A end here.
-bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawSegment(E& e, CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
   const int bAt = (s->mFlags & FT4_FIRST_SEGMENT) ? 1 : 0;
   const BitSequenceFrame* frame = s->mFrame;
   const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
@@ -715,22 +782,22 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
   } else {
     a = w.b;
   }
-  uint8_t* p = Take(48);
+  uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
   const uint32_t b = at.Screen(bAt);
   const int32_t zB = at.Depth(bAt);
   if (!DepthOkDivides(zB)) {
     w.restart = true;
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   const int32_t hB = HalfWidth(s, zB);
   const int64_t ax = ScreenX(a), ay = ScreenY(a), bx = ScreenX(b), by = ScreenY(b);
   const int64_t dx = bx - ax, dy = by - ay;
-  const int64_t L = Math_SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
+  const int64_t L = SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
   if (L == 0) {
     w.restart = true;
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   uint32_t a1, a2, b1, b2;
@@ -772,7 +839,7 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
   Put(p, 1, s->mColour);
   for (int k = 0; k < 4; ++k) Put(p, 2 + 2 * k, order[k]);
   Put(p, 11, frame->texture);
-  Link(p, SlotOf(zB - s->mDepthBias), 10);
+  e.Add(p, SlotOf(zB - s->mDepthBias), 10);
   w.restart = false;
   w.b = b;
   w.b1 = b1;
@@ -836,31 +903,31 @@ void Bit_RenderAll() {
       }))
     return;
   constexpr int32_t kOnePoint = -1024, kThreePoint = -1023;  // the operations' screen limits
-  if (!WalkProjected<CGlow, 1>(
-          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); }, DrawGlow))
+  if (!WalkProjected<CGlow, 1, 0>(
+          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); }, [](auto&, CGlow* g, Points<1> at) { return DrawGlow(g, at); }))
     return;
   if (!Walk<CGPolyLine>(GPolyLineList, DrawGPolyLine)) return;
   if (!Walk<CPolyLine>(PolyLineList, DrawPolyLine)) return;
-  if (!WalkProjected<CFlatBit, 1>(
-          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); }, DrawFlat))
+  if (!WalkProjected<CFlatBit, 1, 48>(
+          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); }, [](auto& e, CFlatBit* f, Points<1> at) { return DrawFlat(e, f, at); }))
     return;
-  if (!WalkProjected<CGlassBit, 3>(
+  if (!WalkProjected<CGlassBit, 3, 40>(
           GlassBitList, kThreePoint,
           [](CGlassBit* g, int i, Batch<3>& b) {
             for (int k = 0; k < 3; ++k) Place(b, i + k, g->mCorner[k]);
             return 3;
           },
-          DrawGlass))
+          [](auto& e, CGlassBit* g, Points<3> at) { return DrawGlass(e, g, at); }))
     return;
-  if (!WalkProjected<CGLine, 2>(
+  if (!WalkProjected<CGLine, 2, 40>(
           GLineList, kOnePoint,
           [](CGLine* l, int i, Batch<2>& b) {
             Place(b, i, l->mEnd0);
             return 1 + Place(b, i + 1, l->mEnd1);
           },
-          DrawGLine))
+          [](auto& e, CGLine* l, Points<2> at) { return DrawGLine(e, l, at); }))
     return;
-  if (!WalkProjected<CQuadBit, 4>(
+  if (!WalkProjected<CQuadBit, 4, 48>(
           QuadBitList, kOnePoint,
           [](CQuadBit* q, int i, Batch<4>& b) {
             Place(b, i, q->mPos);
@@ -868,21 +935,21 @@ void Bit_RenderAll() {
             Place(b, i + 2, q->mCorner2);
             return 3 + Place(b, i + 3, q->mCorner3);
           },
-          DrawQuad))
+          [](auto& e, CQuadBit* q, Points<4> at) { return DrawQuad(e, q, at); }))
     return;
-  if (!WalkProjected<CChunkBit, 4>(
+  if (!WalkProjected<CChunkBit, 4, 192>(
           ChunkBitList, kOnePoint,
           [](CChunkBit* c, int i, Batch<4>& b) {
             for (int k = 0; k < 4; ++k) PlaceWhole(b, i + k, c->mCorners[k]);
             return 4;
           },
-          DrawChunk))
+          [](auto& e, CChunkBit* c, Points<4> at) { return DrawChunk(e, c, at); }))
     return;
-  if (!WalkProjected<CPixel, 1>(
-          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); }, DrawPixel))
+  if (!WalkProjected<CPixel, 1, 20>(
+          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); }, [](auto& e, CPixel* px, Points<1> at) { return DrawPixel(e, px, at); }))
     return;
   RibbonWalk ribbon;
-  WalkProjected<CLinked2EndedBit, 2>(
+  WalkProjected<CLinked2EndedBit, 2, 48>(
       Linked2EndedBitList, kOnePoint,
       [](CLinked2EndedBit* s, int i, Batch<2>& b) {
         // The A end of a later segment is the B end drawn before it.
@@ -890,7 +957,7 @@ void Bit_RenderAll() {
         Place(b, i, s->mEndA);
         return 1 + Place(b, i + 1, s->mEndB);
       },
-      [&ribbon](CLinked2EndedBit* s, Points<2> at) { return DrawSegment(s, ribbon, at); });
+      [&ribbon](auto& e, CLinked2EndedBit* s, Points<2> at) { return DrawSegment(e, s, ribbon, at); });
 }
 
 int32_t Bit_WorldToScreen(const CVector& pos, uint32_t* out) {
