@@ -182,6 +182,16 @@ inline void EyeRelative(const CVector& p, int shift, int16_t* x, int16_t* y, int
   *z = static_cast<int16_t>((p.z >> shift) - V.eye[2]);
 }
 
+// What a kind works out for each bit of a batch between projecting and
+// drawing it, where the bit's own work would otherwise wait on its divisions:
+// a ribbon segment's length and side offsets at its B end, from the A end it
+// expects (valid false: nothing worked out).
+struct Prepared {
+  bool valid;
+  uint32_t a;
+  int64_t len, ox, oy;
+};
+
 template <int K>
 struct Batch {
   CBit* bit[kBatchBits];
@@ -189,6 +199,7 @@ struct Batch {
   int16_t x[kBatchBits * K], y[kBatchBits * K], z[kBatchBits * K];
   int32_t a0[kBatchBits * K], a1[kBatchBits * K], a2[kBatchBits * K];
   uint32_t screen[kBatchBits * K];
+  Prepared prepared[kBatchBits];
 };
 
 // Bit i's projected points: depth, screen word and view-space x and y.
@@ -196,6 +207,8 @@ template <int K>
 struct Points {
   const Batch<K>* b;
   int base;
+  int index;
+  const Prepared& Ready() const { return b->prepared[index]; }
   int32_t Depth(int k) const { return b->a2[base + k]; }
   uint32_t Screen(int k) const { return b->screen[base + k]; }
   int32_t ViewX(int k) const { return b->a0[base + k]; }
@@ -206,8 +219,9 @@ struct Points {
 // eye-relative points from at on and gives their count (at most K);
 // draw(emitter, bit, points) false ends the call. A bit takes at most
 // kMost bytes (0: the drawing takes its own, through the checked Take).
-template <class T, int K, uint32_t kMost, class Place, class Draw>
-bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
+// prepare(batch, count) runs between the projection and the drawing.
+template <class T, int K, uint32_t kMost, class Place, class Draw, class Prepare>
+bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepare) {
   Batch<K> b;
   for (CBit* bit = head; bit != nullptr;) {
     int n = 0, points = 0;
@@ -217,15 +231,16 @@ bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
       points += place(static_cast<T*>(bit), points, b);
     }
     GeoCop_ProjectPoints(b.x, b.y, b.z, points, lo, b.a0, b.a1, b.a2, b.screen);
+    prepare(b, n);
     AreaRun run;
     if (kMost != 0 && OpenRun(size_t(n) * kMost, &run)) {
-      for (int i = 0; i < n; ++i) draw(run, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]});
+      for (int i = 0; i < n; ++i) draw(run, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i});
       PrimPtr = run.cur;
       continue;
     }
     Checked checked;
     for (int i = 0; i < n; ++i)
-      if (!draw(checked, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]})) return false;
+      if (!draw(checked, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i})) return false;
   }
   return true;
 }
@@ -791,10 +806,11 @@ template <class E>
     e.GiveBack(p);
     return true;
   }
-  const int32_t hB = HalfWidth(s, zB);
+  const Prepared& ready = at.Ready();
+  const bool pre = ready.valid && ready.a == a;  // the same ends: the same length and offsets
   const int64_t ax = ScreenX(a), ay = ScreenY(a), bx = ScreenX(b), by = ScreenY(b);
   const int64_t dx = bx - ax, dy = by - ay;
-  const int64_t L = SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
+  const int64_t L = pre ? ready.len : SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
   if (L == 0) {
     w.restart = true;
     e.GiveBack(p);
@@ -824,7 +840,12 @@ template <class E>
     b1 = w.first1;
     b2 = w.first2;
   } else {
-    side(hB, &ox, &oy);
+    if (pre) {
+      ox = ready.ox;
+      oy = ready.oy;
+    } else {
+      side(HalfWidth(s, zB), &ox, &oy);
+    }
     b1 = Pack(static_cast<int32_t>(bx + ox), static_cast<int32_t>(by - oy));
     b2 = Pack(static_cast<int32_t>(bx - ox), static_cast<int32_t>(by + oy));
   }
@@ -846,6 +867,33 @@ template <class E>
   w.b2 = b2;
   return true;
 }
+
+// Each segment's length and B side offsets worked out ahead, from the A end
+// it takes when the segment before it was drawn: a first segment's own A
+// end, else the B end placed just before its own (the segment before's).
+// The drawing uses them when its A end is that one.
+void PrepareSegments(Batch<2>& b, int n) {
+  for (int i = 0; i < n; ++i) {
+    Prepared& r = b.prepared[i];
+    r.valid = false;
+    const auto* s = static_cast<const CLinked2EndedBit*>(b.bit[i]);
+    const bool first = (s->mFlags & FT4_FIRST_SEGMENT) != 0;
+    const int at = b.base[i];
+    if (!first && i == 0) continue;
+    const uint32_t a = first ? b.screen[at] : b.screen[at - 1];
+    const int bAt = first ? at + 1 : at;
+    const int32_t zB = b.a2[bAt];
+    if (s->mFrame == nullptr || !DepthOkDivides(zB)) continue;
+    const uint32_t bs = b.screen[bAt];
+    const int64_t dx = int64_t(ScreenX(bs)) - ScreenX(a), dy = int64_t(ScreenY(bs)) - ScreenY(a);
+    const int64_t L = SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
+    if (L == 0) continue;
+    const int64_t h = HalfWidth(s, zB);
+    r = Prepared{true, a, L, Quotient(dy * h, L), Quotient(dx * h, L)};
+  }
+}
+
+constexpr auto Unprepared = [](auto&, int) {};
 
 bool Begin() {
   const M3dRenderStateRecord& S = M3dRenderState;
@@ -904,12 +952,14 @@ void Bit_RenderAll() {
     return;
   constexpr int32_t kOnePoint = -1024, kThreePoint = -1023;  // the operations' screen limits
   if (!WalkProjected<CGlow, 1, 0>(
-          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); }, [](auto&, CGlow* g, Points<1> at) { return DrawGlow(g, at); }))
+          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); },
+          [](auto&, CGlow* g, Points<1> at) { return DrawGlow(g, at); }, Unprepared))
     return;
   if (!Walk<CGPolyLine>(GPolyLineList, DrawGPolyLine)) return;
   if (!Walk<CPolyLine>(PolyLineList, DrawPolyLine)) return;
   if (!WalkProjected<CFlatBit, 1, 48>(
-          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); }, [](auto& e, CFlatBit* f, Points<1> at) { return DrawFlat(e, f, at); }))
+          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); },
+          [](auto& e, CFlatBit* f, Points<1> at) { return DrawFlat(e, f, at); }, Unprepared))
     return;
   if (!WalkProjected<CGlassBit, 3, 40>(
           GlassBitList, kThreePoint,
@@ -917,7 +967,7 @@ void Bit_RenderAll() {
             for (int k = 0; k < 3; ++k) Place(b, i + k, g->mCorner[k]);
             return 3;
           },
-          [](auto& e, CGlassBit* g, Points<3> at) { return DrawGlass(e, g, at); }))
+          [](auto& e, CGlassBit* g, Points<3> at) { return DrawGlass(e, g, at); }, Unprepared))
     return;
   if (!WalkProjected<CGLine, 2, 40>(
           GLineList, kOnePoint,
@@ -925,7 +975,7 @@ void Bit_RenderAll() {
             Place(b, i, l->mEnd0);
             return 1 + Place(b, i + 1, l->mEnd1);
           },
-          [](auto& e, CGLine* l, Points<2> at) { return DrawGLine(e, l, at); }))
+          [](auto& e, CGLine* l, Points<2> at) { return DrawGLine(e, l, at); }, Unprepared))
     return;
   if (!WalkProjected<CQuadBit, 4, 48>(
           QuadBitList, kOnePoint,
@@ -935,7 +985,7 @@ void Bit_RenderAll() {
             Place(b, i + 2, q->mCorner2);
             return 3 + Place(b, i + 3, q->mCorner3);
           },
-          [](auto& e, CQuadBit* q, Points<4> at) { return DrawQuad(e, q, at); }))
+          [](auto& e, CQuadBit* q, Points<4> at) { return DrawQuad(e, q, at); }, Unprepared))
     return;
   if (!WalkProjected<CChunkBit, 4, 192>(
           ChunkBitList, kOnePoint,
@@ -943,10 +993,11 @@ void Bit_RenderAll() {
             for (int k = 0; k < 4; ++k) PlaceWhole(b, i + k, c->mCorners[k]);
             return 4;
           },
-          [](auto& e, CChunkBit* c, Points<4> at) { return DrawChunk(e, c, at); }))
+          [](auto& e, CChunkBit* c, Points<4> at) { return DrawChunk(e, c, at); }, Unprepared))
     return;
   if (!WalkProjected<CPixel, 1, 20>(
-          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); }, [](auto& e, CPixel* px, Points<1> at) { return DrawPixel(e, px, at); }))
+          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); },
+          [](auto& e, CPixel* px, Points<1> at) { return DrawPixel(e, px, at); }, Unprepared))
     return;
   RibbonWalk ribbon;
   WalkProjected<CLinked2EndedBit, 2, 48>(
@@ -957,7 +1008,8 @@ void Bit_RenderAll() {
         Place(b, i, s->mEndA);
         return 1 + Place(b, i + 1, s->mEndB);
       },
-      [&ribbon](auto& e, CLinked2EndedBit* s, Points<2> at) { return DrawSegment(e, s, ribbon, at); });
+      [&ribbon](auto& e, CLinked2EndedBit* s, Points<2> at) { return DrawSegment(e, s, ribbon, at); },
+      PrepareSegments);
 }
 
 int32_t Bit_WorldToScreen(const CVector& pos, uint32_t* out) {
