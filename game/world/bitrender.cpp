@@ -1,5 +1,6 @@
 #include "game/world/bitrender.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -94,6 +95,81 @@ inline void Link(uint8_t* p, uint32_t slot, int depthWord) {
   entry->link = V.areaOffset + static_cast<uint32_t>(p - V.areaBase);
 }
 
+// A bit's packets linked into one slot through the checked Take and Link.
+struct SlotChecked {
+  uint32_t slot;
+  uint8_t* Alloc(uint32_t size) const { return Take(size); }
+  void Add(uint8_t* p, int depthWord) const { Link(p, slot, depthWord); }
+};
+
+// A bit's packets linked into one slot where the room for all of them was
+// checked first and all lie in the checked area: Take and Link without
+// their checks, the cursor, the slot's link and its depth word kept in
+// locals instead of read back after every word stored.
+struct SlotRun {
+  uint8_t* cur;
+  uint32_t head;
+  float depth;
+  const uint8_t* areaBase;
+  uint32_t areaOffset;
+  uint8_t* Alloc(uint32_t size) {
+    uint8_t* p = cur;
+    cur += size;
+    return p;
+  }
+  void Add(uint8_t* p, int depthWord) {
+    PutF(p, depthWord, depth);
+    Put(p, 0, head);
+    head = areaOffset + static_cast<uint32_t>(p - areaBase);
+  }
+};
+
+// Packets through the checked Take and Link.
+struct Checked {
+  uint8_t* Alloc(uint32_t size) const { return Take(size); }
+  void GiveBack(uint8_t* p) const { ::GiveBack(p); }
+  void Add(uint8_t* p, uint32_t slot, int depthWord) const { Link(p, slot, depthWord); }
+  bool Room(ptrdiff_t size) const { return !(PrimPtr == nullptr || PrimLimit - PrimPtr < size); }
+};
+
+// Packets of a batch of bits where the room for the most they can take was
+// checked first and all lie in the checked area: Take and Link without their
+// checks, the cursor and the view kept in locals instead of read back after
+// every word stored. PrimPtr is the cursor again once the batch is drawn.
+struct AreaRun {
+  uint8_t* cur;
+  OTEntry* table;
+  const uint8_t* areaBase;
+  uint32_t areaOffset;
+  bool mainTable;
+  float nearDepth;
+  const float* depthWords;
+  uint8_t* Alloc(uint32_t size) {
+    uint8_t* p = cur;
+    cur += size;
+    return p;
+  }
+  void GiveBack(uint8_t* p) { cur = p; }
+  void Add(uint8_t* p, uint32_t slot, int depthWord) {
+    PutF(p, depthWord,
+         mainTable ? -1.0f : (slot < 4096 ? depthWords[slot] : nearDepth / static_cast<float>(4 * slot)));
+    OTEntry* entry = table + slot;
+    Put(p, 0, entry->link);
+    entry->link = areaOffset + static_cast<uint32_t>(p - areaBase);
+  }
+  bool Room(ptrdiff_t) const { return true; }
+};
+
+// An AreaRun from the cursor on, when the area holds `need` more bytes.
+inline bool OpenRun(size_t need, AreaRun* run) {
+  uint8_t* p = PrimPtr;
+  if (V.areaBase == nullptr || p == nullptr || PrimLimit == nullptr || p < V.areaBase || p > PrimLimit ||
+      need > static_cast<size_t>(PrimLimit - p))
+    return false;
+  *run = AreaRun{p, V.table, V.areaBase, V.areaOffset, V.mainTable, V.nearDepth, g_depthWords.word};
+  return true;
+}
+
 // A list's points are projected a batch at a time before its bits are
 // drawn (the projections then overlap instead of each draw waiting on its
 // own division); each bit reads its points, at most K, from the batch.
@@ -106,6 +182,16 @@ inline void EyeRelative(const CVector& p, int shift, int16_t* x, int16_t* y, int
   *z = static_cast<int16_t>((p.z >> shift) - V.eye[2]);
 }
 
+// What a kind works out for each bit of a batch between projecting and
+// drawing it, where the bit's own work would otherwise wait on its divisions:
+// a ribbon segment's length and side offsets at its B end, from the A end it
+// expects (valid false: nothing worked out).
+struct Prepared {
+  bool valid;
+  uint32_t a;
+  int64_t len, ox, oy;
+};
+
 template <int K>
 struct Batch {
   CBit* bit[kBatchBits];
@@ -113,6 +199,7 @@ struct Batch {
   int16_t x[kBatchBits * K], y[kBatchBits * K], z[kBatchBits * K];
   int32_t a0[kBatchBits * K], a1[kBatchBits * K], a2[kBatchBits * K];
   uint32_t screen[kBatchBits * K];
+  Prepared prepared[kBatchBits];
 };
 
 // Bit i's projected points: depth, screen word and view-space x and y.
@@ -120,6 +207,8 @@ template <int K>
 struct Points {
   const Batch<K>* b;
   int base;
+  int index;
+  const Prepared& Ready() const { return b->prepared[index]; }
   int32_t Depth(int k) const { return b->a2[base + k]; }
   uint32_t Screen(int k) const { return b->screen[base + k]; }
   int32_t ViewX(int k) const { return b->a0[base + k]; }
@@ -128,9 +217,11 @@ struct Points {
 
 // Walks a list a batch at a time: place(bit, at, batch) writes bit's
 // eye-relative points from at on and gives their count (at most K);
-// draw(bit, points) false ends the call.
-template <class T, int K, class Place, class Draw>
-bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
+// draw(emitter, bit, points) false ends the call. A bit takes at most
+// kMost bytes (0: the drawing takes its own, through the checked Take).
+// prepare(batch, count) runs between the projection and the drawing.
+template <class T, int K, uint32_t kMost, class Place, class Draw, class Prepare>
+bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepare) {
   Batch<K> b;
   for (CBit* bit = head; bit != nullptr;) {
     int n = 0, points = 0;
@@ -140,8 +231,16 @@ bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw) {
       points += place(static_cast<T*>(bit), points, b);
     }
     GeoCop_ProjectPoints(b.x, b.y, b.z, points, lo, b.a0, b.a1, b.a2, b.screen);
+    prepare(b, n);
+    AreaRun run;
+    if (kMost != 0 && OpenRun(size_t(n) * kMost, &run)) {
+      for (int i = 0; i < n; ++i) draw(run, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i});
+      PrimPtr = run.cur;
+      continue;
+    }
+    Checked checked;
     for (int i = 0; i < n; ++i)
-      if (!draw(static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i]})) return false;
+      if (!draw(checked, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i})) return false;
   }
   return true;
 }
@@ -267,6 +366,9 @@ const GlowDirs& DirsOf(const CGlow* g) {
   return d;
 }
 
+// The most rings whose column of points a glow keeps.
+constexpr uint32_t kGlowColumn = 16;
+
 bool DrawGlow(CGlow* g, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t vx = at.ViewX(0), vy = at.ViewY(0);
@@ -298,78 +400,98 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   };
   const uint32_t n = g->mSpokes, m = g->mRingCount;
   auto dirOf = [&](uint32_t j) { return n <= GlowDirs::kKept ? dirs.dir[j] : GlowDirs::Of(g, j); };
-  if (RenderMode != 0) Link(mode, slot, 2);
   // Columns of points (inner, then each ring) of the previous and this
   // spoke; kept when they fit, else each point is worked out where used.
-  constexpr uint32_t kKept = 16;
-  const bool keep = m < kKept;
-  uint32_t cols[2][kKept + 1];
-  uint32_t* prevCol = cols[0];
-  uint32_t* thisCol = cols[1];
-  auto column = [&](uint32_t* out, uint32_t spoke, const Dir& d) {
-    int32_t r = g->mInner[spoke].radius;
-    out[0] = point(r, d);
-    for (uint32_t k = 0; k < m; ++k) {
-      r += g->mRings[k * n + spoke].radius;
-      out[k + 1] = point(r, d);
-    }
-  };
-  Dir dPrev = n ? dirOf(n - 1) : Dir{0, 0};
-  if (keep && n) column(prevCol, n - 1, dPrev);
-  for (uint32_t j = 0; j < n; ++j) {
-    const Dir dThis = dirOf(j);
-    const Dir aPrev = dPrev, aThis = dThis;
-    dPrev = dThis;
-    const uint32_t pj = j == 0 ? n - 1 : j - 1;
-    if (keep) column(thisCol, j, dThis);
-    const bool drawn = j < 32 && ((g->mSpokeMask >> j) & 1);
-    if (drawn) {
-      int32_t rPrev = g->mInner[pj].radius, rThis = g->mInner[j].radius;
-      uint32_t belowPrev = keep ? prevCol[0] : point(rPrev, aPrev);
-      uint32_t belowThis = keep ? thisCol[0] : point(rThis, aThis);
-      const uint32_t inner = g->mInner[j].colour;
-      if (!g->mHollow) {
-        uint8_t* t = Take(32);
-        if (t == nullptr) return false;
-        Put(t, 1, ScaleColour(g->mCentreColour, f));
-        Put(t, 2, centre);
-        Put(t, 3, ScaleColour(inner, f));
-        Put(t, 4, belowPrev);
-        Put(t, 5, ScaleColour(inner, f));
-        Put(t, 6, belowThis);
-        Link(t, slot, 7);
-      }
+  const bool keep = m < kGlowColumn;
+  // Read once: the packets' stores could otherwise be taken to change them.
+  const bool hollow = g->mHollow != 0;
+  const uint32_t spokeMask = g->mSpokeMask;
+  const uint32_t centreColour = ScaleColour(g->mCentreColour, f);
+  const GlowSpoke* innerSpokes = g->mInner;
+  const GlowSpoke* rings = g->mRings;
+  // The packets, through the checked Take and Link, or, where the room for
+  // all of them is known, with the cursor and the slot's link kept at hand.
+  auto packets = [&](auto& e) __attribute__((always_inline)) -> bool {
+    if (RenderMode != 0) e.Add(mode, 2);
+    uint32_t cols[2][kGlowColumn + 1];
+    uint32_t* prevCol = cols[0];
+    uint32_t* thisCol = cols[1];
+    auto column = [&](uint32_t* out, uint32_t spoke, const Dir& d) {
+      int32_t r = innerSpokes[spoke].radius;
+      out[0] = point(r, d);
       for (uint32_t k = 0; k < m; ++k) {
-        uint32_t ringPrev, ringThis;
-        if (keep) {
-          ringPrev = prevCol[k + 1];
-          ringThis = thisCol[k + 1];
-        } else {
-          rPrev += g->mRings[k * n + pj].radius;
-          rThis += g->mRings[k * n + j].radius;
-          ringPrev = point(rPrev, aPrev);
-          ringThis = point(rThis, aThis);
-        }
-        const uint32_t colour = g->mRings[k * n + j].colour;
-        const uint32_t under = k == 0 ? inner : g->mRings[(k - 1) * n + j].colour;
-        uint8_t* q = Take(40);
-        if (q == nullptr) return false;
-        Put(q, 1, ScaleColour(colour, f));
-        Put(q, 2, ringPrev);
-        Put(q, 3, ScaleColour(colour, f));
-        Put(q, 4, ringThis);
-        Put(q, 5, ScaleColour(under, f));
-        Put(q, 6, belowPrev);
-        Put(q, 7, ScaleColour(under, f));
-        Put(q, 8, belowThis);
-        Link(q, slot, 9);
-        belowPrev = ringPrev;
-        belowThis = ringThis;
+        r += rings[k * n + spoke].radius;
+        out[k + 1] = point(r, d);
       }
+    };
+    Dir dPrev = n ? dirOf(n - 1) : Dir{0, 0};
+    if (keep && n) column(prevCol, n - 1, dPrev);
+    for (uint32_t j = 0; j < n; ++j) {
+      const Dir dThis = dirOf(j);
+      const Dir aPrev = dPrev, aThis = dThis;
+      dPrev = dThis;
+      const uint32_t pj = j == 0 ? n - 1 : j - 1;
+      if (keep) column(thisCol, j, dThis);
+      const bool drawn = j < 32 && ((spokeMask >> j) & 1);
+      if (drawn) {
+        int32_t rPrev = innerSpokes[pj].radius, rThis = innerSpokes[j].radius;
+        uint32_t belowPrev = keep ? prevCol[0] : point(rPrev, aPrev);
+        uint32_t belowThis = keep ? thisCol[0] : point(rThis, aThis);
+        const uint32_t inner = innerSpokes[j].colour;
+        if (!hollow) {
+          uint8_t* t = e.Alloc(32);
+          if (t == nullptr) return false;
+          Put(t, 1, centreColour);
+          Put(t, 2, centre);
+          Put(t, 3, ScaleColour(inner, f));
+          Put(t, 4, belowPrev);
+          Put(t, 5, ScaleColour(inner, f));
+          Put(t, 6, belowThis);
+          e.Add(t, 7);
+        }
+        for (uint32_t k = 0; k < m; ++k) {
+          uint32_t ringPrev, ringThis;
+          if (keep) {
+            ringPrev = prevCol[k + 1];
+            ringThis = thisCol[k + 1];
+          } else {
+            rPrev += rings[k * n + pj].radius;
+            rThis += rings[k * n + j].radius;
+            ringPrev = point(rPrev, aPrev);
+            ringThis = point(rThis, aThis);
+          }
+          const uint32_t colour = rings[k * n + j].colour;
+          const uint32_t under = k == 0 ? inner : rings[(k - 1) * n + j].colour;
+          uint8_t* q = e.Alloc(40);
+          if (q == nullptr) return false;
+          Put(q, 1, ScaleColour(colour, f));
+          Put(q, 2, ringPrev);
+          Put(q, 3, ScaleColour(colour, f));
+          Put(q, 4, ringThis);
+          Put(q, 5, ScaleColour(under, f));
+          Put(q, 6, belowPrev);
+          Put(q, 7, ScaleColour(under, f));
+          Put(q, 8, belowThis);
+          e.Add(q, 9);
+          belowPrev = ringPrev;
+          belowThis = ringThis;
+        }
+      }
+      if (keep) std::swap(prevCol, thisCol);  // this spoke's column is the next one's previous
     }
-    if (keep) std::swap(prevCol, thisCol);  // this spoke's column is the next one's previous
+    if (RenderMode == 0) e.Add(mode, 2);
+    return true;
+  };
+  const bool fits = keep && V.areaBase != nullptr && mode >= V.areaBase &&
+                    uint64_t(n) * ((hollow ? 0u : 32u) + 40u * m) <= static_cast<size_t>(PrimLimit - PrimPtr);
+  if (!fits) {
+    SlotChecked e{slot};
+    return packets(e);
   }
-  if (RenderMode == 0) Link(mode, slot, 2);
+  SlotRun e{PrimPtr, V.table[slot].link, DepthWordOf(slot), V.areaBase, V.areaOffset};
+  packets(e);
+  V.table[slot].link = e.head;
+  PrimPtr = e.cur;
   return true;
 }
 
@@ -422,9 +544,10 @@ bool DrawPolyLine(CPolyLine* l) {
 
 // Projected as by the coprocessor's three-point operation; the depth is the
 // last point's.
-bool DrawGlass(CGlassBit* g, Points<3> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawGlass(E& e, CGlassBit* g, Points<3> at) {
   const int32_t z = at.Depth(2);
-  uint8_t* p = Take(40);
+  uint8_t* p = e.Alloc(40);
   if (p == nullptr) return false;
   Put(p, 1, 0x22000000u | g->mShownColour[0] | uint32_t(g->mShownColour[1]) << 8 |
                 uint32_t(g->mShownColour[2]) << 16);
@@ -432,37 +555,39 @@ bool DrawGlass(CGlassBit* g, Points<3> at) {
   uint8_t* mode = p + 24;
   BitMode(mode);
   const uint32_t slot = SlotOf(z);
-  Link(p, slot, 5);
-  Link(mode, slot, 2);
+  e.Add(p, slot, 5);
+  e.Add(mode, slot, 2);
   return true;
 }
 
-bool DrawGLine(CGLine* l, Points<2> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawGLine(E& e, CGLine* l, Points<2> at) {
   const uint32_t s0 = at.Screen(0), s1 = at.Screen(1);
   const int32_t z0 = at.Depth(0), z1 = at.Depth(1);
   if (!DepthOk(z0) || !DepthOk(z1)) return true;
-  if (PrimPtr == nullptr || PrimLimit - PrimPtr < 40) return false;
-  uint8_t* p = Take(24);
-  uint8_t* mode = Take(16);
+  if (!e.Room(40)) return false;
+  uint8_t* p = e.Alloc(24);
+  uint8_t* mode = e.Alloc(16);
   if (p == nullptr || mode == nullptr) return false;
   Put(p, 1, l->mColour0);
   Put(p, 2, s0);
   Put(p, 3, l->mColour1);
   Put(p, 4, s1);
   const uint32_t slot = SlotOf(z0 < z1 ? z0 : z1);
-  Link(p, slot, 5);
+  e.Add(p, slot, 5);
   // Additive semi-transparency, no texture, for the line drawn next.
   Put(mode, 1, kAdditiveMode);
   Put(mode, 3, 0);
-  Link(mode, slot, 2);
+  e.Add(mode, slot, 2);
   return true;
 }
 
-bool DrawPixel(CPixel* px, Points<1> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawPixel(E& e, CPixel* px, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t z = at.Depth(0);
   if (!DepthOk(z)) return true;
-  uint8_t* p = Take(20);
+  uint8_t* p = e.Alloc(20);
   if (p == nullptr) return false;
   Put(p, 1, px->mTileColour);
   Put(p, 2, screen);
@@ -470,26 +595,27 @@ bool DrawPixel(CPixel* px, Points<1> at) {
     Put(p, 3, Pack(static_cast<int32_t>(ScreenWidth >> 9), static_cast<int32_t>(ScreenHeight / 240)));
   else
     Put(p, 3, px->mTileSize);
-  Link(p, SlotOf(z - px->mDepthBias), 4);
+  e.Add(p, SlotOf(z - px->mDepthBias), 4);
   return true;
 }
 
 // ---- Textured kinds ----
 
-bool DrawFlat(CFlatBit* b, Points<1> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawFlat(E& e, CFlatBit* b, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t z = at.Depth(0);
-  uint8_t* p = Take(48);
+  uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
   if (!(z > 0 && z >= V.proj / 2 && z <= V.farZ)) {
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   const uint32_t q = static_cast<uint32_t>(b->mSize * 128) / static_cast<uint32_t>(z);
   const BitSequenceFrame* frame = b->mFrame;
   const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
   if ((q > 512 && !(b->mFlags & FT4_BIG)) || t == nullptr) {
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   const uint16_t clut = b->mClut ? b->mClut : t->clut;
@@ -528,13 +654,14 @@ bool DrawFlat(CFlatBit* b, Points<1> at) {
   Put(p, 6, c[2]);
   Put(p, 8, c[3]);
   Put(p, 11, frame->texture);
-  Link(p, b->mFixedSlot ? b->mFixedSlot : SlotOf(z - b->mDepthBias), 10);
+  e.Add(p, b->mFixedSlot ? b->mFixedSlot : SlotOf(z - b->mDepthBias), 10);
   return true;
 }
 
-bool DrawQuad(CQuadBit* b, Points<4> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawQuad(E& e, CQuadBit* b, Points<4> at) {
   if (b->mQuadTexture == nullptr) return true;
-  uint8_t* p = Take(48);
+  uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
   uint32_t c[4];
   int32_t z = INT32_MIN;
@@ -542,7 +669,7 @@ bool DrawQuad(CQuadBit* b, Points<4> at) {
     const int32_t d = at.Depth(k);
     c[k] = at.Screen(k);
     if (!DepthOk(d)) {
-      GiveBack(p);
+      e.GiveBack(p);
       return true;
     }
     if (d > z) z = d;
@@ -557,12 +684,13 @@ bool DrawQuad(CQuadBit* b, Points<4> at) {
   Put(p, 6, c[2]);
   Put(p, 8, c[3]);
   Put(p, 11, OffsetOf(t));
-  Link(p, SlotOf(z - b->mDepthBias), 10);
+  e.Add(p, SlotOf(z - b->mDepthBias), 10);
   return true;
 }
 
-bool DrawChunk(CChunkBit* b, Points<4> at) {
-  if (PrimPtr == nullptr || PrimLimit - PrimPtr < 192) return false;
+template <class E>
+[[gnu::always_inline]] inline bool DrawChunk(E& e, CChunkBit* b, Points<4> at) {
+  if (!e.Room(192)) return false;
   if (b->mTexture == nullptr) return true;
   uint32_t s[4];
   int32_t z = INT32_MIN;
@@ -575,12 +703,12 @@ bool DrawChunk(CChunkBit* b, Points<4> at) {
   const uint32_t slot = SlotOf(z);
   uint8_t* window = nullptr;
   if (b->mTexWindow != 0) {
-    uint8_t* restore = Take(16);
-    window = Take(16);
+    uint8_t* restore = e.Alloc(16);
+    window = e.Alloc(16);
     if (restore == nullptr || window == nullptr) return false;
     Put(restore, 1, 0xE2000000u);
     Put(restore, 2, 0);
-    Link(restore, slot, 3);
+    e.Add(restore, slot, 3);
     Put(window, 1, b->mTexWindow);
     Put(window, 2, 0);
   }
@@ -592,7 +720,7 @@ bool DrawChunk(CChunkBit* b, Points<4> at) {
     const uint32_t x1 = uint32_t(ScreenX(s[kFaces[f][1]])), y1 = uint32_t(ScreenY(s[kFaces[f][1]]));
     const uint32_t x2 = uint32_t(ScreenX(s[kFaces[f][2]])), y2 = uint32_t(ScreenY(s[kFaces[f][2]]));
     if (static_cast<int32_t>(x0 * (y1 - y2) + x1 * (y2 - y0) + x2 * (y0 - y1)) > 0) continue;
-    uint8_t* p = Take(40);
+    uint8_t* p = e.Alloc(40);
     if (p == nullptr) return false;
     Put(p, 1, b->mFaceColour[f] | 0x24000000u);
     Put(p, 2, s[kFaces[f][0]]);
@@ -602,9 +730,9 @@ bool DrawChunk(CChunkBit* b, Points<4> at) {
     Put(p, 6, s[kFaces[f][2]]);
     Put(p, 7, b->mUV2);
     Put(p, 9, texture);
-    Link(p, slot, 8);
+    e.Add(p, slot, 8);
   }
-  if (window != nullptr) Link(window, slot, 3);
+  if (window != nullptr) e.Add(window, slot, 3);
   return true;
 }
 
@@ -625,6 +753,11 @@ inline int64_t Quotient(int64_t a, int64_t b) {
   return a / b;
 }
 
+// Math_SqrtInt's value, inline.
+inline int64_t SqrtInt(int32_t x) {
+  return x <= 0 ? 0 : static_cast<int32_t>(std::sqrt(static_cast<double>(static_cast<float>(x))));
+}
+
 int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
   const uint32_t h = (static_cast<uint32_t>(s->mSize * s->mFrame->width) / static_cast<uint32_t>(z)) >> 1;
   return h < 2 ? 2 : static_cast<int32_t>(h);
@@ -632,7 +765,8 @@ int32_t HalfWidth(const CLinked2EndedBit* s, int32_t z) {
 
 // Points: the A end of a first segment, then the B end. A segment after a
 // restart projects its A end here.
-bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
+template <class E>
+[[gnu::always_inline]] inline bool DrawSegment(E& e, CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
   const int bAt = (s->mFlags & FT4_FIRST_SEGMENT) ? 1 : 0;
   const BitSequenceFrame* frame = s->mFrame;
   const TextureRecord* t = frame ? RecordOf(frame->texture) : nullptr;
@@ -663,22 +797,23 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
   } else {
     a = w.b;
   }
-  uint8_t* p = Take(48);
+  uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
   const uint32_t b = at.Screen(bAt);
   const int32_t zB = at.Depth(bAt);
   if (!DepthOkDivides(zB)) {
     w.restart = true;
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
-  const int32_t hB = HalfWidth(s, zB);
+  const Prepared& ready = at.Ready();
+  const bool pre = ready.valid && ready.a == a;  // the same ends: the same length and offsets
   const int64_t ax = ScreenX(a), ay = ScreenY(a), bx = ScreenX(b), by = ScreenY(b);
   const int64_t dx = bx - ax, dy = by - ay;
-  const int64_t L = Math_SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
+  const int64_t L = pre ? ready.len : SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
   if (L == 0) {
     w.restart = true;
-    GiveBack(p);
+    e.GiveBack(p);
     return true;
   }
   uint32_t a1, a2, b1, b2;
@@ -705,7 +840,12 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
     b1 = w.first1;
     b2 = w.first2;
   } else {
-    side(hB, &ox, &oy);
+    if (pre) {
+      ox = ready.ox;
+      oy = ready.oy;
+    } else {
+      side(HalfWidth(s, zB), &ox, &oy);
+    }
     b1 = Pack(static_cast<int32_t>(bx + ox), static_cast<int32_t>(by - oy));
     b2 = Pack(static_cast<int32_t>(bx - ox), static_cast<int32_t>(by + oy));
   }
@@ -720,13 +860,40 @@ bool DrawSegment(CLinked2EndedBit* s, RibbonWalk& w, Points<2> at) {
   Put(p, 1, s->mColour);
   for (int k = 0; k < 4; ++k) Put(p, 2 + 2 * k, order[k]);
   Put(p, 11, frame->texture);
-  Link(p, SlotOf(zB - s->mDepthBias), 10);
+  e.Add(p, SlotOf(zB - s->mDepthBias), 10);
   w.restart = false;
   w.b = b;
   w.b1 = b1;
   w.b2 = b2;
   return true;
 }
+
+// Each segment's length and B side offsets worked out ahead, from the A end
+// it takes when the segment before it was drawn: a first segment's own A
+// end, else the B end placed just before its own (the segment before's).
+// The drawing uses them when its A end is that one.
+void PrepareSegments(Batch<2>& b, int n) {
+  for (int i = 0; i < n; ++i) {
+    Prepared& r = b.prepared[i];
+    r.valid = false;
+    const auto* s = static_cast<const CLinked2EndedBit*>(b.bit[i]);
+    const bool first = (s->mFlags & FT4_FIRST_SEGMENT) != 0;
+    const int at = b.base[i];
+    if (!first && i == 0) continue;
+    const uint32_t a = first ? b.screen[at] : b.screen[at - 1];
+    const int bAt = first ? at + 1 : at;
+    const int32_t zB = b.a2[bAt];
+    if (s->mFrame == nullptr || !DepthOkDivides(zB)) continue;
+    const uint32_t bs = b.screen[bAt];
+    const int64_t dx = int64_t(ScreenX(bs)) - ScreenX(a), dy = int64_t(ScreenY(bs)) - ScreenY(a);
+    const int64_t L = SqrtInt(static_cast<int32_t>(dx * dx + dy * dy));
+    if (L == 0) continue;
+    const int64_t h = HalfWidth(s, zB);
+    r = Prepared{true, a, L, Quotient(dy * h, L), Quotient(dx * h, L)};
+  }
+}
+
+constexpr auto Unprepared = [](auto&, int) {};
 
 bool Begin() {
   const M3dRenderStateRecord& S = M3dRenderState;
@@ -784,31 +951,33 @@ void Bit_RenderAll() {
       }))
     return;
   constexpr int32_t kOnePoint = -1024, kThreePoint = -1023;  // the operations' screen limits
-  if (!WalkProjected<CGlow, 1>(
-          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); }, DrawGlow))
+  if (!WalkProjected<CGlow, 1, 0>(
+          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); },
+          [](auto&, CGlow* g, Points<1> at) { return DrawGlow(g, at); }, Unprepared))
     return;
   if (!Walk<CGPolyLine>(GPolyLineList, DrawGPolyLine)) return;
   if (!Walk<CPolyLine>(PolyLineList, DrawPolyLine)) return;
-  if (!WalkProjected<CFlatBit, 1>(
-          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); }, DrawFlat))
+  if (!WalkProjected<CFlatBit, 1, 48>(
+          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); },
+          [](auto& e, CFlatBit* f, Points<1> at) { return DrawFlat(e, f, at); }, Unprepared))
     return;
-  if (!WalkProjected<CGlassBit, 3>(
+  if (!WalkProjected<CGlassBit, 3, 40>(
           GlassBitList, kThreePoint,
           [](CGlassBit* g, int i, Batch<3>& b) {
             for (int k = 0; k < 3; ++k) Place(b, i + k, g->mCorner[k]);
             return 3;
           },
-          DrawGlass))
+          [](auto& e, CGlassBit* g, Points<3> at) { return DrawGlass(e, g, at); }, Unprepared))
     return;
-  if (!WalkProjected<CGLine, 2>(
+  if (!WalkProjected<CGLine, 2, 40>(
           GLineList, kOnePoint,
           [](CGLine* l, int i, Batch<2>& b) {
             Place(b, i, l->mEnd0);
             return 1 + Place(b, i + 1, l->mEnd1);
           },
-          DrawGLine))
+          [](auto& e, CGLine* l, Points<2> at) { return DrawGLine(e, l, at); }, Unprepared))
     return;
-  if (!WalkProjected<CQuadBit, 4>(
+  if (!WalkProjected<CQuadBit, 4, 48>(
           QuadBitList, kOnePoint,
           [](CQuadBit* q, int i, Batch<4>& b) {
             Place(b, i, q->mPos);
@@ -816,21 +985,22 @@ void Bit_RenderAll() {
             Place(b, i + 2, q->mCorner2);
             return 3 + Place(b, i + 3, q->mCorner3);
           },
-          DrawQuad))
+          [](auto& e, CQuadBit* q, Points<4> at) { return DrawQuad(e, q, at); }, Unprepared))
     return;
-  if (!WalkProjected<CChunkBit, 4>(
+  if (!WalkProjected<CChunkBit, 4, 192>(
           ChunkBitList, kOnePoint,
           [](CChunkBit* c, int i, Batch<4>& b) {
             for (int k = 0; k < 4; ++k) PlaceWhole(b, i + k, c->mCorners[k]);
             return 4;
           },
-          DrawChunk))
+          [](auto& e, CChunkBit* c, Points<4> at) { return DrawChunk(e, c, at); }, Unprepared))
     return;
-  if (!WalkProjected<CPixel, 1>(
-          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); }, DrawPixel))
+  if (!WalkProjected<CPixel, 1, 20>(
+          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); },
+          [](auto& e, CPixel* px, Points<1> at) { return DrawPixel(e, px, at); }, Unprepared))
     return;
   RibbonWalk ribbon;
-  WalkProjected<CLinked2EndedBit, 2>(
+  WalkProjected<CLinked2EndedBit, 2, 48>(
       Linked2EndedBitList, kOnePoint,
       [](CLinked2EndedBit* s, int i, Batch<2>& b) {
         // The A end of a later segment is the B end drawn before it.
@@ -838,7 +1008,8 @@ void Bit_RenderAll() {
         Place(b, i, s->mEndA);
         return 1 + Place(b, i + 1, s->mEndB);
       },
-      [&ribbon](CLinked2EndedBit* s, Points<2> at) { return DrawSegment(s, ribbon, at); });
+      [&ribbon](auto& e, CLinked2EndedBit* s, Points<2> at) { return DrawSegment(e, s, ribbon, at); },
+      PrepareSegments);
 }
 
 int32_t Bit_WorldToScreen(const CVector& pos, uint32_t* out) {
