@@ -1,7 +1,7 @@
 // A busy frame's ordering table (4,000 mixed console packets) walked and
 // converted into device vertices. The conversion is measured with no device
-// and no GL: its vertices are collected, as the device's batches would take
-// them, into one output buffer. Beside it: a plain copy of the same number of
+// and no GL: its vertices are written, as into the device's batch records,
+// into one output buffer. Beside it: a plain copy of the same number of
 // output vertex bytes, and the full walk into the device and GL.
 #include <benchmark/benchmark.h>
 
@@ -80,26 +80,33 @@ Frame& TheFrame() {
   return f;
 }
 
-// The conversion's output: every vertex handed on, stored in order the way
-// a device batch record takes them (vertex by vertex).
+// The conversion's output: every vertex stored in order, in the place the
+// collector hands out for each primitive, the way the device hands out its
+// batch records.
 std::vector<FixedTLVertex> g_out;
 size_t g_outUsed = 0, g_outSize = 0;
 
-void CollectVertices(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t) {
+uint32_t VertexCount(uint32_t type, uint32_t primCount) {
   uint32_t n = type == D3DPT_TRIANGLELIST ? 3 * primCount : type == D3DPT_LINELIST ? 2 * primCount : primCount + 2;
-  if (n > 6) n = 6;
-  if (g_outUsed + n > g_outSize) return;
-  FixedTLVertex* out = g_out.data() + g_outUsed;
-  for (uint32_t i = 0; i < n; ++i) out[i] = v[i];
-  g_outUsed += n;
+  return n > 6 ? 6 : n;
 }
 
-// The conversion with a sink that only counts what it is handed: what the
-// conversion costs without the collecting copy.
+FixedTLVertex* CollectVertices(uint32_t type, uint32_t primCount, uint32_t) {
+  const uint32_t n = VertexCount(type, primCount);
+  if (g_outUsed + n > g_outSize) return nullptr;
+  FixedTLVertex* out = g_out.data() + g_outUsed;
+  g_outUsed += n;
+  return out;
+}
+
+// The conversion with a target that only counts what it is handed and gives
+// one place for every primitive: what the conversion costs without storing
+// its output in order.
 size_t g_counted = 0;
-void CountVertices(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t) {
-  uint32_t n = type == D3DPT_TRIANGLELIST ? 3 * primCount : type == D3DPT_LINELIST ? 2 * primCount : primCount + 2;
-  g_counted += n + (v[0].colour & 1);
+FixedTLVertex g_one[6];
+FixedTLVertex* CountVertices(uint32_t type, uint32_t primCount, uint32_t) {
+  g_counted += VertexCount(type, primCount);
+  return g_one;
 }
 
 void BM_ConvertCountOnly(benchmark::State& state) {
@@ -107,15 +114,16 @@ void BM_ConvertCountOnly(benchmark::State& state) {
   IDirect3DDevice8* keep = D3DDevice;
   D3DDevice = nullptr;
   RenderMode = 0;
-  FixedPoly_SetVertexSink(CountVertices);
+  FixedPoly_SetVertexTarget(CountVertices);
   for (auto _ : state) {
     g_counted = 0;
     FixedPoly_BeginFrame(0x80000000u, 0);
     FixedPoly_DrawOT(&f.ot[kEntries - 1]);
     FixedPoly_EndFrame();
     benchmark::DoNotOptimize(g_counted);
+    benchmark::DoNotOptimize(g_one);
   }
-  FixedPoly_SetVertexSink(nullptr);
+  FixedPoly_SetVertexTarget(nullptr);
   D3DDevice = keep;
   state.SetItemsProcessed(state.iterations() * kPackets);
 }
@@ -128,7 +136,7 @@ void BM_ConvertOnly(benchmark::State& state) {
   RenderMode = 0;
   g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
   g_outSize = g_out.size();
-  FixedPoly_SetVertexSink(CollectVertices);
+  FixedPoly_SetVertexTarget(CollectVertices);
   for (auto _ : state) {
     g_outUsed = 0;
     FixedPoly_BeginFrame(0x80000000u, 0);
@@ -137,7 +145,7 @@ void BM_ConvertOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(g_out.data());
     benchmark::ClobberMemory();
   }
-  FixedPoly_SetVertexSink(nullptr);
+  FixedPoly_SetVertexTarget(nullptr);
   D3DDevice = keep;
   const size_t outBytes = g_outUsed * sizeof(FixedTLVertex);
   if (outBytes != f.vertexBytes) state.SkipWithError("the conversion's output differs from the copied bytes");
@@ -189,7 +197,7 @@ void BM_ConvertAgainstCopy(benchmark::State& state) {
   RenderMode = 0;
   g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
   g_outSize = g_out.size();
-  FixedPoly_SetVertexSink(CollectVertices);
+  FixedPoly_SetVertexTarget(CollectVertices);
   constexpr int kBlock = 16, kBlocks = 300;
   std::vector<double> ratios;
   for (auto _ : state) {
@@ -213,7 +221,7 @@ void BM_ConvertAgainstCopy(benchmark::State& state) {
       ratios.push_back((t1 - t0) / (t2 - t1));
     }
   }
-  FixedPoly_SetVertexSink(nullptr);
+  FixedPoly_SetVertexTarget(nullptr);
   D3DDevice = keep;
   std::sort(ratios.begin(), ratios.end());
   g_medianRatio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
@@ -230,7 +238,7 @@ void Summary(const bench::Timings& t) {
   const double r = conv.cpuNs / copy.cpuNs;
   std::printf("    separate runs: conversion into collected vertices / copying those bytes %.2fx\n", r);
   if (bench::Find(t, "BM_ConvertCountOnly", counted))
-    std::printf("    without the collecting copy (a counting sink): %.2fx\n", counted.cpuNs / copy.cpuNs);
+    std::printf("    without the ordered output (a counting target): %.2fx\n", counted.cpuNs / copy.cpuNs);
 }
 }  // namespace
 

@@ -65,6 +65,7 @@ inline float F32(const uint8_t* p, int off) {
 inline bool Hardware() { return RenderMode == 0 && D3DDevice != nullptr; }
 
 PrimVertexSink g_sink = nullptr;
+PrimVertexTarget g_target = nullptr;
 
 // The per-vertex loops have constant trip counts of 2 to 4: unrolled.
 #define UNROLL _Pragma("GCC unroll 4")
@@ -118,7 +119,16 @@ void BindRecord(const void* record, IDirect3DTexture8* device) {
   if (Hardware()) D3DDevice->SetTexture(0, device);
 }
 
-void SubmitToDevice(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf, bool unbind) {
+// A primitive being converted: where its vertices go (the device's next
+// batch record, the target's buffer, or aside for a sink), and the texture an
+// untextured draw set aside.
+struct Placing {
+  FixedTLVertex* v;
+  IDirect3DTexture8* keep;
+};
+FixedTLVertex g_aside[6];
+
+Placing BeginOnDevice(uint32_t type, uint32_t count, uint32_t fvf, bool unbind) {
   D3DDevice->SetVertexShader(fvf);
   // Untextured draws must not sample what the last textured packet bound.
   IDirect3DTexture8* keep = nullptr;
@@ -129,19 +139,42 @@ void SubmitToDevice(uint32_t type, uint32_t count, const FixedTLVertex* v, uint3
       D3DDevice->SetTexture(0, nullptr);
     }
   }
-  D3DDevice->DrawFixedPrimitiveUP(type, count, v);
-  if (keep) {
-    D3DDevice->SetTexture(0, keep);
-    keep->Release();
+  return {D3DDevice->BeginFixedPrimitive(type, count), keep};
+}
+
+void EndOnDevice(const Placing& s) {
+  D3DDevice->EndFixedPrimitive();
+  if (s.keep) {
+    D3DDevice->SetTexture(0, s.keep);
+    s.keep->Release();
   }
 }
 
-inline void Submit(uint32_t type, uint32_t count, const FixedTLVertex* v, uint32_t fvf, bool unbind) {
+// The states go first, then the vertices are written where Begin says:
+// straight into the batch record, with no copy between.
+inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t fvf, bool unbind) {
+  if (g_target) {
+    FixedTLVertex* v = g_target(type, count, fvf);
+    return {v ? v : g_aside, nullptr};
+  }
+  if (g_sink || !D3DDevice) return {g_aside, nullptr};
+  return BeginOnDevice(type, count, fvf, unbind);
+}
+
+inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t fvf) {
+  if (g_target) return;
   if (g_sink) {
-    g_sink(type, count, v, fvf);
+    g_sink(type, count, s.v, fvf);
     return;
   }
-  if (D3DDevice) SubmitToDevice(type, count, v, fvf, unbind);
+  if (D3DDevice) EndOnDevice(s);
+}
+
+// A textured device polygon of count + 2 vertices (at most six).
+void SubmitPolygon(uint32_t count, const FixedTLVertex* v) {
+  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1, false);
+  for (uint32_t i = 0; i < count + 2; ++i) s.v[i] = v[i];
+  EndSubmit(s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
 }
 
 // Leaves the device with no texture and forgets the bound record, so the next
@@ -154,6 +187,12 @@ void UnbindTexture() {
 }
 
 void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
+  if (g_target) {
+    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, D3DFVF_TL_COLOUR);
+    if (out)
+      for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
+    return;
+  }
   if (g_sink) {
     g_sink(D3DPT_PLAINPOLYGON_PPC, count, v, D3DFVF_TL_COLOUR);
     return;
@@ -271,14 +310,12 @@ inline void DrawConsole(const uint8_t* p) {
     }
   }
   constexpr int kSlot[4] = {0, 1, n == 4 ? 3 : 2, 2};
-  FixedTLVertex v[4];
-  UNROLL for (int i = 0; i < n; ++i) {
-    int32_t u = 0, t = 0;
-    if constexpr (textured) {
-      Fix_Mul16(static_cast<int32_t>(p[L.uv[i]]) << 16, su, &u);
-      Fix_Mul16(static_cast<int32_t>(p[L.uv[i] + 1]) << 16, sv, &t);
+  int32_t us[4] = {}, ts[4] = {};
+  if constexpr (textured) {
+    UNROLL for (int i = 0; i < n; ++i) {
+      Fix_Mul16(static_cast<int32_t>(p[L.uv[i]]) << 16, su, &us[i]);
+      Fix_Mul16(static_cast<int32_t>(p[L.uv[i] + 1]) << 16, sv, &ts[i]);
     }
-    PutVertex(v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], u, t);
   }
   PrimClass(L.primClass);
   if constexpr (textured) {
@@ -287,7 +324,10 @@ inline void DrawConsole(const uint8_t* p) {
     PrimDrawState.wrap = 0;
     BindRecord(tex, tex->texture);
   }
-  Submit(L.type, n == 4 ? 2 : 1, v, textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR, !textured);
+  constexpr uint32_t fvf = textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR;
+  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, fvf, !textured);
+  UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
+  EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
 }
 
 // Blending of a device polygon from its flags; the alpha byte of its vertices.
@@ -376,6 +416,7 @@ void DxAddressing(uint32_t flags) {
 uint32_t FixedPoly_InputMode() { return static_cast<uint32_t>(InputMode); }
 
 void FixedPoly_SetVertexSink(PrimVertexSink sink) { g_sink = sink; }
+void FixedPoly_SetVertexTarget(PrimVertexTarget target) { g_target = target; }
 
 void FixedPoly_ResetForTest() {
   g_rateStarted = false;
@@ -689,10 +730,10 @@ void FixedPoly_DrawTile(uint8_t* p) {
   const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
   const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
   if (Oversized<4>(xs, ys)) return;
-  FixedTLVertex v[4];
-  UNROLL for (int i = 0; i < 4; ++i) PutVertex(v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
   PrimClass(1);
-  Submit(D3DPT_TRIANGLEFAN, 2, v, D3DFVF_TL_COLOUR, true);
+  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR, true);
+  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
+  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
 
 namespace {
@@ -762,7 +803,7 @@ void FixedPoly_DrawDxPoly(uint8_t* p) {
   if (!tex || (RenderMode == 0 && !tex->texture)) return;
   BindRecord(tex, tex->texture);
   if ((tex->flags & TEXF_OPAQUE) == 0) FixedPoly_SetDepthState(1);
-  Submit(D3DPT_POLYGON_PPC, static_cast<uint32_t>(n - 2), v, D3DFVF_TL_COLOUR_TEX1, false);
+  SubmitPolygon(static_cast<uint32_t>(n - 2), v);
 }
 
 void FixedPoly_DrawDxPolyB(uint8_t* p) {
@@ -812,7 +853,7 @@ void FixedPoly_DrawDxPolyB(uint8_t* p) {
     v[i].u = Trunc(F32(s, 20) * 65536.0f + 0.5f);
     v[i].v = Trunc(F32(s, 24) * 65536.0f + 0.5f);
   }
-  Submit(D3DPT_POLYGON_PPC, static_cast<uint32_t>(n - 2), v, D3DFVF_TL_COLOUR_TEX1, false);
+  SubmitPolygon(static_cast<uint32_t>(n - 2), v);
 }
 
 // ---- Frame, brightness and fog ------------------------------------------

@@ -148,6 +148,11 @@ bool FixedPoly_IsOversized(const FixedTLVertex* v, int n);
 // states still go to the device when there is one). Null: the device.
 using PrimVertexSink = void (*)(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t fvf);
 void FixedPoly_SetVertexSink(PrimVertexSink sink);
+// Where converted fixed-point primitives are written when set, the way the
+// device hands out its batch records: the target returns the place for the
+// primitive's vertices (null: they are dropped). Takes precedence over a sink.
+using PrimVertexTarget = FixedTLVertex* (*)(uint32_t type, uint32_t primCount, uint32_t fvf);
+void FixedPoly_SetVertexTarget(PrimVertexTarget target);
 
 // Cached device states (the handlers and the walk share them).
 void FixedPoly_SetDepthState(int32_t state);

@@ -261,6 +261,11 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
 
   // Vertex batches and drawing.
   int32_t DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount, const FixedTLVertex* verts);
+  // The same primitive written in place: Begin hands out where its vertices
+  // go (the next batch record when one is free), End takes it as
+  // DrawFixedPrimitiveUP would. Nothing may come between the two.
+  FixedTLVertex* BeginFixedPrimitive(uint32_t type, uint32_t primCount);
+  int32_t EndFixedPrimitive();
   int32_t DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* verts);
   BatchRecord* AllocBatchRecord();
   void QueueBatchRecord(BatchRecord* rec);
@@ -298,6 +303,10 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
   BatchRecord* queueHead = nullptr;  // oldest first
   BatchRecord* queueTail = nullptr;
   uint32_t vertexFormat = 0;
+  // The primitive between BeginFixedPrimitive and EndFixedPrimitive.
+  uint32_t placedType = 0, placedPrims = 0;
+  bool placedInRecord = false;
+  FixedTLVertex placed[6]{};
   // Recorded GL state.
   uint8_t blendEnabled = 0;
   uint32_t srcBlend = 0, dstBlend = 0;

@@ -141,6 +141,29 @@ int32_t IDirect3DDevice8::DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount
   return D3D_OK;
 }
 
+FixedTLVertex* IDirect3DDevice8::BeginFixedPrimitive(uint32_t type, uint32_t primCount) {
+  placedType = type;
+  placedPrims = primCount;
+  // A full pool is flushed only for a record that is kept: the vertices wait
+  // aside until the collapse check has seen them.
+  placedInRecord = batching && recordsUsed < BATCH_RECORDS;
+  return placedInRecord ? records[recordsUsed].v : placed;
+}
+
+int32_t IDirect3DDevice8::EndFixedPrimitive() {
+  if (!placedInRecord) return DrawFixedPrimitiveUP(placedType, placedPrims, placed);
+  placedInRecord = false;
+  BatchRecord* rec = &records[recordsUsed];
+  const uint32_t n = VertexCount(placedType, placedPrims);
+  if (CollapsedToAPoint(placedType, n, rec->v)) return D3D_OK;
+  ++recordsUsed;
+  rec->type = placedType;
+  rec->primCount = static_cast<int16_t>(placedPrims);
+  rec->count = static_cast<int16_t>(n);
+  QueueBatchRecord(rec);
+  return D3D_OK;
+}
+
 int32_t IDirect3DDevice8::DrawImmediate(uint32_t type, uint32_t primCount, const FixedTLVertex* verts) {
   ApplyTextureEnable();
   Filters(this);
