@@ -603,12 +603,12 @@ TEST_F(MemTest, CallTimingCountsOutermostCallsOnly) {
   void* b = Mem_Alloc(24, 1, 1);
   Mem_ShrinkAlloc(b, 8);
   Mem_Free(b);
-  Mem_Free(nullptr);
-  EXPECT_EQ(Mem_TimedCalls(), 6u);
+  Mem_Free(nullptr);  // reaches no heap call
+  EXPECT_EQ(Mem_TimedCalls(), 5u);
   const uint64_t ns = Mem_CallNanoseconds();
   const MemTimerCost cost = Mem_MeasureCallTimer(100);
   EXPECT_GE(cost.whole, cost.inside);
-  EXPECT_EQ(Mem_TimedCalls(), 6u);
+  EXPECT_EQ(Mem_TimedCalls(), 5u);
   EXPECT_EQ(Mem_CallNanoseconds(), ns);
   Mem_SetCallTiming(false);
   EXPECT_EQ(Mem_TimedCalls(), 0u);
