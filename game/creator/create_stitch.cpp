@@ -172,9 +172,10 @@ struct Handoff {
 // Set by CustomSkater::Build around its StrippedModel only.
 Handoff* BuildHandoff = nullptr;
 
-void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, int32_t* from);
+void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* slots,
+                int32_t* from);
 void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
-             const int32_t* from, Handoff* handoff);
+             const int32_t* slots, const int32_t* from, Handoff* handoff);
 
 // Stitch_SourceToBuild for every source at once (the first entry naming a
 // source gives its slot; -1 where none does).
@@ -204,9 +205,11 @@ StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const Part
     CopyModelInfo(source, build, map);
     ReorderStitches(source, build, log, map);
   } else {
-    int32_t from[BUILD_PARTS];
-    CopyModels(source, build, map, from);
-    Reorder(source, build, log, map, from, handoff);
+    // Both steps take the map's slots from one look-up.
+    int32_t slots[PART_MAX], from[BUILD_PARTS];
+    SourceSlots(map, slots);
+    CopyModels(source, build, map, slots, from);
+    Reorder(source, build, log, map, slots, from, handoff);
   }
   Finish();
 }
@@ -227,19 +230,20 @@ void StrippedModel::LogStitches(const SpoolRegion* region, int32_t* log) {
 }
 
 void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
-  CopyModels(source, build, map, nullptr);
+  CopyModels(source, build, map, nullptr, nullptr);
 }
 
 void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog,
                                     const PartMapEntry* map) {
-  Reorder(source, build, sourceLog, map, nullptr, nullptr);
+  Reorder(source, build, sourceLog, map, nullptr, nullptr, nullptr);
 }
 
 namespace {
 
-// CopyModelInfo; `from` (if given) receives each slot's source, -1 where
-// none was copied.
-void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, int32_t* from) {
+// CopyModelInfo, with the map's slots if known; `from` (if given) receives
+// each slot's source, -1 where none was copied.
+void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* known,
+                int32_t* from) {
   if (from)
     for (int32_t k = 0; k < BUILD_PARTS; k++) from[k] = -1;
   REPORT_UNLESS(source != nullptr, "No region to copy model info from");
@@ -255,8 +259,9 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
     build->modelTable[k] = 0;
   }
   const int32_t n = std::min(ModelCount(source), PART_MAX);
-  int32_t slots[PART_MAX];
-  SourceSlots(map, slots);
+  int32_t own[PART_MAX];
+  if (known == nullptr) SourceSlots(map, own);
+  const int32_t* slots = known ? known : own;
   uint32_t sizes[PART_MAX] = {};
   bool claimed[BUILD_PARTS] = {};
   for (int32_t i = 0; i < n; i++) {
@@ -304,7 +309,7 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
 // source's from the log (the copy has the same bytes), and the handoff is
 // filled.
 void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
-             const int32_t* from, Handoff* handoff) {
+             const int32_t* known, const int32_t* from, Handoff* handoff) {
   REPORT_UNLESS(build != nullptr, "No region to reorder stitches of");
   REPORT_UNLESS(source != nullptr, "No region to get the stitches from");
   REPORT_UNLESS(sourceLog != nullptr, "No stitch log for source region");
@@ -325,8 +330,9 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
   buildLog[BUILD_PARTS] = total;
   const int32_t sources = std::min(ModelCount(source), PART_MAX);
   if (sources == 0) return;
-  int32_t slots[PART_MAX];
-  SourceSlots(map, slots);
+  int32_t own[PART_MAX];
+  if (known == nullptr) SourceSlots(map, own);
+  const int32_t* slots = known ? known : own;
   if (handoff) handoff->ghosts.clear();
   for (int32_t b = 0; b < BUILD_PARTS; b++) {
     uint8_t* m = models[b];
