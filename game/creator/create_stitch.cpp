@@ -380,27 +380,38 @@ struct Posed {
 // Every vertex of a model through its part's transform, once: the
 // coprocessor's sums worked out inline, the last vertex through the
 // coprocessor itself so that its registers end as the plain walk leaves them.
-void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
-  out.clear();
-  GeoCop_LoadRotTrans(transform);
-  const GeoCopRegisterFile& r = GeoCopRegisters;
-  const uint32_t count = VertexCount(model);
-  for (uint32_t i = 0; i + 1 < count; i++) {
-    const uint8_t* v = VertexAt(model, i);
+// The sums for vertices [0, count), written in place (several at a time).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+__attribute__((optimize("O3")))
+#endif
+void PoseVertices(const uint8_t* vertices, uint32_t count, const int16_t (*m)[3], const int32_t* t, Posed* out) {
+  for (uint32_t i = 0; i < count; i++) {
+    const uint8_t* v = vertices + 8 * size_t(i);
     const int32_t x = int16_t(Get16(v)), y = int16_t(Get16(v + 2)), z = int16_t(Get16(v + 4));
     int32_t sum[3];
     for (int k = 0; k < 3; k++) {
-      const uint32_t row = uint32_t(r.rotMatrix[k][0] * x) + uint32_t(r.rotMatrix[k][1] * y) +
-                           uint32_t(r.rotMatrix[k][2] * z);
-      sum[k] = int32_t(uint32_t(r.translation[k]) + uint32_t(int32_t(row) >> 12));
+      const uint32_t row = uint32_t(m[k][0] * x) + uint32_t(m[k][1] * y) + uint32_t(m[k][2] * z);
+      sum[k] = int32_t(uint32_t(t[k]) + uint32_t(int32_t(row) >> 12));
     }
-    out.push_back(Posed{sum[0], sum[1], sum[2], i});
+    out[i] = Posed{sum[0], sum[1], sum[2], i};
   }
+}
+
+void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
+  GeoCop_LoadRotTrans(transform);
+  const GeoCopRegisterFile& r = GeoCopRegisters;
+  const uint32_t count = VertexCount(model);
+  out.resize(count);
   if (count == 0) return;
+  int16_t m[3][3];
+  int32_t t[3];
+  std::memcpy(m, r.rotMatrix, sizeof m);
+  std::memcpy(t, r.translation, sizeof t);
+  PoseVertices(VertexAt(model, 0), count - 1, m, t, out.data());
   const uint8_t* v = VertexAt(model, count - 1);
   GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
   GeoCop_RotTimesV0PlusTrans();
-  out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, count - 1});
+  out[count - 1] = Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, count - 1};
 }
 
 bool Close(const Posed& a, const Posed& b) {
