@@ -181,12 +181,10 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
 // source gives its slot; -1 where none does).
 void SourceSlots(const PartMapEntry* map, int32_t* slots) {
   for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
-  bool seen[PART_MAX] = {};
-  for (int32_t i = 0; i < PART_MAX; i++) {
+  // Walked from the end, so that the first entry's slot is written last.
+  for (int32_t i = PART_MAX - 1; i >= 0; i--) {
     const int32_t source = map[i].mSource;
-    if (source < 0 || source >= PART_MAX || seen[source]) continue;
-    seen[source] = true;
-    slots[source] = map[i].mSlot;
+    if (source >= 0 && source < PART_MAX) slots[source] = map[i].mSlot;
   }
 }
 
