@@ -172,20 +172,19 @@ struct Handoff {
 // Set by CustomSkater::Build around its StrippedModel only.
 Handoff* BuildHandoff = nullptr;
 
-void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, int32_t* from);
+void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* slots,
+                int32_t* from);
 void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
-             const int32_t* from, Handoff* handoff);
+             const int32_t* slots, const int32_t* from, Handoff* handoff);
 
 // Stitch_SourceToBuild for every source at once (the first entry naming a
 // source gives its slot; -1 where none does).
 void SourceSlots(const PartMapEntry* map, int32_t* slots) {
   for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
-  bool seen[PART_MAX] = {};
-  for (int32_t i = 0; i < PART_MAX; i++) {
+  // Walked from the end, so that the first entry's slot is written last.
+  for (int32_t i = PART_MAX - 1; i >= 0; i--) {
     const int32_t source = map[i].mSource;
-    if (source < 0 || source >= PART_MAX || seen[source]) continue;
-    seen[source] = true;
-    slots[source] = map[i].mSlot;
+    if (source >= 0 && source < PART_MAX) slots[source] = map[i].mSlot;
   }
 }
 
@@ -204,9 +203,11 @@ StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const Part
     CopyModelInfo(source, build, map);
     ReorderStitches(source, build, log, map);
   } else {
-    int32_t from[BUILD_PARTS];
-    CopyModels(source, build, map, from);
-    Reorder(source, build, log, map, from, handoff);
+    // Both steps take the map's slots from one look-up.
+    int32_t slots[PART_MAX], from[BUILD_PARTS];
+    SourceSlots(map, slots);
+    CopyModels(source, build, map, slots, from);
+    Reorder(source, build, log, map, slots, from, handoff);
   }
   Finish();
 }
@@ -227,19 +228,20 @@ void StrippedModel::LogStitches(const SpoolRegion* region, int32_t* log) {
 }
 
 void StrippedModel::CopyModelInfo(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map) {
-  CopyModels(source, build, map, nullptr);
+  CopyModels(source, build, map, nullptr, nullptr);
 }
 
 void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog,
                                     const PartMapEntry* map) {
-  Reorder(source, build, sourceLog, map, nullptr, nullptr);
+  Reorder(source, build, sourceLog, map, nullptr, nullptr, nullptr);
 }
 
 namespace {
 
-// CopyModelInfo; `from` (if given) receives each slot's source, -1 where
-// none was copied.
-void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, int32_t* from) {
+// CopyModelInfo, with the map's slots if known; `from` (if given) receives
+// each slot's source, -1 where none was copied.
+void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* known,
+                int32_t* from) {
   if (from)
     for (int32_t k = 0; k < BUILD_PARTS; k++) from[k] = -1;
   REPORT_UNLESS(source != nullptr, "No region to copy model info from");
@@ -255,8 +257,9 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
     build->modelTable[k] = 0;
   }
   const int32_t n = std::min(ModelCount(source), PART_MAX);
-  int32_t slots[PART_MAX];
-  SourceSlots(map, slots);
+  int32_t own[PART_MAX];
+  if (known == nullptr) SourceSlots(map, own);
+  const int32_t* slots = known ? known : own;
   uint32_t sizes[PART_MAX] = {};
   bool claimed[BUILD_PARTS] = {};
   for (int32_t i = 0; i < n; i++) {
@@ -304,7 +307,7 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
 // source's from the log (the copy has the same bytes), and the handoff is
 // filled.
 void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
-             const int32_t* from, Handoff* handoff) {
+             const int32_t* known, const int32_t* from, Handoff* handoff) {
   REPORT_UNLESS(build != nullptr, "No region to reorder stitches of");
   REPORT_UNLESS(source != nullptr, "No region to get the stitches from");
   REPORT_UNLESS(sourceLog != nullptr, "No stitch log for source region");
@@ -325,8 +328,9 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
   buildLog[BUILD_PARTS] = total;
   const int32_t sources = std::min(ModelCount(source), PART_MAX);
   if (sources == 0) return;
-  int32_t slots[PART_MAX];
-  SourceSlots(map, slots);
+  int32_t own[PART_MAX];
+  if (known == nullptr) SourceSlots(map, own);
+  const int32_t* slots = known ? known : own;
   if (handoff) handoff->ghosts.clear();
   for (int32_t b = 0; b < BUILD_PARTS; b++) {
     uint8_t* m = models[b];
@@ -374,27 +378,38 @@ struct Posed {
 // Every vertex of a model through its part's transform, once: the
 // coprocessor's sums worked out inline, the last vertex through the
 // coprocessor itself so that its registers end as the plain walk leaves them.
-void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
-  out.clear();
-  GeoCop_LoadRotTrans(transform);
-  const GeoCopRegisterFile& r = GeoCopRegisters;
-  const uint32_t count = VertexCount(model);
-  for (uint32_t i = 0; i + 1 < count; i++) {
-    const uint8_t* v = VertexAt(model, i);
+// The sums for vertices [0, count), written in place (several at a time).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+__attribute__((optimize("O3")))
+#endif
+void PoseVertices(const uint8_t* vertices, uint32_t count, const int16_t (*m)[3], const int32_t* t, Posed* out) {
+  for (uint32_t i = 0; i < count; i++) {
+    const uint8_t* v = vertices + 8 * size_t(i);
     const int32_t x = int16_t(Get16(v)), y = int16_t(Get16(v + 2)), z = int16_t(Get16(v + 4));
     int32_t sum[3];
     for (int k = 0; k < 3; k++) {
-      const uint32_t row = uint32_t(r.rotMatrix[k][0] * x) + uint32_t(r.rotMatrix[k][1] * y) +
-                           uint32_t(r.rotMatrix[k][2] * z);
-      sum[k] = int32_t(uint32_t(r.translation[k]) + uint32_t(int32_t(row) >> 12));
+      const uint32_t row = uint32_t(m[k][0] * x) + uint32_t(m[k][1] * y) + uint32_t(m[k][2] * z);
+      sum[k] = int32_t(uint32_t(t[k]) + uint32_t(int32_t(row) >> 12));
     }
-    out.push_back(Posed{sum[0], sum[1], sum[2], i});
+    out[i] = Posed{sum[0], sum[1], sum[2], i};
   }
+}
+
+void PoseModel(const uint8_t* model, const CompactTransform* transform, std::vector<Posed>& out) {
+  GeoCop_LoadRotTrans(transform);
+  const GeoCopRegisterFile& r = GeoCopRegisters;
+  const uint32_t count = VertexCount(model);
+  out.resize(count);
   if (count == 0) return;
+  int16_t m[3][3];
+  int32_t t[3];
+  std::memcpy(m, r.rotMatrix, sizeof m);
+  std::memcpy(t, r.translation, sizeof t);
+  PoseVertices(VertexAt(model, 0), count - 1, m, t, out.data());
   const uint8_t* v = VertexAt(model, count - 1);
   GeoCopRegisters.vector0 = GeoCopVector{int16_t(Get16(v)), int16_t(Get16(v + 2)), int16_t(Get16(v + 4)), 0};
   GeoCop_RotTimesV0PlusTrans();
-  out.push_back(Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, count - 1});
+  out[count - 1] = Posed{GeoCopRegisters.accum1, GeoCopRegisters.accum2, GeoCopRegisters.accum3, count - 1};
 }
 
 bool Close(const Posed& a, const Posed& b) {
