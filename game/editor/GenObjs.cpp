@@ -1,6 +1,7 @@
 #include "game/editor/GenObjs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -355,7 +356,11 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
   GenModel* m = ModelPool;
   if (m) {
     ModelPool = m->mNext;
-    std::memset(static_cast<void*>(m), 0, sizeof(GenModel));
+    // Cleared as a new one would be, but for the neighbour slots: only the
+    // first mNeighbourCount (0 now) are ever read.
+    auto* bytes = reinterpret_cast<uint8_t*>(m);
+    std::memset(bytes, 0, offsetof(GenModel, mNeighbours));
+    std::memset(bytes + offsetof(GenModel, mGap), 0, sizeof(GenModel) - offsetof(GenModel, mGap));
   } else {
     m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
   }
