@@ -627,31 +627,28 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
 
 namespace {
 // Corners lit so far in the open cache: open addressing on (x, z) packed
-// into one word, an entry current when its stamp is the cache's. Small
-// entries keep the table within the first-level cache.
-struct LitEntry {
-  uint32_t key;
-  uint16_t stamp;
-  uint8_t value;
-};
+// into one word; an entry is one 64-bit word (the packed corner, the stamp
+// above it, the light on top), current when its stamp is the cache's.
 constexpr uint32_t LIT_SLOTS = 1u << 13;
 constexpr uint32_t LIT_PROBES = 8;
-LitEntry LitCache[LIT_SLOTS];
+uint64_t LitCache[LIT_SLOTS];
 uint16_t LitStamp = 0;
 bool LitCacheOpen = false;
 
-uint8_t LitCorner(int32_t x, int32_t z) {
-  if (!LitCacheOpen || x < -32768 || x > 32767 || z < -32768 || z > 32767) return GenObjs_LightCorner(x, z);
+inline uint8_t LitCorner(int32_t x, int32_t z) {
+  if (!LitCacheOpen || (uint32_t(x) + 32768u) > 0xFFFFu || (uint32_t(z) + 32768u) > 0xFFFFu)
+    return GenObjs_LightCorner(x, z);
   const uint32_t key = uint32_t(uint16_t(x)) | uint32_t(uint16_t(z)) << 16;
-  uint32_t h = key * 0x9E3779B1u;
-  h ^= h >> 15;
+  const uint64_t tag = uint64_t(key) | uint64_t(LitStamp) << 32;
+  const uint32_t h = (key * 0x9E3779B1u) >> 19;
   for (uint32_t k = 0; k < LIT_PROBES; k++) {
-    LitEntry& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
-    if (e.stamp != LitStamp) {
-      e = LitEntry{key, LitStamp, GenObjs_LightCorner(x, z)};
-      return e.value;
+    uint64_t& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
+    if ((e & 0xFFFFFFFFFFFFull) == tag) return uint8_t(e >> 48);
+    if (uint16_t(e >> 32) != LitStamp) {
+      const uint8_t v = GenObjs_LightCorner(x, z);
+      e = tag | uint64_t(v) << 48;
+      return v;
     }
-    if (e.key == key) return e.value;
   }
   return GenObjs_LightCorner(x, z);  // a crowded run: worked out each time
 }
@@ -827,7 +824,7 @@ int32_t WriteFromTemplate(GenModel* model, uint8_t* dest, const WriteTemplate& t
 
 void GenObjs_OpenLightCache() {
   if (++LitStamp == 0) {  // the stamp wrapped: no entry may look current
-    for (LitEntry& e : LitCache) e.stamp = 0;
+    for (uint64_t& e : LitCache) e = 0;
     LitStamp = 1;
   }
   LitCacheOpen = true;
