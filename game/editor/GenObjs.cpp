@@ -1,6 +1,7 @@
 #include "game/editor/GenObjs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -355,7 +356,11 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
   GenModel* m = ModelPool;
   if (m) {
     ModelPool = m->mNext;
-    std::memset(static_cast<void*>(m), 0, sizeof(GenModel));
+    // Cleared as a new one would be, but for the neighbour slots: only the
+    // first mNeighbourCount (0 now) are ever read.
+    auto* bytes = reinterpret_cast<uint8_t*>(m);
+    std::memset(bytes, 0, offsetof(GenModel, mNeighbours));
+    std::memset(bytes + offsetof(GenModel, mGap), 0, sizeof(GenModel) - offsetof(GenModel, mGap));
   } else {
     m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
   }
@@ -446,6 +451,11 @@ void GenObjs_CloseCoverCache() {
   CoverCache().clear();
 }
 
+namespace {
+void SharedCover(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side, const int32_t* box1,
+                 const int32_t* box2);
+}  // namespace
+
 void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side) {
   EDITOR_CHECK(m1 != nullptr, "model1 is NULL");
   EDITOR_CHECK(m2 != nullptr, "model2 is NULL");
@@ -458,11 +468,19 @@ void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace*
   f1->mFacing = uint8_t(GenObjs_Facing(f1->mSource->mSideCode, m1->mRotation));
   f2->mFacing = uint8_t(GenObjs_Facing(f2->mSource->mSideCode, m2->mRotation));
   if (f1->mFacing != side || f2->mFacing != (side ^ 2)) return;
-  // Faces apart (planes more than a unit apart, or outlines that do not
-  // meet) share nothing: the same result as clipping them, without it.
   int32_t box1[5], box2[5];
   FaceBox(m1, f1, box1);
   FaceBox(m2, f2, box2);
+  SharedCover(m1, m2, f1, f2, side, box1, box2);
+}
+
+namespace {
+// The rest of a pair's test once both face the right ways, with the faces'
+// boxes (FaceBox) at hand.
+void SharedCover(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t side, const int32_t* box1,
+                 const int32_t* box2) {
+  // Faces apart (planes more than a unit apart, or outlines that do not
+  // meet) share nothing: the same result as clipping them, without it.
   if (std::abs(box1[4] - box2[4]) > 1 || box1[1] + 4 < box2[0] || box2[1] + 4 < box1[0] || box1[3] + 4 < box2[2] ||
       box2[3] + 4 < box1[2]) {
     if (f1->mArea == AREA_UNMEASURED) f1->mArea = CornerArea(f1->mSource);
@@ -502,6 +520,8 @@ void GenObjs_RemoveSharedFaces(GenModel* m1, GenModel* m2, GenFace* f1, GenFace*
   if (f2->mArea < 301 || f2->mArea <= (before2 >> 5)) f2->mVisible = 0;
 }
 
+}  // namespace
+
 void GenObjs_AddNeighbour(GenModel* model) {
   if (model == nullptr || model->mSource == nullptr) return;
   if ((model->mSource->mFlags & PIECE_FREE_STANDING) || model->mIsFiller) return;
@@ -515,6 +535,10 @@ void GenObjs_AddNeighbour(GenModel* model) {
     if (!((model->mFlags | n->mFlags) & GENMODEL_CHANGED)) continue;
     const int32_t side = i < model->mNeighboursPastDepth ? (sunken ? 3 : 1) : (sunken ? 2 : 0);
     const bool all = (model->mFlags | n->mFlags) & GENMODEL_NEW;
+    // Boxes of the neighbour's first 64 faces as they are needed (a face's
+    // box depends only on its model and facing, fixed here).
+    int32_t boxes[64][5];
+    uint64_t boxed = 0;
     if (all) {
       for (GenFace* f = model->mFaces; f; f = f->mNext)
         if (f->mVisible) f->mArea = AREA_UNMEASURED;
@@ -546,9 +570,35 @@ void GenObjs_AddNeighbour(GenModel* model) {
         }
         continue;
       }
-      for (GenFace* other = n->mFaces; other; other = other->mNext) {
+      // As GenObjs_RemoveSharedFaces pair by pair, with each face's box
+      // worked out once for the neighbour's faces and once for this one.
+      int32_t ownBox[5];
+      bool ownBoxed = false;
+      int32_t k = 0;
+      for (GenFace* other = n->mFaces; other; other = other->mNext, k++) {
         if (!all && !other->mVisible) continue;
-        GenObjs_RemoveSharedFaces(n, model, other, own, side);
+        if (own->mSource == nullptr || other->mSource == nullptr) {
+          GenObjs_RemoveSharedFaces(n, model, other, own, side);  // reports it
+          continue;
+        }
+        FaceRemoval_Reset();
+        other->mFacing = uint8_t(GenObjs_Facing(other->mSource->mSideCode, n->mRotation));
+        own->mFacing = uint8_t(facing);
+        if (other->mFacing != side) continue;
+        if (!ownBoxed) {
+          FaceBox(model, own, ownBox);
+          ownBoxed = true;
+        }
+        int32_t here[5];
+        int32_t* otherBox = here;
+        if (k < 64) {
+          otherBox = boxes[k];
+          if (!(boxed >> k & 1)) FaceBox(n, other, otherBox);
+          boxed |= uint64_t(1) << k;
+        } else {
+          FaceBox(n, other, here);
+        }
+        SharedCover(n, model, other, own, side, otherBox, ownBox);
       }
     }
   }
@@ -577,31 +627,28 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
 
 namespace {
 // Corners lit so far in the open cache: open addressing on (x, z) packed
-// into one word, an entry current when its stamp is the cache's. Small
-// entries keep the table within the first-level cache.
-struct LitEntry {
-  uint32_t key;
-  uint16_t stamp;
-  uint8_t value;
-};
+// into one word; an entry is one 64-bit word (the packed corner, the stamp
+// above it, the light on top), current when its stamp is the cache's.
 constexpr uint32_t LIT_SLOTS = 1u << 13;
 constexpr uint32_t LIT_PROBES = 8;
-LitEntry LitCache[LIT_SLOTS];
+uint64_t LitCache[LIT_SLOTS];
 uint16_t LitStamp = 0;
 bool LitCacheOpen = false;
 
-uint8_t LitCorner(int32_t x, int32_t z) {
-  if (!LitCacheOpen || x < -32768 || x > 32767 || z < -32768 || z > 32767) return GenObjs_LightCorner(x, z);
+inline uint8_t LitCorner(int32_t x, int32_t z) {
+  if (!LitCacheOpen || (uint32_t(x) + 32768u) > 0xFFFFu || (uint32_t(z) + 32768u) > 0xFFFFu)
+    return GenObjs_LightCorner(x, z);
   const uint32_t key = uint32_t(uint16_t(x)) | uint32_t(uint16_t(z)) << 16;
-  uint32_t h = key * 0x9E3779B1u;
-  h ^= h >> 15;
+  const uint64_t tag = uint64_t(key) | uint64_t(LitStamp) << 32;
+  const uint32_t h = (key * 0x9E3779B1u) >> 19;
   for (uint32_t k = 0; k < LIT_PROBES; k++) {
-    LitEntry& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
-    if (e.stamp != LitStamp) {
-      e = LitEntry{key, LitStamp, GenObjs_LightCorner(x, z)};
-      return e.value;
+    uint64_t& e = LitCache[(h + k) & (LIT_SLOTS - 1)];
+    if ((e & 0xFFFFFFFFFFFFull) == tag) return uint8_t(e >> 48);
+    if (uint16_t(e >> 32) != LitStamp) {
+      const uint8_t v = GenObjs_LightCorner(x, z);
+      e = tag | uint64_t(v) << 48;
+      return v;
     }
-    if (e.key == key) return e.value;
   }
   return GenObjs_LightCorner(x, z);  // a crowded run: worked out each time
 }
@@ -777,7 +824,7 @@ int32_t WriteFromTemplate(GenModel* model, uint8_t* dest, const WriteTemplate& t
 
 void GenObjs_OpenLightCache() {
   if (++LitStamp == 0) {  // the stamp wrapped: no entry may look current
-    for (LitEntry& e : LitCache) e.stamp = 0;
+    for (uint64_t& e : LitCache) e = 0;
     LitStamp = 1;
   }
   LitCacheOpen = true;

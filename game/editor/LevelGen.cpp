@@ -75,6 +75,20 @@ void PlaceModel(GenModel* m, int32_t column, int32_t row, int32_t slot, int32_t 
 
 // Enters a model at its footprint cells and levels of a map.
 void EnterModel(LevelGenerator* g, GenModel** map, GenModel* m, const char* overlap) {
+  const int32_t w = g->mWidth;
+  if (map && m->mRow >= 0 && m->mColumn >= 0 && m->mSlot >= 0 && m->mRow + m->mDepth <= g->mHeight &&
+      m->mColumn + m->mWidth <= w && m->mSlot + m->mHeight <= LEVELS) {
+    // All inside the map: its places by index, in the same order.
+    for (int32_t r = m->mRow; r < m->mRow + m->mDepth; r++)
+      for (int32_t c = m->mColumn; c < m->mColumn + m->mWidth; c++) {
+        GenModel** at = &map[(r * w + c) * LEVELS];
+        for (int32_t l = m->mSlot; l < m->mSlot + m->mHeight; l++) {
+          EDITOR_CHECK(at[l] == nullptr, overlap, int(c), int(r), int(l));
+          at[l] = m;
+        }
+      }
+    return;
+  }
   for (int32_t r = m->mRow; r < m->mRow + m->mDepth; r++)
     for (int32_t c = m->mColumn; c < m->mColumn + m->mWidth; c++)
       for (int32_t l = m->mSlot; l < m->mSlot + m->mHeight; l++) {
