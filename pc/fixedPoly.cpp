@@ -269,7 +269,7 @@ int32_t TexelScale(int16_t size, bool exact) {
 // One console packet into device vertices, specialised per layout. Quads
 // are written straight in fan order (0, 1, 3, 2).
 template <const Layout& L>
-inline void DrawConsole(const uint8_t* p) {
+[[gnu::always_inline]] inline void DrawConsole(const uint8_t* p) {
   constexpr bool textured = L.owner != 0;
   constexpr int n = L.n;
   const D3DTexture* tex = nullptr;
@@ -328,6 +328,24 @@ inline void DrawConsole(const uint8_t* p) {
   const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, fvf, !textured);
   UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
   EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
+}
+
+[[gnu::always_inline]] inline void DrawTileAt(const uint8_t* p) {
+  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
+  if (z < 0) {
+    Depth(0);
+    z = 0x10000;
+  }
+  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
+  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
+  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
+  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
+  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
+  if (Oversized<4>(xs, ys)) return;
+  PrimClass(1);
+  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR, true);
+  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
+  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
 
 // Blending of a device polygon from its flags; the alpha byte of its vertices.
@@ -572,7 +590,7 @@ void SelectStates(const uint8_t* p, uint8_t code) {
   }
 }
 
-void DrawElement(uint8_t* p) {
+[[gnu::always_inline]] inline void DrawElement(uint8_t* p) {
   const uint8_t code = p[7];
   if (code >= 0x80) {
     if (code == PRIM_DRAWMODE)
@@ -584,7 +602,22 @@ void DrawElement(uint8_t* p) {
     return;
   }
   SelectStates(p, code);
-  PrimHandlerTable[code & 0xFC](p);
+  // The console layouts are converted here, inline, rather than through the
+  // table: the same handlers, without a call per packet.
+  switch (code & 0xFC) {
+    case PRIM_F3: DrawConsole<kF3>(p); break;
+    case PRIM_FT3: DrawConsole<kFT3>(p); break;
+    case PRIM_F4: DrawConsole<kF4>(p); break;
+    case PRIM_FT4: DrawConsole<kFT4>(p); break;
+    case PRIM_G3: DrawConsole<kG3>(p); break;
+    case PRIM_GT3: DrawConsole<kGT3>(p); break;
+    case PRIM_G4: DrawConsole<kG4>(p); break;
+    case PRIM_GT4: DrawConsole<kGT4>(p); break;
+    case PRIM_LINEF2: DrawConsole<kLF2>(p); break;
+    case PRIM_LINEG2: DrawConsole<kLG2>(p); break;
+    case PRIM_TILE: DrawTileAt(p); break;
+    default: PrimHandlerTable[code & 0xFC](p); break;
+  }
 }
 
 }  // namespace
@@ -718,23 +751,7 @@ void FixedPoly_DrawGT4(uint8_t* p) { DrawConsole<kGT4>(p); }
 void FixedPoly_DrawLineF2(uint8_t* p) { DrawConsole<kLF2>(p); }
 void FixedPoly_DrawLineG2(uint8_t* p) { DrawConsole<kLG2>(p); }
 
-void FixedPoly_DrawTile(uint8_t* p) {
-  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
-  if (z < 0) {
-    Depth(0);
-    z = 0x10000;
-  }
-  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
-  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
-  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
-  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
-  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
-  if (Oversized<4>(xs, ys)) return;
-  PrimClass(1);
-  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR, true);
-  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
-  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
-}
+void FixedPoly_DrawTile(uint8_t* p) { DrawTileAt(p); }
 
 namespace {
 void DrawFixedTile(const uint8_t* p, int16_t size) {
