@@ -152,11 +152,8 @@ void EndOnDevice(const Placing& s) {
 
 // The states go first, then the vertices are written where Begin says:
 // straight into the batch record, with no copy between.
-inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t fvf, bool unbind) {
-  if (g_target) {
-    FixedTLVertex* v = g_target(type, count, fvf);
-    return {v ? v : g_aside, nullptr};
-  }
+inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf, bool unbind) {
+  if (g_target) return {g_target(type, count, vertices, fvf), nullptr};
   if (g_sink || !D3DDevice) return {g_aside, nullptr};
   return BeginOnDevice(type, count, fvf, unbind);
 }
@@ -172,7 +169,7 @@ inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t 
 
 // A textured device polygon of count + 2 vertices (at most six).
 void SubmitPolygon(uint32_t count, const FixedTLVertex* v) {
-  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1, false);
+  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR_TEX1, false);
   for (uint32_t i = 0; i < count + 2; ++i) s.v[i] = v[i];
   EndSubmit(s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
 }
@@ -188,9 +185,8 @@ void UnbindTexture() {
 
 void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
   if (g_target) {
-    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, D3DFVF_TL_COLOUR);
-    if (out)
-      for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
+    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR);
+    for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
     return;
   }
   if (g_sink) {
@@ -325,7 +321,7 @@ template <const Layout& L>
     BindRecord(tex, tex->texture);
   }
   constexpr uint32_t fvf = textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR;
-  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, fvf, !textured);
+  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, n, fvf, !textured);
   UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
   EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
 }
@@ -343,7 +339,7 @@ template <const Layout& L>
   const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
   if (Oversized<4>(xs, ys)) return;
   PrimClass(1);
-  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR, true);
+  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
   UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
   EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
@@ -569,16 +565,17 @@ void FixedPoly_AddPrim(OTEntry* entry, void* packet) {
 
 namespace {
 
-void SelectStates(const uint8_t* p, uint8_t code) {
+// The states of a packet code; the layout part of the code (bits 2-7) is
+// `base`, known at compile time where the walk converts inline.
+[[gnu::always_inline]] inline void SelectStatesOf(const uint8_t* p, uint8_t code, uint8_t base) {
   PrimDrawState.rawTexture = code & 1;
-  const uint8_t base = code & 0xFC;
   const bool line = base == PRIM_LINEF2 || base == PRIM_LINEG2;
-  const bool textured = (code & 4) && !line;
+  const bool textured = (base & 4) && !line;
   const bool semi = (code & 2) != 0;
   AlphaOp(textured ? 1 : 0);
   if (semi) {
     Depth(1);
-    if (textured) SemiTransMode = (static_cast<uint16_t>(S16(p, (code & 0x10) ? 26 : 22)) >> 5) & 3;
+    if (textured) SemiTransMode = (static_cast<uint16_t>(S16(p, (base & 0x10) ? 26 : 22)) >> 5) & 3;
     static const uint32_t kAlpha[4] = {0x80000000u, 0xFF000000u, 0x00000000u, 0x40000000u};
     static const int32_t kBlend[4] = {1, 2, 4, 2};
     PrimDrawState.alphaWord = kAlpha[SemiTransMode & 3];
@@ -588,6 +585,14 @@ void SelectStates(const uint8_t* p, uint8_t code) {
     Blend(1);
     Depth(2);
   }
+}
+
+void SelectStates(const uint8_t* p, uint8_t code) { SelectStatesOf(p, code, code & 0xFC); }
+
+template <uint8_t Base, const Layout& L>
+[[gnu::always_inline]] inline void StatesAndConsole(const uint8_t* p, uint8_t code) {
+  SelectStatesOf(p, code, Base);
+  DrawConsole<L>(p);
 }
 
 [[gnu::always_inline]] inline void DrawElement(uint8_t* p) {
@@ -601,22 +606,27 @@ void SelectStates(const uint8_t* p, uint8_t code) {
       PrimHandlerTable[code & 0xFC](p);
     return;
   }
-  SelectStates(p, code);
   // The console layouts are converted here, inline, rather than through the
   // table: the same handlers, without a call per packet.
   switch (code & 0xFC) {
-    case PRIM_F3: DrawConsole<kF3>(p); break;
-    case PRIM_FT3: DrawConsole<kFT3>(p); break;
-    case PRIM_F4: DrawConsole<kF4>(p); break;
-    case PRIM_FT4: DrawConsole<kFT4>(p); break;
-    case PRIM_G3: DrawConsole<kG3>(p); break;
-    case PRIM_GT3: DrawConsole<kGT3>(p); break;
-    case PRIM_G4: DrawConsole<kG4>(p); break;
-    case PRIM_GT4: DrawConsole<kGT4>(p); break;
-    case PRIM_LINEF2: DrawConsole<kLF2>(p); break;
-    case PRIM_LINEG2: DrawConsole<kLG2>(p); break;
-    case PRIM_TILE: DrawTileAt(p); break;
-    default: PrimHandlerTable[code & 0xFC](p); break;
+    case PRIM_F3: StatesAndConsole<PRIM_F3, kF3>(p, code); break;
+    case PRIM_FT3: StatesAndConsole<PRIM_FT3, kFT3>(p, code); break;
+    case PRIM_F4: StatesAndConsole<PRIM_F4, kF4>(p, code); break;
+    case PRIM_FT4: StatesAndConsole<PRIM_FT4, kFT4>(p, code); break;
+    case PRIM_G3: StatesAndConsole<PRIM_G3, kG3>(p, code); break;
+    case PRIM_GT3: StatesAndConsole<PRIM_GT3, kGT3>(p, code); break;
+    case PRIM_G4: StatesAndConsole<PRIM_G4, kG4>(p, code); break;
+    case PRIM_GT4: StatesAndConsole<PRIM_GT4, kGT4>(p, code); break;
+    case PRIM_LINEF2: StatesAndConsole<PRIM_LINEF2, kLF2>(p, code); break;
+    case PRIM_LINEG2: StatesAndConsole<PRIM_LINEG2, kLG2>(p, code); break;
+    case PRIM_TILE:
+      SelectStatesOf(p, code, PRIM_TILE);
+      DrawTileAt(p);
+      break;
+    default:
+      SelectStates(p, code);
+      PrimHandlerTable[code & 0xFC](p);
+      break;
   }
 }
 
@@ -637,14 +647,15 @@ void FixedPoly_DrawOT(OTEntry* first) {
   // drawn. A prefetch never faults, whatever lies past a short element.
   // The space stays where it is for the walk: links inside it resolve here,
   // anything else goes through the checked helper (which reports it).
+  // A link from 1 to size - 8 is inside: one unsigned comparison of link - 1
+  // (0 wraps round to the top) against size - 8.
   uint8_t* const base = GameMem_IsLive() ? GameMem_Base() : nullptr;
   const uint32_t size = base ? GameMem_Size() : 0;
+  const uint32_t inside = size >= 8 ? size - 8 : 0;
   uint8_t* p = reinterpret_cast<uint8_t*>(first);
   while (p) {
     const uint32_t link = U32(p, 0);
-    uint8_t* next = link == 0 ? nullptr
-                    : (base && link <= size && size - link >= 8) ? base + link
-                                                                  : GameMem_Ptr<uint8_t>(link, 8);
+    uint8_t* next = link - 1u < inside ? base + link : link == 0 ? nullptr : GameMem_Ptr<uint8_t>(link, 8);
     if (next) {
       __builtin_prefetch(next);
       __builtin_prefetch(next + 64);
