@@ -291,20 +291,6 @@ template <const Layout& L>
     su = TexelScale(tex->width, L.exact);
     sv = TexelScale(tex->height, L.exact);
   }
-  uint32_t colours[4];
-  const uint32_t alpha = PrimDrawState.alphaWord;
-  if (textured && PrimDrawState.rawTexture) {
-    const uint32_t c = Bright(255, 255, 255) | alpha;
-    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
-  } else if constexpr (!L.gouraud) {
-    const uint32_t c = Bright(p[4], p[5], p[6]) | alpha;
-    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
-  } else {
-    UNROLL for (int i = 0; i < n; ++i) {
-      const int off = L.col[i];
-      colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
-    }
-  }
   constexpr int kSlot[4] = {0, 1, n == 4 ? 3 : 2, 2};
   int32_t us[4] = {}, ts[4] = {};
   if constexpr (textured) {
@@ -322,6 +308,22 @@ template <const Layout& L>
   }
   constexpr uint32_t fvf = textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR;
   const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, n, fvf, !textured);
+  // Colours after the place is known: fewer values held across the call
+  // (nothing it does touches the brightness table or the draw state).
+  uint32_t colours[4];
+  const uint32_t alpha = PrimDrawState.alphaWord;
+  if (textured && PrimDrawState.rawTexture) {
+    const uint32_t c = Bright(255, 255, 255) | alpha;
+    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
+  } else if constexpr (!L.gouraud) {
+    const uint32_t c = Bright(p[4], p[5], p[6]) | alpha;
+    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
+  } else {
+    UNROLL for (int i = 0; i < n; ++i) {
+      const int off = L.col[i];
+      colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
+    }
+  }
   UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
   EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
 }
