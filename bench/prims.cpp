@@ -85,15 +85,10 @@ Frame& TheFrame() {
 // batch records.
 std::vector<FixedTLVertex> g_out;
 size_t g_outUsed = 0, g_outSize = 0;
+FixedTLVertex g_spill[6];  // what does not fit (the output check then fails)
 
-uint32_t VertexCount(uint32_t type, uint32_t primCount) {
-  uint32_t n = type == D3DPT_TRIANGLELIST ? 3 * primCount : type == D3DPT_LINELIST ? 2 * primCount : primCount + 2;
-  return n > 6 ? 6 : n;
-}
-
-FixedTLVertex* CollectVertices(uint32_t type, uint32_t primCount, uint32_t) {
-  const uint32_t n = VertexCount(type, primCount);
-  if (g_outUsed + n > g_outSize) return nullptr;
+FixedTLVertex* CollectVertices(uint32_t, uint32_t, uint32_t n, uint32_t) {
+  if (g_outUsed + n > g_outSize) return g_spill;
   FixedTLVertex* out = g_out.data() + g_outUsed;
   g_outUsed += n;
   return out;
@@ -104,8 +99,8 @@ FixedTLVertex* CollectVertices(uint32_t type, uint32_t primCount, uint32_t) {
 // its output in order.
 size_t g_counted = 0;
 FixedTLVertex g_one[6];
-FixedTLVertex* CountVertices(uint32_t type, uint32_t primCount, uint32_t) {
-  g_counted += VertexCount(type, primCount);
+FixedTLVertex* CountVertices(uint32_t, uint32_t, uint32_t n, uint32_t) {
+  g_counted += n;
   return g_one;
 }
 

@@ -152,11 +152,8 @@ void EndOnDevice(const Placing& s) {
 
 // The states go first, then the vertices are written where Begin says:
 // straight into the batch record, with no copy between.
-inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t fvf, bool unbind) {
-  if (g_target) {
-    FixedTLVertex* v = g_target(type, count, fvf);
-    return {v ? v : g_aside, nullptr};
-  }
+inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf, bool unbind) {
+  if (g_target) return {g_target(type, count, vertices, fvf), nullptr};
   if (g_sink || !D3DDevice) return {g_aside, nullptr};
   return BeginOnDevice(type, count, fvf, unbind);
 }
@@ -172,7 +169,7 @@ inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t 
 
 // A textured device polygon of count + 2 vertices (at most six).
 void SubmitPolygon(uint32_t count, const FixedTLVertex* v) {
-  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1, false);
+  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR_TEX1, false);
   for (uint32_t i = 0; i < count + 2; ++i) s.v[i] = v[i];
   EndSubmit(s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
 }
@@ -188,9 +185,8 @@ void UnbindTexture() {
 
 void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
   if (g_target) {
-    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, D3DFVF_TL_COLOUR);
-    if (out)
-      for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
+    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR);
+    for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
     return;
   }
   if (g_sink) {
@@ -269,7 +265,7 @@ int32_t TexelScale(int16_t size, bool exact) {
 // One console packet into device vertices, specialised per layout. Quads
 // are written straight in fan order (0, 1, 3, 2).
 template <const Layout& L>
-inline void DrawConsole(const uint8_t* p) {
+[[gnu::always_inline]] inline void DrawConsole(const uint8_t* p) {
   constexpr bool textured = L.owner != 0;
   constexpr int n = L.n;
   const D3DTexture* tex = nullptr;
@@ -295,20 +291,6 @@ inline void DrawConsole(const uint8_t* p) {
     su = TexelScale(tex->width, L.exact);
     sv = TexelScale(tex->height, L.exact);
   }
-  uint32_t colours[4];
-  const uint32_t alpha = PrimDrawState.alphaWord;
-  if (textured && PrimDrawState.rawTexture) {
-    const uint32_t c = Bright(255, 255, 255) | alpha;
-    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
-  } else if constexpr (!L.gouraud) {
-    const uint32_t c = Bright(p[4], p[5], p[6]) | alpha;
-    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
-  } else {
-    UNROLL for (int i = 0; i < n; ++i) {
-      const int off = L.col[i];
-      colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
-    }
-  }
   constexpr int kSlot[4] = {0, 1, n == 4 ? 3 : 2, 2};
   int32_t us[4] = {}, ts[4] = {};
   if constexpr (textured) {
@@ -325,9 +307,43 @@ inline void DrawConsole(const uint8_t* p) {
     BindRecord(tex, tex->texture);
   }
   constexpr uint32_t fvf = textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR;
-  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, fvf, !textured);
+  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, n, fvf, !textured);
+  // Colours after the place is known: fewer values held across the call
+  // (nothing it does touches the brightness table or the draw state).
+  uint32_t colours[4];
+  const uint32_t alpha = PrimDrawState.alphaWord;
+  if (textured && PrimDrawState.rawTexture) {
+    const uint32_t c = Bright(255, 255, 255) | alpha;
+    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
+  } else if constexpr (!L.gouraud) {
+    const uint32_t c = Bright(p[4], p[5], p[6]) | alpha;
+    UNROLL for (int i = 0; i < n; ++i) colours[i] = c;
+  } else {
+    UNROLL for (int i = 0; i < n; ++i) {
+      const int off = L.col[i];
+      colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
+    }
+  }
   UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
   EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
+}
+
+[[gnu::always_inline]] inline void DrawTileAt(const uint8_t* p) {
+  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
+  if (z < 0) {
+    Depth(0);
+    z = 0x10000;
+  }
+  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
+  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
+  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
+  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
+  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
+  if (Oversized<4>(xs, ys)) return;
+  PrimClass(1);
+  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
+  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
+  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
 
 // Blending of a device polygon from its flags; the alpha byte of its vertices.
@@ -551,16 +567,17 @@ void FixedPoly_AddPrim(OTEntry* entry, void* packet) {
 
 namespace {
 
-void SelectStates(const uint8_t* p, uint8_t code) {
+// The states of a packet code; the layout part of the code (bits 2-7) is
+// `base`, known at compile time where the walk converts inline.
+[[gnu::always_inline]] inline void SelectStatesOf(const uint8_t* p, uint8_t code, uint8_t base) {
   PrimDrawState.rawTexture = code & 1;
-  const uint8_t base = code & 0xFC;
   const bool line = base == PRIM_LINEF2 || base == PRIM_LINEG2;
-  const bool textured = (code & 4) && !line;
+  const bool textured = (base & 4) && !line;
   const bool semi = (code & 2) != 0;
   AlphaOp(textured ? 1 : 0);
   if (semi) {
     Depth(1);
-    if (textured) SemiTransMode = (static_cast<uint16_t>(S16(p, (code & 0x10) ? 26 : 22)) >> 5) & 3;
+    if (textured) SemiTransMode = (static_cast<uint16_t>(S16(p, (base & 0x10) ? 26 : 22)) >> 5) & 3;
     static const uint32_t kAlpha[4] = {0x80000000u, 0xFF000000u, 0x00000000u, 0x40000000u};
     static const int32_t kBlend[4] = {1, 2, 4, 2};
     PrimDrawState.alphaWord = kAlpha[SemiTransMode & 3];
@@ -572,7 +589,15 @@ void SelectStates(const uint8_t* p, uint8_t code) {
   }
 }
 
-void DrawElement(uint8_t* p) {
+void SelectStates(const uint8_t* p, uint8_t code) { SelectStatesOf(p, code, code & 0xFC); }
+
+template <uint8_t Base, const Layout& L>
+[[gnu::always_inline]] inline void StatesAndConsole(const uint8_t* p, uint8_t code) {
+  SelectStatesOf(p, code, Base);
+  DrawConsole<L>(p);
+}
+
+[[gnu::always_inline]] inline void DrawElement(uint8_t* p) {
   const uint8_t code = p[7];
   if (code >= 0x80) {
     if (code == PRIM_DRAWMODE)
@@ -583,8 +608,28 @@ void DrawElement(uint8_t* p) {
       PrimHandlerTable[code & 0xFC](p);
     return;
   }
-  SelectStates(p, code);
-  PrimHandlerTable[code & 0xFC](p);
+  // The console layouts are converted here, inline, rather than through the
+  // table: the same handlers, without a call per packet.
+  switch (code & 0xFC) {
+    case PRIM_F3: StatesAndConsole<PRIM_F3, kF3>(p, code); break;
+    case PRIM_FT3: StatesAndConsole<PRIM_FT3, kFT3>(p, code); break;
+    case PRIM_F4: StatesAndConsole<PRIM_F4, kF4>(p, code); break;
+    case PRIM_FT4: StatesAndConsole<PRIM_FT4, kFT4>(p, code); break;
+    case PRIM_G3: StatesAndConsole<PRIM_G3, kG3>(p, code); break;
+    case PRIM_GT3: StatesAndConsole<PRIM_GT3, kGT3>(p, code); break;
+    case PRIM_G4: StatesAndConsole<PRIM_G4, kG4>(p, code); break;
+    case PRIM_GT4: StatesAndConsole<PRIM_GT4, kGT4>(p, code); break;
+    case PRIM_LINEF2: StatesAndConsole<PRIM_LINEF2, kLF2>(p, code); break;
+    case PRIM_LINEG2: StatesAndConsole<PRIM_LINEG2, kLG2>(p, code); break;
+    case PRIM_TILE:
+      SelectStatesOf(p, code, PRIM_TILE);
+      DrawTileAt(p);
+      break;
+    default:
+      SelectStates(p, code);
+      PrimHandlerTable[code & 0xFC](p);
+      break;
+  }
 }
 
 }  // namespace
@@ -604,14 +649,15 @@ void FixedPoly_DrawOT(OTEntry* first) {
   // drawn. A prefetch never faults, whatever lies past a short element.
   // The space stays where it is for the walk: links inside it resolve here,
   // anything else goes through the checked helper (which reports it).
+  // A link from 1 to size - 8 is inside: one unsigned comparison of link - 1
+  // (0 wraps round to the top) against size - 8.
   uint8_t* const base = GameMem_IsLive() ? GameMem_Base() : nullptr;
   const uint32_t size = base ? GameMem_Size() : 0;
+  const uint32_t inside = size >= 8 ? size - 8 : 0;
   uint8_t* p = reinterpret_cast<uint8_t*>(first);
   while (p) {
     const uint32_t link = U32(p, 0);
-    uint8_t* next = link == 0 ? nullptr
-                    : (base && link <= size && size - link >= 8) ? base + link
-                                                                  : GameMem_Ptr<uint8_t>(link, 8);
+    uint8_t* next = link - 1u < inside ? base + link : link == 0 ? nullptr : GameMem_Ptr<uint8_t>(link, 8);
     if (next) {
       __builtin_prefetch(next);
       __builtin_prefetch(next + 64);
@@ -718,23 +764,7 @@ void FixedPoly_DrawGT4(uint8_t* p) { DrawConsole<kGT4>(p); }
 void FixedPoly_DrawLineF2(uint8_t* p) { DrawConsole<kLF2>(p); }
 void FixedPoly_DrawLineG2(uint8_t* p) { DrawConsole<kLG2>(p); }
 
-void FixedPoly_DrawTile(uint8_t* p) {
-  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
-  if (z < 0) {
-    Depth(0);
-    z = 0x10000;
-  }
-  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
-  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
-  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
-  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
-  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
-  if (Oversized<4>(xs, ys)) return;
-  PrimClass(1);
-  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR, true);
-  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
-  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
-}
+void FixedPoly_DrawTile(uint8_t* p) { DrawTileAt(p); }
 
 namespace {
 void DrawFixedTile(const uint8_t* p, int16_t size) {

@@ -150,8 +150,8 @@ using PrimVertexSink = void (*)(uint32_t type, uint32_t primCount, const FixedTL
 void FixedPoly_SetVertexSink(PrimVertexSink sink);
 // Where converted fixed-point primitives are written when set, the way the
 // device hands out its batch records: the target returns the place for the
-// primitive's vertices (null: they are dropped). Takes precedence over a sink.
-using PrimVertexTarget = FixedTLVertex* (*)(uint32_t type, uint32_t primCount, uint32_t fvf);
+// primitive's `vertices` vertices (never null). Takes precedence over a sink.
+using PrimVertexTarget = FixedTLVertex* (*)(uint32_t type, uint32_t primCount, uint32_t vertices, uint32_t fvf);
 void FixedPoly_SetVertexTarget(PrimVertexTarget target);
 
 // Cached device states (the handlers and the walk share them).
