@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "game/engine/db.h"
@@ -411,7 +412,9 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   const GlowSpoke* rings = g->mRings;
   // The packets, through the checked Take and Link, or, where the room for
   // all of them is known, with the cursor and the slot's link kept at hand.
-  auto packets = [&](auto& e) __attribute__((always_inline)) -> bool {
+  // ringCount: the ring count, a constant for the common single ring.
+  auto packets = [&](auto& e, auto ringCount) __attribute__((always_inline)) -> bool {
+    const uint32_t m = ringCount;
     if (RenderMode != 0) e.Add(mode, 2);
     uint32_t cols[2][kGlowColumn + 1];
     uint32_t* prevCol = cols[0];
@@ -486,10 +489,13 @@ bool DrawGlow(CGlow* g, Points<1> at) {
                     uint64_t(n) * ((hollow ? 0u : 32u) + 40u * m) <= static_cast<size_t>(PrimLimit - PrimPtr);
   if (!fits) {
     SlotChecked e{slot};
-    return packets(e);
+    return packets(e, m);
   }
   SlotRun e{PrimPtr, V.table[slot].link, DepthWordOf(slot), V.areaBase, V.areaOffset};
-  packets(e);
+  if (m == 1)
+    packets(e, std::integral_constant<uint32_t, 1>{});
+  else
+    packets(e, m);
   V.table[slot].link = e.head;
   PrimPtr = e.cur;
   return true;
