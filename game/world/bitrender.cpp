@@ -34,6 +34,7 @@ struct View {
   // its distance from the area's start plus the start's offset.
   const uint8_t* areaBase;
   uint32_t areaOffset;
+  const MathTrigTable* trig;  // the game's sine table, found once
 };
 View V;
 
@@ -294,7 +295,7 @@ struct RecordCache {
 };
 RecordCache g_record;
 
-const TextureRecord* RecordOf(uint32_t offset) {
+inline const TextureRecord* RecordOf(uint32_t offset) {
   if (offset != g_record.offset || g_record.record == nullptr) {
     g_record.record = GameMem_Ptr<TextureRecord>(offset);
     g_record.offset = offset;
@@ -640,7 +641,7 @@ template <class E>
     c[2] = Pack(left, top + H);
     c[3] = Pack(left + W, top + H);
   } else {
-    const MathTrigTable& trig = Math_TrigTable();
+    const MathTrigTable& trig = *V.trig;
     const int64_t s = trig.sin[b->mRotation & 4095], co = trig.cos[b->mRotation & 4095];
     const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
     const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
@@ -929,6 +930,7 @@ bool Begin() {
     V.areaBase = PrimPtr;
     V.areaOffset = GameMem_Offset(PrimPtr);
   }
+  V.trig = &Math_TrigTable();
   std::memcpy(R.rotMatrix, S.camera->scaledView, sizeof R.rotMatrix);
   R.translation[0] = R.translation[1] = R.translation[2] = 0;
   return true;
