@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "game/engine/db.h"
@@ -33,6 +34,7 @@ struct View {
   // its distance from the area's start plus the start's offset.
   const uint8_t* areaBase;
   uint32_t areaOffset;
+  const MathTrigTable* trig;  // the game's sine table, found once
 };
 View V;
 
@@ -293,7 +295,7 @@ struct RecordCache {
 };
 RecordCache g_record;
 
-const TextureRecord* RecordOf(uint32_t offset) {
+inline const TextureRecord* RecordOf(uint32_t offset) {
   if (offset != g_record.offset || g_record.record == nullptr) {
     g_record.record = GameMem_Ptr<TextureRecord>(offset);
     g_record.offset = offset;
@@ -411,7 +413,9 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   const GlowSpoke* rings = g->mRings;
   // The packets, through the checked Take and Link, or, where the room for
   // all of them is known, with the cursor and the slot's link kept at hand.
-  auto packets = [&](auto& e) __attribute__((always_inline)) -> bool {
+  // ringCount: the ring count, a constant for the common single ring.
+  auto packets = [&](auto& e, auto ringCount) __attribute__((always_inline)) -> bool {
+    const uint32_t m = ringCount;
     if (RenderMode != 0) e.Add(mode, 2);
     uint32_t cols[2][kGlowColumn + 1];
     uint32_t* prevCol = cols[0];
@@ -486,10 +490,13 @@ bool DrawGlow(CGlow* g, Points<1> at) {
                     uint64_t(n) * ((hollow ? 0u : 32u) + 40u * m) <= static_cast<size_t>(PrimLimit - PrimPtr);
   if (!fits) {
     SlotChecked e{slot};
-    return packets(e);
+    return packets(e, m);
   }
   SlotRun e{PrimPtr, V.table[slot].link, DepthWordOf(slot), V.areaBase, V.areaOffset};
-  packets(e);
+  if (m == 1)
+    packets(e, std::integral_constant<uint32_t, 1>{});
+  else
+    packets(e, m);
   V.table[slot].link = e.head;
   PrimPtr = e.cur;
   return true;
@@ -634,7 +641,7 @@ template <class E>
     c[2] = Pack(left, top + H);
     c[3] = Pack(left + W, top + H);
   } else {
-    const MathTrigTable& trig = Math_TrigTable();
+    const MathTrigTable& trig = *V.trig;
     const int64_t s = trig.sin[b->mRotation & 4095], co = trig.cos[b->mRotation & 4095];
     const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
     const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
@@ -923,6 +930,7 @@ bool Begin() {
     V.areaBase = PrimPtr;
     V.areaOffset = GameMem_Offset(PrimPtr);
   }
+  V.trig = &Math_TrigTable();
   std::memcpy(R.rotMatrix, S.camera->scaledView, sizeof R.rotMatrix);
   R.translation[0] = R.translation[1] = R.translation[2] = 0;
   return true;
