@@ -115,18 +115,6 @@ class CareerSelectTest : public FrontendTest {
   }
 };
 
-// Bright pixels in a rectangle of the virtual screen.
-int32_t BrightIn(const RgbaImage& im, int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t n = 0;
-  for (int32_t py = y * 2; py < (y + h) * 2; ++py)
-    for (int32_t px = x * 640 / 512; px < (x + w) * 640 / 512; ++px) {
-      if (px < 0 || py < 0 || px >= int32_t(im.w) || py >= int32_t(im.h)) continue;
-      const uint8_t* p = im.At(px, py);
-      if (p[0] > 110 || p[1] > 110 || p[2] > 110) ++n;
-    }
-  return n;
-}
-
 TEST_F(CareerSelectTest, AutoloadTakesTheNewestOfThreeCareers) {
   Career.mGapBits[0][0] = 1;
   Career_StoreSettings();
@@ -308,8 +296,8 @@ TEST_F(CareerSelectTest, PicturesOfTheCareerSelectAndTheCardList) {
     const RgbaImage im = Shot("career_select.png");
     ASSERT_EQ(im.w, 640u);
     // Three rows about the middle of the screen, three prompts at the foot.
-    EXPECT_GT(BrightIn(im, 150, 90, 212, 60), 100);
-    EXPECT_GT(BrightIn(im, 40, 210, 440, 25), 50);
+    EXPECT_GT(BrightIn(im, 150, 90, 212, 60, 110), 100);
+    EXPECT_GT(BrightIn(im, 40, 210, 440, 25, 110), 50);
   }
   Png_DropCapturedFrame();
   Career_StoreSettings();
@@ -329,8 +317,8 @@ TEST_F(CareerSelectTest, PicturesOfTheCareerSelectAndTheCardList) {
   EXPECT_GT(drawlist::CountIn(glyphs, 20, 110, 560, 80), 20u);
   EXPECT_GT(drawlist::CountIn(glyphs, 125, 350, 390, 50), 10u);
   const RgbaImage im = Shot("card_screen_list.png");
-  EXPECT_GT(BrightIn(im, 100, 35, 312, 18), 50);
-  EXPECT_GT(BrightIn(im, 16, 57, 300, 50), 100);
+  EXPECT_GT(BrightIn(im, 100, 35, 312, 18, 110), 50);
+  EXPECT_GT(BrightIn(im, 16, 57, 300, 50, 110), 100);
   MMU_FreeIngameScreen(2);
 }
 

@@ -195,18 +195,6 @@ class CreatorSelectTest : public FrontendTest {
   }
 };
 
-// Bright pixels in a rectangle of the virtual screen.
-int32_t BrightIn(const RgbaImage& im, int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t n = 0;
-  for (int32_t py = y * 2; py < (y + h) * 2; ++py)
-    for (int32_t px = x * 640 / 512; px < (x + w) * 640 / 512; ++px) {
-      if (px < 0 || py < 0 || px >= int32_t(im.w) || py >= int32_t(im.h)) continue;
-      const uint8_t* p = im.At(px, py);
-      if (p[0] > 110 || p[1] > 110 || p[2] > 110) ++n;
-    }
-  return n;
-}
-
 TEST_F(CreatorSelectTest, RowsAndTheChoiceOfASlot) {
   OurCareer();
   Name(3, "FIFTEENCHARSxyzW", 1);  // no terminator inside the field
@@ -680,8 +668,8 @@ TEST_F(CreatorSelectTest, PicturesOfTheSelectScreen) {
   EXPECT_GT(drawlist::CountIn(glyphs, 100, 100, 440, 260), 60u) << drawlist::Describe(glyphs);
   RgbaImage im = Shot("creator_select.png");
   ASSERT_EQ(im.w, 640u);
-  EXPECT_GT(BrightIn(im, 150, 60, 212, 120), 100);
-  EXPECT_GT(BrightIn(im, 40, 210, 440, 25), 50);
+  EXPECT_GT(BrightIn(im, 150, 60, 212, 120, 110), 100);
+  EXPECT_GT(BrightIn(im, 40, 210, 440, 25, 110), 50);
   // The load warning over an occupied slot: four lines and the question.
   s->mSlotMenu->HighlightId(1);
   Press(0, PAD_CIRCLE);
@@ -691,7 +679,7 @@ TEST_F(CreatorSelectTest, PicturesOfTheSelectScreen) {
   const std::vector<drawlist::Prim> warning = Glyphs();
   EXPECT_GT(drawlist::CountIn(warning, 160, 140, 320, 110), 50u) << drawlist::Describe(warning);
   im = Shot("creator_select_warning.png");
-  EXPECT_GT(BrightIn(im, 180, 130, 152, 50), 30);
+  EXPECT_GT(BrightIn(im, 180, 130, 152, 50, 110), 30);
   delete s;
 }
 
@@ -723,14 +711,14 @@ TEST_F(CreatorSelectTest, PicturesOfTheSaveScreen) {
   frames(30);
   RgbaImage im = Shot("creator_save.png");
   // Two rows about the middle, three prompts at the foot.
-  EXPECT_GT(BrightIn(im, 80, 95, 352, 50), 100);
-  EXPECT_GT(BrightIn(im, 40, 210, 440, 25), 50);
+  EXPECT_GT(BrightIn(im, 80, 95, 352, 50, 110), 100);
+  EXPECT_GT(BrightIn(im, 40, 210, 440, 25, 110), 50);
   s->mMenu->HighlightId(CRESAVE_ROW_CONTINUE);
   Press(0, PAD_CROSS);
   frames(10);
   ASSERT_EQ(s->mState, uint32_t(CRESAVE_WARNING));
   im = Shot("creator_save_warning.png");
-  EXPECT_GT(BrightIn(im, 20, 95, 472, 40), 100);
+  EXPECT_GT(BrightIn(im, 20, 95, 472, 40, 110), 100);
   delete s;
 }
 

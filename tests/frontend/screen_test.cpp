@@ -52,18 +52,6 @@ class ScreenTest : public FrontendTest {
   }
 };
 
-// Pixels of a virtual-screen rectangle that something bright was drawn on.
-int32_t BrightIn(const RgbaImage& im, int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t n = 0;
-  for (int32_t py = y * 2; py < (y + h) * 2; ++py)
-    for (int32_t px = x * 640 / 512; px < (x + w) * 640 / 512; ++px) {
-      if (px < 0 || py < 0 || px >= int32_t(im.w) || py >= int32_t(im.h)) continue;
-      const uint8_t* p = im.At(px, py);
-      if (p[0] > 80 || p[1] > 80 || p[2] > 80) ++n;
-    }
-  return n;
-}
-
 TEST_F(ScreenTest, BlocksComposeAScreenDrivenByKeysAndTheClock) {
   Font* big = Font_Load("mainf.fnt");
   Font* small = Font_Load("q7font1.fnt");
@@ -172,9 +160,9 @@ TEST_F(ScreenTest, BlocksComposeAScreenDrivenByKeysAndTheClock) {
       {"question", 180, 170, 152, 16},
       {"answers", 230, 198, 52, 30},
   };
-  for (const Area& a : areas) EXPECT_GT(BrightIn(im, a.x, a.y, a.w, a.h), 20) << a.what;
+  for (const Area& a : areas) EXPECT_GT(BrightIn(im, a.x, a.y, a.w, a.h, 80), 20) << a.what;
   // Nothing drawn far from every element: the right edge below the texts.
-  EXPECT_EQ(BrightIn(im, 470, 70, 40, 90), 0);
+  EXPECT_EQ(BrightIn(im, 470, 70, 40, 90, 80), 0);
 
   for (TextMenuItem* r : rows) delete r;
   delete dialog;
@@ -206,12 +194,12 @@ TEST_F(ScreenTest, MessageScreenPrintsItsTextUnlessTheLastFrameIsHeld) {
   RgbaImage im = shot();
   ASSERT_EQ(im.w, 640u);
   EXPECT_GT(im.At(40, 40)[1], 150);
-  EXPECT_EQ(BrightIn(im, 200, 95, 112, 20), 0);
+  EXPECT_EQ(BrightIn(im, 200, 95, 112, 20, 80), 0);
   Png_HoldCapturedFrame(false);
   // Centred at (256, 105) in (128, 64, 0) at scale 3076, over black.
   Main_MessageScreen(tricks, "LOADING...");
   im = shot();
-  EXPECT_GT(BrightIn(im, 200, 95, 112, 20), 20);
+  EXPECT_GT(BrightIn(im, 200, 95, 112, 20, 80), 20);
   EXPECT_LT(im.At(40, 40)[1], 40);
   int32_t reddest = 0;
   for (int32_t y = 190; y < 230; ++y)

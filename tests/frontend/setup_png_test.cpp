@@ -11,18 +11,6 @@
 
 namespace {
 
-// Pixels of a virtual-screen rectangle brighter than `level` in some channel.
-int32_t BrightIn(const RgbaImage& im, int32_t x, int32_t y, int32_t w, int32_t h, int level = 100) {
-  int32_t n = 0;
-  for (int32_t py = y * 2; py < (y + h) * 2; ++py)
-    for (int32_t px = x * 640 / 512; px < (x + w) * 640 / 512; ++px) {
-      if (px < 0 || py < 0 || px >= int32_t(im.w) || py >= int32_t(im.h)) continue;
-      const uint8_t* p = im.At(px, py);
-      if (p[0] > level || p[1] > level || p[2] > level) ++n;
-    }
-  return n;
-}
-
 class SetupPngTest : public SetupScreensTest {
  protected:
   void SetUp() override {
@@ -56,24 +44,24 @@ TEST_F(SetupPngTest, VideoOptions) {
   VidMenu_LoadConfig();
   const RgbaImage im = Shot("setup_video.png", VidMenu_ModuleEntry, 30);
   ASSERT_EQ(im.w, 640u);
-  EXPECT_GT(BrightIn(im, 86, 60, 150, 40), 50);   // labels of rows 0 and 1
-  EXPECT_GT(BrightIn(im, 340, 60, 100, 40), 20);  // their values
-  EXPECT_GT(BrightIn(im, 86, 125, 60, 12), 20);   // "GAMMA"
-  EXPECT_GT(BrightIn(im, 150, 15, 210, 25), 50);  // the title on the background
+  EXPECT_GT(BrightIn(im, 86, 60, 150, 40, 100), 50);   // labels of rows 0 and 1
+  EXPECT_GT(BrightIn(im, 340, 60, 100, 40, 100), 20);  // their values
+  EXPECT_GT(BrightIn(im, 86, 125, 60, 12, 100), 20);   // "GAMMA"
+  EXPECT_GT(BrightIn(im, 150, 15, 210, 25, 100), 50);  // the title on the background
 }
 
 TEST_F(SetupPngTest, ControlSetUp) {
   const RgbaImage im = Shot("setup_controls.png", ControlMenu_ModuleEntry, 30);
   ASSERT_EQ(im.w, 640u);
-  EXPECT_GT(BrightIn(im, 89, 30, 150, 12), 20);   // "CONTROL SELECT"
-  EXPECT_GT(BrightIn(im, 89, 78, 150, 120), 200);  // the fourteen action rows
-  EXPECT_GT(BrightIn(im, 300, 78, 60, 120), 50);  // their first keys
+  EXPECT_GT(BrightIn(im, 89, 30, 150, 12, 100), 20);   // "CONTROL SELECT"
+  EXPECT_GT(BrightIn(im, 89, 78, 150, 120, 100), 200);  // the fourteen action rows
+  EXPECT_GT(BrightIn(im, 300, 78, 60, 120, 100), 50);  // their first keys
 }
 
 TEST_F(SetupPngTest, TwoPlayerSelect) {
   const RgbaImage im = Shot("setup_multisel.png", MultiSelect_ModuleEntry, 30);
   ASSERT_EQ(im.w, 640u);
-  EXPECT_GT(BrightIn(im, 180, 60, 150, 120), 100);  // the heading and five rows
+  EXPECT_GT(BrightIn(im, 180, 60, 150, 120, 100), 100);  // the heading and five rows
   EXPECT_EQ(BrightIn(im, 0, 0, 100, 200, 160), 0);
 }
 
@@ -81,10 +69,10 @@ TEST_F(SetupPngTest, Handicap) {
   Career.mHandicap[1] = 2;
   const RgbaImage im = Shot("setup_handicap.png", Handicap_ModuleEntry, 30);
   ASSERT_EQ(im.w, 640u);
-  EXPECT_GT(BrightIn(im, 68, 138, 120, 12), 40);   // player 1's bar
-  EXPECT_GT(BrightIn(im, 324, 138, 120, 12), 40);  // player 2's bar
-  EXPECT_GT(BrightIn(im, 80, 155, 100, 20), 20);   // the stat lines
-  EXPECT_GT(BrightIn(im, 200, 70, 110, 14), 20);   // "Handicap"
+  EXPECT_GT(BrightIn(im, 68, 138, 120, 12, 100), 40);   // player 1's bar
+  EXPECT_GT(BrightIn(im, 324, 138, 120, 12, 100), 40);  // player 2's bar
+  EXPECT_GT(BrightIn(im, 80, 155, 100, 20, 100), 20);   // the stat lines
+  EXPECT_GT(BrightIn(im, 200, 70, 110, 14, 100), 20);   // "Handicap"
 }
 
 }  // namespace

@@ -16,16 +16,10 @@
 #include "game/screens/MainMenu.h"
 #include "game/skater/career.h"
 #include "game/skater/skaterman.h"
-#include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
-#include "pc/config/config.h"
-#include "pc/platform/hostopts.h"
-#include "pc/platform/keys.h"
-#include "pc/platform/mmtimer.h"
 #include "pc/platform/png.h"
-#include "pc/platform/wince.h"
-#include "pc/platform/window.h"
 #include "tests/support/draw_list.h"
+#include "tests/support/host_run.h"
 
 namespace selectrun {
 
@@ -38,11 +32,8 @@ constexpr int32_t kStart = 197, kQuitKey = 42;
 constexpr int32_t kKeys[] = {kEnter,  kLeft,   kUp,     kRight, kDown,  kBack,
                              kRotate, kSquare, kCircle, kHome,  kStart, kQuitKey};
 
-struct Press {
-  int32_t frame;  // shell frame at which the key goes down
-  int32_t key;
-  int32_t frames = 2;  // how long it stays down
-};
+// A key down at a shell frame, for two frames unless it says.
+using Press = hostrun::KeyPress<2>;
 
 // Called once a shell frame from the pacing wait (empty: none).
 inline std::function<void(int32_t)>& OnFrame() {
@@ -70,11 +61,7 @@ inline void Drive() {
   const int32_t frame = FrontFrameCount;
   if (frame == RecordFrame() && Recorded().empty()) Recorded() = drawlist::Record();
   if (OnFrame()) OnFrame()(frame);
-  for (int32_t k : kKeys) {
-    bool down = false;
-    for (const Press& p : Script()) down = down || (p.key == k && frame >= p.frame && frame < p.frame + p.frames);
-    if (Keys_IsDown(k) != down) Keys_SetDown(k, down);
-  }
+  hostrun::HoldKeys(kKeys, Script(), frame);
 }
 
 class Program {
@@ -82,8 +69,7 @@ class Program {
   std::string root;
   bool ready = false;
   Program() {
-    char tmpl[] = "/tmp/zv2selectXXXXXX";
-    root = mkdtemp(tmpl);
+    root = hostrun::MakeRoot("zv2select");
     const std::string tool = std::string(ZV2_BINARY_DIR) + "/zv2content";
     if (!std::filesystem::exists(tool)) return;
     const std::string cmd = "'" + tool + "' '" + root + "' >/dev/null 2>&1";
@@ -91,20 +77,10 @@ class Program {
     ready = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   ~Program() {
-    D3DTimer_SetWaitHook(nullptr);
-    MMTimer_SetManual(false);
-    Host_Options().root.clear();
-    Host_Options().screenshot.clear();
-    Host_Options().headless = false;
-    Host_Options().frames = -1;
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    WinCE_ResetMemory();
-    WinCE_ClearMessageBoxes();
+    hostrun::ReleaseRun();
     for (int32_t k : kKeys) Keys_SetDown(k, false);
     OnFrame() = nullptr;
-    std::error_code ec;
-    if (!getenv("ZV2_KEEP_RUN")) std::filesystem::remove_all(root, ec);
+    hostrun::DropRoot(root);
   }
   // Runs the shell for `frames` frames with the script; the PNG of the last
   // frame goes to `png` (empty: none).
@@ -114,19 +90,9 @@ class Program {
     MainMenuWheelRowSelected = 2;
     LevelSelRememberedLevel = 0;
     SkaterManager_StaticInit();
-    WinCE_ResetMemory();
-    WinCE_SetFreeMemory(256ull << 20);
-    WinCE_ClearMessageBoxes();
-    WinCE_SetMessageBoxDisplay(false);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    Host_Options().root = root;
-    Host_Options().headless = true;
-    Host_Options().frames = frames;
+    hostrun::ResetHost();
+    hostrun::ArmRun(root, frames, Drive);
     Host_Options().screenshot = png;
-    MMTimer_SetManual(true);
-    D3DTimer_SetWaitHook(Drive);
-    Window_ResetForTest();
     Front_ClearLaunch();
     return WinMain(nullptr, nullptr, u"", 1);
   }

@@ -10,14 +10,8 @@
 
 #include "game/frontend/front.h"
 #include "game/world/main.h"
-#include "pc/D3dTimer.h"
 #include "pc/WinMain.h"
-#include "pc/config/config.h"
-#include "pc/platform/hostopts.h"
-#include "pc/platform/keys.h"
-#include "pc/platform/mmtimer.h"
-#include "pc/platform/wince.h"
-#include "pc/platform/window.h"
+#include "tests/support/host_run.h"
 #include "tools/content/bits_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/body_writer.h"
@@ -41,10 +35,7 @@ namespace levelrun {
 
 inline void FireOneTick() { MMTimer_Fire(1); }
 
-// Presses or releases a key, reporting a change only.
-inline void SetKey(int32_t code, bool down) {
-  if (Keys_IsDown(code) != down) Keys_SetDown(code, down);
-}
+using hostrun::SetKey;
 
 struct Content {
   bool sound = false;
@@ -64,28 +55,12 @@ class Program {
  public:
   std::string root;
   Program() {
-    char tmpl[] = "/tmp/zv2levelXXXXXX";
-    root = mkdtemp(tmpl);
-    WinCE_ResetMemory();
-    WinCE_SetFreeMemory(256ull << 20);
-    WinCE_ClearMessageBoxes();
-    WinCE_SetMessageBoxDisplay(false);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
+    root = hostrun::MakeRoot("zv2level");
+    hostrun::ResetHost();
   }
   ~Program() {
-    D3DTimer_SetWaitHook(nullptr);
-    MMTimer_SetManual(false);
-    Host_Options().root.clear();
-    Host_Options().screenshot.clear();
-    Host_Options().headless = false;
-    Host_Options().frames = -1;
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    WinCE_ResetMemory();
-    WinCE_ClearMessageBoxes();
-    std::error_code ec;
-    if (!getenv("ZV2_KEEP_RUN")) std::filesystem::remove_all(root, ec);
+    hostrun::ReleaseRun();
+    hostrun::DropRoot(root);
   }
   // Writes the content (once) and runs the program for `frames` level
   // frames; returns WinMain's result.
@@ -110,15 +85,8 @@ class Program {
       if (!ok) return -100;
       written_ = true;
     }
-    ConfigFile.Clear();
+    hostrun::ArmRun(root, frames, FireOneTick);
     ConfigVersionReset = 0;
-    Host_Options().root = root;
-    Host_Options().headless = true;
-    Host_Options().frames = frames;
-    MMTimer_SetManual(true);
-    D3DTimer_SetWaitHook(FireOneTick);
-    // A finished run leaves its own close message queued.
-    Window_ResetForTest();
     if (shell) Front_ClearLaunch();
     else Front_SetLaunch(launch.mode, launch.level, launch.players);
     return WinMain(nullptr, nullptr, u"", 1);

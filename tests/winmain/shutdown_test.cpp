@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/host_run.h"
 #include "game/engine/db.h"
 #include "game/world/main.h"
 #include "pc/D3dTimer.h"
@@ -43,18 +44,12 @@ int Count(const std::string& text) {
 struct Teardown : ::testing::Test {
   std::string root;
   void SetUp() override {
-    char tmpl[] = "/tmp/zv2downXXXXXX";
-    root = mkdtemp(tmpl);
+    root = hostrun::MakeRoot("zv2down");
     Host_Options().root = root;
     Host_Options().headless = true;
     Host_Options().frames = 2;
     Host_Options().screenshot.clear();
-    WinCE_ResetMemory();
-    WinCE_SetFreeMemory(256ull << 20);
-    WinCE_ClearMessageBoxes();
-    WinCE_SetMessageBoxDisplay(false);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
+    hostrun::ResetHost();
     Window_ResetForTest();
     g_report.clear();
     Debug_SetSink(Keep);
@@ -66,14 +61,10 @@ struct Teardown : ::testing::Test {
     Window_SetPortraitDevice(false);
     HostShuttingDown = 0;
     HostCloseRequested = 0;
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    WinCE_ResetMemory();
-    WinCE_ClearMessageBoxes();
+    hostrun::ReleaseHost();
     Host_Options().root.clear();
     Host_Options().frames = -1;
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    hostrun::DropRoot(root);
   }
   void WriteProgramFolder() {
     WriteFileBytes(root + "/ZV2_OPT.CFG", Utf16Le("\r\n[VERSION]\r\nVERSION=Ver. 1.0.6\r\n"));

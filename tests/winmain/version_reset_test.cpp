@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/host_run.h"
 #include "game/screens/video.h"
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
@@ -30,31 +31,21 @@ std::string Backslashed(std::string s) {
 struct VersionReset : ::testing::Test {
   std::string root;
   void SetUp() override {
-    char tmpl[] = "/tmp/zv2verXXXXXX";
-    root = mkdtemp(tmpl);
+    root = hostrun::MakeRoot("zv2ver");
     Host_Options().root = root;
     Host_Options().headless = true;
     Host_Options().frames = 2;
-    WinCE_ResetMemory();
-    WinCE_SetFreeMemory(256ull << 20);
-    WinCE_ClearMessageBoxes();
-    WinCE_SetMessageBoxDisplay(false);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
+    hostrun::ResetHost();
     // The settings a fresh program holds before reading any file.
     VidMenu_ResetForTest();
     Input_ResetForTest();
   }
   void TearDown() override {
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    WinCE_ResetMemory();
-    WinCE_ClearMessageBoxes();
+    hostrun::ReleaseHost();
     Host_Options().root.clear();
     Host_Options().frames = -1;
     Input_ResetForTest();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    hostrun::DropRoot(root);
   }
 };
 

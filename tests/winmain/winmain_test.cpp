@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/host_run.h"
 #include "pc/WinMain.h"
 #include "pc/config/config.h"
 #include "pc/debug.h"
@@ -44,30 +45,20 @@ constexpr uint64_t kFloor = 29360128;
 struct WinMainTest : ::testing::Test {
   std::string root;
   void SetUp() override {
-    char tmpl[] = "/tmp/zv2winXXXXXX";
-    root = mkdtemp(tmpl);
+    root = hostrun::MakeRoot("zv2win");
     Host_Options().root = root;
     Host_Options().headless = true;
     Host_Options().frames = 2;  // the main program's frame loop ends by itself
-    WinCE_ResetMemory();
-    WinCE_SetFreeMemory(256ull << 20);
-    WinCE_ClearMessageBoxes();
-    WinCE_SetMessageBoxDisplay(false);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
+    hostrun::ResetHost();
     g_lines.clear();
     Debug_SetSink(Capture);
   }
   void TearDown() override {
     Debug_SetSink(nullptr);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    WinCE_ResetMemory();
-    WinCE_ClearMessageBoxes();
+    hostrun::ReleaseHost();
     Host_Options().root.clear();
     Host_Options().frames = -1;
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    hostrun::DropRoot(root);
   }
   std::string Cfg() const { return root + "/ZV2_OPT.CFG"; }
   int Run() { return WinMain(nullptr, nullptr, u"", 1); }
