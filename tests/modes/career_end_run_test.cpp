@@ -19,6 +19,7 @@
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tests/support/png_read.h"
 #include "tools/content/trg_writer.h"
@@ -40,14 +41,8 @@ std::string g_dir;
 
 uint32_t Words(uint32_t words) { return words | g.words; }
 
-void Shot(const std::string& name) {
-  const std::string path = g_dir + "/" + name + ".png";
-  if (Png_WriteCapturedFrame(path)) g.shots.push_back(path);
-}
-
-void Choose(CGameMenu* m, const char* text) {
-  if (m) m->SetSelection(m->FindEntry(text));
-}
+void Shot(const std::string& name) { moderun::Shot(g_dir, name, g.shots); }
+using moderun::Choose;
 
 void Hook(int32_t frame) {
   if (frame < g.lastFrame || g.lastFrame < 0) g.pass++;
@@ -144,21 +139,9 @@ bool InOrder(const std::vector<int32_t>& seen, const std::vector<int32_t>& wante
 
 TEST(CareerEndRun, QuitAsksToSaveTheCareerAndTheCardScreenOpensFromIt) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_CAREER;
-  program.launch.level = 0;
-  program.launch.players = 1;
   g = Seen{};
-  g_dir = std::getenv("ZV2_SHOTS") ? std::getenv("ZV2_SHOTS") : program.root;
-  std::filesystem::create_directories(g_dir);
-  Keys_ResetForTest();
-  Pad_SetWordsHook(Words);
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 1500);
-  Main_SetFrameHook(nullptr);
-  Pad_SetWordsHook(nullptr);
-  Keys_ResetForTest();
+  g_dir = moderun::ShotDir(program);
+  const int rc = moderun::Play(program, {GAMEMODE_CAREER, 0, 1}, Hook, Words, moderun::DemoPark(), 1500);
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(InOrder(g.states, {GSTATE_PAUSEDMENU, GSTATE_STATS, GSTATE_ENDINGSCREEN, GSTATE_QUITSAVE,
                                  GSTATE_MEMCARDMENUS, GSTATE_QUITSAVE, GSTATE_DOSAVEFADESCREEN}))
@@ -173,21 +156,10 @@ TEST(CareerEndRun, QuitAsksToSaveTheCareerAndTheCardScreenOpensFromIt) {
 
 TEST(CareerEndRun, ACareerSavedOnTheLevelIsNotOfferedForSavingAgainOnQuit) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_CAREER;
-  program.launch.level = 0;
-  program.launch.players = 1;
   g = Seen{};
   g.saveFirst = true;
   g_dir = program.root;
-  Keys_ResetForTest();
-  Pad_SetWordsHook(Words);
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 1500);
-  Main_SetFrameHook(nullptr);
-  Pad_SetWordsHook(nullptr);
-  Keys_ResetForTest();
+  const int rc = moderun::Play(program, {GAMEMODE_CAREER, 0, 1}, Hook, Words, moderun::DemoPark(), 1500);
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(InOrder(g.states, {GSTATE_ENDINGSCREEN, GSTATE_SAVEGAME, GSTATE_MEMCARDMENUS, GSTATE_ENDINGSCREEN,
                                  GSTATE_REALLYMAINMENU, GSTATE_DOSAVEFADESCREEN}))

@@ -23,6 +23,7 @@
 #include "game/world/powerup.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tools/content/trg_writer.h"
 
@@ -73,10 +74,7 @@ int32_t Count(int32_t id, int32_t gstate = -1, int32_t pass = -1) {
   return n;
 }
 
-void Shot(const std::string& name) {
-  const std::string path = g_dir + "/" + name + ".png";
-  if (Png_WriteCapturedFrame(path)) g.shots.push_back(path);
-}
+void Shot(const std::string& name) { moderun::Shot(g_dir, name, g.shots); }
 
 void Press(int32_t frame) { Keys_SetDown(VK_RETURN, (frame & 3) == 0); }
 void Release() {
@@ -85,9 +83,7 @@ void Release() {
 
 SkaterProgress* Progress() { return Career_GetSkaterProgress(Get_Selected_Skater(0)); }
 
-void Choose(CGameMenu* menu, const char* text) {
-  if (menu) menu->SetSelection(menu->FindEntry(text));
-}
+using moderun::Choose;
 
 void Hook(int32_t frame) {
   // A heat's replay runs behind the judges' scores: not a pass of its own.
@@ -224,26 +220,16 @@ void Hook(int32_t frame) {
 // levels, so that its third gold brings the final ceremony.
 TEST(CompetitionRun, ThreeHeatsJudgedThenTheMedalAndThePrize) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_CAREER;
-  program.launch.level = 2;
-  program.launch.players = 1;
   g = Seen{};
-  g_dir = program.root;
-  if (const char* keep = getenv("ZV2_SHOTS")) g_dir = keep;
-  std::filesystem::create_directories(g_dir);
-  Keys_ResetForTest();
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
+  g_dir = moderun::ShotDir(program);
   // The sound calls are wrapped once the program has set its own up.
   g_real = &SFX_Calls();
   g_calls = *g_real;
   g_calls.playEffect = RecordPlay;
   SFX_SetSoundCalls(&g_calls);
-  const int rc = program.Run(levelrun::Content{true, true, trgw::DemoParkTrg(), true, true, true, false, true}, 4000);
+  const int rc = moderun::Play(program, {GAMEMODE_CAREER, 2, 1}, Hook, nullptr,
+                               levelrun::Content{true, true, trgw::DemoParkTrg(), true, true, true, false, true}, 4000);
   SFX_SetSoundCalls(nullptr);
-  Main_SetFrameHook(nullptr);
-  Keys_ResetForTest();
   EXPECT_EQ(rc, 0);
 
   // Three heats, each opened by its title; the title sound with the first.

@@ -20,6 +20,7 @@
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tools/content/trg_writer.h"
 
@@ -42,10 +43,7 @@ std::string g_dir;
 
 uint32_t Words(uint32_t words) { return words | uint32_t(g.pad1) << 16; }
 
-void Shot(const std::string& name) {
-  const std::string path = g_dir + "/" + name + ".png";
-  if (Png_WriteCapturedFrame(path)) g.shots.push_back(path);
-}
+void Shot(const std::string& name) { moderun::Shot(g_dir, name, g.shots); }
 
 void Quit() {
   Keys_SetDown(VK_RETURN, false);
@@ -125,20 +123,9 @@ void Hook(int32_t frame) {
 
 TEST(HorseRun, TurnsAlternateUntilAWordIsSpelledAndTheWordsFallBeforeTheMenu) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_HORSE;
-  program.launch.level = 0;
-  program.launch.players = 2;
   g = Seen{};
-  g_dir = std::getenv("ZV2_SHOTS") ? std::getenv("ZV2_SHOTS") : program.root;
-  Keys_ResetForTest();
-  Pad_SetWordsHook(Words);
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 1500);
-  Main_SetFrameHook(nullptr);
-  Pad_SetWordsHook(nullptr);
-  Keys_ResetForTest();
+  g_dir = moderun::ShotDir(program);
+  const int rc = moderun::Play(program, {GAMEMODE_HORSE, 0, 2}, Hook, Words, moderun::DemoPark(), 1500);
   EXPECT_EQ(rc, 0);
   // The word first, then every later attempt on its turn screen.
   ASSERT_GE(g.firstState.size(), 4u);

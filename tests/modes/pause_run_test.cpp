@@ -17,6 +17,7 @@
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tests/support/png_read.h"
 #include "tools/content/trg_writer.h"
@@ -37,14 +38,8 @@ std::string g_dir;
 
 uint32_t Words(uint32_t words) { return words | g.words; }
 
-void Shot(const std::string& name) {
-  const std::string path = g_dir + "/" + name + ".png";
-  if (Png_WriteCapturedFrame(path)) g.shots.push_back(path);
-}
-
-void Choose(CGameMenu* m, const char* text) {
-  if (m) m->SetSelection(m->FindEntry(text));
-}
+void Shot(const std::string& name) { moderun::Shot(g_dir, name, g.shots); }
+using moderun::Choose;
 
 void Hook(int32_t frame) {
   if (frame < g.lastFrame || g.lastFrame < 0) {
@@ -123,22 +118,9 @@ bool BandHasText(const RgbaImage& im, uint32_t y0, uint32_t y1) {
 
 TEST(PauseRun, EndRunThenQuitLeavesTheLevelAndHoldingStartAndSelectLeavesToo) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_SINGLE;
-  program.launch.level = 0;
-  program.launch.players = 1;
   g = Seen{};
-  g_dir = program.root;
-  if (const char* keep = getenv("ZV2_SHOTS")) g_dir = keep;
-  std::filesystem::create_directories(g_dir);
-  Keys_ResetForTest();
-  Pad_SetWordsHook(Words);
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 1200);
-  Main_SetFrameHook(nullptr);
-  Pad_SetWordsHook(nullptr);
-  Keys_ResetForTest();
+  g_dir = moderun::ShotDir(program);
+  const int rc = moderun::Play(program, {GAMEMODE_SINGLE, 0, 1}, Hook, Words, moderun::DemoPark(), 1200);
   EXPECT_EQ(rc, 0);
   // Pause, the statistics of a game-mode-3 run, the end-of-run menu, the
   // quit prompt, the fade; then play again in the next game.

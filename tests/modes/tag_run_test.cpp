@@ -23,6 +23,7 @@
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tools/content/trg_writer.h"
 
@@ -133,22 +134,11 @@ void Hook(int32_t frame) {
 
 TEST(TagRun, TheItSkaterTagsTheRunnerAndThePanelsCloseTheGame) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_TAG;
-  program.launch.level = 0;
-  program.launch.players = 2;
   g = Seen{};
+  g_shot = moderun::ShotDir(program) + "/tag_scores.png";
   Debug_SetSink(Sink);
-  Keys_ResetForTest();
-  Pad_SetWordsHook(Words);
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  g_shot = std::string(getenv("ZV2_SHOTS") ? getenv("ZV2_SHOTS") : program.root.c_str()) + "/tag_scores.png";
-  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 600);
-  Main_SetFrameHook(nullptr);
-  Pad_SetWordsHook(nullptr);
+  const int rc = moderun::Play(program, {GAMEMODE_TAG, 0, 2}, Hook, Words, moderun::DemoPark(), 600);
   Debug_SetSink(nullptr);
-  Keys_ResetForTest();
   EXPECT_EQ(rc, 0);
   // The opening messages, then a tag within reach (150 units with no score):
   // the runner bails and is it, and both messages come again.

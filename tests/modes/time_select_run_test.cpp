@@ -16,6 +16,7 @@
 #include "pc/pcinput.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tools/content/trg_writer.h"
 
@@ -62,18 +63,9 @@ void Hook(int32_t frame) {
 
 TEST(TimeSelectRun, TheTimedGameOpensOnTheTimeMenuAndTakesTheChosenLength) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_TRICK;
-  program.launch.level = 0;
-  program.launch.players = 2;
   g = Seen{};
-  g_dir = std::getenv("ZV2_SHOTS") ? std::getenv("ZV2_SHOTS") : program.root;
-  Keys_ResetForTest();
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  const int rc = program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 200);
-  Main_SetFrameHook(nullptr);
-  Keys_ResetForTest();
+  g_dir = moderun::ShotDir(program);
+  const int rc = moderun::Play(program, {GAMEMODE_TRICK, 0, 2}, Hook, nullptr, moderun::DemoPark(), 200);
   EXPECT_EQ(rc, 0);
   ASSERT_EQ(g.firstState.size(), 2u);
   EXPECT_EQ(g.firstState[0], GSTATE_TIMESELECT);

@@ -12,6 +12,7 @@
 #include "game/world/main.h"
 #include "pc/platform/keys.h"
 #include "pc/platform/png.h"
+#include "tests/modes/mode_run.h"
 #include "tests/support/level_run.h"
 #include "tools/content/trg_writer.h"
 
@@ -52,19 +53,10 @@ void Hook(int32_t frame) {
 
 TEST(TrickTipsRun, AFreshCareerShowsTheFirstTipThenTheForwardTip) {
   levelrun::Program program;
-  program.launch.mode = GAMEMODE_CAREER;
-  program.launch.level = 0;
-  program.launch.players = 1;
   g = Seen{};
   g_done = false;
-  g_shot = std::string(getenv("ZV2_SHOTS") ? getenv("ZV2_SHOTS") : program.root.c_str()) + "/tip.png";
-  Keys_ResetForTest();
-  Main_SetFrameHook(Hook);
-  FrontFrameCount = 0;
-  Host_Options().screenshot = program.root + "/last.png";
-  EXPECT_EQ(program.Run(levelrun::Content{false, true, trgw::DemoParkTrg(), true, true, true}, 830), 0);
-  Main_SetFrameHook(nullptr);
-  Keys_ResetForTest();
+  g_shot = moderun::ShotDir(program) + "/tip.png";
+  EXPECT_EQ(moderun::Play(program, {GAMEMODE_CAREER, 0, 1}, Hook, nullptr, moderun::DemoPark(), 830), 0);
   EXPECT_EQ(g.firstHeading, "TIP: ");
   EXPECT_EQ(g.firstLine, "HOLD JUMP TO");
   EXPECT_TRUE(g.shot);
