@@ -22,34 +22,23 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class CardScreenTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
     ASSERT_NE(AddFont(FntWriter_DemoFull(1, 0xF0F0F0), "q7tricks.fnt"), nullptr);
     ASSERT_NE(AddFont(FntWriter_DemoFull(1, 0xF0F0F0), "q7font2.fnt"), nullptr);
-    CardHandle = -1;
-    CardResult = CardError = 0;
-    RememberedCareerFile = {};
+    ResetCards();
     RememberedParkFile = {};
     SavedThisLevel = 0;
-    MMU_SuppressRemember = 0;
     LastLoadedFileName[0] = 0;
     PendingParkSave = {nullptr, 0};
     CareerNotLoaded = 1;
     GState = 0;
     Career_Reset();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
   }
   void TearDown() override {
     if (MMU_IsIngameScreenActive()) MMU_FreeIngameScreen(2);

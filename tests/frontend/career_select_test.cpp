@@ -29,42 +29,24 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class CareerSelectTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    Png_DropCapturedFrame();
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    FixedPoly_ResetForTest();
-    FixedPoly_Init();
-    FixedPoly_SetBrightness(1.0f);
+    StartPictures();
     DemoContext ctx{root, root};
     ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
     ASSERT_TRUE(ShellWriter_WriteDemo(ctx));
     ASSERT_TRUE(ChecklistWriter_WriteDemo(ctx));
     ASSERT_TRUE(FntWriter_WriteDemo(ctx));
     for (const char* f : {"mainf.fnt", "q7font2.fnt", "q7tricks.fnt"}) ASSERT_NE(Font_Load(f), nullptr) << f;
-    CardHandle = -1;
-    CardResult = CardError = 0;
-    RememberedCareerFile = {};
-    MMU_SuppressRemember = 0;
+    ResetCards();
     CareerNotLoaded = 1;
     Career_InitSettings();
     Career_Reset();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
   }
   void TearDown() override {
     if (MMU_IsIngameScreenActive()) MMU_FreeIngameScreen(2);
@@ -102,16 +84,6 @@ class CareerSelectTest : public FrontendTest {
       ++n;
     }
     return n;
-  }
-  // The current ordering table drawn by the primitive renderer, as PNG.
-  RgbaImage Shot(const std::string& name) {
-    D3D_BeginFrame(0, 0);
-    FixedPoly_DrawOT(&pDoubleBuffer->orderingTable[OTLength - 1]);
-    Host_Options().screenshot = std::string(ZV2_BINARY_DIR) + "/" + name;
-    D3D_EndFrame();
-    EXPECT_TRUE(Png_HasCapturedFrame());
-    EXPECT_TRUE(Png_WriteCapturedFrame(Host_Options().screenshot));
-    return ReadPngRgba(Host_Options().screenshot);
   }
 };
 
@@ -293,7 +265,7 @@ TEST_F(CareerSelectTest, PicturesOfTheCareerSelectAndTheCardList) {
     bool background = false;
     for (const drawlist::Prim& p : list) background = background || p.kind == drawlist::Kind::DxPoly;
     EXPECT_TRUE(background) << drawlist::Describe(list);
-    const RgbaImage im = Shot("career_select.png");
+    const RgbaImage im = DrawnPicture("career_select.png");
     ASSERT_EQ(im.w, 640u);
     // Three rows about the middle of the screen, three prompts at the foot.
     EXPECT_GT(BrightIn(im, 150, 90, 212, 60, 110), 100);
@@ -316,7 +288,7 @@ TEST_F(CareerSelectTest, PicturesOfTheCareerSelectAndTheCardList) {
   EXPECT_GT(drawlist::CountIn(glyphs, 125, 70, 390, 35), 10u) << drawlist::Describe(glyphs);
   EXPECT_GT(drawlist::CountIn(glyphs, 20, 110, 560, 80), 20u);
   EXPECT_GT(drawlist::CountIn(glyphs, 125, 350, 390, 50), 10u);
-  const RgbaImage im = Shot("card_screen_list.png");
+  const RgbaImage im = DrawnPicture("card_screen_list.png");
   EXPECT_GT(BrightIn(im, 100, 35, 312, 18, 110), 50);
   EXPECT_GT(BrightIn(im, 16, 57, 300, 50, 110), 100);
   MMU_FreeIngameScreen(2);

@@ -40,7 +40,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 Bytes BlockBytes() {
   Bytes b(CAREER_BLOCK_SIZE);
@@ -57,19 +57,11 @@ void Name(int32_t slot, const char* name, int8_t inUse) {
 
 class CreatorSelectTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   CreateTextureSetDatabase* db = nullptr;
 
   void SetUp() override {
     FrontendTest::SetUp();
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    Png_DropCapturedFrame();
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    FixedPoly_ResetForTest();
-    FixedPoly_Init();
-    FixedPoly_SetBrightness(1.0f);
+    StartPictures();
     DemoContext ctx{root, root};
     ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
     ASSERT_TRUE(ShellWriter_WriteDemo(ctx));
@@ -78,24 +70,14 @@ class CreatorSelectTest : public FrontendTest {
     WriteBytes("data/cretex.bin", cretex.data(), cretex.size());
     for (const char* f : {"mainf.fnt", "q7font2.fnt", "q7font1.fnt", "q7tricks.fnt"})
       ASSERT_NE(Font_Load(f), nullptr) << f;
-    CardHandle = -1;
-    CardResult = CardError = 0;
-    RememberedCareerFile = {};
-    MMU_SuppressRemember = 0;
+    ResetCards();
     SkaterManager_StaticInit();
     Career_InitSettings();
     Career_Reset();
     db = new CreateTextureSetDatabase();
     CachedTextureSetDatabase = db;
     Create_ResetAllRecords();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
   }
   void TearDown() override {
     if (MMU_IsIngameScreenActive()) MMU_FreeIngameScreen(2);
@@ -142,16 +124,11 @@ class CreatorSelectTest : public FrontendTest {
       s.Draw(0, 0);
     }
   }
-  // The current ordering table drawn by the primitive renderer, as PNG.
-  RgbaImage Shot(const std::string& name) {
-    D3D_BeginFrame(0, 0);
-    FixedPoly_DrawOT(&pDoubleBuffer->orderingTable[OTLength - 1]);
-    Host_Options().screenshot = std::string(ZV2_BINARY_DIR) + "/" + name;
-    D3D_EndFrame();
-    EXPECT_TRUE(Png_HasCapturedFrame());
-    EXPECT_TRUE(Png_WriteCapturedFrame(Host_Options().screenshot));
+  // The drawn picture, dropped once written.
+  static RgbaImage Shot(const std::string& name) {
+    const RgbaImage im = DrawnPicture(name);
     Png_DropCapturedFrame();
-    return ReadPngRgba(Host_Options().screenshot);
+    return im;
   }
   static std::string Lines(const TextBox* box) {
     std::string s;

@@ -66,34 +66,16 @@ uint32_t ScriptWords(uint32_t words) {
 
 class CreatorEditor : public FrontendTest {
  protected:
-  SoundCalls calls;
   CustomSkaterEditor* editor = nullptr;
   bool fonts[6] = {};
 
   void SetUp() override {
     FrontendTest::SetUp();
-    static const bool backedUp = (Roster_BackupFlags(), true);
-    (void)backedUp;
-    std::memset(static_cast<void*>(&Career), 0, sizeof Career);
-    SkaterManager_StaticInit();
-    Career_InitSettings();
-    Career_Reset();
+    FreshCareer();
     CheatSkateTeamNames = 0;
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int, int, int) -> SoundHandle { return 1; };
-    SFX_SetSoundCalls(&calls);
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    Png_DropCapturedFrame();
-    MMTimer_ResetForTest();
-    MMTimer_SetManual(true);
-    D3DTimer_ResetForTest();
-    FixedPoly_ResetForTest();
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    FixedPoly_Init();
-    FixedPoly_SetBrightness(1.0f);
+    RecordSounds();
+    StartManualClock();
+    StartPictures();
     const DemoContext ctx{root, root};
     ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
     ASSERT_TRUE(CretexWriter_WriteDemo(ctx));

@@ -19,25 +19,17 @@
 
 namespace {
 
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class EquipTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
     for (const char* name : {"q7font1.fnt", "q7font2.fnt", "q7menu1.fnt"}) ASSERT_NE(AddFont(TestFont(49), name), nullptr);
     DemoContext ctx{root, root};
     ASSERT_TRUE(ShopWriter_WriteDemo(ctx));
     Career_Reset();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
     EquipSkater = 0;
     EquipDeckSet = 0;
     EquipDeck = 0;

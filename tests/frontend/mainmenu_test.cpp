@@ -9,24 +9,16 @@
 
 namespace {
 
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class MainMenuTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
     WriteBmp("q7wheel.bmp", ShellWriter_Wheel());
     WriteBmp("q7arrow3.bmp", Picture(16, 16));
     MainMenuWheelRowSelected = 2;
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
     Stylus = StylusState{};
     Input_ResetForTest();
     for (PadRecord& p : PadRecords) p.type = PAD_TYPE_DIGITAL;

@@ -9,26 +9,13 @@
 
 namespace {
 
-std::vector<int> Played;
-
-SoundCalls RecordingCalls() {
-  SoundCalls c = SFX_Calls();
-  c.effectLoaded = [](int) { return true; };
-  c.playEffect = [](int id, int, int) -> SoundHandle {
-    Played.push_back(id);
-    return 1;
-  };
-  return c;
-}
+std::vector<int>& Played = PlayedSounds();
 
 class MenuTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
-    Played.clear();
-    calls = RecordingCalls();
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
   }
   void TearDown() override {
     SFX_SetSoundCalls(nullptr);

@@ -19,25 +19,17 @@
 
 namespace {
 
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class OptionsTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
     ASSERT_NE(AddFont(TestFont(49), "mainf.fnt"), nullptr);
     ASSERT_NE(AddFont(TestFont(49), "q7font2.fnt"), nullptr);
     Career_Reset();
     Career_RestoreSettings();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
     OptionsWantControls = OptionsWantVideo = OptionsReopen = CreditsRequest = 0;
     LevelIndex = 0;
   }

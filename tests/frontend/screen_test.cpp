@@ -26,19 +26,10 @@ class ScreenTest : public FrontendTest {
  protected:
   void SetUp() override {
     FrontendTest::SetUp();
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    Png_DropCapturedFrame();
-    MMTimer_ResetForTest();
-    MMTimer_SetManual(true);
-    D3DTimer_ResetForTest();
-    FixedPoly_ResetForTest();
+    StartManualClock();
+    StartPictures();
     InputMode = INPUT_MODE_FRONTEND;
     Input_SetMode(INPUT_MODE_FRONTEND);
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    FixedPoly_Init();
-    FixedPoly_SetBrightness(1.0f);
     DemoContext ctx{root, root};
     ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
   }

@@ -38,7 +38,7 @@ struct Script {
   std::function<void(size_t)> onRead;  // sees each read before it is answered
 };
 inline Script* Current = nullptr;
-inline std::vector<int> Played;
+inline std::vector<int>& Played = PlayedSounds();
 
 // Keyed on the screen loop's frame count: the reads that file loads make
 // while a screen is built see nothing.
@@ -65,14 +65,11 @@ inline void Tap(std::vector<uint32_t>& w, uint32_t bits) {
 
 class SetupScreensTest : public FrontendTest {
  protected:
-  SoundCalls calls;
   std::string cfg;
 
   void SetUp() override {
     FrontendTest::SetUp();
-    MMTimer_ResetForTest();
-    MMTimer_SetManual(true);
-    D3DTimer_ResetForTest();
+    StartManualClock();
     D3DTimer_SetWaitHook(setupfx::Tick);
     FixedPoly_ResetForTest();
     FixedPoly_Init();
@@ -87,14 +84,7 @@ class SetupScreensTest : public FrontendTest {
     std::snprintf(ConfigPath, sizeof ConfigPath, "%s", cfg.c_str());
     ConfigVersionReset = 0;
     VidMenu_ResetForTest();
-    setupfx::Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      setupfx::Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
     Stylus = StylusState{};
     for (PadRecord& p : PadRecords) p.type = PAD_TYPE_DIGITAL;
     Career.mHandicap[0] = Career.mHandicap[1] = 0;

@@ -30,27 +30,14 @@
 
 namespace {
 
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class StatsPage : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
-    static const bool backedUp = (Roster_BackupFlags(), true);
-    (void)backedUp;
-    std::memset(static_cast<void*>(&Career), 0, sizeof Career);
-    SkaterManager_StaticInit();
-    Career_InitSettings();
-    Career_Reset();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    FreshCareer();
+    RecordSounds();
     TheSkaterManager.SetCurrentSlot(0);
   }
   void TearDown() override {
@@ -202,17 +189,8 @@ class StatsScreen : public StatsPage {
  protected:
   void SetUp() override {
     StatsPage::SetUp();
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    Png_DropCapturedFrame();
-    MMTimer_ResetForTest();
-    MMTimer_SetManual(true);
-    D3DTimer_ResetForTest();
-    FixedPoly_ResetForTest();
-    M3dRenderState.viewport = &M3dDefaultViewport;
-    M3dRenderState.fogStartSetting = 0x7FFF;
-    FixedPoly_Init();
-    FixedPoly_SetBrightness(1.0f);
+    StartManualClock();
+    StartPictures();
     DemoContext ctx{root, root};
     ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
     D3DTimer_SetWaitHook([] { TickCounters.total.fetch_add(1); });
@@ -225,6 +203,18 @@ class StatsScreen : public StatsPage {
     FixedPoly_ResetForTest();
     StatsPage::TearDown();
   }
+  // Twenty frames of a screen's own loop; its last as the PNG `name` in the
+  // build folder.
+  static RgbaImage Screen(const std::string& name, int32_t (*run)()) {
+    const std::string path = std::string(ZV2_BINARY_DIR) + "/" + name;
+    Host_Options().screenshot = path;
+    Host_Options().frames = 20;
+    FrontFrameCount = 0;
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(Png_HasCapturedFrame());
+    EXPECT_TRUE(Png_WriteCapturedFrame(path));
+    return ReadPngRgba(path);
+  }
 };
 
 }  // namespace
@@ -232,14 +222,7 @@ class StatsScreen : public StatsPage {
 TEST_F(StatsScreen, TheScreenDrawsItsRowsAndPanel) {
   SkaterManager_SetSkater(1, 0);
   Progress()->mCash = 250;
-  const std::string path = std::string(ZV2_BINARY_DIR) + "/stats_editor.png";
-  Host_Options().screenshot = path;
-  Host_Options().frames = 20;
-  FrontFrameCount = 0;
-  EXPECT_EQ(StatEdit_Main(), 0);
-  ASSERT_TRUE(Png_HasCapturedFrame());
-  ASSERT_TRUE(Png_WriteCapturedFrame(path));
-  const RgbaImage im = ReadPngRgba(path);
+  const RgbaImage im = Screen("stats_editor.png", StatEdit_Main);
   ASSERT_EQ(im.w, 640u);
   // Something bright on the rows' side.
   int32_t bright = 0;
@@ -251,14 +234,7 @@ TEST_F(StatsScreen, TheScreenDrawsItsRowsAndPanel) {
 
 TEST_F(StatsScreen, TheTrickScreenDrawsItsCategories) {
   SkaterManager_SetSkater(1, 0);
-  const std::string path = std::string(ZV2_BINARY_DIR) + "/trick_editor.png";
-  Host_Options().screenshot = path;
-  Host_Options().frames = 20;
-  FrontFrameCount = 0;
-  EXPECT_EQ(TrickSel_Main(), 0);
-  ASSERT_TRUE(Png_HasCapturedFrame());
-  ASSERT_TRUE(Png_WriteCapturedFrame(path));
-  const RgbaImage im = ReadPngRgba(path);
+  const RgbaImage im = Screen("trick_editor.png", TrickSel_Main);
   ASSERT_EQ(im.w, 640u);
   int32_t bright = 0;
   for (uint32_t y = 100; y < 400; y++)

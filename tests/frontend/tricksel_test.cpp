@@ -18,27 +18,14 @@
 
 namespace {
 
-std::vector<int> Played;
+std::vector<int>& Played = PlayedSounds();
 
 class TricksPage : public FrontendTest {
  protected:
-  SoundCalls calls;
   void SetUp() override {
     FrontendTest::SetUp();
-    static const bool backedUp = (Roster_BackupFlags(), true);
-    (void)backedUp;
-    std::memset(static_cast<void*>(&Career), 0, sizeof Career);
-    SkaterManager_StaticInit();
-    Career_InitSettings();
-    Career_Reset();
-    Played.clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      Played.push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    FreshCareer();
+    RecordSounds();
     TheSkaterManager.SetCurrentSlot(0);
     SkaterManager_SetSkater(1, 0);
     window = new TrickWindow(0, 0);
@@ -345,8 +332,7 @@ class DemoTrickTable : public FrontendTest {
  protected:
   void SetUp() override {
     FrontendTest::SetUp();
-    static const bool backedUp = (Roster_BackupFlags(), true);
-    (void)backedUp;
+    BackUpRoster();
     const std::vector<uint8_t> image = tricksw::Write(trickset::Demo());
     auto* block = static_cast<uint8_t*>(Mem_Alloc(uint32_t(image.size()), 1, 1));
     std::memcpy(block, image.data(), image.size());
