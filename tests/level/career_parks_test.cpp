@@ -112,9 +112,7 @@ TEST(CareerParks, EveryLevelLoadsStartsOnTheGroundShowsItsGoalsAndLooksItsOwn) {
     content.hud = true;
     content.parks = true;
     content.trg = trgw::DemoParkTrg();
-    // The particle textures beside what the run writes.
-    ASSERT_TRUE(Content_MakeDirs(program.root + "/stage"));
-    ASSERT_TRUE(BitsWriter_WriteDemo(DemoContext{program.root, program.root + "/stage"}));
+    content.bits = true;  // the particle textures
     EXPECT_EQ(program.Run(content, kFrames), 0);
     Main_SetFrameHook(nullptr);
     Debug_SetSink(nullptr);

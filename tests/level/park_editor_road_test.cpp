@@ -19,6 +19,7 @@
 #include "game/world/trig.h"
 #include "pc/pcinput.h"
 #include "pc/platform/hostopts.h"
+#include "tests/level/park_test_play.h"
 #include "tests/support/level_run.h"
 #include "tools/content/bits_writer.h"
 
@@ -34,21 +35,10 @@ struct Seen {
   int parkFull = -1;
 } g_seen;
 
-int32_t g_waitFrame = -1, g_waitReads = 0;
-void WaitHook(int32_t frame) {
-  g_waitFrame = frame;
-  g_waitReads = 0;
-}
-
-// Confirms each loading screen's wait at its third frame; in the editor,
-// Start, Down and Enter a few reads apart open the menu and choose "Test
-// Play".
+// In the editor, Start, Down and Enter a few reads apart open the menu and
+// choose "Test Play".
 uint32_t Words(uint32_t words) {
-  if (g_waitFrame == 3 && g_waitReads < 2) {
-    g_waitReads++;
-    return words | uint32_t(PADW_CROSS);
-  }
-  if (TheLevelEditor == nullptr || g_waitFrame < 3) return words;
+  if (TheLevelEditor == nullptr || testplay::Now().waitFrame < 3) return words;
   const int k = ++g_seen.editorReads;
   if (k == 1) g_seen.parkFull = TheLevelEditor->mParkFull;
   if (k == 3) return words | uint32_t(PADW_START);
@@ -58,7 +48,6 @@ uint32_t Words(uint32_t words) {
 }
 
 void Hook(int32_t) {
-  g_waitFrame = -1;
   if (g_seen.levelFrames++ == 0) {
     g_seen.level = LevelIndex;
     g_seen.testPlay = TestPlayActive;
@@ -69,23 +58,13 @@ void Hook(int32_t) {
 }
 
 int32_t MainMenuVisits = 0;
-void Put(int32_t c, int32_t r, uint16_t id, uint8_t rotation = 0) {
-  ParkCell& cell = ParkMap.mGridTab[r][c];
-  cell.mId[0] = id;
-  cell.mRotation[0] = rotation;
-}
 // The first visit lays out a small park and goes to the editor.
 int32_t MainMenu(void*, int32_t* result) {
   if (MainMenuVisits++ > 0) return *result = 255;
-  GenerateThemeNumber = 0;
-  GridSizeIndex = 1;
-  GridWidth = GridHeight = 24;
-  EditorPieces_SetTheme(0);
-  LevelGen_ResetParkMap(1);
-  ParkMap.mState = 2;
-  Put(10, 12, 114, 1);
-  Put(10, 8, 44);
-  Put(11, 8, 44);
+  testplay::EmptyPark();
+  testplay::Put(10, 12, 114, 1);
+  testplay::Put(10, 8, 44);
+  testplay::Put(11, 8, 44);
   return *result = 34;
 }
 
@@ -93,25 +72,9 @@ TEST(ParkEditorRoad, TheEditorsTestPlayPlaysThePark) {
   levelrun::Program program;
   ShellModules modules = FrontEnd2_RealModules();
   modules.mainMenu = MainMenu;
-  FrontEnd2_SetModules(&modules);
-  program.shell = true;
-  Main_SetFrameHook(Hook);
-  levelrun::Content content;
-  content.sound = true;
-  content.tricks = true;
-  content.hud = true;
-  content.themes = true;
-  ASSERT_TRUE(Content_MakeDirs(program.root + "/stage"));
-  ASSERT_TRUE(BitsWriter_WriteDemo(DemoContext{program.root, program.root + "/stage"}));
-  LoadScreen_SetWaitHook(WaitHook);
-  Pad_SetWordsHook(Words);
-  EXPECT_EQ(program.Run(content, 90), 0);
-  Pad_SetWordsHook(nullptr);
-  LoadScreen_SetWaitHook(nullptr);
-  Main_SetFrameHook(nullptr);
-  FrontEnd2_SetModules(nullptr);
-  TestPlayActive = 0;
-  GeneratedParkLevel = 0;
+  levelrun::Content content = testplay::EditorContent();
+  content.bits = true;
+  EXPECT_EQ(testplay::RunShell(program, modules, content, 90, Hook, Words), 0);
   EXPECT_GE(g_seen.editorReads, 7);
   EXPECT_EQ(g_seen.parkFull, 0);  // the program's heaps leave the park room
   EXPECT_EQ(g_seen.level, 13);

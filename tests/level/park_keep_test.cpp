@@ -18,6 +18,7 @@
 #include "game/frontend/loadscreen.h"
 #include "game/world/main.h"
 #include "pc/pcinput.h"
+#include "tests/level/park_test_play.h"
 #include "tests/support/level_run.h"
 
 namespace {
@@ -40,12 +41,6 @@ struct Seen {
   ParkSeen left, found;
 } g_seen;
 
-int32_t g_waitFrame = -1, g_waitReads = 0;
-void WaitHook(int32_t frame) {
-  g_waitFrame = frame;
-  g_waitReads = 0;
-}
-
 ParkSeen Take() {
   ParkSeen s;
   s.taken = true;
@@ -58,16 +53,12 @@ ParkSeen Take() {
   return s;
 }
 
-// Confirms each loading screen's wait at its third frame. In the editor
-// entered first a Cross places the cursor's piece, the park is taken down
-// a few reads later and the quit combo's request leaves; in the editor
-// entered again the park is taken at the first read, before any input.
+// In the editor entered first a Cross places the cursor's piece, the park
+// is taken down a few reads later and the quit combo's request leaves; in
+// the editor entered again the park is taken at the first read, before any
+// input.
 uint32_t Words(uint32_t words) {
-  if (g_waitFrame == 3 && g_waitReads < 2) {
-    g_waitReads++;
-    return words | uint32_t(PADW_CROSS);
-  }
-  if (TheLevelEditor == nullptr || g_waitFrame < 3) return words;
+  if (TheLevelEditor == nullptr || testplay::Now().waitFrame < 3) return words;
   if (g_seen.editorVisit != g_seen.menuVisits) {
     g_seen.editorVisit = g_seen.menuVisits;
     g_seen.editorReads = 0;
@@ -88,7 +79,6 @@ uint32_t Words(uint32_t words) {
 
 // A few frames into the level the player leaves it.
 void Hook(int32_t) {
-  g_waitFrame = -1;
   if (g_seen.levelFrames++ == 0) {
     g_seen.level = LevelIndex;
     g_seen.mapStateInLevel = ParkMap.mState;
@@ -96,26 +86,15 @@ void Hook(int32_t) {
   if (g_seen.levelFrames == 20) EndCode = ENDCODE_QUIT;
 }
 
-void Put(int32_t c, int32_t r, uint16_t id, uint8_t rotation = 0) {
-  ParkCell& cell = ParkMap.mGridTab[r][c];
-  cell.mId[0] = id;
-  cell.mRotation[0] = rotation;
-}
-
 // First visit: a park with a name (as a loaded one has), to the editor;
 // second: the level select; third: the editor again; fourth: quit.
 int32_t MainMenu(void*, int32_t* result) {
   switch (++g_seen.menuVisits) {
     case 1:
-      GenerateThemeNumber = 0;
-      GridSizeIndex = 1;
-      GridWidth = GridHeight = 24;
-      EditorPieces_SetTheme(0);
-      LevelGen_ResetParkMap(1);
-      ParkMap.mState = 2;
-      Put(10, 12, 114, 1);
-      Put(10, 8, 44);
-      Put(11, 8, 44, 2);
+      testplay::EmptyPark();
+      testplay::Put(10, 12, 114, 1);
+      testplay::Put(10, 8, 44);
+      testplay::Put(11, 8, 44, 2);
       {
         // A rail gap from one rail to the other.
         ParkGap& g = ParkMap.mGaps[0];
@@ -142,23 +121,7 @@ TEST(ParkKeep, AParkLeftInTheEditorIsThereAfterANormalLevel) {
   ShellModules modules = FrontEnd2_RealModules();
   modules.mainMenu = MainMenu;
   modules.levelSelect = LevelSelect;
-  FrontEnd2_SetModules(&modules);
-  program.shell = true;
-  Main_SetFrameHook(Hook);
-  levelrun::Content content;
-  content.sound = true;
-  content.tricks = true;
-  content.hud = true;
-  content.themes = true;
-  LoadScreen_SetWaitHook(WaitHook);
-  Pad_SetWordsHook(Words);
-  EXPECT_EQ(program.Run(content, 2000), 0);
-  Pad_SetWordsHook(nullptr);
-  LoadScreen_SetWaitHook(nullptr);
-  Main_SetFrameHook(nullptr);
-  FrontEnd2_SetModules(nullptr);
-  TestPlayActive = 0;
-  GeneratedParkLevel = 0;
+  EXPECT_EQ(testplay::RunShell(program, modules, testplay::EditorContent(), 2000, Hook, Words), 0);
   EXPECT_EQ(g_seen.menuVisits, 4);
   EXPECT_EQ(g_seen.level, 0);
   EXPECT_EQ(g_seen.mapStateInLevel, 0u);  // the map itself goes for the level

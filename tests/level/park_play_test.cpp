@@ -72,13 +72,8 @@ TEST(ParkPlay, AnEditedParkLoadsAndTheSkaterRidesIt) {
   const std::string shot = dir + "/park.png";
   std::remove(shot.c_str());
   Host_Options().screenshot = shot;
-  levelrun::Content content;
-  content.sound = true;
-  content.tricks = true;
-  content.hud = true;
-  content.themes = true;
-  ASSERT_TRUE(Content_MakeDirs(program.root + "/stage"));
-  ASSERT_TRUE(BitsWriter_WriteDemo(DemoContext{program.root, program.root + "/stage"}));
+  levelrun::Content content = testplay::EditorContent();
+  content.bits = true;
   EXPECT_EQ(testplay::Run(program, content, kFrames, Layout, Hook), 0);
   Host_Options().screenshot.clear();
   EXPECT_EQ(g_seen.level, 13);

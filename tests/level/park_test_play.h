@@ -23,11 +23,32 @@ inline void Put(int32_t c, int32_t r, uint16_t id, uint8_t rotation = 0) {
   cell.mRotation[0] = rotation;
 }
 
+// A 24 x 24 theme-0 park, empty, being edited.
+inline void EmptyPark() {
+  GenerateThemeNumber = 0;
+  GridSizeIndex = 1;
+  GridWidth = GridHeight = 24;
+  EditorPieces_SetTheme(0);
+  LevelGen_ResetParkMap(1);
+  ParkMap.mState = 2;
+}
+
+// The sounds, tricks, HUD and themes the park editor's runs play with.
+inline levelrun::Content EditorContent() {
+  levelrun::Content content;
+  content.sound = true;
+  content.tricks = true;
+  content.hud = true;
+  content.themes = true;
+  return content;
+}
+
 struct State {
   void (*layout)() = nullptr;
   void (*hook)(int32_t) = nullptr;
   int32_t editorVisits = 0, mainMenuVisits = 0;
-  int32_t waitFrame = -1, reads = 0;
+  int32_t waitFrame = -1, reads = 0;  // the loading screen's wait frame (-1: none)
+  uint32_t (*words)(uint32_t) = nullptr;
 };
 inline State& Now() {
   static State s;
@@ -45,12 +66,7 @@ inline int32_t ParkEditor(void*, int32_t* result) {
     TestPlayActive = 0;
     return 0;
   }
-  GenerateThemeNumber = 0;
-  GridSizeIndex = 1;
-  GridWidth = GridHeight = 24;
-  EditorPieces_SetTheme(0);
-  LevelGen_ResetParkMap(1);
-  ParkMap.mState = 2;
+  EmptyPark();
   if (Now().layout) Now().layout();
   TestPlayActive = 1;
   return 0;
@@ -60,10 +76,15 @@ inline void WaitHook(int32_t frame) {
   Now().waitFrame = frame;
   Now().reads = 0;
 }
-// Cross held for the third waiting frame's two reads, then let go.
+// Cross held for the third waiting frame's two reads, then let go; the
+// test's own words otherwise.
 inline uint32_t Words(uint32_t words) {
   State& s = Now();
-  return s.waitFrame == 3 && s.reads++ < 2 ? words | uint32_t(PADW_CROSS) : words;
+  if (s.waitFrame == 3 && s.reads < 2) {
+    s.reads++;
+    return words | uint32_t(PADW_CROSS);
+  }
+  return s.words ? s.words(words) : words;
 }
 
 inline void FrameHook(int32_t frame) {
@@ -71,14 +92,16 @@ inline void FrameHook(int32_t frame) {
   if (Now().hook) Now().hook(frame);
 }
 
-// Runs the program for `frames` frames through the test play of the park
-// `layout` puts down, with `hook` called every level frame.
-inline int Run(levelrun::Program& program, const levelrun::Content& content, int frames, void (*layout)(),
-               void (*hook)(int32_t)) {
-  Now() = State{layout, hook};
-  ShellModules modules = FrontEnd2_RealModules();
-  modules.mainMenu = MainMenu;
-  modules.parkEditor = ParkEditor;
+// Runs the shell with `modules` for `frames` frames, the loading screens'
+// waits confirmed, `hook` called every level frame and `words` (if any)
+// reading the pads.
+inline int RunShell(levelrun::Program& program, ShellModules modules, const levelrun::Content& content, int frames,
+                    void (*hook)(int32_t), uint32_t (*words)(uint32_t)) {
+  State& s = Now();
+  s.hook = hook;
+  s.words = words;
+  s.waitFrame = -1;
+  s.reads = 0;
   FrontEnd2_SetModules(&modules);
   program.shell = true;
   Keys_ResetForTest();
@@ -94,6 +117,17 @@ inline int Run(levelrun::Program& program, const levelrun::Content& content, int
   TestPlayActive = 0;
   GeneratedParkLevel = 0;
   return rc;
+}
+
+// Runs the program for `frames` frames through the test play of the park
+// `layout` puts down, with `hook` called every level frame.
+inline int Run(levelrun::Program& program, const levelrun::Content& content, int frames, void (*layout)(),
+               void (*hook)(int32_t)) {
+  Now() = State{layout, hook};
+  ShellModules modules = FrontEnd2_RealModules();
+  modules.mainMenu = MainMenu;
+  modules.parkEditor = ParkEditor;
+  return RunShell(program, modules, content, frames, hook, nullptr);
 }
 
 }  // namespace testplay
