@@ -25,19 +25,16 @@
 #include "game/world/trig.h"
 #include "pc/files/card.h"
 #include "pc/files/pcfile.h"
+#include "tests/editor/edited_park.h"
 #include "tests/frontend/frontend_fixture.h"
 #include "tools/content/demo.h"
 #include "tools/content/theme_writer.h"
 
-inline std::vector<int>& EditorSounds() {
-  static std::vector<int> played;
-  return played;
-}
+inline std::vector<int>& EditorSounds() { return PlayedSounds(); }
 
 class EditorScreen : public FrontendTest {
  protected:
   LevelEditor* ed = nullptr;
-  SoundCalls calls;
 
   void SetUp() override {
     FrontendTest::SetUp();
@@ -46,17 +43,7 @@ class EditorScreen : public FrontendTest {
     std::memset(static_cast<void*>(SpoolRegions), 0, sizeof(SpoolRegions));
     Spool_Init();
     M3dZone_Reset();
-    ParkMap = ParkMapRecord{0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, PARK_CELL_UNITS, PARK_LEVEL_UNITS,
-                            nullptr, nullptr, -1};
-    const DemoContext ctx{root + "/out", root};
-    ASSERT_TRUE(ThemeWriter_WriteDemo(ctx));
-    GridSizeIndex = 1;
-    GridWidth = GridHeight = 24;
-    GenerateThemeNumber = 0;
-    EditorPieces_SetTheme(0);
-    Editor_AllocParkMap();
-    LevelGen_ResetParkMap(1);
-    ParkMap.mState = 2;
+    ASSERT_NO_FATAL_FAILURE(StartEditedPark(root));
     GameMode = GAMEMODE_SINGLE;
     ASSERT_NE(AddFont(TestFont(96), "ingame1.fnt"), nullptr);
     PadRecords[0].type = PAD_TYPE_DIGITAL;
@@ -66,14 +53,7 @@ class EditorScreen : public FrontendTest {
     CardResult = CardError = 0;
     RememberedParkFile = {};
     PendingParkSave = {nullptr, 0};
-    EditorSounds().clear();
-    calls = SFX_Calls();
-    calls.effectLoaded = [](int) { return true; };
-    calls.playEffect = [](int id, int, int) -> SoundHandle {
-      EditorSounds().push_back(id);
-      return 1;
-    };
-    SFX_SetSoundCalls(&calls);
+    RecordSounds();
   }
   void TearDown() override {
     delete ed;

@@ -12,6 +12,7 @@
 #include "game/editor/LevelGen.h"
 #include "game/engine/mem.h"
 #include "game/frontend/front.h"
+#include "tests/editor/edited_park.h"
 #include "tests/models/models_fixture.h"
 #include "tools/content/demo.h"
 #include "tools/content/park_writer.h"
@@ -25,16 +26,7 @@ class Generator : public ModelsFixture {
   LevelGenerator* g = nullptr;
   void SetUp() override {
     ModelsFixture::SetUp();
-    ParkMap = ParkMapRecord{0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, PARK_CELL_UNITS, PARK_LEVEL_UNITS,
-                            nullptr, nullptr, -1};
-    const DemoContext ctx{root + "/out", root};
-    ASSERT_TRUE(ThemeWriter_WriteDemo(ctx));
-    GridSizeIndex = 1;
-    GridWidth = GridHeight = 24;
-    EditorPieces_SetTheme(0);
-    Editor_AllocParkMap();
-    LevelGen_ResetParkMap(1);
-    ParkMap.mState = 2;
+    ASSERT_NO_FATAL_FAILURE(StartEditedPark(root));
   }
   void TearDown() override {
     LevelGen_DeleteGenerator(g);
@@ -48,13 +40,9 @@ class Generator : public ModelsFixture {
     LevelGen_LoadTheme(g, 0, size, 1);
   }
   static ParkCell& Cell(int32_t c, int32_t r) { return ParkMap.mGridTab[r][c]; }
-  static void Put(int32_t c, int32_t r, int32_t slot, uint16_t id, uint8_t rot = 0) {
-    ParkCell& cell = Cell(c, r);
-    cell.mId[slot] = id;
-    cell.mRotation[slot] = rot;
-    if (cell.mSlotCount < slot + 1) cell.mSlotCount = uint8_t(slot + 1);
-  }
-  void Build() {
+  static void Put(int32_t c, int32_t r, int32_t slot, uint16_t id, uint8_t rot = 0) { PutInSlot(c, r, slot, id, rot); }
+  // The generator's build steps up to the trim, then the trim.
+  void BuildUntrimmed() {
     LevelGen_FillFloorTab(g);
     LevelGen_BuildMapModels(g);
     LevelGen_DropRemovedModels(g);
@@ -62,6 +50,9 @@ class Generator : public ModelsFixture {
     LevelGen_BuildFillerModels(g);
     LevelGen_BuildGapPieces(g);
     LevelGen_BuildKillRecords(g);
+  }
+  void Build() {
+    BuildUntrimmed();
     LevelGen_TrimModels(g);
   }
   static int32_t Count(const GenModel* m) {
@@ -390,13 +381,7 @@ TEST_F(Generator, TrimmingARepeatingParkHidesWhatEachPairAloneWould) {
   EXPECT_GT(hidden, 100);
   // Again, each model trimmed against its neighbours one pair at a time.
   LevelGen_EmptyLists(g);
-  LevelGen_FillFloorTab(g);
-  LevelGen_BuildMapModels(g);
-  LevelGen_DropRemovedModels(g);
-  LevelGen_BuildNeighbourLists(g);
-  LevelGen_BuildFillerModels(g);
-  LevelGen_BuildGapPieces(g);
-  LevelGen_BuildKillRecords(g);
+  BuildUntrimmed();
   for (GenModel* m = g->mModels; m; m = m->mNext) GenObjs_AddNeighbour(m);
   const std::vector<FaceState> alone = Faces(g);
   ASSERT_EQ(alone.size(), cached.size());

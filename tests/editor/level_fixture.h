@@ -14,6 +14,7 @@
 #include "game/world/main.h"
 #include "game/world/trig.h"
 #include "pc/platform/gamemem.h"
+#include "tests/editor/edited_park.h"
 #include "tests/models/models_fixture.h"
 #include "tools/content/demo.h"
 #include "tools/content/theme_writer.h"
@@ -25,17 +26,7 @@ class LevelBuild : public ModelsFixture {
   LevelGenerator* g = nullptr;
   void SetUp() override {
     ModelsFixture::SetUp();
-    ParkMap = ParkMapRecord{0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, PARK_CELL_UNITS, PARK_LEVEL_UNITS,
-                            nullptr, nullptr, -1};
-    const DemoContext ctx{root + "/out", root};
-    ASSERT_TRUE(ThemeWriter_WriteDemo(ctx));
-    GridSizeIndex = 1;
-    GridWidth = GridHeight = 24;
-    GenerateThemeNumber = 0;
-    EditorPieces_SetTheme(0);
-    Editor_AllocParkMap();
-    LevelGen_ResetParkMap(1);
-    ParkMap.mState = 2;
+    ASSERT_NO_FATAL_FAILURE(StartEditedPark(root));
     GameMode = GAMEMODE_SINGLE;
   }
   void TearDown() override {
@@ -45,12 +36,7 @@ class LevelBuild : public ModelsFixture {
     if (ParkMap.mState) Editor_FreeParkMap();
     ModelsFixture::TearDown();
   }
-  static void Put(int32_t c, int32_t r, int32_t slot, uint16_t id, uint8_t rot = 0) {
-    ParkCell& cell = ParkMap.mGridTab[r][c];
-    cell.mId[slot] = id;
-    cell.mRotation[slot] = rot;
-    if (cell.mSlotCount < slot + 1) cell.mSlotCount = uint8_t(slot + 1);
-  }
+  static void Put(int32_t c, int32_t r, int32_t slot, uint16_t id, uint8_t rot = 0) { PutInSlot(c, r, slot, id, rot); }
   static const SpoolRegion& Edit() { return SpoolRegions[ParkMap.mGeneratedRegion]; }
   static uint32_t ZoneEntries(const uint8_t* payload) {
     uint32_t w = 5, total = 0;
