@@ -18,16 +18,7 @@ namespace {
 using golden::SetKey;
 constexpr int32_t KEY_JUMP = golden::kJumpKey, KEY_GRIND = golden::kGrindKey;
 
-struct Frame {
-  int32_t x, y, z, fx, fy, fz, state, anim, frame, balance, node, stack, points, combo, score;
-};
-
-std::string Line(const Frame& f) {
-  char b[240];
-  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.y, f.z, f.fx, f.fy, f.fz,
-                f.state, f.anim, f.frame, f.balance, f.node, f.stack, f.points, f.combo, f.score);
-  return b;
-}
+using Frame = golden::GrindFrame;
 
 struct ParkRun {
   std::vector<Frame> frames;
@@ -42,11 +33,8 @@ void Hook(int32_t frame) {
   const Panel& p = s->mPanel;
   for (int32_t i = 0; i < p.mStackCount; i++)
     if (p.mStack[i].mName && p.mStack[i].mName[0] == '[') g_run.gaps.insert(p.mStack[i].mName);
-  g_run.frames.push_back(Frame{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z,
-                               s->mPhysicsState, int32_t(s->mAnim), s->mFrame, s->mGrindBalance, s->mGrindNode,
-                               p.mStackCount, p.mStackCount > 0 ? p.mStack[p.mStackCount - 1].mPoints : 0,
-                               Panel_GetComboScore(const_cast<Panel*>(&p)), p.mShownScore});
-  if (getenv("ZV2_TRACE_RUN")) std::fprintf(stderr, "%d: %s\n", frame, Line(g_run.frames.back()).c_str());
+  g_run.frames.push_back(golden::RecordGrind(s));
+  if (getenv("ZV2_TRACE_RUN")) std::fprintf(stderr, "%d: %s\n", frame, golden::GrindLine(g_run.frames.back()).c_str());
   if (g_run.keys) g_run.keys(frame, s);
 }
 
@@ -71,11 +59,7 @@ class CareerParkGolden : public ::testing::Test {
     c.parks = true;
     EXPECT_EQ(program.Run(c, frames), 0);
   }
-  void Check(const std::string& name) {
-    std::vector<std::string> lines;
-    for (const Frame& f : g_run.frames) lines.push_back(Line(f));
-    golden::CheckLines(name, lines);
-  }
+  static void Check(const std::string& name) { golden::CheckGrind(name, g_run.frames); }
 };
 
 TEST_F(CareerParkGolden, OldTownOlliesOffTheKickerOverTheCanalAndScoresItsGap) {
@@ -117,23 +101,12 @@ TEST_F(CareerParkGolden, CampusGrindsTheQuadRailDownTheStairsAndScoresItsGap) {
     }
     SetKey(KEY_GRIND, frame >= JUMP_AT - 10 && frame < JUMP_AT + 60);
     SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
-    const bool rail = s->mPhysicsState == PHYS_RAIL;
-    const bool leanLeft = s->mGrindBalance + 8 * s->mGrindBalanceRate < 0;
-    SetKey(VK_RIGHT, rail && leanLeft == (s->mGrindFacing > 0));
-    SetKey(VK_LEFT, rail && leanLeft != (s->mGrindFacing > 0));
+    golden::LeanAgainstTheFall(s);
   };
   Launch(1, 120);
   const std::vector<Frame>& f = g_run.frames;
   ASSERT_EQ(f.size(), 120u);
-  int first = -1, last = -1, landed = -1;
-  for (size_t i = 0; i < f.size(); i++) {
-    if (f[i].state == PHYS_RAIL) {
-      if (first < 0) first = int(i);
-      last = int(i);
-    } else if (last >= 0 && landed < 0 && f[i].state == PHYS_GROUND) {
-      landed = int(i);
-    }
-  }
+  const auto [first, last, landed] = golden::FindGrind(f);
   ASSERT_GE(first, 0) << "never grinded";
   for (int i = first; i <= last; i++) EXPECT_EQ(f[i].state, PHYS_RAIL) << i;
   // On the rail at x = -320, from the top of the flight (z 1500) to its foot (z 900).

@@ -204,4 +204,58 @@ class GoldenTest : public ::testing::Test {
   static int32_t Cap(int32_t s, int32_t extra) { return (s + extra) * 0x2D000 / 280; }
 };
 
+// One frame of a grind run: place, facing, state, animation, the grind's
+// balance and node, and the panel's stack, last trick points and scores.
+struct GrindFrame {
+  int32_t x, y, z, fx, fy, fz, state, anim, frame, balance, node, stack, points, combo, score;
+};
+
+inline std::string GrindLine(const GrindFrame& f) {
+  char b[240];
+  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.y, f.z, f.fx, f.fy, f.fz,
+                f.state, f.anim, f.frame, f.balance, f.node, f.stack, f.points, f.combo, f.score);
+  return b;
+}
+
+inline GrindFrame RecordGrind(const CVesk* s) {
+  const Panel& p = s->mPanel;
+  return GrindFrame{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z,
+                    s->mPhysicsState, int32_t(s->mAnim), s->mFrame, s->mGrindBalance, s->mGrindNode,
+                    p.mStackCount, p.mStackCount > 0 ? p.mStack[p.mStackCount - 1].mPoints : 0,
+                    Panel_GetComboScore(const_cast<Panel*>(&p)), p.mShownScore};
+}
+
+// On the rail the player leans against the fall.
+inline void LeanAgainstTheFall(const CVesk* s) {
+  const bool rail = s->mPhysicsState == PHYS_RAIL;
+  const bool leanLeft = s->mGrindBalance + 8 * s->mGrindBalanceRate < 0;
+  SetKey(VK_RIGHT, rail && leanLeft == (s->mGrindFacing > 0));
+  SetKey(VK_LEFT, rail && leanLeft != (s->mGrindFacing > 0));
+}
+
+// The first and last frames on the rail, and the first on the ground after
+// them (-1: none).
+struct GrindSpan {
+  int first = -1, last = -1, landed = -1;
+};
+inline GrindSpan FindGrind(const std::vector<GrindFrame>& f) {
+  GrindSpan g;
+  for (size_t i = 0; i < f.size(); i++) {
+    if (f[i].state == PHYS_RAIL) {
+      if (g.first < 0) g.first = int(i);
+      g.last = int(i);
+    } else if (g.last >= 0 && g.landed < 0 && f[i].state == PHYS_GROUND) {
+      g.landed = int(i);
+    }
+  }
+  return g;
+}
+
+// The frames against the recorded run `name`.
+inline void CheckGrind(const std::string& name, const std::vector<GrindFrame>& frames) {
+  std::vector<std::string> lines;
+  for (const GrindFrame& f : frames) lines.push_back(GrindLine(f));
+  CheckLines(name, lines);
+}
+
 }  // namespace golden

@@ -13,16 +13,7 @@ using golden::SetKey;
 constexpr int32_t KEY_JUMP = golden::kJumpKey, KEY_GRIND = golden::kGrindKey;
 constexpr int JUMP_AT = 20;
 
-struct Frame {
-  int32_t x, y, z, fx, fy, fz, state, anim, frame, balance, node, stack, points, combo, score;
-};
-
-std::string Line(const Frame& f) {
-  char b[240];
-  std::snprintf(b, sizeof b, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", f.x, f.y, f.z, f.fx, f.fy, f.fz,
-                f.state, f.anim, f.frame, f.balance, f.node, f.stack, f.points, f.combo, f.score);
-  return b;
-}
+using Frame = golden::GrindFrame;
 
 std::vector<Frame> g_frames;
 
@@ -36,18 +27,10 @@ void Hook(int32_t frame) {
     s->mPos.x = s->mOldPos.x = s->mPostFrigPos.x = 600 * 4096;
     s->mPos.z = s->mOldPos.z = s->mPostFrigPos.z = -2800 * 4096;
   }
-  const Panel& p = s->mPanel;
-  g_frames.push_back(Frame{s->mPos.x, s->mPos.y, s->mPos.z, s->mForward.x, s->mForward.y, s->mForward.z,
-                           s->mPhysicsState, int32_t(s->mAnim), s->mFrame, s->mGrindBalance, s->mGrindNode,
-                           p.mStackCount, p.mStackCount > 0 ? p.mStack[p.mStackCount - 1].mPoints : 0,
-                           Panel_GetComboScore(const_cast<Panel*>(&p)), p.mShownScore});
+  g_frames.push_back(golden::RecordGrind(s));
   SetKey(KEY_GRIND, frame >= JUMP_AT - 10 && frame < JUMP_AT + 80);
   SetKey(KEY_JUMP, frame >= JUMP_AT - 8 && frame < JUMP_AT);
-  // On the rail the player leans against the fall.
-  const bool rail = s->mPhysicsState == PHYS_RAIL;
-  const bool leanLeft = s->mGrindBalance + 8 * s->mGrindBalanceRate < 0;
-  SetKey(VK_RIGHT, rail && leanLeft == (s->mGrindFacing > 0));
-  SetKey(VK_LEFT, rail && leanLeft != (s->mGrindFacing > 0));
+  golden::LeanAgainstTheFall(s);
 }
 
 class GrindGolden : public ::testing::Test {
@@ -70,25 +53,13 @@ class GrindGolden : public ::testing::Test {
     EXPECT_EQ(program.Run(c, frames), 0);
     return g_frames;
   }
-  void Check(const std::string& name, const std::vector<Frame>& frames) {
-    std::vector<std::string> lines;
-    for (const Frame& f : frames) lines.push_back(Line(f));
-    golden::CheckLines(name, lines);
-  }
+  static void Check(const std::string& name, const std::vector<Frame>& frames) { golden::CheckGrind(name, frames); }
 };
 
 TEST_F(GrindGolden, OlliesOntoTheStraightGrindsFollowsTheFirstBendAndLeavesAtTheSecond) {
   const std::vector<Frame> f = Run(130);
   ASSERT_EQ(f.size(), 130u);
-  int first = -1, last = -1, landed = -1;
-  for (size_t i = 0; i < f.size(); i++) {
-    if (f[i].state == PHYS_RAIL) {
-      if (first < 0) first = int(i);
-      last = int(i);
-    } else if (last >= 0 && landed < 0 && f[i].state == PHYS_GROUND) {
-      landed = int(i);
-    }
-  }
+  const auto [first, last, landed] = golden::FindGrind(f);
   ASSERT_GE(first, 0) << "never grinded";
   // One grind, no fall: on the rail from its lock to its end.
   for (int i = first; i <= last; i++) EXPECT_EQ(f[i].state, PHYS_RAIL) << i;
