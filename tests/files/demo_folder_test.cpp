@@ -20,6 +20,7 @@
 #include "pc/platform/wince.h"
 #include "pc/platform/window.h"
 #include "tests/files/files_fixture.h"
+#include "tests/support/host_run.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ class DemoFolder : public FilesFixture {
     const std::string cmd = "'" + tool + "' '" + root + "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    WinCE_ResetMemory();
-    WinCE_SetFreeMemory(256ull << 20);
-    WinCE_ClearMessageBoxes();
-    WinCE_SetMessageBoxDisplay(false);
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
+    hostrun::ResetHost();
     g_debug.clear();
   }
   void TearDown() override {
@@ -47,10 +43,7 @@ class DemoFolder : public FilesFixture {
     for (int i = 0; i < PC_MAX_HANDLES; ++i)
       if (HostFileTable[i].kind != PC_SLOT_FREE) PCclose(i);
     Pkr_CloseDirectory();
-    ConfigFile.Clear();
-    ConfigVersionReset = 0;
-    WinCE_ResetMemory();
-    WinCE_ClearMessageBoxes();
+    hostrun::ReleaseHost();
     Host_Options().frames = -1;
     FilesFixture::TearDown();
   }

@@ -51,23 +51,13 @@ TEST(CreatorRoad, TheCreateSkaterRowOpensTheEditorAndItsPagesStep) {
   const std::vector<Press> script = {{10, kRight}, {20, kRight}, {30, kRight}, {50, kEnter}, {100, kUp},
                                      {110, kEnter}, {130, kRight}, {150, kDown}, {160, kRight}};
   const std::string png = std::string(ZV2_BINARY_DIR) + "/creator_road.png";
-  D3DTimer_SetWaitHook(Watch);
-  // Program::Run installs its own pacing hook: the watch goes in after it.
   Script() = script;
   MainMenuWheelRowSelected = 2;
   SkaterManager_StaticInit();
-  WinCE_ResetMemory();
-  WinCE_SetFreeMemory(256ull << 20);
-  WinCE_ClearMessageBoxes();
-  WinCE_SetMessageBoxDisplay(false);
-  ConfigFile.Clear();
-  ConfigVersionReset = 0;
-  Host_Options().root = p.root;
-  Host_Options().headless = true;
-  Host_Options().frames = 200;
+  hostrun::ResetHost();
+  // As Program::Run runs it, but the watch (which drives too) in the pacing wait.
+  hostrun::ArmRun(p.root, 200, Watch);
   Host_Options().screenshot = png;
-  MMTimer_SetManual(true);
-  Window_ResetForTest();
   Front_ClearLaunch();
   WinMain(nullptr, nullptr, u"", 1);
   FrontEnd2_SetModules(nullptr);
