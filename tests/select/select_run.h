@@ -88,6 +88,7 @@ class Program {
     Script() = script;
     // Each run starts as a fresh program would.
     MainMenuWheelRowSelected = 2;
+    AutoloadPending = 1;
     LevelSelRememberedLevel = 0;
     SkaterManager_StaticInit();
     hostrun::ResetHost();
