@@ -65,7 +65,7 @@ inline float F32(const uint8_t* p, int off) {
 inline bool Hardware() { return RenderMode == 0 && D3DDevice != nullptr; }
 
 PrimVertexSink g_sink = nullptr;
-PrimVertexTarget g_target = nullptr;
+PrimVertexTarget* g_target = nullptr;
 
 // The per-vertex loops have constant trip counts of 2 to 4: unrolled.
 #define UNROLL _Pragma("GCC unroll 4")
@@ -152,8 +152,20 @@ void EndOnDevice(const Placing& s) {
 
 // The states go first, then the vertices are written where Begin says:
 // straight into the batch record, with no copy between.
+// A target's window is taken inline; only a primitive that does not fit
+// calls out.
+inline FixedTLVertex* TargetPlace(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf) {
+  PrimVertexTarget& t = *g_target;
+  FixedTLVertex* const at = t.next;
+  if (reinterpret_cast<uintptr_t>(t.end) - reinterpret_cast<uintptr_t>(at) >= vertices * sizeof(FixedTLVertex)) {
+    t.next = at + vertices;
+    return at;
+  }
+  return t.more(t, type, count, vertices, fvf);
+}
+
 inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf, bool unbind) {
-  if (g_target) return {g_target(type, count, vertices, fvf), nullptr};
+  if (g_target) return {TargetPlace(type, count, vertices, fvf), nullptr};
   if (g_sink || !D3DDevice) return {g_aside, nullptr};
   return BeginOnDevice(type, count, fvf, unbind);
 }
@@ -185,7 +197,7 @@ void UnbindTexture() {
 
 void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
   if (g_target) {
-    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR);
+    FixedTLVertex* out = TargetPlace(D3DPT_PLAINPOLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR);
     for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
     return;
   }
@@ -432,7 +444,7 @@ void DxAddressing(uint32_t flags) {
 uint32_t FixedPoly_InputMode() { return static_cast<uint32_t>(InputMode); }
 
 void FixedPoly_SetVertexSink(PrimVertexSink sink) { g_sink = sink; }
-void FixedPoly_SetVertexTarget(PrimVertexTarget target) { g_target = target; }
+void FixedPoly_SetVertexTarget(PrimVertexTarget* target) { g_target = target; }
 
 void FixedPoly_ResetForTest() {
   g_rateStarted = false;
