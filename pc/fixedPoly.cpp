@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "game/engine/m3d.h"
 #include "game/screens/video.h"
@@ -92,6 +95,18 @@ inline int32_t Trunc(float f) {
   if (f >= 2147483520.0f) return INT32_MAX;
   if (f <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(f);
+}
+
+// A packet's depth, truncated as above. Depths of 0 up to 2^31 - 129 (nearly
+// all) take one comparison: the conversion instruction gives them exactly,
+// and gives anything out of its range as 0x80000000, which the same unsigned
+// comparison sends to the full version with the negative depths.
+inline int32_t TruncDepth(float f) {
+#if defined(__SSE2__)
+  const int32_t r = _mm_cvttss_si32(_mm_set_ss(f));
+  if (static_cast<uint32_t>(r) < 2147483520u) return r;
+#endif
+  return Trunc(f);
 }
 
 inline uint32_t Bright(uint8_t r, uint8_t g, uint8_t b) {
@@ -281,7 +296,7 @@ template <const Layout& L>
   constexpr bool textured = L.owner != 0;
   constexpr int n = L.n;
   const D3DTexture* tex = nullptr;
-  int32_t z = Trunc(F32(p, L.depth) * 65536.0f + 0.5f);
+  int32_t z = TruncDepth(F32(p, L.depth) * 65536.0f + 0.5f);
   if constexpr (textured) {
     tex = TextureOf(U32(p, L.owner));
     if (!tex) return;
@@ -341,7 +356,7 @@ template <const Layout& L>
 }
 
 [[gnu::always_inline]] inline void DrawTileAt(const uint8_t* p) {
-  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
+  int32_t z = TruncDepth(F32(p, 16) * 65536.0f + 0.5f);
   if (z < 0) {
     Depth(0);
     z = 0x10000;
