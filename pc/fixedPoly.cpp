@@ -251,6 +251,56 @@ inline bool Oversized(const int32_t* xs, const int32_t* ys) {
          static_cast<int32_t>(static_cast<uint32_t>(maxY) - static_cast<uint32_t>(minY)) > 0x2000000;
 }
 
+// The same from position words (x in the low half, y in the high), whose
+// halves are the 16.16 values' high halves.
+template <int N>
+inline bool OversizedWords(const uint32_t* xy) {
+  uint32_t any = 0;
+  UNROLL for (int i = 0; i < N; ++i) any |= xy[i];
+  if ((any & 0xFE00FC00u) == 0) return false;
+  int32_t xs[N], ys[N];
+  UNROLL for (int i = 0; i < N; ++i) {
+    xs[i] = static_cast<int32_t>(xy[i] << 16);
+    ys[i] = static_cast<int32_t>(xy[i] & 0xFFFF0000u);
+  }
+  return Oversized<N>(xs, ys);
+}
+
+// Vertices from position words, written to their slots: x, y, z and w go
+// as one 16-byte store, and colour and texels as another over w when every
+// vertex has the same (a flat untextured primitive).
+template <int N, bool Same>
+[[gnu::always_inline]] inline void PutVertices(FixedTLVertex* out, const int* slot, const uint32_t* xy, int32_t z,
+                                               const uint32_t* colours, const int32_t* us, const int32_t* ts) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i zw = _mm_set_epi32(0x10000, z, 0x10000, z);
+  const __m128i lo = _mm_unpacklo_epi16(zero, _mm_set_epi32(static_cast<int32_t>(N > 3 ? xy[3] : 0),
+                                                            static_cast<int32_t>(N > 2 ? xy[2] : 0),
+                                                            static_cast<int32_t>(xy[1]), static_cast<int32_t>(xy[0])));
+  const __m128i hi = _mm_unpackhi_epi16(zero, _mm_set_epi32(static_cast<int32_t>(N > 3 ? xy[3] : 0),
+                                                            static_cast<int32_t>(N > 2 ? xy[2] : 0),
+                                                            static_cast<int32_t>(xy[1]), static_cast<int32_t>(xy[0])));
+  const __m128i heads[4] = {_mm_unpacklo_epi64(lo, zw), _mm_unpackhi_epi64(lo, zw), _mm_unpacklo_epi64(hi, zw),
+                            _mm_unpackhi_epi64(hi, zw)};
+  const __m128i tail = _mm_set_epi32(0, 0, static_cast<int32_t>(colours[0]), 0x10000);
+  UNROLL for (int i = 0; i < N; ++i) {
+    FixedTLVertex& o = out[slot[i]];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&o), heads[i]);
+    if constexpr (Same) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(&o) + 12), tail);
+    } else {
+      o.colour = colours[i], o.u = us[i], o.v = ts[i];
+    }
+  }
+#else
+  UNROLL for (int i = 0; i < N; ++i) {
+    FixedTLVertex& o = out[slot[i]];
+    o.x = static_cast<int32_t>(xy[i] << 16), o.y = static_cast<int32_t>(xy[i] & 0xFFFF0000u), o.z = z;
+    o.w = 0x10000, o.colour = colours[i], o.u = us[i], o.v = ts[i];
+  }
+#endif
+}
 
 // Layout of a console polygon or line packet.
 struct Layout {
@@ -307,12 +357,9 @@ template <const Layout& L>
     Depth(0);
     z = 0x10000;
   }
-  int32_t xs[4], ys[4];
-  UNROLL for (int i = 0; i < n; ++i) {
-    xs[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
-    ys[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
-  }
-  if (L.sizeChecked && Oversized<n>(xs, ys)) return;
+  uint32_t xy[4];
+  UNROLL for (int i = 0; i < n; ++i) xy[i] = U32(p, L.xy[i]);
+  if (L.sizeChecked && OversizedWords<n>(xy)) return;
   int32_t su = 0, sv = 0;
   if constexpr (textured) {
     su = TexelScale(tex->width, L.exact);
@@ -351,7 +398,7 @@ template <const Layout& L>
       colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
     }
   }
-  UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
+  PutVertices<n, !textured && !L.gouraud>(s.v, kSlot, xy, z, colours, us, ts);
   EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
 }
 
