@@ -165,8 +165,6 @@ void EndOnDevice(const Placing& s) {
   }
 }
 
-// The states go first, then the vertices are written where Begin says:
-// straight into the batch record, with no copy between.
 // A target's window is taken inline; only a primitive that does not fit
 // calls out.
 inline FixedTLVertex* TargetPlace(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf) {
@@ -179,6 +177,8 @@ inline FixedTLVertex* TargetPlace(uint32_t type, uint32_t count, uint32_t vertic
   return t.more(t, type, count, vertices, fvf);
 }
 
+// The states go first, then the vertices are written where Begin says:
+// straight into the batch record, with no copy between.
 inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf, bool unbind) {
   if (g_target) return {TargetPlace(type, count, vertices, fvf), nullptr};
   if (g_sink || !D3DDevice) return {g_aside, nullptr};
@@ -226,11 +226,6 @@ void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
   D3DDevice->DrawFixedPrimitiveUP(D3DPT_PLAINPOLYGON_PPC, count, v);
 }
 
-inline void PutVertex(FixedTLVertex& o, int32_t x, int32_t y, int32_t z, int32_t w, uint32_t colour, int32_t u,
-                      int32_t v) {
-  o.x = x, o.y = y, o.z = z, o.w = w, o.colour = colour, o.u = u, o.v = v;
-}
-
 template <int N>
 inline bool Oversized(const int32_t* xs, const int32_t* ys) {
   // Positions all within 0..1024 across and 0..512 down cannot span more.
@@ -249,57 +244,6 @@ inline bool Oversized(const int32_t* xs, const int32_t* ys) {
   }
   return static_cast<int32_t>(static_cast<uint32_t>(maxX) - static_cast<uint32_t>(minX)) > 0x4000000 ||
          static_cast<int32_t>(static_cast<uint32_t>(maxY) - static_cast<uint32_t>(minY)) > 0x2000000;
-}
-
-// The same from position words (x in the low half, y in the high), whose
-// halves are the 16.16 values' high halves.
-template <int N>
-inline bool OversizedWords(const uint32_t* xy) {
-  uint32_t any = 0;
-  UNROLL for (int i = 0; i < N; ++i) any |= xy[i];
-  if ((any & 0xFE00FC00u) == 0) return false;
-  int32_t xs[N], ys[N];
-  UNROLL for (int i = 0; i < N; ++i) {
-    xs[i] = static_cast<int32_t>(xy[i] << 16);
-    ys[i] = static_cast<int32_t>(xy[i] & 0xFFFF0000u);
-  }
-  return Oversized<N>(xs, ys);
-}
-
-// Vertices from position words, written to their slots: x, y, z and w go
-// as one 16-byte store, and colour and texels as another over w when every
-// vertex has the same (a flat untextured primitive).
-template <int N, bool Same>
-[[gnu::always_inline]] inline void PutVertices(FixedTLVertex* out, const int* slot, const uint32_t* xy, int32_t z,
-                                               const uint32_t* colours, const int32_t* us, const int32_t* ts) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i zw = _mm_set_epi32(0x10000, z, 0x10000, z);
-  const __m128i lo = _mm_unpacklo_epi16(zero, _mm_set_epi32(static_cast<int32_t>(N > 3 ? xy[3] : 0),
-                                                            static_cast<int32_t>(N > 2 ? xy[2] : 0),
-                                                            static_cast<int32_t>(xy[1]), static_cast<int32_t>(xy[0])));
-  const __m128i hi = _mm_unpackhi_epi16(zero, _mm_set_epi32(static_cast<int32_t>(N > 3 ? xy[3] : 0),
-                                                            static_cast<int32_t>(N > 2 ? xy[2] : 0),
-                                                            static_cast<int32_t>(xy[1]), static_cast<int32_t>(xy[0])));
-  const __m128i heads[4] = {_mm_unpacklo_epi64(lo, zw), _mm_unpackhi_epi64(lo, zw), _mm_unpacklo_epi64(hi, zw),
-                            _mm_unpackhi_epi64(hi, zw)};
-  const __m128i tail = _mm_set_epi32(0, 0, static_cast<int32_t>(colours[0]), 0x10000);
-  UNROLL for (int i = 0; i < N; ++i) {
-    FixedTLVertex& o = out[slot[i]];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&o), heads[i]);
-    if constexpr (Same) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(&o) + 12), tail);
-    } else {
-      o.colour = colours[i], o.u = us[i], o.v = ts[i];
-    }
-  }
-#else
-  UNROLL for (int i = 0; i < N; ++i) {
-    FixedTLVertex& o = out[slot[i]];
-    o.x = static_cast<int32_t>(xy[i] << 16), o.y = static_cast<int32_t>(xy[i] & 0xFFFF0000u), o.z = z;
-    o.w = 0x10000, o.colour = colours[i], o.u = us[i], o.v = ts[i];
-  }
-#endif
 }
 
 // Layout of a console polygon or line packet.
@@ -329,6 +273,120 @@ constexpr Layout kGT4 = {4, {8, 20, 32, 44}, {12, 24, 36, 48}, {4, 16, 28, 40}, 
 constexpr Layout kLF2 = {2, {8, 12}, {}, {}, 16, 0, false, false, false, 1, D3DPT_LINELIST};
 constexpr Layout kLG2 = {2, {8, 16}, {}, {4, 12}, 20, 0, true, false, false, 1, D3DPT_LINELIST};
 
+// Position words (x in the low half, y in the high): each half is the high
+// half of its 16.16 value. A primitive's words travel together, in lanes 0
+// to n - 1 of one register where there are vector registers.
+#if defined(__SSE2__)
+using PosWords = __m128i;
+inline PosWords At16(const uint8_t* p, int off) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)); }
+inline PosWords FromWords(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return _mm_set_epi32(static_cast<int32_t>(d), static_cast<int32_t>(c), static_cast<int32_t>(b),
+                       static_cast<int32_t>(a));
+}
+inline void ToWords(PosWords w, uint32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w); }
+#else
+struct PosWords {
+  uint32_t w[4];
+};
+inline PosWords FromWords(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return {{a, b, c, d}}; }
+inline void ToWords(PosWords w, uint32_t* out) { std::memcpy(out, w.w, sizeof w.w); }
+#endif
+
+// A layout's words, read with loads that stay inside the packet.
+template <const Layout& L>
+[[gnu::always_inline]] inline PosWords LoadWords(const uint8_t* p) {
+  constexpr int n = L.n;
+#if defined(__SSE2__)
+  constexpr int x0 = L.xy[0], size = (L.owner ? L.owner : L.depth) + 4;
+  constexpr bool step4 = L.xy[1] == x0 + 4 && (n < 3 || L.xy[2] == x0 + 8) && (n < 4 || L.xy[3] == x0 + 12);
+  constexpr bool step8 = L.xy[1] == x0 + 8 && (n < 3 || L.xy[2] == x0 + 16) && (n < 4 || L.xy[3] == x0 + 24);
+  if constexpr (step4 && x0 + 16 <= size) {
+    return At16(p, x0);
+  } else if constexpr (step4 && n == 2) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + x0));
+  } else if constexpr (step8 && n == 4 && x0 + 32 <= size) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(At16(p, x0)), _mm_castsi128_ps(At16(p, x0 + 16)),
+                                           _MM_SHUFFLE(2, 0, 2, 0)));
+  } else if constexpr (step8 && n == 3 && x0 + 24 <= size) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(At16(p, x0)), _mm_castsi128_ps(At16(p, x0 + 8)),
+                                           _MM_SHUFFLE(2, 2, 2, 0)));
+  } else if constexpr (step8 && n == 2 && x0 + 16 <= size) {
+    return _mm_shuffle_epi32(At16(p, x0), _MM_SHUFFLE(2, 2, 2, 0));
+  }
+#endif
+  return FromWords(U32(p, L.xy[0]), U32(p, L.xy[1]), n > 2 ? U32(p, L.xy[2]) : 0, n > 3 ? U32(p, L.xy[3]) : 0);
+}
+
+// A rectangle's corners from its position and size, in fan order. The sums
+// wrap at 16 bits: only their low halves reach the 16.16 values.
+inline PosWords TileWords(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8));  // x, y, w, h
+  const __m128i at = _mm_shuffle_epi32(v, 0);
+  const __m128i size = _mm_and_si128(_mm_shuffle_epi32(v, 0x55), _mm_set_epi16(-1, 0, -1, -1, 0, -1, 0, 0));
+  return _mm_add_epi16(at, size);
+#else
+  const uint32_t a = U32(p, 8), d = U32(p, 12);
+  const uint32_t x0 = a & 0xFFFFu, y0 = a & 0xFFFF0000u;
+  const uint32_t x1 = (a + d) & 0xFFFFu, y1 = y0 + (d & 0xFFFF0000u);
+  return FromWords(x0 | y0, x1 | y0, x1 | y1, x0 | y1);
+#endif
+}
+
+// Oversized<N> of the words.
+template <int N>
+[[gnu::always_inline]] inline bool OversizedWords(PosWords w) {
+  // Positions all within 0..1023 across and 0..511 down cannot span more.
+#if defined(__SSE2__)
+  const __m128i high = _mm_set_epi32(N > 3 ? static_cast<int32_t>(0xFE00FC00u) : 0,
+                                     N > 2 ? static_cast<int32_t>(0xFE00FC00u) : 0,
+                                     static_cast<int32_t>(0xFE00FC00u), static_cast<int32_t>(0xFE00FC00u));
+  const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(w, high), _mm_setzero_si128());
+  if (_mm_movemask_epi8(none) == 0xFFFF) return false;
+#endif
+  uint32_t xy[4];
+  ToWords(w, xy);
+  int32_t xs[N], ys[N];
+  UNROLL for (int i = 0; i < N; ++i) {
+    xs[i] = static_cast<int32_t>(xy[i] << 16);
+    ys[i] = static_cast<int32_t>(xy[i] & 0xFFFF0000u);
+  }
+  return Oversized<N>(xs, ys);
+}
+
+// Vertices from position words, written to their slots: x, y, z and w go
+// as one 16-byte store, and colour and texels as another over w when every
+// vertex has the same (a flat untextured primitive).
+template <int N, bool Same>
+[[gnu::always_inline]] inline void PutVertices(FixedTLVertex* out, const int* slot, PosWords w, int32_t z,
+                                               const uint32_t* colours, const int32_t* us, const int32_t* ts) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i zw = _mm_set_epi32(0x10000, z, 0x10000, z);
+  const __m128i lo = _mm_unpacklo_epi16(zero, w), hi = _mm_unpackhi_epi16(zero, w);
+  const __m128i heads[4] = {_mm_unpacklo_epi64(lo, zw), _mm_unpackhi_epi64(lo, zw), _mm_unpacklo_epi64(hi, zw),
+                            _mm_unpackhi_epi64(hi, zw)};
+  const __m128i tail = _mm_set_epi32(0, 0, static_cast<int32_t>(colours[0]), 0x10000);
+  UNROLL for (int i = 0; i < N; ++i) {
+    FixedTLVertex& o = out[slot[i]];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&o), heads[i]);
+    if constexpr (Same) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(&o) + 12), tail);
+    } else {
+      o.colour = colours[i], o.u = us[i], o.v = ts[i];
+    }
+  }
+#else
+  uint32_t xy[4];
+  ToWords(w, xy);
+  UNROLL for (int i = 0; i < N; ++i) {
+    FixedTLVertex& o = out[slot[i]];
+    o.x = static_cast<int32_t>(xy[i] << 16), o.y = static_cast<int32_t>(xy[i] & 0xFFFF0000u), o.z = z;
+    o.w = 0x10000, o.colour = Same ? colours[0] : colours[i], o.u = us[i], o.v = ts[i];
+  }
+#endif
+}
+
 int32_t TexelScale(int16_t size, bool exact) {
   int32_t d = size > 1 ? (static_cast<int32_t>(size) - 1) << 16 : static_cast<int32_t>(size) * 65536;
   int32_t out = 0;
@@ -357,8 +415,7 @@ template <const Layout& L>
     Depth(0);
     z = 0x10000;
   }
-  uint32_t xy[4];
-  UNROLL for (int i = 0; i < n; ++i) xy[i] = U32(p, L.xy[i]);
+  const PosWords xy = LoadWords<L>(p);
   if (L.sizeChecked && OversizedWords<n>(xy)) return;
   int32_t su = 0, sv = 0;
   if constexpr (textured) {
@@ -408,15 +465,14 @@ template <const Layout& L>
     Depth(0);
     z = 0x10000;
   }
-  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
-  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
-  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
-  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
-  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
-  if (Oversized<4>(xs, ys)) return;
+  const PosWords corners = TileWords(p);
+  if (OversizedWords<4>(corners)) return;
   PrimClass(1);
   const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
-  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
+  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
+  constexpr int kSlot[4] = {0, 1, 2, 3};
+  constexpr int32_t kNone[4] = {};
+  PutVertices<4, true>(s.v, kSlot, corners, z, &colour, kNone, kNone);
   EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
 
