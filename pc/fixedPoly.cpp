@@ -362,11 +362,12 @@ template <int N, bool Same>
                                                const uint32_t* colours, const int32_t* us, const int32_t* ts) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  const __m128i zw = _mm_set_epi32(0x10000, z, 0x10000, z);
+  const __m128i zw = _mm_or_si128(_mm_shuffle_epi32(_mm_cvtsi32_si128(z), _MM_SHUFFLE(1, 0, 1, 0)),
+                                  _mm_set_epi32(0x10000, 0, 0x10000, 0));
   const __m128i lo = _mm_unpacklo_epi16(zero, w), hi = _mm_unpackhi_epi16(zero, w);
   const __m128i heads[4] = {_mm_unpacklo_epi64(lo, zw), _mm_unpackhi_epi64(lo, zw), _mm_unpacklo_epi64(hi, zw),
                             _mm_unpackhi_epi64(hi, zw)};
-  const __m128i tail = _mm_set_epi32(0, 0, static_cast<int32_t>(colours[0]), 0x10000);
+  const __m128i tail = _mm_unpacklo_epi32(_mm_cvtsi32_si128(0x10000), _mm_cvtsi32_si128(static_cast<int32_t>(colours[0])));
   UNROLL for (int i = 0; i < N; ++i) {
     FixedTLVertex& o = out[slot[i]];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&o), heads[i]);
@@ -739,19 +740,25 @@ template <uint8_t Base, const Layout& L>
     return;
   }
   // The console layouts are converted here, inline, rather than through the
-  // table: the same handlers, without a call per packet.
-  switch (code & 0xFC) {
-    case PRIM_F3: StatesAndConsole<PRIM_F3, kF3>(p, code); break;
-    case PRIM_FT3: StatesAndConsole<PRIM_FT3, kFT3>(p, code); break;
-    case PRIM_F4: StatesAndConsole<PRIM_F4, kF4>(p, code); break;
-    case PRIM_FT4: StatesAndConsole<PRIM_FT4, kFT4>(p, code); break;
-    case PRIM_G3: StatesAndConsole<PRIM_G3, kG3>(p, code); break;
-    case PRIM_GT3: StatesAndConsole<PRIM_GT3, kGT3>(p, code); break;
-    case PRIM_G4: StatesAndConsole<PRIM_G4, kG4>(p, code); break;
-    case PRIM_GT4: StatesAndConsole<PRIM_GT4, kGT4>(p, code); break;
-    case PRIM_LINEF2: StatesAndConsole<PRIM_LINEF2, kLF2>(p, code); break;
-    case PRIM_LINEG2: StatesAndConsole<PRIM_LINEG2, kLG2>(p, code); break;
-    case PRIM_TILE:
+  // table: the same handlers, without a call per packet. The switch is on the
+  // code itself (each layout's four codes), which saves masking it first.
+#define ZV2_CODES(base) \
+  case base:              \
+  case base | 1:          \
+  case base | 2:          \
+  case base | 3
+  switch (code) {
+    ZV2_CODES(PRIM_F3) : StatesAndConsole<PRIM_F3, kF3>(p, code); break;
+    ZV2_CODES(PRIM_FT3) : StatesAndConsole<PRIM_FT3, kFT3>(p, code); break;
+    ZV2_CODES(PRIM_F4) : StatesAndConsole<PRIM_F4, kF4>(p, code); break;
+    ZV2_CODES(PRIM_FT4) : StatesAndConsole<PRIM_FT4, kFT4>(p, code); break;
+    ZV2_CODES(PRIM_G3) : StatesAndConsole<PRIM_G3, kG3>(p, code); break;
+    ZV2_CODES(PRIM_GT3) : StatesAndConsole<PRIM_GT3, kGT3>(p, code); break;
+    ZV2_CODES(PRIM_G4) : StatesAndConsole<PRIM_G4, kG4>(p, code); break;
+    ZV2_CODES(PRIM_GT4) : StatesAndConsole<PRIM_GT4, kGT4>(p, code); break;
+    ZV2_CODES(PRIM_LINEF2) : StatesAndConsole<PRIM_LINEF2, kLF2>(p, code); break;
+    ZV2_CODES(PRIM_LINEG2) : StatesAndConsole<PRIM_LINEG2, kLG2>(p, code); break;
+    ZV2_CODES(PRIM_TILE) :
       SelectStatesOf(p, code, PRIM_TILE);
       DrawTileAt(p);
       break;
@@ -760,6 +767,7 @@ template <uint8_t Base, const Layout& L>
       PrimHandlerTable[code & 0xFC](p);
       break;
   }
+#undef ZV2_CODES
 }
 
 }  // namespace
