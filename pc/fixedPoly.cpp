@@ -70,6 +70,12 @@ inline bool Hardware() { return RenderMode == 0 && D3DDevice != nullptr; }
 PrimVertexSink g_sink = nullptr;
 PrimVertexTarget* g_target = nullptr;
 
+// The code whose states (draw state, alpha op, depth and blending) are the
+// ones in place, or none: a packet of that code finds nothing to change. Any
+// setter, a new mode or a reset of the caches forgets it.
+constexpr uint32_t kNoCode = 0x100;
+uint32_t g_statesOfCode = kNoCode;
+
 // The per-vertex loops have constant trip counts of 2 to 4: unrolled.
 #define UNROLL _Pragma("GCC unroll 4")
 
@@ -566,6 +572,7 @@ void FixedPoly_SetVertexSink(PrimVertexSink sink) { g_sink = sink; }
 void FixedPoly_SetVertexTarget(PrimVertexTarget* target) { g_target = target; }
 
 void FixedPoly_ResetForTest() {
+  g_statesOfCode = kNoCode;
   g_rateStarted = false;
   g_rateStart = 0;
   g_rateFrames = 0;
@@ -582,6 +589,7 @@ void FixedPoly_ResetForTest() {
 // ---- Cached states -------------------------------------------------------
 
 void FixedPoly_SetDepthState(int32_t state) {
+  g_statesOfCode = kNoCode;
   int32_t prev = PrimStateCache.depth;
   if (prev == state) return;
   PrimStateCache.depth = state;
@@ -595,6 +603,7 @@ void FixedPoly_SetDepthState(int32_t state) {
 }
 
 void FixedPoly_SetBlendState(int32_t state) {
+  g_statesOfCode = kNoCode;
   if (PrimStateCache.blend == state) return;
   PrimStateCache.blend = state;
   if (!Hardware()) return;
@@ -610,6 +619,7 @@ void FixedPoly_SetBlendState(int32_t state) {
 }
 
 void FixedPoly_SetAlphaOp(int32_t op) {
+  g_statesOfCode = kNoCode;
   if (PrimStateCache.alphaOp == op) return;
   PrimStateCache.alphaOp = op;
   if (Hardware()) D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, op ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
@@ -633,6 +643,7 @@ void FixedPoly_SetPrimClass(int32_t cls) {
 // ---- Start-up and tables -------------------------------------------------
 
 void FixedPoly_Init() {
+  g_statesOfCode = kNoCode;
   D3DModel_InitTables();
   if (!g_revHeap) g_revHeap = new ReversedNode[REVERSED_OT_NODES];
   g_revTop = 0;
@@ -701,6 +712,7 @@ namespace {
 // The states of a packet code; the layout part of the code (bits 2-7) is
 // `base`, known at compile time where the walk converts inline.
 [[gnu::always_inline]] inline void SelectStatesOf(const uint8_t* p, uint8_t code, uint8_t base) {
+  if (code == g_statesOfCode) return;  // a run of one code: all in place
   PrimDrawState.rawTexture = code & 1;
   const bool line = base == PRIM_LINEF2 || base == PRIM_LINEG2;
   const bool textured = (base & 4) && !line;
@@ -718,6 +730,8 @@ namespace {
     Blend(1);
     Depth(2);
   }
+  // Textured semi-transparent packets carry their own mode.
+  g_statesOfCode = semi && textured ? kNoCode : code;
 }
 
 void SelectStates(const uint8_t* p, uint8_t code) { SelectStatesOf(p, code, code & 0xFC); }
@@ -732,7 +746,7 @@ template <uint8_t Base, const Layout& L>
   const uint8_t code = p[7];
   if (code >= 0x80) {
     if (code == PRIM_DRAWMODE)
-      SemiTransMode = (U32(p, 4) >> 5) & 3;
+      SemiTransMode = (U32(p, 4) >> 5) & 3, g_statesOfCode = kNoCode;
     else if (code == PRIM_DRAWAREA)
       FixedPoly_ApplyDrawArea(p);
     else
@@ -1048,6 +1062,7 @@ void FixedPoly_BeginFrame(uint32_t fogColour, uint32_t clearColour) {
   }
   PrimDrawState.bound = nullptr;
   PrimStateCache = {-1, -1, -1, -1, -1, -1};
+  g_statesOfCode = kNoCode;
   if (!D3DDevice) return;
   int32_t rc = D3DDevice->BeginScene();
   if (rc != 0) {
