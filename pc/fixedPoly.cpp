@@ -176,7 +176,7 @@ void EndOnDevice(const Placing& s) {
 inline FixedTLVertex* TargetPlace(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf) {
   PrimVertexTarget& t = *g_target;
   FixedTLVertex* const at = t.next;
-  if (reinterpret_cast<uintptr_t>(t.end) - reinterpret_cast<uintptr_t>(at) >= vertices * sizeof(FixedTLVertex)) {
+  if (reinterpret_cast<uintptr_t>(at) + vertices * sizeof(FixedTLVertex) <= reinterpret_cast<uintptr_t>(t.end)) {
     t.next = at + vertices;
     return at;
   }
