@@ -185,14 +185,18 @@ inline FixedTLVertex* TargetPlace(uint32_t type, uint32_t count, uint32_t vertic
 
 // The states go first, then the vertices are written where Begin says:
 // straight into the batch record, with no copy between.
-inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf, bool unbind) {
-  if (g_target) return {TargetPlace(type, count, vertices, fvf), nullptr};
+inline Placing BeginSubmit(const PrimVertexTarget* target, uint32_t type, uint32_t count, uint32_t vertices,
+                           uint32_t fvf, bool unbind) {
+  if (target) return {TargetPlace(type, count, vertices, fvf), nullptr};
   if (g_sink || !D3DDevice) return {g_aside, nullptr};
   return BeginOnDevice(type, count, fvf, unbind);
 }
 
-inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t fvf) {
-  if (g_target) return;
+// The end goes with its begin: the target the begin saw, held in a register
+// over the vertex stores.
+inline void EndSubmit(const PrimVertexTarget* target, const Placing& s, uint32_t type, uint32_t count,
+                      uint32_t fvf) {
+  if (target) return;
   if (g_sink) {
     g_sink(type, count, s.v, fvf);
     return;
@@ -202,9 +206,10 @@ inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t 
 
 // A textured device polygon of count + 2 vertices (at most six).
 void SubmitPolygon(uint32_t count, const FixedTLVertex* v) {
-  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR_TEX1, false);
+  const PrimVertexTarget* const target = g_target;
+  const Placing s = BeginSubmit(target, D3DPT_POLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR_TEX1, false);
   for (uint32_t i = 0; i < count + 2; ++i) s.v[i] = v[i];
-  EndSubmit(s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
+  EndSubmit(target, s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
 }
 
 // Leaves the device with no texture and forgets the bound record, so the next
@@ -445,7 +450,8 @@ template <const Layout& L>
     BindRecord(tex, tex->texture);
   }
   constexpr uint32_t fvf = textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR;
-  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, n, fvf, !textured);
+  const PrimVertexTarget* const target = g_target;
+  const Placing s = BeginSubmit(target, L.type, n == 4 ? 2 : 1, n, fvf, !textured);
   // Colours after the place is known: fewer values held across the call
   // (nothing it does touches the brightness table or the draw state).
   uint32_t colours[4];
@@ -463,7 +469,7 @@ template <const Layout& L>
     }
   }
   PutVertices<n, !textured && !L.gouraud>(s.v, kSlot, xy, z, colours, us, ts);
-  EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
+  EndSubmit(target, s, L.type, n == 4 ? 2 : 1, fvf);
 }
 
 [[gnu::always_inline]] inline void DrawTileAt(const uint8_t* p) {
@@ -475,12 +481,13 @@ template <const Layout& L>
   const PosWords corners = TileWords(p);
   if (OversizedWords<4>(corners)) return;
   PrimClass(1);
-  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
+  const PrimVertexTarget* const target = g_target;
+  const Placing s = BeginSubmit(target, D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
   const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
   constexpr int kSlot[4] = {0, 1, 2, 3};
   constexpr int32_t kNone[4] = {};
   PutVertices<4, true>(s.v, kSlot, corners, z, &colour, kNone, kNone);
-  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
+  EndSubmit(target, s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
 
 // Blending of a device polygon from its flags; the alpha byte of its vertices.
