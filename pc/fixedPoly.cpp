@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "game/engine/m3d.h"
@@ -378,7 +378,8 @@ template <int N, bool Same>
   const __m128i lo = _mm_unpacklo_epi16(zero, w), hi = _mm_unpackhi_epi16(zero, w);
   const __m128i heads[4] = {_mm_unpacklo_epi64(lo, zw), _mm_unpackhi_epi64(lo, zw), _mm_unpacklo_epi64(hi, zw),
                             _mm_unpackhi_epi64(hi, zw)};
-  const __m128i tail = _mm_unpacklo_epi32(_mm_cvtsi32_si128(0x10000), _mm_cvtsi32_si128(static_cast<int32_t>(colours[0])));
+  const __m128i tail =
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(0x10000), _mm_cvtsi32_si128(static_cast<int32_t>(colours[0])));
   UNROLL for (int i = 0; i < N; ++i) {
     FixedTLVertex& o = out[slot[i]];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&o), heads[i]);
