@@ -80,36 +80,38 @@ Frame& TheFrame() {
   return f;
 }
 
-// The conversion's output: every vertex stored in order, in the place the
+// The conversion's output: every vertex stored in order, in the places the
 // collector hands out for each primitive, the way the device hands out its
-// batch records.
+// batch records: the window is the whole output.
 std::vector<FixedTLVertex> g_out;
-size_t g_outUsed = 0, g_outSize = 0;
 FixedTLVertex g_spill[6];  // what does not fit (the output check then fails)
 
-FixedTLVertex* CollectVertices(uint32_t, uint32_t, uint32_t n, uint32_t) {
-  if (g_outUsed + n > g_outSize) return g_spill;
-  FixedTLVertex* out = g_out.data() + g_outUsed;
-  g_outUsed += n;
-  return out;
+FixedTLVertex* Spill(PrimVertexTarget&, uint32_t, uint32_t, uint32_t, uint32_t) { return g_spill; }
+PrimVertexTarget g_collect = {nullptr, nullptr, Spill};
+
+void StartCollecting() {
+  g_collect.next = g_out.data();
+  g_collect.end = g_out.data() + g_out.size();
 }
+size_t Collected() { return static_cast<size_t>(g_collect.next - g_out.data()); }
 
 // The conversion with a target that only counts what it is handed and gives
 // one place for every primitive: what the conversion costs without storing
 // its output in order.
 size_t g_counted = 0;
 FixedTLVertex g_one[6];
-FixedTLVertex* CountVertices(uint32_t, uint32_t, uint32_t n, uint32_t) {
+FixedTLVertex* CountVertices(PrimVertexTarget&, uint32_t, uint32_t, uint32_t n, uint32_t) {
   g_counted += n;
   return g_one;
 }
+PrimVertexTarget g_count = {nullptr, nullptr, CountVertices};  // no window: every primitive is counted
 
 void BM_ConvertCountOnly(benchmark::State& state) {
   Frame& f = TheFrame();
   IDirect3DDevice8* keep = D3DDevice;
   D3DDevice = nullptr;
   RenderMode = 0;
-  FixedPoly_SetVertexTarget(CountVertices);
+  FixedPoly_SetVertexTarget(&g_count);
   for (auto _ : state) {
     g_counted = 0;
     FixedPoly_BeginFrame(0x80000000u, 0);
@@ -130,10 +132,9 @@ void BM_ConvertOnly(benchmark::State& state) {
   D3DDevice = nullptr;  // no device states, batches or GL: conversion alone
   RenderMode = 0;
   g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
-  g_outSize = g_out.size();
-  FixedPoly_SetVertexTarget(CollectVertices);
+  FixedPoly_SetVertexTarget(&g_collect);
   for (auto _ : state) {
-    g_outUsed = 0;
+    StartCollecting();
     FixedPoly_BeginFrame(0x80000000u, 0);
     FixedPoly_DrawOT(&f.ot[kEntries - 1]);
     FixedPoly_EndFrame();
@@ -142,7 +143,7 @@ void BM_ConvertOnly(benchmark::State& state) {
   }
   FixedPoly_SetVertexTarget(nullptr);
   D3DDevice = keep;
-  const size_t outBytes = g_outUsed * sizeof(FixedTLVertex);
+  const size_t outBytes = Collected() * sizeof(FixedTLVertex);
   if (outBytes != f.vertexBytes) state.SkipWithError("the conversion's output differs from the copied bytes");
   state.SetItemsProcessed(state.iterations() * kPackets);
   state.counters["vertex_bytes"] = static_cast<double>(outBytes);
@@ -191,15 +192,14 @@ void BM_ConvertAgainstCopy(benchmark::State& state) {
   D3DDevice = nullptr;
   RenderMode = 0;
   g_out.assign(f.vertexBytes / sizeof(FixedTLVertex), FixedTLVertex{});
-  g_outSize = g_out.size();
-  FixedPoly_SetVertexTarget(CollectVertices);
+  FixedPoly_SetVertexTarget(&g_collect);
   constexpr int kBlock = 16, kBlocks = 300;
   std::vector<double> ratios;
   for (auto _ : state) {
     for (int k = 0; k < kBlocks; ++k) {
       const double t0 = ThreadSeconds();
       for (int i = 0; i < kBlock; ++i) {
-        g_outUsed = 0;
+        StartCollecting();
         FixedPoly_BeginFrame(0x80000000u, 0);
         FixedPoly_DrawOT(&f.ot[kEntries - 1]);
         FixedPoly_EndFrame();

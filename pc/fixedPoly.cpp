@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/engine/m3d.h"
 #include "game/screens/video.h"
@@ -65,7 +68,13 @@ inline float F32(const uint8_t* p, int off) {
 inline bool Hardware() { return RenderMode == 0 && D3DDevice != nullptr; }
 
 PrimVertexSink g_sink = nullptr;
-PrimVertexTarget g_target = nullptr;
+PrimVertexTarget* g_target = nullptr;
+
+// The code whose states (draw state, alpha op, depth and blending) are the
+// ones in place, or none: a packet of that code finds nothing to change. Any
+// setter, a new mode or a reset of the caches forgets it.
+constexpr uint32_t kNoCode = 0x100;
+uint32_t g_statesOfCode = kNoCode;
 
 // The per-vertex loops have constant trip counts of 2 to 4: unrolled.
 #define UNROLL _Pragma("GCC unroll 4")
@@ -92,6 +101,18 @@ inline int32_t Trunc(float f) {
   if (f >= 2147483520.0f) return INT32_MAX;
   if (f <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(f);
+}
+
+// A packet's depth, truncated as above. Depths of 0 up to 2^31 - 129 (nearly
+// all) take one comparison: the conversion instruction gives them exactly,
+// and gives anything out of its range as 0x80000000, which the same unsigned
+// comparison sends to the full version with the negative depths.
+inline int32_t TruncDepth(float f) {
+#if defined(__SSE2__)
+  const int32_t r = _mm_cvttss_si32(_mm_set_ss(f));
+  if (static_cast<uint32_t>(r) < 2147483520u) return r;
+#endif
+  return Trunc(f);
 }
 
 inline uint32_t Bright(uint8_t r, uint8_t g, uint8_t b) {
@@ -150,16 +171,32 @@ void EndOnDevice(const Placing& s) {
   }
 }
 
+// A target's window is taken inline; only a primitive that does not fit
+// calls out.
+inline FixedTLVertex* TargetPlace(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf) {
+  PrimVertexTarget& t = *g_target;
+  FixedTLVertex* const at = t.next;
+  if (reinterpret_cast<uintptr_t>(at) + vertices * sizeof(FixedTLVertex) <= reinterpret_cast<uintptr_t>(t.end)) {
+    t.next = at + vertices;
+    return at;
+  }
+  return t.more(t, type, count, vertices, fvf);
+}
+
 // The states go first, then the vertices are written where Begin says:
 // straight into the batch record, with no copy between.
-inline Placing BeginSubmit(uint32_t type, uint32_t count, uint32_t vertices, uint32_t fvf, bool unbind) {
-  if (g_target) return {g_target(type, count, vertices, fvf), nullptr};
+inline Placing BeginSubmit(const PrimVertexTarget* target, uint32_t type, uint32_t count, uint32_t vertices,
+                           uint32_t fvf, bool unbind) {
+  if (target) return {TargetPlace(type, count, vertices, fvf), nullptr};
   if (g_sink || !D3DDevice) return {g_aside, nullptr};
   return BeginOnDevice(type, count, fvf, unbind);
 }
 
-inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t fvf) {
-  if (g_target) return;
+// The end goes with its begin: the target the begin saw, held in a register
+// over the vertex stores.
+inline void EndSubmit(const PrimVertexTarget* target, const Placing& s, uint32_t type, uint32_t count,
+                      uint32_t fvf) {
+  if (target) return;
   if (g_sink) {
     g_sink(type, count, s.v, fvf);
     return;
@@ -169,9 +206,10 @@ inline void EndSubmit(const Placing& s, uint32_t type, uint32_t count, uint32_t 
 
 // A textured device polygon of count + 2 vertices (at most six).
 void SubmitPolygon(uint32_t count, const FixedTLVertex* v) {
-  const Placing s = BeginSubmit(D3DPT_POLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR_TEX1, false);
+  const PrimVertexTarget* const target = g_target;
+  const Placing s = BeginSubmit(target, D3DPT_POLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR_TEX1, false);
   for (uint32_t i = 0; i < count + 2; ++i) s.v[i] = v[i];
-  EndSubmit(s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
+  EndSubmit(target, s, D3DPT_POLYGON_PPC, count, D3DFVF_TL_COLOUR_TEX1);
 }
 
 // Leaves the device with no texture and forgets the bound record, so the next
@@ -185,7 +223,7 @@ void UnbindTexture() {
 
 void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
   if (g_target) {
-    FixedTLVertex* out = g_target(D3DPT_PLAINPOLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR);
+    FixedTLVertex* out = TargetPlace(D3DPT_PLAINPOLYGON_PPC, count, count + 2, D3DFVF_TL_COLOUR);
     for (uint32_t i = 0; i < count + 2; ++i) out[i] = v[i];
     return;
   }
@@ -197,11 +235,6 @@ void SubmitUntexturedPolygon(uint32_t count, const FixedTLVertex* v) {
   D3DDevice->SetVertexShader(D3DFVF_TL_COLOUR);
   UnbindTexture();
   D3DDevice->DrawFixedPrimitiveUP(D3DPT_PLAINPOLYGON_PPC, count, v);
-}
-
-inline void PutVertex(FixedTLVertex& o, int32_t x, int32_t y, int32_t z, int32_t w, uint32_t colour, int32_t u,
-                      int32_t v) {
-  o.x = x, o.y = y, o.z = z, o.w = w, o.colour = colour, o.u = u, o.v = v;
 }
 
 template <int N>
@@ -223,7 +256,6 @@ inline bool Oversized(const int32_t* xs, const int32_t* ys) {
   return static_cast<int32_t>(static_cast<uint32_t>(maxX) - static_cast<uint32_t>(minX)) > 0x4000000 ||
          static_cast<int32_t>(static_cast<uint32_t>(maxY) - static_cast<uint32_t>(minY)) > 0x2000000;
 }
-
 
 // Layout of a console polygon or line packet.
 struct Layout {
@@ -252,6 +284,122 @@ constexpr Layout kGT4 = {4, {8, 20, 32, 44}, {12, 24, 36, 48}, {4, 16, 28, 40}, 
 constexpr Layout kLF2 = {2, {8, 12}, {}, {}, 16, 0, false, false, false, 1, D3DPT_LINELIST};
 constexpr Layout kLG2 = {2, {8, 16}, {}, {4, 12}, 20, 0, true, false, false, 1, D3DPT_LINELIST};
 
+// Position words (x in the low half, y in the high): each half is the high
+// half of its 16.16 value. A primitive's words travel together, in lanes 0
+// to n - 1 of one register where there are vector registers.
+#if defined(__SSE2__)
+using PosWords = __m128i;
+inline PosWords At16(const uint8_t* p, int off) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)); }
+inline PosWords FromWords(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return _mm_set_epi32(static_cast<int32_t>(d), static_cast<int32_t>(c), static_cast<int32_t>(b),
+                       static_cast<int32_t>(a));
+}
+inline void ToWords(PosWords w, uint32_t* out) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), w); }
+#else
+struct PosWords {
+  uint32_t w[4];
+};
+inline PosWords FromWords(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return {{a, b, c, d}}; }
+inline void ToWords(PosWords w, uint32_t* out) { std::memcpy(out, w.w, sizeof w.w); }
+#endif
+
+// A layout's words, read with loads that stay inside the packet.
+template <const Layout& L>
+[[gnu::always_inline]] inline PosWords LoadWords(const uint8_t* p) {
+  constexpr int n = L.n;
+#if defined(__SSE2__)
+  constexpr int x0 = L.xy[0], size = (L.owner ? L.owner : L.depth) + 4;
+  constexpr bool step4 = L.xy[1] == x0 + 4 && (n < 3 || L.xy[2] == x0 + 8) && (n < 4 || L.xy[3] == x0 + 12);
+  constexpr bool step8 = L.xy[1] == x0 + 8 && (n < 3 || L.xy[2] == x0 + 16) && (n < 4 || L.xy[3] == x0 + 24);
+  if constexpr (step4 && x0 + 16 <= size) {
+    return At16(p, x0);
+  } else if constexpr (step4 && n == 2) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + x0));
+  } else if constexpr (step8 && n == 4 && x0 + 32 <= size) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(At16(p, x0)), _mm_castsi128_ps(At16(p, x0 + 16)),
+                                           _MM_SHUFFLE(2, 0, 2, 0)));
+  } else if constexpr (step8 && n == 3 && x0 + 24 <= size) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(At16(p, x0)), _mm_castsi128_ps(At16(p, x0 + 8)),
+                                           _MM_SHUFFLE(2, 2, 2, 0)));
+  } else if constexpr (step8 && n == 2 && x0 + 16 <= size) {
+    return _mm_shuffle_epi32(At16(p, x0), _MM_SHUFFLE(2, 2, 2, 0));
+  }
+#endif
+  return FromWords(U32(p, L.xy[0]), U32(p, L.xy[1]), n > 2 ? U32(p, L.xy[2]) : 0, n > 3 ? U32(p, L.xy[3]) : 0);
+}
+
+// A rectangle's corners from its position and size, in fan order. The sums
+// wrap at 16 bits: only their low halves reach the 16.16 values.
+inline PosWords TileWords(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8));  // x, y, w, h
+  const __m128i at = _mm_shuffle_epi32(v, 0);
+  const __m128i size = _mm_and_si128(_mm_shuffle_epi32(v, 0x55), _mm_set_epi16(-1, 0, -1, -1, 0, -1, 0, 0));
+  return _mm_add_epi16(at, size);
+#else
+  const uint32_t a = U32(p, 8), d = U32(p, 12);
+  const uint32_t x0 = a & 0xFFFFu, y0 = a & 0xFFFF0000u;
+  const uint32_t x1 = (a + d) & 0xFFFFu, y1 = y0 + (d & 0xFFFF0000u);
+  return FromWords(x0 | y0, x1 | y0, x1 | y1, x0 | y1);
+#endif
+}
+
+// Oversized<N> of the words.
+template <int N>
+[[gnu::always_inline]] inline bool OversizedWords(PosWords w) {
+  // Positions all within 0..1023 across and 0..511 down cannot span more.
+#if defined(__SSE2__)
+  const __m128i high = _mm_set_epi32(N > 3 ? static_cast<int32_t>(0xFE00FC00u) : 0,
+                                     N > 2 ? static_cast<int32_t>(0xFE00FC00u) : 0,
+                                     static_cast<int32_t>(0xFE00FC00u), static_cast<int32_t>(0xFE00FC00u));
+  const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(w, high), _mm_setzero_si128());
+  if (_mm_movemask_epi8(none) == 0xFFFF) return false;
+#endif
+  uint32_t xy[4];
+  ToWords(w, xy);
+  int32_t xs[N], ys[N];
+  UNROLL for (int i = 0; i < N; ++i) {
+    xs[i] = static_cast<int32_t>(xy[i] << 16);
+    ys[i] = static_cast<int32_t>(xy[i] & 0xFFFF0000u);
+  }
+  return Oversized<N>(xs, ys);
+}
+
+// Vertices from position words, written to their slots: x, y, z and w go
+// as one 16-byte store, and colour and texels as another over w when every
+// vertex has the same (a flat untextured primitive).
+template <int N, bool Same>
+[[gnu::always_inline]] inline void PutVertices(FixedTLVertex* out, const int* slot, PosWords w, int32_t z,
+                                               const uint32_t* colours, const int32_t* us, const int32_t* ts) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i zw = _mm_or_si128(_mm_shuffle_epi32(_mm_cvtsi32_si128(z), _MM_SHUFFLE(1, 0, 1, 0)),
+                                  _mm_set_epi32(0x10000, 0, 0x10000, 0));
+  const __m128i lo = _mm_unpacklo_epi16(zero, w), hi = _mm_unpackhi_epi16(zero, w);
+  const __m128i heads[4] = {_mm_unpacklo_epi64(lo, zw), _mm_unpackhi_epi64(lo, zw), _mm_unpacklo_epi64(hi, zw),
+                            _mm_unpackhi_epi64(hi, zw)};
+  const __m128i tail =
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(0x10000), _mm_cvtsi32_si128(static_cast<int32_t>(colours[0])));
+  UNROLL for (int i = 0; i < N; ++i) {
+    FixedTLVertex& o = out[slot[i]];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&o), heads[i]);
+    if constexpr (Same) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(&o) + 12), tail);
+    } else {
+      o.colour = colours[i], o.u = us[i], o.v = ts[i];
+    }
+  }
+#else
+  uint32_t xy[4];
+  ToWords(w, xy);
+  UNROLL for (int i = 0; i < N; ++i) {
+    FixedTLVertex& o = out[slot[i]];
+    o.x = static_cast<int32_t>(xy[i] << 16), o.y = static_cast<int32_t>(xy[i] & 0xFFFF0000u), o.z = z;
+    o.w = 0x10000, o.colour = Same ? colours[0] : colours[i], o.u = us[i], o.v = ts[i];
+  }
+#endif
+}
+
 int32_t TexelScale(int16_t size, bool exact) {
   int32_t d = size > 1 ? (static_cast<int32_t>(size) - 1) << 16 : static_cast<int32_t>(size) * 65536;
   int32_t out = 0;
@@ -269,7 +417,7 @@ template <const Layout& L>
   constexpr bool textured = L.owner != 0;
   constexpr int n = L.n;
   const D3DTexture* tex = nullptr;
-  int32_t z = Trunc(F32(p, L.depth) * 65536.0f + 0.5f);
+  int32_t z = TruncDepth(F32(p, L.depth) * 65536.0f + 0.5f);
   if constexpr (textured) {
     tex = TextureOf(U32(p, L.owner));
     if (!tex) return;
@@ -280,12 +428,8 @@ template <const Layout& L>
     Depth(0);
     z = 0x10000;
   }
-  int32_t xs[4], ys[4];
-  UNROLL for (int i = 0; i < n; ++i) {
-    xs[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i]))) << 16);
-    ys[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(S16(p, L.xy[i] + 2))) << 16);
-  }
-  if (L.sizeChecked && Oversized<n>(xs, ys)) return;
+  const PosWords xy = LoadWords<L>(p);
+  if (L.sizeChecked && OversizedWords<n>(xy)) return;
   int32_t su = 0, sv = 0;
   if constexpr (textured) {
     su = TexelScale(tex->width, L.exact);
@@ -307,7 +451,8 @@ template <const Layout& L>
     BindRecord(tex, tex->texture);
   }
   constexpr uint32_t fvf = textured ? D3DFVF_TL_COLOUR_TEX1 : D3DFVF_TL_COLOUR;
-  const Placing s = BeginSubmit(L.type, n == 4 ? 2 : 1, n, fvf, !textured);
+  const PrimVertexTarget* const target = g_target;
+  const Placing s = BeginSubmit(target, L.type, n == 4 ? 2 : 1, n, fvf, !textured);
   // Colours after the place is known: fewer values held across the call
   // (nothing it does touches the brightness table or the draw state).
   uint32_t colours[4];
@@ -324,26 +469,26 @@ template <const Layout& L>
       colours[i] = Bright(p[off], p[off + 1], p[off + 2]) | alpha;
     }
   }
-  UNROLL for (int i = 0; i < n; ++i) PutVertex(s.v[kSlot[i]], xs[i], ys[i], z, 0x10000, colours[i], us[i], ts[i]);
-  EndSubmit(s, L.type, n == 4 ? 2 : 1, fvf);
+  PutVertices<n, !textured && !L.gouraud>(s.v, kSlot, xy, z, colours, us, ts);
+  EndSubmit(target, s, L.type, n == 4 ? 2 : 1, fvf);
 }
 
 [[gnu::always_inline]] inline void DrawTileAt(const uint8_t* p) {
-  int32_t z = Trunc(F32(p, 16) * 65536.0f + 0.5f);
+  int32_t z = TruncDepth(F32(p, 16) * 65536.0f + 0.5f);
   if (z < 0) {
     Depth(0);
     z = 0x10000;
   }
-  const int32_t x = S16(p, 8), y = S16(p, 10), w = S16(p, 12), h = S16(p, 14);
-  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
-  auto fx = [](int32_t c) { return static_cast<int32_t>(static_cast<uint32_t>(c) << 16); };
-  const int32_t xs[4] = {fx(x), fx(x + w), fx(x + w), fx(x)};
-  const int32_t ys[4] = {fx(y), fx(y), fx(y + h), fx(y + h)};
-  if (Oversized<4>(xs, ys)) return;
+  const PosWords corners = TileWords(p);
+  if (OversizedWords<4>(corners)) return;
   PrimClass(1);
-  const Placing s = BeginSubmit(D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
-  UNROLL for (int i = 0; i < 4; ++i) PutVertex(s.v[i], xs[i], ys[i], z, 0x10000, colour, 0, 0);
-  EndSubmit(s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
+  const PrimVertexTarget* const target = g_target;
+  const Placing s = BeginSubmit(target, D3DPT_TRIANGLEFAN, 2, 4, D3DFVF_TL_COLOUR, true);
+  const uint32_t colour = Bright(p[4], p[5], p[6]) | PrimDrawState.alphaWord;
+  constexpr int kSlot[4] = {0, 1, 2, 3};
+  constexpr int32_t kNone[4] = {};
+  PutVertices<4, true>(s.v, kSlot, corners, z, &colour, kNone, kNone);
+  EndSubmit(target, s, D3DPT_TRIANGLEFAN, 2, D3DFVF_TL_COLOUR);
 }
 
 // Blending of a device polygon from its flags; the alpha byte of its vertices.
@@ -432,9 +577,10 @@ void DxAddressing(uint32_t flags) {
 uint32_t FixedPoly_InputMode() { return static_cast<uint32_t>(InputMode); }
 
 void FixedPoly_SetVertexSink(PrimVertexSink sink) { g_sink = sink; }
-void FixedPoly_SetVertexTarget(PrimVertexTarget target) { g_target = target; }
+void FixedPoly_SetVertexTarget(PrimVertexTarget* target) { g_target = target; }
 
 void FixedPoly_ResetForTest() {
+  g_statesOfCode = kNoCode;
   g_rateStarted = false;
   g_rateStart = 0;
   g_rateFrames = 0;
@@ -451,6 +597,7 @@ void FixedPoly_ResetForTest() {
 // ---- Cached states -------------------------------------------------------
 
 void FixedPoly_SetDepthState(int32_t state) {
+  g_statesOfCode = kNoCode;
   int32_t prev = PrimStateCache.depth;
   if (prev == state) return;
   PrimStateCache.depth = state;
@@ -464,6 +611,7 @@ void FixedPoly_SetDepthState(int32_t state) {
 }
 
 void FixedPoly_SetBlendState(int32_t state) {
+  g_statesOfCode = kNoCode;
   if (PrimStateCache.blend == state) return;
   PrimStateCache.blend = state;
   if (!Hardware()) return;
@@ -479,6 +627,7 @@ void FixedPoly_SetBlendState(int32_t state) {
 }
 
 void FixedPoly_SetAlphaOp(int32_t op) {
+  g_statesOfCode = kNoCode;
   if (PrimStateCache.alphaOp == op) return;
   PrimStateCache.alphaOp = op;
   if (Hardware()) D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, op ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
@@ -502,6 +651,7 @@ void FixedPoly_SetPrimClass(int32_t cls) {
 // ---- Start-up and tables -------------------------------------------------
 
 void FixedPoly_Init() {
+  g_statesOfCode = kNoCode;
   D3DModel_InitTables();
   if (!g_revHeap) g_revHeap = new ReversedNode[REVERSED_OT_NODES];
   g_revTop = 0;
@@ -570,6 +720,7 @@ namespace {
 // The states of a packet code; the layout part of the code (bits 2-7) is
 // `base`, known at compile time where the walk converts inline.
 [[gnu::always_inline]] inline void SelectStatesOf(const uint8_t* p, uint8_t code, uint8_t base) {
+  if (code == g_statesOfCode) return;  // a run of one code: all in place
   PrimDrawState.rawTexture = code & 1;
   const bool line = base == PRIM_LINEF2 || base == PRIM_LINEG2;
   const bool textured = (base & 4) && !line;
@@ -587,6 +738,8 @@ namespace {
     Blend(1);
     Depth(2);
   }
+  // Textured semi-transparent packets carry their own mode.
+  g_statesOfCode = semi && textured ? kNoCode : code;
 }
 
 void SelectStates(const uint8_t* p, uint8_t code) { SelectStatesOf(p, code, code & 0xFC); }
@@ -601,7 +754,7 @@ template <uint8_t Base, const Layout& L>
   const uint8_t code = p[7];
   if (code >= 0x80) {
     if (code == PRIM_DRAWMODE)
-      SemiTransMode = (U32(p, 4) >> 5) & 3;
+      SemiTransMode = (U32(p, 4) >> 5) & 3, g_statesOfCode = kNoCode;
     else if (code == PRIM_DRAWAREA)
       FixedPoly_ApplyDrawArea(p);
     else
@@ -609,19 +762,25 @@ template <uint8_t Base, const Layout& L>
     return;
   }
   // The console layouts are converted here, inline, rather than through the
-  // table: the same handlers, without a call per packet.
-  switch (code & 0xFC) {
-    case PRIM_F3: StatesAndConsole<PRIM_F3, kF3>(p, code); break;
-    case PRIM_FT3: StatesAndConsole<PRIM_FT3, kFT3>(p, code); break;
-    case PRIM_F4: StatesAndConsole<PRIM_F4, kF4>(p, code); break;
-    case PRIM_FT4: StatesAndConsole<PRIM_FT4, kFT4>(p, code); break;
-    case PRIM_G3: StatesAndConsole<PRIM_G3, kG3>(p, code); break;
-    case PRIM_GT3: StatesAndConsole<PRIM_GT3, kGT3>(p, code); break;
-    case PRIM_G4: StatesAndConsole<PRIM_G4, kG4>(p, code); break;
-    case PRIM_GT4: StatesAndConsole<PRIM_GT4, kGT4>(p, code); break;
-    case PRIM_LINEF2: StatesAndConsole<PRIM_LINEF2, kLF2>(p, code); break;
-    case PRIM_LINEG2: StatesAndConsole<PRIM_LINEG2, kLG2>(p, code); break;
-    case PRIM_TILE:
+  // table: the same handlers, without a call per packet. The switch is on the
+  // code itself (each layout's four codes), which saves masking it first.
+#define ZV2_CODES(base) \
+  case base:              \
+  case base | 1:          \
+  case base | 2:          \
+  case base | 3
+  switch (code) {
+    ZV2_CODES(PRIM_F3) : StatesAndConsole<PRIM_F3, kF3>(p, code); break;
+    ZV2_CODES(PRIM_FT3) : StatesAndConsole<PRIM_FT3, kFT3>(p, code); break;
+    ZV2_CODES(PRIM_F4) : StatesAndConsole<PRIM_F4, kF4>(p, code); break;
+    ZV2_CODES(PRIM_FT4) : StatesAndConsole<PRIM_FT4, kFT4>(p, code); break;
+    ZV2_CODES(PRIM_G3) : StatesAndConsole<PRIM_G3, kG3>(p, code); break;
+    ZV2_CODES(PRIM_GT3) : StatesAndConsole<PRIM_GT3, kGT3>(p, code); break;
+    ZV2_CODES(PRIM_G4) : StatesAndConsole<PRIM_G4, kG4>(p, code); break;
+    ZV2_CODES(PRIM_GT4) : StatesAndConsole<PRIM_GT4, kGT4>(p, code); break;
+    ZV2_CODES(PRIM_LINEF2) : StatesAndConsole<PRIM_LINEF2, kLF2>(p, code); break;
+    ZV2_CODES(PRIM_LINEG2) : StatesAndConsole<PRIM_LINEG2, kLG2>(p, code); break;
+    ZV2_CODES(PRIM_TILE) :
       SelectStatesOf(p, code, PRIM_TILE);
       DrawTileAt(p);
       break;
@@ -630,6 +789,7 @@ template <uint8_t Base, const Layout& L>
       PrimHandlerTable[code & 0xFC](p);
       break;
   }
+#undef ZV2_CODES
 }
 
 }  // namespace
@@ -910,6 +1070,7 @@ void FixedPoly_BeginFrame(uint32_t fogColour, uint32_t clearColour) {
   }
   PrimDrawState.bound = nullptr;
   PrimStateCache = {-1, -1, -1, -1, -1, -1};
+  g_statesOfCode = kNoCode;
   if (!D3DDevice) return;
   int32_t rc = D3DDevice->BeginScene();
   if (rc != 0) {

@@ -149,10 +149,17 @@ bool FixedPoly_IsOversized(const FixedTLVertex* v, int n);
 using PrimVertexSink = void (*)(uint32_t type, uint32_t primCount, const FixedTLVertex* v, uint32_t fvf);
 void FixedPoly_SetVertexSink(PrimVertexSink sink);
 // Where converted fixed-point primitives are written when set, the way the
-// device hands out its batch records: the target returns the place for the
-// primitive's `vertices` vertices (never null). Takes precedence over a sink.
-using PrimVertexTarget = FixedTLVertex* (*)(uint32_t type, uint32_t primCount, uint32_t vertices, uint32_t fvf);
-void FixedPoly_SetVertexTarget(PrimVertexTarget target);
+// device hands out its batch records: a primitive takes the next places of
+// the window from `next` to `end` when its vertices fit there (no call), and
+// otherwise the place `more` returns (never null; it may move the window).
+// Takes precedence over a sink.
+struct PrimVertexTarget {
+  FixedTLVertex* next;
+  FixedTLVertex* end;
+  FixedTLVertex* (*more)(PrimVertexTarget& target, uint32_t type, uint32_t primCount, uint32_t vertices,
+                         uint32_t fvf);
+};
+void FixedPoly_SetVertexTarget(PrimVertexTarget* target);
 
 // Cached device states (the handlers and the walk share them).
 void FixedPoly_SetDepthState(int32_t state);

@@ -246,7 +246,10 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
   int32_t SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
   int32_t SetTexture(uint32_t stage, IDirect3DTexture8* tex);
   IDirect3DTexture8* GetTexture() { return texture; }
-  int32_t SetVertexShader(uint32_t fvf);
+  // The format nearly always stays: that case is here, and a change (which
+  // flushes the queued batch) goes out of line.
+  int32_t SetVertexShader(uint32_t fvf) { return fvf == vertexFormat ? D3D_OK : ChangeVertexShader(fvf); }
+  int32_t ChangeVertexShader(uint32_t fvf);
   int32_t SetViewport(const D3DVIEWPORT8* vp);
   int32_t GetViewport(D3DVIEWPORT8* out);
   int32_t CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
@@ -263,8 +266,15 @@ class IDirect3DDevice8 : public IDirect3DResource_PPC {
   int32_t DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount, const FixedTLVertex* verts);
   // The same primitive written in place: Begin hands out where its vertices
   // go (the next batch record when one is free), End takes it as
-  // DrawFixedPrimitiveUP would. Nothing may come between the two.
-  FixedTLVertex* BeginFixedPrimitive(uint32_t type, uint32_t primCount);
+  // DrawFixedPrimitiveUP would. Nothing may come between the two. A full
+  // pool is flushed only for a record that is kept: the vertices wait aside
+  // until the collapse check has seen them.
+  FixedTLVertex* BeginFixedPrimitive(uint32_t type, uint32_t primCount) {
+    placedType = type;
+    placedPrims = primCount;
+    placedInRecord = batching && recordsUsed < BATCH_RECORDS;
+    return placedInRecord ? records[recordsUsed].v : placed;
+  }
   int32_t EndFixedPrimitive();
   int32_t DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* verts);
   BatchRecord* AllocBatchRecord();

@@ -141,15 +141,6 @@ int32_t IDirect3DDevice8::DrawFixedPrimitiveUP(uint32_t type, uint32_t primCount
   return D3D_OK;
 }
 
-FixedTLVertex* IDirect3DDevice8::BeginFixedPrimitive(uint32_t type, uint32_t primCount) {
-  placedType = type;
-  placedPrims = primCount;
-  // A full pool is flushed only for a record that is kept: the vertices wait
-  // aside until the collapse check has seen them.
-  placedInRecord = batching && recordsUsed < BATCH_RECORDS;
-  return placedInRecord ? records[recordsUsed].v : placed;
-}
-
 int32_t IDirect3DDevice8::EndFixedPrimitive() {
   if (!placedInRecord) return DrawFixedPrimitiveUP(placedType, placedPrims, placed);
   placedInRecord = false;

@@ -300,7 +300,7 @@ int32_t IDirect3DDevice8::SetTexture(uint32_t, IDirect3DTexture8* tex) {
   return D3D_OK;
 }
 
-int32_t IDirect3DDevice8::SetVertexShader(uint32_t fvf) {
+int32_t IDirect3DDevice8::ChangeVertexShader(uint32_t fvf) {
   if (fvf == vertexFormat) return D3D_OK;
   FlushIfPending();
   vertexFormat = fvf;
