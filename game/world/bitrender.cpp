@@ -222,27 +222,47 @@ struct Points {
 // draw(emitter, bit, points) false ends the call. A bit takes at most
 // kMost bytes (0: the drawing takes its own, through the checked Take).
 // prepare(batch, count) runs between the projection and the drawing.
+// The next batch is placed a bit at a time between the draws of this one:
+// each step along the list waits on the load of the last, and alone the
+// walk would run at that pace; beside the drawing it costs next to nothing.
 template <class T, int K, uint32_t kMost, class Place, class Draw, class Prepare>
 bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepare) {
-  Batch<K> b;
-  for (CBit* bit = head; bit != nullptr;) {
-    int n = 0, points = 0;
-    for (; bit != nullptr && n < kBatchBits; bit = bit->mNext, ++n) {
-      b.bit[n] = bit;
-      b.base[n] = points;
-      points += place(static_cast<T*>(bit), points, b);
-    }
-    GeoCop_ProjectPoints(b.x, b.y, b.z, points, lo, b.a0, b.a1, b.a2, b.screen);
-    prepare(b, n);
+  Batch<K> batches[2];
+  Batch<K>* b = &batches[0];
+  Batch<K>* next = &batches[1];
+  CBit* bit = head;
+  auto placeNext = [&](Batch<K>& into, int& count, int& points) __attribute__((always_inline)) {
+    into.bit[count] = bit;
+    into.base[count] = points;
+    points += place(static_cast<T*>(bit), points, into);
+    bit = bit->mNext;
+    ++count;
+  };
+  int n = 0, points = 0;
+  while (bit != nullptr && n < kBatchBits) placeNext(*b, n, points);
+  while (n > 0) {
+    GeoCop_ProjectPoints(b->x, b->y, b->z, points, lo, b->a0, b->a1, b->a2, b->screen);
+    prepare(*b, n);
+    // At most n bits follow while this batch is drawn: no more than a batch.
+    int nextN = 0, nextPoints = 0;
     AreaRun run;
     if (kMost != 0 && OpenRun(size_t(n) * kMost, &run)) {
-      for (int i = 0; i < n; ++i) draw(run, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i});
+      for (int i = 0; i < n; ++i) {
+        draw(run, static_cast<T*>(b->bit[i]), Points<K>{b, b->base[i], i});
+        if (bit != nullptr) placeNext(*next, nextN, nextPoints);
+      }
       PrimPtr = run.cur;
-      continue;
+    } else {
+      Checked checked;
+      for (int i = 0; i < n; ++i) {
+        if (!draw(checked, static_cast<T*>(b->bit[i]), Points<K>{b, b->base[i], i})) return false;
+        if (bit != nullptr) placeNext(*next, nextN, nextPoints);
+      }
     }
-    Checked checked;
-    for (int i = 0; i < n; ++i)
-      if (!draw(checked, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i})) return false;
+    while (bit != nullptr && nextN < kBatchBits) placeNext(*next, nextN, nextPoints);
+    std::swap(b, next);
+    n = nextN;
+    points = nextPoints;
   }
   return true;
 }
