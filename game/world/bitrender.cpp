@@ -628,6 +628,35 @@ template <class E>
 
 // ---- Textured kinds ----
 
+// A turned sprite's corners, turned but not yet scaled, for the last angle
+// and frame shape drawn: turned sprites mostly share both, and each then
+// saves its corners' eight products.
+struct FlatTurn {
+  bool valid = false;
+  int16_t angle = 0;
+  uint32_t shape = 0;  // the frame's offsets and size
+  int64_t u[4], v[4];  // cos * X - sin * Y and sin * X + cos * Y of each corner
+};
+FlatTurn g_flatTurn;
+
+const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
+  FlatTurn& t = g_flatTurn;
+  const int32_t xo = frame->xOffset, yo = frame->yOffset, w = frame->width, h = frame->height;
+  const uint32_t shape = uint32_t(uint8_t(xo)) | uint32_t(uint8_t(yo)) << 8 | uint32_t(w) << 16 | uint32_t(h) << 24;
+  if (t.valid && t.angle == angle && t.shape == shape) return t;
+  const MathTrigTable& trig = *V.trig;
+  const int64_t s = trig.sin[angle & 4095], co = trig.cos[angle & 4095];
+  const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
+  for (int k = 0; k < 4; ++k) {
+    t.u[k] = co * X[k] - s * Y[k];
+    t.v[k] = s * X[k] + co * Y[k];
+  }
+  t.valid = true;
+  t.angle = angle;
+  t.shape = shape;
+  return t;
+}
+
 template <class E>
 [[gnu::always_inline]] inline bool DrawFlat(E& e, CFlatBit* b, Points<1> at) {
   const uint32_t screen = at.Screen(0);
@@ -661,13 +690,11 @@ template <class E>
     c[2] = Pack(left, top + H);
     c[3] = Pack(left + W, top + H);
   } else {
-    const MathTrigTable& trig = *V.trig;
-    const int64_t s = trig.sin[b->mRotation & 4095], co = trig.cos[b->mRotation & 4095];
+    const FlatTurn& turn = TurnOf(b->mRotation, frame);
     const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
-    const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
     for (int k = 0; k < 4; ++k) {
-      const int64_t rx = ((co * X[k] - s * Y[k]) * sx) >> 19;
-      const int64_t ry = ((s * X[k] + co * Y[k]) * sy) >> 19;
+      const int64_t rx = (turn.u[k] * sx) >> 19;
+      const int64_t ry = (turn.v[k] * sy) >> 19;
       c[k] = Pack(static_cast<int32_t>(x + rx), static_cast<int32_t>(y + ry));
     }
   }
