@@ -330,14 +330,36 @@ uint32_t OffsetOf(const TextureRecord* t) {
   return g_record.offset;
 }
 
-// Texture words 3, 5, 7, 9 of a textured quad from a record.
+// Texture words 3, 5, 7, 9 of a textured quad, plain and inset, kept for the
+// last record, palette and page: most quads of a call share them. Forgotten
+// at the start of every call, in case a record changed between calls.
+struct TexelWords {
+  const TextureRecord* t = nullptr;
+  uint32_t key = 0;  // palette and page
+  uint32_t word[2][4] = {};
+};
+TexelWords g_texels;
+
 inline void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16_t page, bool inset) {
-  const uint32_t d = inset ? 1 : 0;
-  auto less = [d](uint8_t c) { return (uint32_t(c) - d) & 0xFF; };
-  Put(p, 3, uint32_t(t->u0) | uint32_t(t->v0) << 8 | uint32_t(clut) << 16);
-  Put(p, 5, less(t->u1) | uint32_t(t->v1) << 8 | uint32_t(page) << 16);
-  Put(p, 7, uint32_t(t->u2) | less(t->v2) << 8);
-  Put(p, 9, less(t->u3) | less(t->v3) << 8);
+  TexelWords& c = g_texels;
+  const uint32_t key = uint32_t(clut) | uint32_t(page) << 16;
+  if (t != c.t || key != c.key) {
+    for (uint32_t d = 0; d < 2; ++d) {
+      auto less = [d](uint8_t v) { return (uint32_t(v) - d) & 0xFF; };
+      c.word[d][0] = uint32_t(t->u0) | uint32_t(t->v0) << 8 | uint32_t(clut) << 16;
+      c.word[d][1] = less(t->u1) | uint32_t(t->v1) << 8 | uint32_t(page) << 16;
+      c.word[d][2] = uint32_t(t->u2) | less(t->v2) << 8;
+      c.word[d][3] = less(t->u3) | less(t->v3) << 8;
+    }
+    c.t = t;
+    c.key = key;
+  }
+  const uint32_t* w = c.word[inset ? 1 : 0];
+  const uint32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+  Put(p, 3, w0);
+  Put(p, 5, w1);
+  Put(p, 7, w2);
+  Put(p, 9, w3);
 }
 
 // n / d for a d fixed over many n, by one wide product: exact for every
@@ -969,6 +991,7 @@ bool Begin() {
   // points are given relative to the eye.
   if (!V.mainTable) BuildDepthWords();
   g_record = RecordCache{};
+  g_texels = TexelWords{};
   // Every packet is taken between PrimPtr and PrimLimit (special displays
   // that draw otherwise link their own).
   V.areaBase = nullptr;
