@@ -178,8 +178,10 @@ struct Scene {
   }
   int64_t frames = 0;
 
-  // The plain loop: the recorded packets copied and linked.
-  void Plain() {
+  // The plain loop: the recorded packets copied and linked. Its loop starts
+  // a 64-byte line: falling across one, as other code moved it, it ran about
+  // 7% slower, and the baseline moved with changes elsewhere.
+  [[gnu::noinline, gnu::optimize("align-loops=64")]] void Plain() {
     Open();
     OTEntry* view = table + 2;
     for (const Packet& p : packets) {

@@ -401,6 +401,7 @@ using V8d = double __attribute__((vector_size(64)));
     const V8u vy = (V8u)__builtin_convertvector(hy, V8i);
     const V8u vz = (V8u)__builtin_convertvector(hz, V8i);
     V8i acc[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) acc[k] = (V8i)(t[k] + (V8u)((V8i)(m[k][0] * vx + m[k][1] * vy + m[k][2] * vz) >> 12));
     const V8i depth = ClampLanes(acc[2], Splat(0), Splat(65535));
     const V8i none = depth == 0;

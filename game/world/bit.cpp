@@ -55,6 +55,21 @@ uint32_t WithRGB(uint32_t word, uint8_t r, uint8_t g, uint8_t b) {
 
 uint8_t Sub0(uint8_t byte, uint32_t v) { return v > byte ? 0 : static_cast<uint8_t>(byte - v); }
 
+// Sub0 on each byte of a word at once: a byte less its own step, 0 below.
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+inline uint32_t Sub0Bytes(uint32_t word, uint32_t steps) {
+  Bytes4 a, b;
+  std::memcpy(&a, &word, 4);
+  std::memcpy(&b, &steps, 4);
+  a -= a < b ? a : b;
+  std::memcpy(&word, &a, 4);
+  return word;
+}
+
+// A colour word's three colour bytes less one step each, the top byte kept;
+// a step of 255 or more leaves 0.
+inline uint32_t FadeBytes(uint32_t word, uint32_t step) { return Sub0Bytes(word, (step > 255 ? 255 : step) * 0x010101u); }
+
 }  // namespace
 
 // ---- Root, allocation, lists ----
@@ -306,9 +321,7 @@ int32_t CFT4Bit::FadeColour(int32_t kill) {
     if (kill) Kill();
     return 1;
   }
-  const uint32_t step = static_cast<uint32_t>(static_cast<int32_t>(mFadeStep));
-  mColour = WithRGB(mColour, Sub0(static_cast<uint8_t>(mColour), step), Sub0(static_cast<uint8_t>(mColour >> 8), step),
-                    Sub0(static_cast<uint8_t>(mColour >> 16), step));
+  mColour = FadeBytes(mColour, static_cast<uint32_t>(static_cast<int32_t>(mFadeStep)));
   return 0;
 }
 
@@ -582,9 +595,7 @@ void CSpark::Update() {
   }
   ++mAge;
   if (static_cast<uint16_t>(mLifetime) <= static_cast<uint16_t>(mAge)) Kill();
-  uint32_t c = mTileColour;
-  mTileColour = WithRGB(c, Sub0(static_cast<uint8_t>(c), mSparkFade[0]), Sub0(static_cast<uint8_t>(c >> 8), mSparkFade[1]),
-                        Sub0(static_cast<uint8_t>(c >> 16), mSparkFade[2]));
+  mTileColour = Sub0Bytes(mTileColour, mSparkFade[0] | uint32_t(mSparkFade[1]) << 8 | uint32_t(mSparkFade[2]) << 16);
 }
 
 // ---- Glows ----

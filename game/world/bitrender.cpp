@@ -222,27 +222,47 @@ struct Points {
 // draw(emitter, bit, points) false ends the call. A bit takes at most
 // kMost bytes (0: the drawing takes its own, through the checked Take).
 // prepare(batch, count) runs between the projection and the drawing.
+// The next batch is placed a bit at a time between the draws of this one:
+// each step along the list waits on the load of the last, and alone the
+// walk would run at that pace; beside the drawing it costs next to nothing.
 template <class T, int K, uint32_t kMost, class Place, class Draw, class Prepare>
 bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepare) {
-  Batch<K> b;
-  for (CBit* bit = head; bit != nullptr;) {
-    int n = 0, points = 0;
-    for (; bit != nullptr && n < kBatchBits; bit = bit->mNext, ++n) {
-      b.bit[n] = bit;
-      b.base[n] = points;
-      points += place(static_cast<T*>(bit), points, b);
-    }
-    GeoCop_ProjectPoints(b.x, b.y, b.z, points, lo, b.a0, b.a1, b.a2, b.screen);
-    prepare(b, n);
+  Batch<K> batches[2];
+  Batch<K>* b = &batches[0];
+  Batch<K>* next = &batches[1];
+  CBit* bit = head;
+  auto placeNext = [&](Batch<K>& into, int& count, int& points) __attribute__((always_inline)) {
+    into.bit[count] = bit;
+    into.base[count] = points;
+    points += place(static_cast<T*>(bit), points, into);
+    bit = bit->mNext;
+    ++count;
+  };
+  int n = 0, points = 0;
+  while (bit != nullptr && n < kBatchBits) placeNext(*b, n, points);
+  while (n > 0) {
+    GeoCop_ProjectPoints(b->x, b->y, b->z, points, lo, b->a0, b->a1, b->a2, b->screen);
+    prepare(*b, n);
+    // At most n bits follow while this batch is drawn: no more than a batch.
+    int nextN = 0, nextPoints = 0;
     AreaRun run;
     if (kMost != 0 && OpenRun(size_t(n) * kMost, &run)) {
-      for (int i = 0; i < n; ++i) draw(run, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i});
+      for (int i = 0; i < n; ++i) {
+        draw(run, static_cast<T*>(b->bit[i]), Points<K>{b, b->base[i], i});
+        if (bit != nullptr) placeNext(*next, nextN, nextPoints);
+      }
       PrimPtr = run.cur;
-      continue;
+    } else {
+      Checked checked;
+      for (int i = 0; i < n; ++i) {
+        if (!draw(checked, static_cast<T*>(b->bit[i]), Points<K>{b, b->base[i], i})) return false;
+        if (bit != nullptr) placeNext(*next, nextN, nextPoints);
+      }
     }
-    Checked checked;
-    for (int i = 0; i < n; ++i)
-      if (!draw(checked, static_cast<T*>(b.bit[i]), Points<K>{&b, b.base[i], i})) return false;
+    while (bit != nullptr && nextN < kBatchBits) placeNext(*next, nextN, nextPoints);
+    std::swap(b, next);
+    n = nextN;
+    points = nextPoints;
   }
   return true;
 }
@@ -310,14 +330,36 @@ uint32_t OffsetOf(const TextureRecord* t) {
   return g_record.offset;
 }
 
-// Texture words 3, 5, 7, 9 of a textured quad from a record.
+// Texture words 3, 5, 7, 9 of a textured quad, plain and inset, kept for the
+// last record, palette and page: most quads of a call share them. Forgotten
+// at the start of every call, in case a record changed between calls.
+struct TexelWords {
+  const TextureRecord* t = nullptr;
+  uint32_t key = 0;  // palette and page
+  uint32_t word[2][4] = {};
+};
+TexelWords g_texels;
+
 inline void QuadTexels(uint8_t* p, const TextureRecord* t, uint16_t clut, uint16_t page, bool inset) {
-  const uint32_t d = inset ? 1 : 0;
-  auto less = [d](uint8_t c) { return (uint32_t(c) - d) & 0xFF; };
-  Put(p, 3, uint32_t(t->u0) | uint32_t(t->v0) << 8 | uint32_t(clut) << 16);
-  Put(p, 5, less(t->u1) | uint32_t(t->v1) << 8 | uint32_t(page) << 16);
-  Put(p, 7, uint32_t(t->u2) | less(t->v2) << 8);
-  Put(p, 9, less(t->u3) | less(t->v3) << 8);
+  TexelWords& c = g_texels;
+  const uint32_t key = uint32_t(clut) | uint32_t(page) << 16;
+  if (t != c.t || key != c.key) {
+    for (uint32_t d = 0; d < 2; ++d) {
+      auto less = [d](uint8_t v) { return (uint32_t(v) - d) & 0xFF; };
+      c.word[d][0] = uint32_t(t->u0) | uint32_t(t->v0) << 8 | uint32_t(clut) << 16;
+      c.word[d][1] = less(t->u1) | uint32_t(t->v1) << 8 | uint32_t(page) << 16;
+      c.word[d][2] = uint32_t(t->u2) | less(t->v2) << 8;
+      c.word[d][3] = less(t->u3) | less(t->v3) << 8;
+    }
+    c.t = t;
+    c.key = key;
+  }
+  const uint32_t* w = c.word[inset ? 1 : 0];
+  const uint32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+  Put(p, 3, w0);
+  Put(p, 5, w1);
+  Put(p, 7, w2);
+  Put(p, 9, w3);
 }
 
 // n / d for a d fixed over many n, by one wide product: exact for every
@@ -608,6 +650,35 @@ template <class E>
 
 // ---- Textured kinds ----
 
+// A turned sprite's corners, turned but not yet scaled, for the last angle
+// and frame shape drawn: turned sprites mostly share both, and each then
+// saves its corners' eight products.
+struct FlatTurn {
+  bool valid = false;
+  int16_t angle = 0;
+  uint32_t shape = 0;  // the frame's offsets and size
+  int64_t u[4], v[4];  // cos * X - sin * Y and sin * X + cos * Y of each corner
+};
+FlatTurn g_flatTurn;
+
+const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
+  FlatTurn& t = g_flatTurn;
+  const int32_t xo = frame->xOffset, yo = frame->yOffset, w = frame->width, h = frame->height;
+  const uint32_t shape = uint32_t(uint8_t(xo)) | uint32_t(uint8_t(yo)) << 8 | uint32_t(w) << 16 | uint32_t(h) << 24;
+  if (t.valid && t.angle == angle && t.shape == shape) return t;
+  const MathTrigTable& trig = *V.trig;
+  const int64_t s = trig.sin[angle & 4095], co = trig.cos[angle & 4095];
+  const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
+  for (int k = 0; k < 4; ++k) {
+    t.u[k] = co * X[k] - s * Y[k];
+    t.v[k] = s * X[k] + co * Y[k];
+  }
+  t.valid = true;
+  t.angle = angle;
+  t.shape = shape;
+  return t;
+}
+
 template <class E>
 [[gnu::always_inline]] inline bool DrawFlat(E& e, CFlatBit* b, Points<1> at) {
   const uint32_t screen = at.Screen(0);
@@ -641,13 +712,11 @@ template <class E>
     c[2] = Pack(left, top + H);
     c[3] = Pack(left + W, top + H);
   } else {
-    const MathTrigTable& trig = *V.trig;
-    const int64_t s = trig.sin[b->mRotation & 4095], co = trig.cos[b->mRotation & 4095];
+    const FlatTurn& turn = TurnOf(b->mRotation, frame);
     const int64_t sx = (int64_t(q) * (b->mScaleXY & 0xFFFF)) >> 12, sy = (int64_t(q) * (b->mScaleXY >> 16)) >> 12;
-    const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
     for (int k = 0; k < 4; ++k) {
-      const int64_t rx = ((co * X[k] - s * Y[k]) * sx) >> 19;
-      const int64_t ry = ((s * X[k] + co * Y[k]) * sy) >> 19;
+      const int64_t rx = (turn.u[k] * sx) >> 19;
+      const int64_t ry = (turn.v[k] * sy) >> 19;
       c[k] = Pack(static_cast<int32_t>(x + rx), static_cast<int32_t>(y + ry));
     }
   }
@@ -922,6 +991,7 @@ bool Begin() {
   // points are given relative to the eye.
   if (!V.mainTable) BuildDepthWords();
   g_record = RecordCache{};
+  g_texels = TexelWords{};
   // Every packet is taken between PrimPtr and PrimLimit (special displays
   // that draw otherwise link their own).
   V.areaBase = nullptr;
