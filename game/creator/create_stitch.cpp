@@ -107,6 +107,13 @@ bool KeepsSize(uint8_t* kept, const uint8_t* m, uint32_t size, bool readPast) {
   return Stitch_GetModelSize(kept) == size && room >= size;
 }
 
+// Whether any of the four vertex records from `vertices` is a ghost.
+bool AnyGhost(const uint8_t* vertices) {
+  uint16_t flags = 0;
+  for (int k = 0; k < 4; k++) flags |= Get16(vertices + 8 * k + 6);
+  return (flags & VERTEX_GHOST) != 0;
+}
+
 // A ghost's stitch number moves by `by` (x holds 8 x the number).
 void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
   Put16(vertex, uint16_t(int16_t(Get16(vertex)) + 8 * by));
@@ -163,17 +170,25 @@ struct Ghost {
 // their ghost vertices in model order, found while the ghosts are renumbered.
 // Stitching changes neither flags nor counts, so the seams need not walk the
 // models again.
+// Before the copy the build gives what it found of the sources: their models
+// (first `sourceCount`, null where missing) and each one's slot, as
+// SourceSlots gives them for its map.
 struct Handoff {
   bool valid = false;
   uint8_t* models[BUILD_PARTS] = {};
   int32_t stitches[BUILD_PARTS] = {};
   std::vector<Ghost> ghosts;
+  bool sourcesKnown = false;
+  int32_t sourceCount = 0;
+  uint8_t* sourceModels[PART_MAX] = {};
+  int32_t slots[PART_MAX] = {};
 };
 // Set by CustomSkater::Build around its StrippedModel only.
 Handoff* BuildHandoff = nullptr;
 
 void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* slots,
-                int32_t* from);
+                int32_t* from, uint8_t* const* sourceModels = nullptr);
+void LogKnown(uint8_t* const* models, int32_t n, int32_t* log);
 void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
              const int32_t* slots, const int32_t* from, Handoff* handoff);
 
@@ -198,15 +213,20 @@ StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const Part
   BuildHandoff = nullptr;
   if (!source || !build || !map) return;
   int32_t log[PART_MAX + 1] = {};
-  LogStitches(source, log);
+  const bool known = handoff != nullptr && source != build && handoff->sourcesKnown;
+  if (known)
+    LogKnown(handoff->sourceModels, handoff->sourceCount, log);
+  else
+    LogStitches(source, log);
   if (handoff == nullptr || source == build) {
     CopyModelInfo(source, build, map);
     ReorderStitches(source, build, log, map);
   } else {
     // Both steps take the map's slots from one look-up.
-    int32_t slots[PART_MAX], from[BUILD_PARTS];
-    SourceSlots(map, slots);
-    CopyModels(source, build, map, slots, from);
+    int32_t own[PART_MAX], from[BUILD_PARTS];
+    if (!known) SourceSlots(map, own);
+    const int32_t* slots = known ? handoff->slots : own;
+    CopyModels(source, build, map, slots, from, known ? handoff->sourceModels : nullptr);
     Reorder(source, build, log, map, slots, from, handoff);
   }
   Finish();
@@ -238,10 +258,23 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
 
 namespace {
 
+// LogStitches over the source models a build found (n of them).
+void LogKnown(uint8_t* const* models, int32_t n, int32_t* log) {
+  int32_t total = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = models[i];
+    REPORT_UNLESS(m != nullptr, "No model");
+    log[i] = total;
+    if (m) total += CountFlags(VertexAt(m, 0), VertexCount(m));
+  }
+  log[n] = total;
+}
+
 // CopyModelInfo, with the map's slots if known; `from` (if given) receives
-// each slot's source, -1 where none was copied.
+// each slot's source, -1 where none was copied. `sourceModels` (if given)
+// are the source's models as the build found them.
 void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* known,
-                int32_t* from) {
+                int32_t* from, uint8_t* const* sourceModels) {
   if (from)
     for (int32_t k = 0; k < BUILD_PARTS; k++) from[k] = -1;
   REPORT_UNLESS(source != nullptr, "No region to copy model info from");
@@ -263,7 +296,7 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
   uint32_t sizes[PART_MAX] = {};
   bool claimed[BUILD_PARTS] = {};
   for (int32_t i = 0; i < n; i++) {
-    const uint8_t* m = ModelOf(source, i);
+    const uint8_t* m = sourceModels ? sourceModels[i] : ModelOf(source, i);
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = slots[i];
     if (slot < 0 || slot >= BUILD_PARTS) continue;
@@ -284,7 +317,7 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
   }
   int32_t count = 0;
   for (int32_t i = 0; i < n; i++) {
-    const uint8_t* m = ModelOf(source, i);
+    const uint8_t* m = sourceModels ? sourceModels[i] : ModelOf(source, i);
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = slots[i];
@@ -336,10 +369,17 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
     uint8_t* m = models[b];
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr) continue;
-    for (uint32_t v = 0; v < VertexCount(m); v++) {
+    // Renumbering writes the first word of a ghost vertex and of its normal
+    // (past every vertex) only: the counts and the flags stay as read.
+    const uint32_t count = VertexCount(m), normals = NormalCount(m);
+    for (uint32_t v = 0; v < count; v++) {
       uint8_t* vert = VertexAt(m, v);
+      if ((v & 3) == 0 && v + 4 <= count && !AnyGhost(vert)) {
+        v += 3;
+        continue;
+      }
       if ((Get16(vert + 6) & VERTEX_GHOST) == 0) continue;
-      if (handoff) handoff->ghosts.push_back(Ghost{vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr});
+      if (handoff) handoff->ghosts.push_back(Ghost{vert, v < normals ? NormalAt(m, v) : nullptr});
       const int32_t s = int16_t(Get16(vert)) >> 3;
       int32_t j = sources - 1;
       for (int32_t k = 0; k < sources; k++) {
@@ -351,7 +391,7 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
       const int32_t slot = slots[j];
       REPORT_UNLESS(slot != -1, "Invalid ghost vertex %d %d", j, slot);
       if (slot < 0 || slot >= BUILD_PARTS) continue;
-      MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
+      MoveGhost(vert, v < normals ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
     }
   }
   if (handoff == nullptr) return;
@@ -428,6 +468,15 @@ struct Seams {
   int32_t stitches[BUILD_PARTS] = {};
   std::vector<Ghost> ghosts;
   const Handoff* handoff = nullptr;
+
+  // A new state that keeps the ghost list's room.
+  void Reset(const Handoff* given) {
+    open = usable = false;
+    std::fill(models, models + BUILD_PARTS, nullptr);
+    std::fill(stitches, stitches + BUILD_PARTS, 0);
+    ghosts.clear();
+    handoff = given;
+  }
 
   void Open(SpoolRegion* build) {
     open = true;
@@ -592,8 +641,9 @@ void BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t source
   if (found >= 0) {
     Ob_SetModel(posed, sourceName);
     // Both seams share one stitch state: the second sees the first's stitches.
-    Seams seams;
-    seams.handoff = handoff;
+    // Kept between builds for its ghost list's room.
+    static Seams seams;
+    seams.Reset(handoff);
     CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map, &seams);
     CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map, &seams);
   }
@@ -675,24 +725,38 @@ int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
   return (*next)++;
 }
 
-void CustomSkater::BuildPartMap(PartMapEntry* map) {
-  REPORT_UNLESS(map != nullptr, "No part map");
-  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
-  if (!map || !mPartDatabase) return;
+namespace {
+
+// BuildPartMap's map; `models` (if given) are the source's models as the
+// build found them, and `slots` (if given) receives SourceSlots of the map.
+void MapParts(CustomSkater& skater, const SpoolRegion* src, uint8_t* const* models, PartMapEntry* map,
+              int32_t* slots) {
   for (int32_t i = 0; i < PART_MAX; i++) map[i] = PartMapEntry{-1, -1};
-  const SpoolRegion* src = mPartDatabase->SourceRegion();
+  if (slots)
+    for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
   const int32_t n = ModelCount(src);
   int32_t next = 4;
   for (int32_t i = 0; i < n; i++) {
     REPORT_UNLESS(i < PART_MAX, "Too many parts");
     if (i >= PART_MAX) break;
     map[i] = PartMapEntry{i, -1};
-    const uint8_t* m = ModelOf(src, i);
+    const uint8_t* m = models ? models[i] : ModelOf(src, i);
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
-    const int32_t slot = AssignPartSlot(i, &next);
+    const int32_t slot = skater.AssignPartSlot(i, &next);
     map[i].mSlot = slot;
-    if (slot >= 0) mAnimParts[slot] = mPartDatabase->mParts[i].mAnimPart;
+    // Entry i is the only one naming source i.
+    if (slots) slots[i] = slot;
+    if (slot >= 0) skater.mAnimParts[slot] = skater.mPartDatabase->mParts[i].mAnimPart;
   }
+}
+
+}  // namespace
+
+void CustomSkater::BuildPartMap(PartMapEntry* map) {
+  REPORT_UNLESS(map != nullptr, "No part map");
+  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
+  if (!map || !mPartDatabase) return;
+  MapParts(*this, mPartDatabase->SourceRegion(), nullptr, map, nullptr);
 }
 
 void CustomSkater::Build() {
@@ -707,24 +771,35 @@ void CustomSkater::Build() {
   if (src == nullptr) return;
   const int32_t n = ModelCount(src);
   REPORT_UNLESS(mPartDatabase->mPartCount == n, "Has the part name table been built yet?");
+  static Handoff handoff;  // kept for its ghost list's room
+  handoff.valid = false;
+  // The models found here are the ones every later look-up finds, unless a
+  // flag changed here lies in the model table itself (its words from entry
+  // -1 on, which a flag's two bytes meet from a byte before them).
+  const uintptr_t tableFrom = reinterpret_cast<uintptr_t>(src->modelTable) - 4 - 1;
+  const uintptr_t tableBytes = 4 * (uintptr_t(std::clamp(n, 0, PART_MAX)) + 1) + 1;
+  bool inTable = false;
   for (int32_t i = 0; i < n && i < PART_MAX; i++) {
-    uint8_t* m = ModelOf(src, i);
+    uint8_t* m = handoff.sourceModels[i] = ModelOf(src, i);
     if (m == nullptr) continue;
     const CustomPartRecord& p = mPartDatabase->mParts[i];
     const bool visible = i < mPartDatabase->mPartCount && p.mGroup >= 0 && p.mGroup < PART_GROUPS &&
                          p.mVariant == mVariants[p.mGroup];
     const uint16_t f = Get16(m);
-    Put16(m, uint16_t(visible ? (f & ~MODEL_FLAG_HIDDEN) : (f | MODEL_FLAG_HIDDEN)));
+    const uint16_t g = uint16_t(visible ? (f & ~MODEL_FLAG_HIDDEN) : (f | MODEL_FLAG_HIDDEN));
+    Put16(m, g);
+    if (g != f && reinterpret_cast<uintptr_t>(m) - tableFrom < tableBytes) inTable = true;
   }
   PartMapEntry map[PART_MAX];
-  BuildPartMap(map);
+  handoff.sourcesKnown = src->modelTable != nullptr && n >= 0 && !inTable;
+  MapParts(*this, src, handoff.sourcesKnown ? handoff.sourceModels : nullptr, map, handoff.slots);
+  handoff.sourceCount = std::min(n, PART_MAX);
   SpoolRegion* build = GetBuildRegionRecord();
-  static Handoff handoff;  // kept for its ghost list's room
-  handoff.valid = false;
   BuildHandoff = &handoff;
   StrippedModel* stripped = new StrippedModel(src, build, map);
   BuildHandoff = nullptr;
   BuildRegion(stripped, src->name, mPartDatabase->mSourceRegion, build, map, &handoff);
   handoff.valid = false;
+  handoff.sourcesKnown = false;
   delete stripped;
 }
