@@ -716,10 +716,14 @@ int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
   REPORT_UNLESS(next != nullptr, "No model count");
   if (!mPartDatabase || !next || source < 0 || source >= PART_MAX) return -1;
   const char* name = mPartDatabase->mParts[source].mName;
-  static const char* const Fixed[4] = {"pelvis", "stomach", "chest", "head"};
-  for (int32_t k = 0; k < 4; k++) {
-    if (name[0] == Fixed[k][0] && std::strcmp(name, Fixed[k]) == 0) return k;
-  }
+  // A name equals a fixed one when their bytes up to its end match (the
+  // record's name field is longer than any of them).
+  static_assert(sizeof(CustomPartRecord::mName) >= sizeof "stomach");
+  auto is = [name]<size_t N>(const char (&fixed)[N]) { return std::memcmp(name, fixed, N) == 0; };
+  if (is("pelvis")) return 0;
+  if (is("stomach")) return 1;
+  if (is("chest")) return 2;
+  if (is("head")) return 3;
   REPORT_UNLESS(*next < BUILD_PARTS, "Too many parts");
   if (*next >= BUILD_PARTS) return -1;
   return (*next)++;
