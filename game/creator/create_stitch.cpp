@@ -170,6 +170,8 @@ struct Ghost {
 // their ghost vertices in model order, found while the ghosts are renumbered.
 // Stitching changes neither flags nor counts, so the seams need not walk the
 // models again.
+constexpr int32_t FIXED_SLOTS = 4;
+
 // Before the copy the build gives what it found of the sources: their models
 // (first `sourceCount`, null where missing) and each one's slot, as
 // SourceSlots gives them for its map.
@@ -182,6 +184,9 @@ struct Handoff {
   int32_t sourceCount = 0;
   uint8_t* sourceModels[PART_MAX] = {};
   int32_t slots[PART_MAX] = {};
+  // Stitch_BuildToSource of the fixed slots (those the seams join) for the
+  // build's map.
+  int32_t firstSources[FIXED_SLOTS] = {};
 };
 // Set by CustomSkater::Build around its StrippedModel only.
 Handoff* BuildHandoff = nullptr;
@@ -468,6 +473,8 @@ struct Seams {
   int32_t stitches[BUILD_PARTS] = {};
   std::vector<Ghost> ghosts;
   const Handoff* handoff = nullptr;
+  // The build's Stitch_BuildToSource of the fixed slots, if known.
+  const int32_t* firstSources = nullptr;
 
   // A new state that keeps the ghost list's room.
   void Reset(const Handoff* given) {
@@ -476,6 +483,7 @@ struct Seams {
     std::fill(stitches, stitches + BUILD_PARTS, 0);
     ghosts.clear();
     handoff = given;
+    firstSources = given ? given->firstSources : nullptr;
   }
 
   void Open(SpoolRegion* build) {
@@ -575,7 +583,10 @@ void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion,
   REPORT_UNLESS(build != nullptr, "No build region");
   if (!posed || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
   const CompactTransform* pose = Decomp_GetAnimTransform(posed);
-  const int32_t a = Stitch_BuildToSource(slotA, map), b = Stitch_BuildToSource(slotB, map);
+  const bool known = seams->firstSources && uint32_t(slotA) < uint32_t(FIXED_SLOTS) &&
+                     uint32_t(slotB) < uint32_t(FIXED_SLOTS);
+  const int32_t a = known ? seams->firstSources[slotA] : Stitch_BuildToSource(slotA, map);
+  const int32_t b = known ? seams->firstSources[slotB] : Stitch_BuildToSource(slotB, map);
   const SpoolRegion& src = SpoolRegions[sourceRegion];
   const int32_t n = ModelCount(&src);
   // The pose holds a record per item or part, whichever is more.
@@ -732,12 +743,15 @@ int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
 namespace {
 
 // BuildPartMap's map; `models` (if given) are the source's models as the
-// build found them, and `slots` (if given) receives SourceSlots of the map.
+// build found them, and `slots` and `firstSources` (if given) receive
+// SourceSlots of the map and Stitch_BuildToSource of its fixed slots.
 void MapParts(CustomSkater& skater, const SpoolRegion* src, uint8_t* const* models, PartMapEntry* map,
-              int32_t* slots) {
+              int32_t* slots, int32_t* firstSources) {
   for (int32_t i = 0; i < PART_MAX; i++) map[i] = PartMapEntry{-1, -1};
   if (slots)
     for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
+  if (firstSources)
+    for (int32_t k = 0; k < FIXED_SLOTS; k++) firstSources[k] = -1;
   const int32_t n = ModelCount(src);
   int32_t next = 4;
   for (int32_t i = 0; i < n; i++) {
@@ -750,6 +764,7 @@ void MapParts(CustomSkater& skater, const SpoolRegion* src, uint8_t* const* mode
     map[i].mSlot = slot;
     // Entry i is the only one naming source i.
     if (slots) slots[i] = slot;
+    if (firstSources && uint32_t(slot) < uint32_t(FIXED_SLOTS) && firstSources[slot] < 0) firstSources[slot] = i;
     if (slot >= 0) skater.mAnimParts[slot] = skater.mPartDatabase->mParts[i].mAnimPart;
   }
 }
@@ -760,7 +775,7 @@ void CustomSkater::BuildPartMap(PartMapEntry* map) {
   REPORT_UNLESS(map != nullptr, "No part map");
   REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
   if (!map || !mPartDatabase) return;
-  MapParts(*this, mPartDatabase->SourceRegion(), nullptr, map, nullptr);
+  MapParts(*this, mPartDatabase->SourceRegion(), nullptr, map, nullptr, nullptr);
 }
 
 void CustomSkater::Build() {
@@ -796,7 +811,8 @@ void CustomSkater::Build() {
   }
   PartMapEntry map[PART_MAX];
   handoff.sourcesKnown = src->modelTable != nullptr && n >= 0 && !inTable;
-  MapParts(*this, src, handoff.sourcesKnown ? handoff.sourceModels : nullptr, map, handoff.slots);
+  MapParts(*this, src, handoff.sourcesKnown ? handoff.sourceModels : nullptr, map, handoff.slots,
+           handoff.firstSources);
   handoff.sourceCount = std::min(n, PART_MAX);
   SpoolRegion* build = GetBuildRegionRecord();
   BuildHandoff = &handoff;
