@@ -599,23 +599,61 @@ void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion,
   if (!ma || !mb || !ba || !bb) return;
   // Each vertex is transformed once; B's are sorted by x so that each A
   // vertex meets only B vertices within the distance, taken in index order
-  // as the plain nested walk would.
+  // as the plain nested walk would. B's order is that of keys holding x
+  // (its sign bit flipped, so that the words order as the numbers do) over
+  // the index.
   // Kept between calls: a build runs them for every seam.
   static std::vector<Posed> pa, pb;
+  static std::vector<uint64_t> keys;
   static std::vector<uint32_t> hits;
   PoseModel(ma, &pose[a], pa);
   PoseModel(mb, &pose[b], pb);
-  std::sort(pb.begin(), pb.end(), [](const Posed& l, const Posed& r) { return l.x != r.x ? l.x < r.x : l.index < r.index; });
+  auto keyX = [](int32_t x) { return uint64_t(uint32_t(x) ^ 0x80000000u) << 32; };
+  const size_t nkeys = pb.size();
+  keys.resize(nkeys);
+  // Stitching writes vertex and normal records only: the lists and the
+  // headers stay as they are.
+  const Posed* const posedA = pa.data();
+  const Posed* const posedB = pb.data();
+  uint64_t* const first = keys.data();
+  // B's extent: an A vertex a distance beyond it in any axis meets none.
+  int32_t lowY = INT32_MAX, highY = INT32_MIN, lowZ = INT32_MAX, highZ = INT32_MIN;
+  for (size_t k = 0; k < nkeys; k++) {
+    const Posed& p = posedB[k];
+    first[k] = keyX(p.x) | p.index;
+    lowY = std::min(lowY, p.y), highY = std::max(highY, p.y);
+    lowZ = std::min(lowZ, p.z), highZ = std::max(highZ, p.z);
+  }
+  std::sort(first, first + nkeys);
+  const int32_t lowX = nkeys ? int32_t(uint32_t(first[0] >> 32) ^ 0x80000000u) : INT32_MAX;
+  const int32_t highX = nkeys ? int32_t(uint32_t(first[nkeys - 1] >> 32) ^ 0x80000000u) : INT32_MIN;
+  auto beyond = [](int32_t c, int32_t low, int32_t high) {
+    return int64_t(c) <= int64_t(low) - STITCH_DISTANCE || int64_t(c) >= int64_t(high) + STITCH_DISTANCE;
+  };
   const uint32_t na = std::min<uint32_t>(VertexCount(ba), uint32_t(pa.size()));
+  const uint32_t nb = VertexCount(bb);
+  const uint64_t* const end = first + nkeys;
   for (uint32_t i = 0; i < na; i++) {
-    const Posed& v = pa[i];
-    auto lo = std::lower_bound(pb.begin(), pb.end(), int64_t(v.x) - STITCH_DISTANCE + 1,
-                               [](const Posed& p, int64_t x) { return p.x < x; });
-    hits.clear();
-    for (auto it = lo; it != pb.end() && int64_t(it->x) < int64_t(v.x) + STITCH_DISTANCE; ++it) {
-      if (Close(v, *it) && it->index < VertexCount(bb)) hits.push_back(it->index);
+    const Posed& v = posedA[i];
+    if (beyond(v.x, lowX, highX) || beyond(v.y, lowY, highY) || beyond(v.z, lowZ, highZ)) continue;
+    // The first key of x from v.x - STITCH_DISTANCE + 1 on.
+    const int64_t from = int64_t(v.x) - STITCH_DISTANCE + 1;
+    const uint64_t least = from < INT32_MIN ? 0 : keyX(int32_t(from));
+    const uint64_t* lo = first;
+    size_t span = nkeys;
+    while (span > 1) {
+      const size_t half = span / 2;
+      lo = lo[half] < least ? lo + half : lo;
+      span -= half;
     }
-    std::sort(hits.begin(), hits.end());
+    lo += span == 1 && *lo < least;
+    hits.clear();
+    for (const uint64_t* it = lo; it != end; ++it) {
+      const Posed& p = posedB[uint32_t(*it)];
+      if (int64_t(p.x) >= int64_t(v.x) + STITCH_DISTANCE) break;
+      if (Close(v, p) && p.index < nb) hits.push_back(p.index);
+    }
+    if (hits.size() > 1) std::sort(hits.begin(), hits.end());
     for (uint32_t j : hits) {
       const bool normals = i < NormalCount(ba) && j < NormalCount(bb);
       if (normals && !seams->open) seams->Open(build);
