@@ -536,13 +536,22 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words
   const V8s w = __builtin_shufflevector((V16s)words, (V16s)words, 0, 8, 2, 10, 4, 12, 6, 14);
   std::memcpy(out, &w, sizeof w);
 }
+// Two eights' words (each 0 .. 0xFFFF) as sixteen: packed side by side, the
+// halves of each eight then interleaved.
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreSixteen(const V8i& first, const V8i& second, uint16_t* out) {
+  const V16s packed = (V16s)__builtin_ia32_packusdw256(first, second);
+  const V16s w = __builtin_shufflevector(packed, packed, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(out, &w, sizeof w);
+}
 
-// RecolourEntry and WrapTurn for eight entries; gives the lanes whose hue
-// stayed outside the turn. A grey entry (saturation 0) needs no choice of
-// its own: both ramps then come out at v >> 12.
+// RecolourEntry and WrapTurn for eight entries: their words, and in `kept`
+// the lanes whose hue came into the turn or which are transparent. The word
+// of any other lane is left as it comes out: those entries are redone the
+// checked way. A grey entry (saturation 0) needs no choice of its own: both
+// ramps then come out at v >> 12.
 template <bool Adjusted>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry* e, uint32_t shift20, int32_t saturation8,
-                                                int32_t value8, uint16_t* out) {
+                                                int32_t value8, V8i* kept) {
   Eight x = LoadEight(e);
   const V8i transparent = (x.v == 0) & (x.m == 0);
   if (Adjusted) {
@@ -555,13 +564,11 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   // lies in 0 .. 4 turns, and a turn is a whole number of sixths of 1 << 20
   // sixtieths, so its sixtieth gives the sector (taken over 6) and the
   // fraction of the hue itself.
-  V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
+  const V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
   const V8i inTurn = turns < uint32_t(4 * HSV_FULL_TURN);
-  turns &= (V8u)inTurn;
-  V8i v = x.v & (x.v >= 0);
-  v = Select(v > top, top, v);
-  V8i s = x.s & (x.s >= 0);
-  s = Select(s > top, top, s);
+  const V8i zero = Splat(0);
+  const V8i v = __builtin_ia32_pminsd256(__builtin_ia32_pmaxsd256(x.v, zero), top);
+  const V8i s = __builtin_ia32_pminsd256(__builtin_ia32_pmaxsd256(x.s, zero), top);
   const V8u q = turns / 60u;
   const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
   const V8i sector = sectors - 6 * ((sectors * 43) >> 8);  // 0 .. 23 over 6
@@ -580,17 +587,29 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   word |= ((word & 31) == 0) & 1;
   word |= x.m & 0x8000;
   word &= ~transparent;
-  StoreWords(word, out);
-  return ~(inTurn | transparent);
+  *kept = inTurn | transparent;
+  return word;
 }
 
+// Entries [from, to), whole eights; gives the lanes kept in every eight.
 template <bool Adjusted>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20,
                                                  int32_t saturation8, int32_t value8, uint16_t* colours) {
-  V8i outside = Splat(0);
-  for (int32_t i = from; i < to; i += 8)
-    outside |= RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, colours + i);
-  return outside;
+  V8i kept = Splat(-1);
+  int32_t i = from;
+  for (; i + 16 <= to; i += 16) {
+    V8i k0, k1;
+    const V8i w0 = RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0);
+    const V8i w1 = RecolourEight<Adjusted>(buffer + i + 8, shift20, saturation8, value8, &k1);
+    kept &= k0 & k1;
+    StoreSixteen(w0, w1, colours + i);
+  }
+  if (i < to) {
+    V8i k0;
+    StoreWords(RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0), colours + i);
+    kept &= k0;
+  }
+  return kept;
 }
 
 EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
@@ -598,8 +617,8 @@ EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, 
   // Whole eights of adjusted entries, the eight holding the boundary the
   // plain way, then whole eights of entries as loaded.
   const int32_t a8 = adjusted & ~7, b8 = std::min((adjusted + 7) & ~7, n), n8 = std::max(b8, n & ~7);
-  V8i outside = RecolourSpan<true>(buffer, 0, a8, shift20, saturation8, value8, colours);
-  outside |= RecolourSpan<false>(buffer, b8, n8, shift20, saturation8, value8, colours);
+  const V8i outside = ~(RecolourSpan<true>(buffer, 0, a8, shift20, saturation8, value8, colours) &
+                        RecolourSpan<false>(buffer, b8, n8, shift20, saturation8, value8, colours));
   bool plain = RecolourRange<true>(buffer, a8, adjusted, shift20, saturation8, value8, colours);
   plain |= RecolourRange<false>(buffer, adjusted, b8, shift20, saturation8, value8, colours);
   plain |= RecolourRange<false>(buffer, n8, n, shift20, saturation8, value8, colours);
