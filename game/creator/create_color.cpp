@@ -510,7 +510,6 @@ using V16s = uint16_t __attribute__((vector_size(32)));
 using V8s = uint16_t __attribute__((vector_size(16)));
 
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Splat(int32_t v) { return V8i{v, v, v, v, v, v, v, v}; }
-EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Select(const V8i& mask, const V8i& yes, const V8i& no) { return (yes & mask) | (no & ~mask); }
 
 // Eight entries' words side by side. Lanes hold entries 0 2 4 6 1 3 5 7
 // (in-lane unpacks only); StoreWords puts them back in order.
@@ -553,7 +552,7 @@ template <bool Adjusted>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry* e, uint32_t shift20, int32_t saturation8,
                                                 int32_t value8, V8i* kept) {
   Eight x = LoadEight(e);
-  const V8i transparent = (x.v == 0) & (x.m == 0);
+  const V8i transparent = (x.v | x.m) == 0;
   if (Adjusted) {
     x.h = (V8i)((V8u)x.h + shift20);
     x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
@@ -575,8 +574,8 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   const V8i v10 = v >> 10, s10 = s >> 10;
   const V8i c0 = v >> 12;
   const V8i c1 = (v10 * ((one - s) >> 10)) >> 12;
-  const V8i odd = -(sectors & 1);
-  const V8i ramp = Select(odd, f, one - f);
+  // f in odd sectors, 1 - f in even ones: |f - (one in even sectors)|.
+  const V8i ramp = __builtin_ia32_pabsd256(f - ((~sectors & 1) << 20));
   const V8i c2 = (v10 * ((one - s10 * (ramp >> 10)) >> 10)) >> 12;
   // Each sector gives c0, c1 and c2 to red, green and blue in some order:
   // their places (0, 5, 10) by sector.
@@ -584,7 +583,7 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   const V8u p1 = (V8u)__builtin_ia32_permvarsi256(V8i{10, 10, 0, 0, 5, 5, 0, 0}, sector);
   const V8u p2 = (V8u)__builtin_ia32_permvarsi256(V8i{5, 0, 10, 5, 0, 10, 0, 0}, sector);
   V8i word = (V8i)(((V8u)(c0 >> 3) << p0) | ((V8u)(c1 >> 3) << p1) | ((V8u)(c2 >> 3) << p2));
-  word |= ((word & 31) == 0) & 1;
+  word -= (word & 31) == 0;  // red 0 becomes 1
   word |= x.m & 0x8000;
   word &= ~transparent;
   *kept = inTurn | transparent;
