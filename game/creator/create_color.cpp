@@ -626,26 +626,33 @@ EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, 
   return plain || any != 0;
 }
 
-// SumEntries for a count of whole eights.
+// SumEntries for a count of whole eights. The signed sum is the sum less
+// 360 for each hue past 180 (hues of 12 bits: no sum overflows).
 EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation,
                                  int32_t* value, int32_t* low, int32_t* high, int32_t* signedHue) {
-  V8i sumH = Splat(0), sumS = Splat(0), sumV = Splat(0), lows = Splat(0), highs = Splat(0), signedSum = Splat(0);
+  V8i sumH = Splat(0), sumS = Splat(0), sumV = Splat(0), lows = Splat(0), highs = Splat(0), pastHalf = Splat(0);
+  const V8i ninety = Splat(90), half = Splat(180);
+  // h - 270 <= 89 unsigned: the difference with its sign bit flipped is
+  // below 90 - 2^31 signed.
+  const uint32_t highShift = 0x80000000u - 270u;
+  const V8i highBound = Splat(int32_t(0x80000000u + 90u));
   for (int32_t i = 0; i < n; i += 8) {
     const Eight x = LoadEight(buffer + i);
     const V8i h = x.h >> 20;
     sumH += h;
     sumS += (V8i)((V8u)x.s * 255u) >> 20;
     sumV += (V8i)((V8u)x.v * 255u) >> 20;
-    lows -= h < 90;
-    highs -= (V8u)(h - 270) <= 89u;
-    signedSum += h - ((h > 180) & 360);
+    lows -= ninety > h;
+    highs -= highBound > (V8i)((V8u)h + highShift);
+    pastHalf -= h > half;
   }
   int32_t out[6] = {};
   for (int32_t k = 0; k < 8; k++) {
     out[0] += sumH[k], out[1] += sumS[k], out[2] += sumV[k];
-    out[3] += lows[k], out[4] += highs[k], out[5] += signedSum[k];
+    out[3] += lows[k], out[4] += highs[k], out[5] += pastHalf[k];
   }
-  *hue = out[0], *saturation = out[1], *value = out[2], *low = out[3], *high = out[4], *signedHue = out[5];
+  *hue = out[0], *saturation = out[1], *value = out[2], *low = out[3], *high = out[4];
+  *signedHue = out[0] - 360 * out[5];
 }
 
 }  // namespace
