@@ -264,7 +264,48 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
 namespace {
 
 // LogStitches over the source models a build found (n of them).
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four records a step where the processor has AVX2: each record's flag bit
+// is summed where it lies (bit 48), the last records of a model taken by a
+// masked load, and the sum taken down once per model (a 16-bit vertex count
+// keeps it below 1 << 64).
+[[gnu::target("avx2")]] void LogKnownFours(uint8_t* const* models, int32_t n, int32_t* log) {
+  using V4 = long long __attribute__((vector_size(32)));
+  static_assert(VERTEX_STITCH == 1 && std::endian::native == std::endian::little);
+  constexpr long long kBit = 1LL << 48;
+  const V4 bit = {kBit, kBit, kBit, kBit};
+  static const V4 tails[4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+  int32_t total = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = models[i];
+    REPORT_UNLESS(m != nullptr, "No model");
+    log[i] = total;
+    if (m == nullptr) continue;
+    const uint32_t count = VertexCount(m);
+    const uint8_t* v = VertexAt(m, 0);
+    V4 sum = {0, 0, 0, 0};
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+      V4 x;
+      std::memcpy(&x, v + 8 * size_t(k), sizeof x);
+      sum += x & bit;
+    }
+    if (k < count)
+      sum += __builtin_ia32_maskloadq256(reinterpret_cast<const V4*>(v + 8 * size_t(k)), tails[count - k]) & bit;
+    total += int32_t((uint64_t(sum[0]) + uint64_t(sum[1]) + uint64_t(sum[2]) + uint64_t(sum[3])) >> 48);
+  }
+  log[n] = total;
+}
+bool HasFourRecordLanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
 void LogKnown(uint8_t* const* models, int32_t n, int32_t* log) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasFourRecordLanes()) return LogKnownFours(models, n, log);
+#endif
   int32_t total = 0;
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* m = models[i];
