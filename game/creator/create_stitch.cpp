@@ -464,7 +464,11 @@ struct Posed {
 // Every vertex of a model through its part's transform, once: the
 // coprocessor's sums worked out inline, the last vertex through the
 // coprocessor itself so that its registers end as the plain walk leaves them.
-// The sums for vertices [0, count), written in place (several at a time).
+// The sums for vertices [0, count), written in place (several at a time;
+// more where the processor has wider vectors).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 #if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 __attribute__((optimize("O3")))
 #endif
