@@ -568,7 +568,15 @@ struct Seams {
       const uintptr_t lo = reinterpret_cast<uintptr_t>(VertexAt(models[k], 0));
       spans[n++] = Span{lo, lo + 8 * uintptr_t(VertexCount(models[k]))};
     }
-    std::sort(spans, spans + n, [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    // By start (the blocks mostly come in one address order or the other):
+    // an overlap shows between neighbours.
+    if (n > 1 && spans[0].lo > spans[n - 1].lo) std::reverse(spans, spans + n);
+    for (int32_t k = 1; k < n; k++) {
+      const Span span = spans[k];
+      int32_t j = k;
+      for (; j > 0 && spans[j - 1].lo > span.lo; j--) spans[j] = spans[j - 1];
+      spans[j] = span;
+    }
     for (int32_t k = 1; k < n; k++)
       if (spans[k].lo < spans[k - 1].hi) usable = false;
   }
@@ -584,8 +592,7 @@ struct Seams {
     uint8_t* ghostNormal = NormalAt(mb, j);
     int32_t n = 0;
     for (int32_t k = 0; k < a; k++) n += models[k] ? stitches[k] : 0;
-    const uint8_t* v = VertexAt(ma, 0);
-    for (uint32_t k = 0; k < i; k++, v += 8) n += (Get16(v + 6) & VERTEX_STITCH) ? 1 : 0;
+    n += CountFlags(VertexAt(ma, 0), i);
     if ((Get16(stitchVertex + 6) & VERTEX_STITCH) == 0) {
       for (const Ghost& g : ghosts) {
         const uint16_t f = Get16(g.vertex + 6);
