@@ -888,12 +888,22 @@ void CustomSkater::Build() {
   const uintptr_t tableFrom = reinterpret_cast<uintptr_t>(src->modelTable) - 4 - 1;
   const uintptr_t tableBytes = 4 * (uintptr_t(std::clamp(n, 0, PART_MAX)) + 1) + 1;
   bool inTable = false;
+  // The flags lie in the region's models, apart from the region record,
+  // the part records and this record: those are read once.
+  const uint32_t* const table = src->modelTable;
+  const Space space = BuildSpace;
+  const CustomPartRecord* const parts = mPartDatabase->mParts;
+  const int32_t partCount = mPartDatabase->mPartCount;
+  int32_t variants[PART_GROUPS];
+  std::copy(mVariants, mVariants + PART_GROUPS, variants);
   for (int32_t i = 0; i < n && i < PART_MAX; i++) {
-    uint8_t* m = handoff.sourceModels[i] = ModelOf(src, i);
+    // ModelOf.
+    const uint32_t off = table ? table[i] : 0;
+    uint8_t* m = off == 0 ? nullptr : space.base != nullptr && off < space.size ? space.base + off : GameMem_Ptr<uint8_t>(off);
+    handoff.sourceModels[i] = m;
     if (m == nullptr) continue;
-    const CustomPartRecord& p = mPartDatabase->mParts[i];
-    const bool visible = i < mPartDatabase->mPartCount && p.mGroup >= 0 && p.mGroup < PART_GROUPS &&
-                         p.mVariant == mVariants[p.mGroup];
+    const CustomPartRecord& p = parts[i];
+    const bool visible = i < partCount && p.mGroup >= 0 && p.mGroup < PART_GROUPS && p.mVariant == variants[p.mGroup];
     const uint16_t f = Get16(m);
     const uint16_t g = uint16_t(visible ? (f & ~MODEL_FLAG_HIDDEN) : (f | MODEL_FLAG_HIDDEN));
     Put16(m, g);
