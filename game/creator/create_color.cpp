@@ -10,6 +10,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
+#include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
 
 // The report's text is formatted only when the check fails: these run per
@@ -134,7 +135,8 @@ bool HasEightLanes() {
   return avx2;
 }
 EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
-                                      int32_t saturation8, int32_t value8, uint16_t* colours);
+                                      int32_t saturation8, int32_t value8, uint16_t* colours,
+                                      const ClutConversion* convert);
 EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
                int32_t* high, int32_t* signedHue);
 #else
@@ -287,21 +289,26 @@ VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n
 
 namespace {
 
-// A palette's recoloured words (n entries; the first `count` adjusted);
-// gives whether a hue stayed outside the turn.
+// A palette's recoloured words (n entries; the first `count` adjusted),
+// converted as given (if given); gives whether a hue stayed outside the
+// turn.
 bool RecolourColours(int32_t n, const HSVEntry* buffer, int32_t shift, int32_t saturation, int32_t value,
-                     int32_t count, uint16_t* colours) {
+                     int32_t count, uint16_t* colours, const ClutConversion* convert) {
   // A transparent entry (loaded as 0x0000) stays transparent: raising its
   // red would show the cut-out texels.
   const int32_t adjusted = count < 0 ? 0 : (count > n ? n : count);
   const uint32_t shift20 = uint32_t(shift) << 20;
   const int32_t saturation8 = saturation * 8, value8 = value * 8;
 #ifdef EIGHT_LANES
-  const bool outside = HasEightLanes() ? RecolourEights(buffer, adjusted, n, shift20, saturation8, value8, colours)
-                                       : RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
+  const bool eights = HasEightLanes();
+  const bool outside = eights ? RecolourEights(buffer, adjusted, n, shift20, saturation8, value8, colours, convert)
+                              : RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
 #else
+  const bool eights = false;
   const bool outside = RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
 #endif
+  // The plain loops make console words.
+  if (convert && !eights) Clut_ConvertColours(colours, uint32_t(n));
   // A hue still outside the turn takes Colour_HSVToRGB and its reports.
   for (int32_t i = 0; outside && i < n; i++) {
     const HSVEntry& e = buffer[i];
@@ -315,6 +322,7 @@ bool RecolourColours(int32_t n, const HSVEntry* buffer, int32_t shift, int32_t s
     Colour_HSVToRGB(h, s, v, &r, &g, &b);
     const uint32_t r5 = (r >> 3) == 0 ? 1u : uint32_t(r >> 3);
     colours[i] = uint16_t((e.semi & 0x8000u) | uint32_t(b >> 3) << 10 | uint32_t(g >> 3) << 5 | r5);
+    if (convert) Clut_ConvertColours(&colours[i], 1);
   }
   return outside;
 }
@@ -327,8 +335,15 @@ void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int3
   REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
   if (palette == nullptr || buffer == nullptr) return;
   uint16_t colours[256] = {};
-  RecolourColours(PaletteSize(palette), buffer, shift, saturation, value, count, colours);
-  Pal_SetColours(palette, colours);
+  // Converted as they are made where the palette's format allows.
+  const int32_t n = PaletteSize(palette);
+  ClutConversion conversion;
+  const bool converted = Pal_GetConversion(palette, uint32_t(n), &conversion);
+  RecolourColours(n, buffer, shift, saturation, value, count, colours, converted ? &conversion : nullptr);
+  if (converted)
+    Pal_SetConvertedColours(palette, colours);
+  else
+    Pal_SetColours(palette, colours);
 }
 
 void Create_ColourIndexToHSV(int32_t index, int32_t* hue, int32_t* saturation, int32_t* value) {
@@ -485,16 +500,27 @@ void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
     return;
   }
   // The pelvis takes the torso's colours from the same buffer: a palette of
-  // the same size gets the same words (setting them converts them in place).
+  // the same size gets the same words (setting them converts them in place,
+  // unless they were converted as they were made).
   const int32_t n = PaletteSize(mSlotPalettes[slot]);
   uint16_t colours[256] = {}, again[256];
-  const bool outside = RecolourColours(n, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count, colours);
+  ClutConversion conversion;
+  const bool converted = Pal_GetConversion(mSlotPalettes[slot], uint32_t(n), &conversion);
+  const bool outside = RecolourColours(n, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count, colours,
+                                       converted ? &conversion : nullptr);
   std::memcpy(again, colours, sizeof colours);
-  Pal_SetColours(mSlotPalettes[slot], colours);
+  if (converted)
+    Pal_SetConvertedColours(mSlotPalettes[slot], colours);
+  else
+    Pal_SetColours(mSlotPalettes[slot], colours);
   REPORT_UNLESS(mPelvisPalette != nullptr, "No pelvis palette");
   if (mPelvisPalette == nullptr) return;
-  if (!outside && PaletteSize(mPelvisPalette) == n)
+  // The same format converts the same words the same way.
+  ClutConversion pelvis;
+  if (!outside && PaletteSize(mPelvisPalette) == n && !converted)
     Pal_SetColours(mPelvisPalette, again);
+  else if (!outside && PaletteSize(mPelvisPalette) == n && Pal_GetConversion(mPelvisPalette, uint32_t(n), &pelvis))
+    Pal_SetConvertedColours(mPelvisPalette, again);
   else
     Colour_RecolourPalette(mPelvisPalette, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
 }
@@ -531,14 +557,53 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline Eight LoadEight(const HSVEntry* 
                __builtin_shufflevector(abHi, cdHi, 0, 1, 8, 9, 4, 5, 12, 13),
                __builtin_shufflevector(abHi, cdHi, 2, 3, 10, 11, 6, 7, 14, 15)};
 }
-EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words, uint16_t* out) {
-  const V8s w = __builtin_shufflevector((V16s)words, (V16s)words, 0, 8, 2, 10, 4, 12, 6, 14);
+// Clut_ConvertColours' sixteen-bit way on a vector of words, its shifts by
+// counts held as vectors (a shift's count operand).
+using V8h = short __attribute__((vector_size(16)));
+using V16h = short __attribute__((vector_size(32)));
+struct Conversion {
+  V8h redDrop, greenDrop, blueDrop, redShift, greenShift, blueShift;
+  uint16_t alpha;
+};
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline Conversion ConversionOf(const ClutConversion* f) {
+  if (f == nullptr) return Conversion{};
+  auto count = [](uint16_t c) { return V8h{short(c), 0, 0, 0, 0, 0, 0, 0}; };
+  return Conversion{count(f->redDrop),  count(f->greenDrop),  count(f->blueDrop), count(f->redShift),
+                    count(f->greenShift), count(f->blueShift), f->alpha};
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Up(const V16s& v, const V8h& n) {
+  return (V16s)__builtin_ia32_psllw256((V16h)v, n);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Down(const V16s& v, const V8h& n) {
+  return (V16s)__builtin_ia32_psrlw256((V16h)v, n);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8s Up(const V8s& v, const V8h& n) {
+  return (V8s)__builtin_ia32_psllw128((V8h)v, n);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8s Down(const V8s& v, const V8h& n) {
+  return (V8s)__builtin_ia32_psrlw128((V8h)v, n);
+}
+template <typename V>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V Converted(const V& c, const Conversion& f) {
+  // Each channel at bits 3 .. 7 (its five bits times 8).
+  const V d = Up(Down((c << 3) & 0xF8, f.redDrop), f.redShift) | f.alpha |
+              Up(Down((c >> 2) & 0xF8, f.greenDrop), f.greenShift) |
+              Up(Down((c >> 7) & 0xF8, f.blueDrop), f.blueShift);
+  return d & ~(V)(c == 0);
+}
+template <bool Convert>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words, const Conversion& f, uint16_t* out) {
+  V8s w = __builtin_shufflevector((V16s)words, (V16s)words, 0, 8, 2, 10, 4, 12, 6, 14);
+  if (Convert) w = Converted(w, f);
   std::memcpy(out, &w, sizeof w);
 }
 // Two eights' words (each 0 .. 0xFFFF) as sixteen: packed side by side, the
 // halves of each eight then interleaved.
-EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreSixteen(const V8i& first, const V8i& second, uint16_t* out) {
-  const V16s packed = (V16s)__builtin_ia32_packusdw256(first, second);
+template <bool Convert>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreSixteen(const V8i& first, const V8i& second, const Conversion& f,
+                                                 uint16_t* out) {
+  V16s packed = (V16s)__builtin_ia32_packusdw256(first, second);
+  if (Convert) packed = Converted(packed, f);
   const V16s w = __builtin_shufflevector(packed, packed, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   std::memcpy(out, &w, sizeof w);
 }
@@ -590,10 +655,12 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   return word;
 }
 
-// Entries [from, to), whole eights; gives the lanes kept in every eight.
-template <bool Adjusted>
+// Entries [from, to), whole eights, converted if asked; gives the lanes kept
+// in every eight.
+template <bool Adjusted, bool Convert>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20,
-                                                 int32_t saturation8, int32_t value8, uint16_t* colours) {
+                                                 int32_t saturation8, int32_t value8, const Conversion& f,
+                                                 uint16_t* colours) {
   V8i kept = Splat(-1);
   int32_t i = from;
   for (; i + 16 <= to; i += 16) {
@@ -601,26 +668,39 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry*
     const V8i w0 = RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0);
     const V8i w1 = RecolourEight<Adjusted>(buffer + i + 8, shift20, saturation8, value8, &k1);
     kept &= k0 & k1;
-    StoreSixteen(w0, w1, colours + i);
+    StoreSixteen<Convert>(w0, w1, f, colours + i);
   }
   if (i < to) {
     V8i k0;
-    StoreWords(RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0), colours + i);
+    StoreWords<Convert>(RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0), f, colours + i);
     kept &= k0;
   }
   return kept;
 }
 
+template <bool Convert>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpans(const HSVEntry* buffer, int32_t a8, int32_t b8, int32_t n8,
+                                                  uint32_t shift20, int32_t saturation8, int32_t value8,
+                                                  const Conversion& f, uint16_t* colours) {
+  return RecolourSpan<true, Convert>(buffer, 0, a8, shift20, saturation8, value8, f, colours) &
+         RecolourSpan<false, Convert>(buffer, b8, n8, shift20, saturation8, value8, f, colours);
+}
+
 EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
-                                      int32_t saturation8, int32_t value8, uint16_t* colours) {
+                                      int32_t saturation8, int32_t value8, uint16_t* colours,
+                                      const ClutConversion* convert) {
   // Whole eights of adjusted entries, the eight holding the boundary the
   // plain way, then whole eights of entries as loaded.
   const int32_t a8 = adjusted & ~7, b8 = std::min((adjusted + 7) & ~7, n), n8 = std::max(b8, n & ~7);
-  const V8i outside = ~(RecolourSpan<true>(buffer, 0, a8, shift20, saturation8, value8, colours) &
-                        RecolourSpan<false>(buffer, b8, n8, shift20, saturation8, value8, colours));
+  const Conversion f = ConversionOf(convert);
+  const V8i outside = ~(convert ? RecolourSpans<true>(buffer, a8, b8, n8, shift20, saturation8, value8, f, colours)
+                                : RecolourSpans<false>(buffer, a8, b8, n8, shift20, saturation8, value8, f, colours));
   bool plain = RecolourRange<true>(buffer, a8, adjusted, shift20, saturation8, value8, colours);
   plain |= RecolourRange<false>(buffer, adjusted, b8, shift20, saturation8, value8, colours);
   plain |= RecolourRange<false>(buffer, n8, n, shift20, saturation8, value8, colours);
+  // The plain ways make console words.
+  if (convert && b8 > a8) Clut_ConvertColours(colours + a8, uint32_t(b8 - a8));
+  if (convert && n > n8) Clut_ConvertColours(colours + n8, uint32_t(n - n8));
   int32_t any = 0;
   for (int32_t k = 0; k < 8; k++) any |= outside[k];
   return plain || any != 0;
