@@ -635,7 +635,8 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   const V8i s = __builtin_ia32_pminsd256(__builtin_ia32_pmaxsd256(x.s, zero), top);
   const V8u q = turns / 60u;
   const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
-  const V8i sector = sectors - 6 * ((sectors * 43) >> 8);  // 0 .. 23 over 6
+  // 0 .. 23 over 6 (the product by 6 as a multiply, not shifts and adds).
+  const V8i sector = sectors - (V8i)__builtin_ia32_pmulld256((sectors * 43) >> 8, Splat(6));
   const V8i v10 = v >> 10, s10 = s >> 10;
   const V8i c0 = v >> 12;
   const V8i c1 = (v10 * ((one - s) >> 10)) >> 12;
