@@ -837,9 +837,10 @@ namespace {
 // SourceSlots of the map and Stitch_BuildToSource of its fixed slots.
 void MapParts(CustomSkater& skater, const SpoolRegion* src, uint8_t* const* models, PartMapEntry* map,
               int32_t* slots, int32_t* firstSources) {
-  for (int32_t i = 0; i < PART_MAX; i++) map[i] = PartMapEntry{-1, -1};
-  if (slots)
-    for (int32_t i = 0; i < PART_MAX; i++) slots[i] = -1;
+  // Every word -1: every byte 0xFF.
+  static_assert(sizeof(PartMapEntry) == 2 * sizeof(int32_t));
+  std::memset(map, 0xFF, sizeof(PartMapEntry) * PART_MAX);
+  if (slots) std::memset(slots, 0xFF, sizeof(int32_t) * PART_MAX);
   if (firstSources)
     for (int32_t k = 0; k < FIXED_SLOTS; k++) firstSources[k] = -1;
   const int32_t n = ModelCount(src);
