@@ -612,8 +612,10 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreSixteen(const V8i& fir
 // the lanes whose hue came into the turn or which are transparent. The word
 // of any other lane is left as it comes out: those entries are redone the
 // checked way. A grey entry (saturation 0) needs no choice of its own: both
-// ramps then come out at v >> 12.
-template <bool Adjusted>
+// ramps then come out at v >> 12. The semi bit is left out of words to be
+// converted (the conversion drops it; a word kept and not transparent has
+// red of 1 at least, so it stays nonzero).
+template <bool Adjusted, bool Semi>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry* e, uint32_t shift20, int32_t saturation8,
                                                 int32_t value8, V8i* kept) {
   Eight x = LoadEight(e);
@@ -650,7 +652,7 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   const V8u p2 = (V8u)__builtin_ia32_permvarsi256(V8i{5, 0, 10, 5, 0, 10, 0, 0}, sector);
   V8i word = (V8i)(((V8u)(c0 >> 3) << p0) | ((V8u)(c1 >> 3) << p1) | ((V8u)(c2 >> 3) << p2));
   word -= (word & 31) == 0;  // red 0 becomes 1
-  word |= x.m & 0x8000;
+  if (Semi) word |= x.m & 0x8000;
   word &= ~transparent;
   *kept = inTurn | transparent;
   return word;
@@ -666,14 +668,14 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry*
   int32_t i = from;
   for (; i + 16 <= to; i += 16) {
     V8i k0, k1;
-    const V8i w0 = RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0);
-    const V8i w1 = RecolourEight<Adjusted>(buffer + i + 8, shift20, saturation8, value8, &k1);
+    const V8i w0 = RecolourEight<Adjusted, !Convert>(buffer + i, shift20, saturation8, value8, &k0);
+    const V8i w1 = RecolourEight<Adjusted, !Convert>(buffer + i + 8, shift20, saturation8, value8, &k1);
     kept &= k0 & k1;
     StoreSixteen<Convert>(w0, w1, f, colours + i);
   }
   if (i < to) {
     V8i k0;
-    StoreWords<Convert>(RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, &k0), f, colours + i);
+    StoreWords<Convert>(RecolourEight<Adjusted, !Convert>(buffer + i, shift20, saturation8, value8, &k0), f, colours + i);
     kept &= k0;
   }
   return kept;
