@@ -812,11 +812,14 @@ void CustomSkater::AllocPartFlags() {
   r->modelTable = block + 1;
 }
 
-int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
-  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
+namespace {
+
+// AssignPartSlot for the skater's part database (inline in the map's pass).
+[[gnu::always_inline]] inline int32_t SlotOf(const CustomSkaterPartDatabase* database, int32_t source, int32_t* next) {
+  REPORT_UNLESS(database != nullptr, "No part database");
   REPORT_UNLESS(next != nullptr, "No model count");
-  if (!mPartDatabase || !next || source < 0 || source >= PART_MAX) return -1;
-  const char* name = mPartDatabase->mParts[source].mName;
+  if (!database || !next || source < 0 || source >= PART_MAX) return -1;
+  const char* name = database->mParts[source].mName;
   // A name equals a fixed one when their bytes up to its end match (the
   // record's name field is longer than any of them).
   static_assert(sizeof(CustomPartRecord::mName) >= sizeof "stomach");
@@ -829,6 +832,10 @@ int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
   if (*next >= BUILD_PARTS) return -1;
   return (*next)++;
 }
+
+}  // namespace
+
+int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) { return SlotOf(mPartDatabase, source, next); }
 
 namespace {
 
@@ -851,7 +858,7 @@ void MapParts(CustomSkater& skater, const SpoolRegion* src, uint8_t* const* mode
     map[i] = PartMapEntry{i, -1};
     const uint8_t* m = models ? models[i] : ModelOf(src, i);
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
-    const int32_t slot = skater.AssignPartSlot(i, &next);
+    const int32_t slot = SlotOf(skater.mPartDatabase, i, &next);
     map[i].mSlot = slot;
     // Entry i is the only one naming source i.
     if (slots) slots[i] = slot;
