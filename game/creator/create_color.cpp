@@ -334,9 +334,11 @@ void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int3
   REPORT_UNLESS(palette != nullptr, "Need rectangle of palette");
   REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
   if (palette == nullptr || buffer == nullptr) return;
-  uint16_t colours[256] = {};
-  // Converted as they are made where the palette's format allows.
+  // Converted as they are made where the palette's format allows. The
+  // recolouring writes the first n words; the others are 0.
   const int32_t n = PaletteSize(palette);
+  uint16_t colours[256];
+  std::fill(colours + n, colours + 256, uint16_t(0));
   ClutConversion conversion;
   const bool converted = Pal_GetConversion(palette, uint32_t(n), &conversion);
   RecolourColours(n, buffer, shift, saturation, value, count, colours, converted ? &conversion : nullptr);
@@ -503,7 +505,8 @@ void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
   // the same size gets the same words (setting them converts them in place,
   // unless they were converted as they were made).
   const int32_t n = PaletteSize(mSlotPalettes[slot]);
-  uint16_t colours[256] = {}, again[256];
+  uint16_t colours[256], again[256];
+  std::fill(colours + n, colours + 256, uint16_t(0));  // the recolouring writes the first n
   ClutConversion conversion;
   const bool converted = Pal_GetConversion(mSlotPalettes[slot], uint32_t(n), &conversion);
   const bool outside = RecolourColours(n, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count, colours,
