@@ -712,33 +712,41 @@ EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, 
   return plain || any != 0;
 }
 
-// SumEntries for a count of whole eights. The signed sum is the sum less
-// 360 for each hue past 180 (hues of 12 bits: no sum overflows).
+// SumEntries for a count of whole eights. Each entry's words are scaled
+// where they lie (hue by 1, saturation and value by 255, the semi word by 0)
+// and summed so; the hues are then gathered for the counts. The signed sum
+// is the sum less 360 for each hue past 180 (hues of 12 bits: no sum
+// overflows).
 EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation,
                                  int32_t* value, int32_t* low, int32_t* high, int32_t* signedHue) {
-  V8i sumH = Splat(0), sumS = Splat(0), sumV = Splat(0), lows = Splat(0), highs = Splat(0), pastHalf = Splat(0);
+  const V8u scale = {1, 255, 255, 0, 1, 255, 255, 0};
+  V8i sums = Splat(0), lows = Splat(0), highs = Splat(0), pastHalf = Splat(0);
   const V8i ninety = Splat(90), half = Splat(180);
   // h - 270 <= 89 unsigned: the difference with its sign bit flipped is
   // below 90 - 2^31 signed.
   const uint32_t highShift = 0x80000000u - 270u;
   const V8i highBound = Splat(int32_t(0x80000000u + 90u));
   for (int32_t i = 0; i < n; i += 8) {
-    const Eight x = LoadEight(buffer + i);
-    const V8i h = x.h >> 20;
-    sumH += h;
-    sumS += (V8i)((V8u)x.s * 255u) >> 20;
-    sumV += (V8i)((V8u)x.v * 255u) >> 20;
+    V8u a, b, c, d;
+    std::memcpy(&a, buffer + i, 32);
+    std::memcpy(&b, buffer + i + 2, 32);
+    std::memcpy(&c, buffer + i + 4, 32);
+    std::memcpy(&d, buffer + i + 6, 32);
+    const V8i ya = (V8i)(a * scale) >> 20, yb = (V8i)(b * scale) >> 20;
+    const V8i yc = (V8i)(c * scale) >> 20, yd = (V8i)(d * scale) >> 20;
+    sums += (ya + yb) + (yc + yd);
+    const V8i ab = __builtin_shufflevector(ya, yb, 0, 8, 1, 9, 4, 12, 5, 13);
+    const V8i cd = __builtin_shufflevector(yc, yd, 0, 8, 1, 9, 4, 12, 5, 13);
+    const V8i h = __builtin_shufflevector(ab, cd, 0, 1, 8, 9, 4, 5, 12, 13);
     lows -= ninety > h;
     highs -= highBound > (V8i)((V8u)h + highShift);
     pastHalf -= h > half;
   }
-  int32_t out[6] = {};
-  for (int32_t k = 0; k < 8; k++) {
-    out[0] += sumH[k], out[1] += sumS[k], out[2] += sumV[k];
-    out[3] += lows[k], out[4] += highs[k], out[5] += pastHalf[k];
-  }
-  *hue = out[0], *saturation = out[1], *value = out[2], *low = out[3], *high = out[4];
-  *signedHue = out[0] - 360 * out[5];
+  int32_t counts[3] = {};
+  for (int32_t k = 0; k < 8; k++) counts[0] += lows[k], counts[1] += highs[k], counts[2] += pastHalf[k];
+  *hue = sums[0] + sums[4], *saturation = sums[1] + sums[5], *value = sums[2] + sums[6];
+  *low = counts[0], *high = counts[1];
+  *signedHue = *hue - 360 * counts[2];
 }
 
 }  // namespace
