@@ -539,6 +539,19 @@ using V16s = uint16_t __attribute__((vector_size(32)));
 using V8s = uint16_t __attribute__((vector_size(16)));
 
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Splat(int32_t v) { return V8i{v, v, v, v, v, v, v, v}; }
+// The lane-wise max, min, absolute value and product by the processor's own
+// instructions (GCC otherwise makes compares and selects, or shifts and adds).
+#if defined(__clang__)
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Max(const V8i& a, const V8i& b) { return a > b ? a : b; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Min(const V8i& a, const V8i& b) { return a < b ? a : b; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Abs(const V8i& a) { return a < 0 ? -a : a; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Times(const V8i& a, const V8i& b) { return a * b; }
+#else
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Max(const V8i& a, const V8i& b) { return __builtin_ia32_pmaxsd256(a, b); }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Min(const V8i& a, const V8i& b) { return __builtin_ia32_pminsd256(a, b); }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Abs(const V8i& a) { return __builtin_ia32_pabsd256(a); }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Times(const V8i& a, const V8i& b) { return __builtin_ia32_pmulld256(a, b); }
+#endif
 
 // Eight entries' words side by side. Lanes hold entries 0 2 4 6 1 3 5 7
 // (in-lane unpacks only); StoreWords puts them back in order.
@@ -636,17 +649,17 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   const V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
   const V8i inTurn = turns < uint32_t(4 * HSV_FULL_TURN);
   const V8i zero = Splat(0);
-  const V8i v = __builtin_ia32_pminsd256(__builtin_ia32_pmaxsd256(x.v, zero), top);
-  const V8i s = __builtin_ia32_pminsd256(__builtin_ia32_pmaxsd256(x.s, zero), top);
+  const V8i v = Min(Max(x.v, zero), top);
+  const V8i s = Min(Max(x.s, zero), top);
   const V8u q = turns / 60u;
   const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
   // 0 .. 23 over 6 (the product by 6 as a multiply, not shifts and adds).
-  const V8i sector = sectors - (V8i)__builtin_ia32_pmulld256((sectors * 43) >> 8, Splat(6));
+  const V8i sector = sectors - Times((sectors * 43) >> 8, Splat(6));
   const V8i v10 = v >> 10, s10 = s >> 10;
   const V8i c0 = v >> 12;
   const V8i c1 = (v10 * ((one - s) >> 10)) >> 12;
   // f in odd sectors, 1 - f in even ones: |f - (one in even sectors)|.
-  const V8i ramp = __builtin_ia32_pabsd256(f - ((~sectors & 1) << 20));
+  const V8i ramp = Abs(f - ((~sectors & 1) << 20));
   const V8i c2 = (v10 * ((one - s10 * (ramp >> 10)) >> 10)) >> 12;
   // Each sector gives c0, c1 and c2 to red, green and blue in some order:
   // their places (0, 5, 10) by sector.
