@@ -401,9 +401,27 @@ uint16_t* Clut_GetColours(ClutRecord* palette) { return RealPalette(palette) ? p
 
 ClutRecord* Tex_GetClut(D3DTexture* texture) { return texture ? texture->palette : nullptr; }
 
+bool Clut_GetConversion(const ClutRecord* palette, uint32_t count, ClutConversion* conversion) {
+  if (!RealPalette(palette) || palette->count != count || !conversion) return false;
+  // Clut_ConvertColours' layout and its test for the sixteen-bit lanes.
+  const TexPixelFormatDesc& f = TexPixelFormat;
+  const uint32_t alpha = (0x80u >> (8 - f.alphaBits)) << f.alphaShift;
+  const uint32_t rd = 8 - f.redBits, gd = 8 - f.greenBits, bd = 8 - f.blueBits;
+  const uint32_t rs = f.redShift, gs = f.greenShift, bs = f.blueShift;
+  if (!(rd < 16 && gd < 16 && bd < 16 && rs < 16 && gs < 16 && bs < 16)) return false;
+  *conversion = ClutConversion{uint16_t(rd), uint16_t(gd), uint16_t(bd), uint16_t(rs), uint16_t(gs), uint16_t(bs),
+                               uint16_t(alpha)};
+  return true;
+}
+
 void Clut_Update(ClutRecord* palette, uint16_t* newColours) {
   if (!RealPalette(palette) || !newColours) return;
   Clut_ConvertColours(newColours, palette->count);
+  Clut_UpdateConverted(palette, newColours);
+}
+
+void Clut_UpdateConverted(ClutRecord* palette, uint16_t* newColours) {
+  if (!RealPalette(palette) || !newColours) return;
   for (D3DTexture* t = TexListFirst; t; t = t->next)
     if (t->palette == palette) Tex_RebuildForClut(t, palette, newColours);
   if (palette->converted) std::memcpy(palette->converted, newColours, palette->count * sizeof(uint16_t));

@@ -82,6 +82,16 @@ void Clut_ConvertColours(uint16_t* colours, uint32_t count);
 uint16_t* Clut_GetColours(ClutRecord* palette);
 ClutRecord* Tex_GetClut(D3DTexture* texture);
 void Clut_Update(ClutRecord* palette, uint16_t* newColours);
+// Clut_ConvertColours' sixteen-bit way for a producer of whole palettes that
+// converts its words itself: the channels' drops and places and the alpha
+// bits. Given only for a real palette of `count` colours whose format takes
+// every colour that way.
+struct ClutConversion {
+  uint16_t redDrop, greenDrop, blueDrop, redShift, greenShift, blueShift, alpha;
+};
+bool Clut_GetConversion(const ClutRecord* palette, uint32_t count, ClutConversion* conversion);
+// Clut_Update for colours already converted.
+void Clut_UpdateConverted(ClutRecord* palette, uint16_t* converted);
 void Tex_RebuildForClut(D3DTexture* texture, ClutRecord* palette, uint16_t* converted);
 void Clut_Free(ClutRecord* palette, int32_t freeSource);
 void Clut_FreeAll();

@@ -10,6 +10,7 @@
 #include "game/engine/spool.h"
 #include "game/engine/utils.h"
 #include "game/skater/career.h"
+#include "pc/d3dtexpcport.h"
 #include "pc/debug.h"
 
 // The report's text is formatted only when the check fails: these run per
@@ -134,7 +135,8 @@ bool HasEightLanes() {
   return avx2;
 }
 EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
-                                      int32_t saturation8, int32_t value8, uint16_t* colours);
+                                      int32_t saturation8, int32_t value8, uint16_t* colours,
+                                      const ClutConversion* convert);
 EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
                int32_t* high, int32_t* signedHue);
 #else
@@ -287,21 +289,26 @@ VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n
 
 namespace {
 
-// A palette's recoloured words (n entries; the first `count` adjusted);
-// gives whether a hue stayed outside the turn.
+// A palette's recoloured words (n entries; the first `count` adjusted),
+// converted as given (if given); gives whether a hue stayed outside the
+// turn.
 bool RecolourColours(int32_t n, const HSVEntry* buffer, int32_t shift, int32_t saturation, int32_t value,
-                     int32_t count, uint16_t* colours) {
+                     int32_t count, uint16_t* colours, const ClutConversion* convert) {
   // A transparent entry (loaded as 0x0000) stays transparent: raising its
   // red would show the cut-out texels.
   const int32_t adjusted = count < 0 ? 0 : (count > n ? n : count);
   const uint32_t shift20 = uint32_t(shift) << 20;
   const int32_t saturation8 = saturation * 8, value8 = value * 8;
 #ifdef EIGHT_LANES
-  const bool outside = HasEightLanes() ? RecolourEights(buffer, adjusted, n, shift20, saturation8, value8, colours)
-                                       : RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
+  const bool eights = HasEightLanes();
+  const bool outside = eights ? RecolourEights(buffer, adjusted, n, shift20, saturation8, value8, colours, convert)
+                              : RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
 #else
+  const bool eights = false;
   const bool outside = RecolourAll(buffer, adjusted, n, shift20, saturation8, value8, colours);
 #endif
+  // The plain loops make console words.
+  if (convert && !eights) Clut_ConvertColours(colours, uint32_t(n));
   // A hue still outside the turn takes Colour_HSVToRGB and its reports.
   for (int32_t i = 0; outside && i < n; i++) {
     const HSVEntry& e = buffer[i];
@@ -315,6 +322,7 @@ bool RecolourColours(int32_t n, const HSVEntry* buffer, int32_t shift, int32_t s
     Colour_HSVToRGB(h, s, v, &r, &g, &b);
     const uint32_t r5 = (r >> 3) == 0 ? 1u : uint32_t(r >> 3);
     colours[i] = uint16_t((e.semi & 0x8000u) | uint32_t(b >> 3) << 10 | uint32_t(g >> 3) << 5 | r5);
+    if (convert) Clut_ConvertColours(&colours[i], 1);
   }
   return outside;
 }
@@ -326,9 +334,18 @@ void Colour_RecolourPalette(PaletteRecord* palette, const HSVEntry* buffer, int3
   REPORT_UNLESS(palette != nullptr, "Need rectangle of palette");
   REPORT_UNLESS(buffer != nullptr, "No source palette to modify");
   if (palette == nullptr || buffer == nullptr) return;
-  uint16_t colours[256] = {};
-  RecolourColours(PaletteSize(palette), buffer, shift, saturation, value, count, colours);
-  Pal_SetColours(palette, colours);
+  // Converted as they are made where the palette's format allows. The
+  // recolouring writes the first n words; the others are 0.
+  const int32_t n = PaletteSize(palette);
+  uint16_t colours[256];
+  std::fill(colours + n, colours + 256, uint16_t(0));
+  ClutConversion conversion;
+  const bool converted = Pal_GetConversion(palette, uint32_t(n), &conversion);
+  RecolourColours(n, buffer, shift, saturation, value, count, colours, converted ? &conversion : nullptr);
+  if (converted)
+    Pal_SetConvertedColours(palette, colours);
+  else
+    Pal_SetColours(palette, colours);
 }
 
 void Create_ColourIndexToHSV(int32_t index, int32_t* hue, int32_t* saturation, int32_t* value) {
@@ -485,16 +502,28 @@ void CustomSkater::ApplyPalette(int32_t slot, int32_t half) {
     return;
   }
   // The pelvis takes the torso's colours from the same buffer: a palette of
-  // the same size gets the same words (setting them converts them in place).
+  // the same size gets the same words (setting them converts them in place,
+  // unless they were converted as they were made).
   const int32_t n = PaletteSize(mSlotPalettes[slot]);
-  uint16_t colours[256] = {}, again[256];
-  const bool outside = RecolourColours(n, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count, colours);
+  uint16_t colours[256], again[256];
+  std::fill(colours + n, colours + 256, uint16_t(0));  // the recolouring writes the first n
+  ClutConversion conversion;
+  const bool converted = Pal_GetConversion(mSlotPalettes[slot], uint32_t(n), &conversion);
+  const bool outside = RecolourColours(n, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count, colours,
+                                       converted ? &conversion : nullptr);
   std::memcpy(again, colours, sizeof colours);
-  Pal_SetColours(mSlotPalettes[slot], colours);
+  if (converted)
+    Pal_SetConvertedColours(mSlotPalettes[slot], colours);
+  else
+    Pal_SetColours(mSlotPalettes[slot], colours);
   REPORT_UNLESS(mPelvisPalette != nullptr, "No pelvis palette");
   if (mPelvisPalette == nullptr) return;
-  if (!outside && PaletteSize(mPelvisPalette) == n)
+  // The same format converts the same words the same way.
+  ClutConversion pelvis;
+  if (!outside && PaletteSize(mPelvisPalette) == n && !converted)
     Pal_SetColours(mPelvisPalette, again);
+  else if (!outside && PaletteSize(mPelvisPalette) == n && Pal_GetConversion(mPelvisPalette, uint32_t(n), &pelvis))
+    Pal_SetConvertedColours(mPelvisPalette, again);
   else
     Colour_RecolourPalette(mPelvisPalette, mSlotBuffers[slot], c.mShift, c.mSaturation, c.mValue, count);
 }
@@ -510,7 +539,19 @@ using V16s = uint16_t __attribute__((vector_size(32)));
 using V8s = uint16_t __attribute__((vector_size(16)));
 
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Splat(int32_t v) { return V8i{v, v, v, v, v, v, v, v}; }
-EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Select(const V8i& mask, const V8i& yes, const V8i& no) { return (yes & mask) | (no & ~mask); }
+// The lane-wise max, min, absolute value and product by the processor's own
+// instructions (GCC otherwise makes compares and selects, or shifts and adds).
+#if defined(__clang__)
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Max(const V8i& a, const V8i& b) { return a > b ? a : b; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Min(const V8i& a, const V8i& b) { return a < b ? a : b; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Abs(const V8i& a) { return a < 0 ? -a : a; }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Times(const V8i& a, const V8i& b) { return a * b; }
+#else
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Max(const V8i& a, const V8i& b) { return __builtin_ia32_pmaxsd256(a, b); }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Min(const V8i& a, const V8i& b) { return __builtin_ia32_pminsd256(a, b); }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Abs(const V8i& a) { return __builtin_ia32_pabsd256(a); }
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i Times(const V8i& a, const V8i& b) { return __builtin_ia32_pmulld256(a, b); }
+#endif
 
 // Eight entries' words side by side. Lanes hold entries 0 2 4 6 1 3 5 7
 // (in-lane unpacks only); StoreWords puts them back in order.
@@ -532,19 +573,69 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline Eight LoadEight(const HSVEntry* 
                __builtin_shufflevector(abHi, cdHi, 0, 1, 8, 9, 4, 5, 12, 13),
                __builtin_shufflevector(abHi, cdHi, 2, 3, 10, 11, 6, 7, 14, 15)};
 }
-EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words, uint16_t* out) {
-  const V8s w = __builtin_shufflevector((V16s)words, (V16s)words, 0, 8, 2, 10, 4, 12, 6, 14);
+// Clut_ConvertColours' sixteen-bit way on a vector of words, its shifts by
+// counts held as vectors (a shift's count operand).
+using V8h = short __attribute__((vector_size(16)));
+using V16h = short __attribute__((vector_size(32)));
+struct Conversion {
+  V8h redDrop, greenDrop, blueDrop, redShift, greenShift, blueShift;
+  uint16_t alpha;
+};
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline Conversion ConversionOf(const ClutConversion* f) {
+  if (f == nullptr) return Conversion{};
+  auto count = [](uint16_t c) { return V8h{short(c), 0, 0, 0, 0, 0, 0, 0}; };
+  return Conversion{count(f->redDrop),  count(f->greenDrop),  count(f->blueDrop), count(f->redShift),
+                    count(f->greenShift), count(f->blueShift), f->alpha};
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Up(const V16s& v, const V8h& n) {
+  return (V16s)__builtin_ia32_psllw256((V16h)v, n);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Down(const V16s& v, const V8h& n) {
+  return (V16s)__builtin_ia32_psrlw256((V16h)v, n);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8s Up(const V8s& v, const V8h& n) {
+  return (V8s)__builtin_ia32_psllw128((V8h)v, n);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8s Down(const V8s& v, const V8h& n) {
+  return (V8s)__builtin_ia32_psrlw128((V8h)v, n);
+}
+template <typename V>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V Converted(const V& c, const Conversion& f) {
+  // Each channel at bits 3 .. 7 (its five bits times 8).
+  const V d = Up(Down((c << 3) & 0xF8, f.redDrop), f.redShift) | f.alpha |
+              Up(Down((c >> 2) & 0xF8, f.greenDrop), f.greenShift) |
+              Up(Down((c >> 7) & 0xF8, f.blueDrop), f.blueShift);
+  return d & ~(V)(c == 0);
+}
+template <bool Convert>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words, const Conversion& f, uint16_t* out) {
+  V8s w = __builtin_shufflevector((V16s)words, (V16s)words, 0, 8, 2, 10, 4, 12, 6, 14);
+  if (Convert) w = Converted(w, f);
+  std::memcpy(out, &w, sizeof w);
+}
+// Two eights' words (each 0 .. 0xFFFF) as sixteen: packed side by side, the
+// halves of each eight then interleaved.
+template <bool Convert>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreSixteen(const V8i& first, const V8i& second, const Conversion& f,
+                                                 uint16_t* out) {
+  V16s packed = (V16s)__builtin_ia32_packusdw256(first, second);
+  if (Convert) packed = Converted(packed, f);
+  const V16s w = __builtin_shufflevector(packed, packed, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   std::memcpy(out, &w, sizeof w);
 }
 
-// RecolourEntry and WrapTurn for eight entries; gives the lanes whose hue
-// stayed outside the turn. A grey entry (saturation 0) needs no choice of
-// its own: both ramps then come out at v >> 12.
-template <bool Adjusted>
+// RecolourEntry and WrapTurn for eight entries: their words, and in `kept`
+// the lanes whose hue came into the turn or which are transparent. The word
+// of any other lane is left as it comes out: those entries are redone the
+// checked way. A grey entry (saturation 0) needs no choice of its own: both
+// ramps then come out at v >> 12. The semi bit is left out of words to be
+// converted (the conversion drops it; a word kept and not transparent has
+// red of 1 at least, so it stays nonzero).
+template <bool Adjusted, bool Semi>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry* e, uint32_t shift20, int32_t saturation8,
-                                                int32_t value8, uint16_t* out) {
+                                                int32_t value8, V8i* kept) {
   Eight x = LoadEight(e);
-  const V8i transparent = (x.v == 0) & (x.m == 0);
+  const V8i transparent = (x.v | x.m) == 0;
   if (Adjusted) {
     x.h = (V8i)((V8u)x.h + shift20);
     x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
@@ -555,21 +646,20 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   // lies in 0 .. 4 turns, and a turn is a whole number of sixths of 1 << 20
   // sixtieths, so its sixtieth gives the sector (taken over 6) and the
   // fraction of the hue itself.
-  V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
+  const V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
   const V8i inTurn = turns < uint32_t(4 * HSV_FULL_TURN);
-  turns &= (V8u)inTurn;
-  V8i v = x.v & (x.v >= 0);
-  v = Select(v > top, top, v);
-  V8i s = x.s & (x.s >= 0);
-  s = Select(s > top, top, s);
+  const V8i zero = Splat(0);
+  const V8i v = Min(Max(x.v, zero), top);
+  const V8i s = Min(Max(x.s, zero), top);
   const V8u q = turns / 60u;
   const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
-  const V8i sector = sectors - 6 * ((sectors * 43) >> 8);  // 0 .. 23 over 6
+  // 0 .. 23 over 6 (the product by 6 as a multiply, not shifts and adds).
+  const V8i sector = sectors - Times((sectors * 43) >> 8, Splat(6));
   const V8i v10 = v >> 10, s10 = s >> 10;
   const V8i c0 = v >> 12;
   const V8i c1 = (v10 * ((one - s) >> 10)) >> 12;
-  const V8i odd = -(sectors & 1);
-  const V8i ramp = Select(odd, f, one - f);
+  // f in odd sectors, 1 - f in even ones: |f - (one in even sectors)|.
+  const V8i ramp = Abs(f - ((~sectors & 1) << 20));
   const V8i c2 = (v10 * ((one - s10 * (ramp >> 10)) >> 10)) >> 12;
   // Each sector gives c0, c1 and c2 to red, green and blue in some order:
   // their places (0, 5, 10) by sector.
@@ -577,57 +667,99 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   const V8u p1 = (V8u)__builtin_ia32_permvarsi256(V8i{10, 10, 0, 0, 5, 5, 0, 0}, sector);
   const V8u p2 = (V8u)__builtin_ia32_permvarsi256(V8i{5, 0, 10, 5, 0, 10, 0, 0}, sector);
   V8i word = (V8i)(((V8u)(c0 >> 3) << p0) | ((V8u)(c1 >> 3) << p1) | ((V8u)(c2 >> 3) << p2));
-  word |= ((word & 31) == 0) & 1;
-  word |= x.m & 0x8000;
+  word -= (word & 31) == 0;  // red 0 becomes 1
+  if (Semi) word |= x.m & 0x8000;
   word &= ~transparent;
-  StoreWords(word, out);
-  return ~(inTurn | transparent);
+  *kept = inTurn | transparent;
+  return word;
 }
 
-template <bool Adjusted>
+// Entries [from, to), whole eights, converted if asked; gives the lanes kept
+// in every eight.
+template <bool Adjusted, bool Convert>
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20,
-                                                 int32_t saturation8, int32_t value8, uint16_t* colours) {
-  V8i outside = Splat(0);
-  for (int32_t i = from; i < to; i += 8)
-    outside |= RecolourEight<Adjusted>(buffer + i, shift20, saturation8, value8, colours + i);
-  return outside;
+                                                 int32_t saturation8, int32_t value8, const Conversion& f,
+                                                 uint16_t* colours) {
+  V8i kept = Splat(-1);
+  int32_t i = from;
+  for (; i + 16 <= to; i += 16) {
+    V8i k0, k1;
+    const V8i w0 = RecolourEight<Adjusted, !Convert>(buffer + i, shift20, saturation8, value8, &k0);
+    const V8i w1 = RecolourEight<Adjusted, !Convert>(buffer + i + 8, shift20, saturation8, value8, &k1);
+    kept &= k0 & k1;
+    StoreSixteen<Convert>(w0, w1, f, colours + i);
+  }
+  if (i < to) {
+    V8i k0;
+    StoreWords<Convert>(RecolourEight<Adjusted, !Convert>(buffer + i, shift20, saturation8, value8, &k0), f, colours + i);
+    kept &= k0;
+  }
+  return kept;
+}
+
+template <bool Convert>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpans(const HSVEntry* buffer, int32_t a8, int32_t b8, int32_t n8,
+                                                  uint32_t shift20, int32_t saturation8, int32_t value8,
+                                                  const Conversion& f, uint16_t* colours) {
+  return RecolourSpan<true, Convert>(buffer, 0, a8, shift20, saturation8, value8, f, colours) &
+         RecolourSpan<false, Convert>(buffer, b8, n8, shift20, saturation8, value8, f, colours);
 }
 
 EIGHT_LANE_KERNEL bool RecolourEights(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20,
-                                      int32_t saturation8, int32_t value8, uint16_t* colours) {
+                                      int32_t saturation8, int32_t value8, uint16_t* colours,
+                                      const ClutConversion* convert) {
   // Whole eights of adjusted entries, the eight holding the boundary the
   // plain way, then whole eights of entries as loaded.
   const int32_t a8 = adjusted & ~7, b8 = std::min((adjusted + 7) & ~7, n), n8 = std::max(b8, n & ~7);
-  V8i outside = RecolourSpan<true>(buffer, 0, a8, shift20, saturation8, value8, colours);
-  outside |= RecolourSpan<false>(buffer, b8, n8, shift20, saturation8, value8, colours);
+  const Conversion f = ConversionOf(convert);
+  const V8i outside = ~(convert ? RecolourSpans<true>(buffer, a8, b8, n8, shift20, saturation8, value8, f, colours)
+                                : RecolourSpans<false>(buffer, a8, b8, n8, shift20, saturation8, value8, f, colours));
   bool plain = RecolourRange<true>(buffer, a8, adjusted, shift20, saturation8, value8, colours);
   plain |= RecolourRange<false>(buffer, adjusted, b8, shift20, saturation8, value8, colours);
   plain |= RecolourRange<false>(buffer, n8, n, shift20, saturation8, value8, colours);
+  // The plain ways make console words.
+  if (convert && b8 > a8) Clut_ConvertColours(colours + a8, uint32_t(b8 - a8));
+  if (convert && n > n8) Clut_ConvertColours(colours + n8, uint32_t(n - n8));
   int32_t any = 0;
   for (int32_t k = 0; k < 8; k++) any |= outside[k];
   return plain || any != 0;
 }
 
-// SumEntries for a count of whole eights.
+// SumEntries for a count of whole eights. Each entry's words are scaled
+// where they lie (hue by 1, saturation and value by 255, the semi word by 0)
+// and summed so; the hues are then gathered for the counts. The signed sum
+// is the sum less 360 for each hue past 180 (hues of 12 bits: no sum
+// overflows).
 EIGHT_LANE_KERNEL void SumEights(const HSVEntry* buffer, int32_t n, int32_t* hue, int32_t* saturation,
                                  int32_t* value, int32_t* low, int32_t* high, int32_t* signedHue) {
-  V8i sumH = Splat(0), sumS = Splat(0), sumV = Splat(0), lows = Splat(0), highs = Splat(0), signedSum = Splat(0);
+  const V8u scale = {1, 255, 255, 0, 1, 255, 255, 0};
+  V8i sums = Splat(0), lows = Splat(0), highs = Splat(0), pastHalf = Splat(0);
+  const V8i ninety = Splat(90), half = Splat(180);
+  // h - 270 <= 89 unsigned: the difference with its sign bit flipped is
+  // below 90 - 2^31 signed.
+  const uint32_t highShift = 0x80000000u - 270u;
+  const V8i highBound = Splat(int32_t(0x80000000u + 90u));
   for (int32_t i = 0; i < n; i += 8) {
-    const Eight x = LoadEight(buffer + i);
-    const V8i h = x.h >> 20;
-    sumH += h;
-    sumS += (V8i)((V8u)x.s * 255u) >> 20;
-    sumV += (V8i)((V8u)x.v * 255u) >> 20;
-    lows -= h < 90;
-    highs -= (V8u)(h - 270) <= 89u;
-    signedSum += h - ((h > 180) & 360);
+    V8u a, b, c, d;
+    std::memcpy(&a, buffer + i, 32);
+    std::memcpy(&b, buffer + i + 2, 32);
+    std::memcpy(&c, buffer + i + 4, 32);
+    std::memcpy(&d, buffer + i + 6, 32);
+    const V8i ya = (V8i)(a * scale) >> 20, yb = (V8i)(b * scale) >> 20;
+    const V8i yc = (V8i)(c * scale) >> 20, yd = (V8i)(d * scale) >> 20;
+    sums += (ya + yb) + (yc + yd);
+    const V8i ab = __builtin_shufflevector(ya, yb, 0, 8, 1, 9, 4, 12, 5, 13);
+    const V8i cd = __builtin_shufflevector(yc, yd, 0, 8, 1, 9, 4, 12, 5, 13);
+    const V8i h = __builtin_shufflevector(ab, cd, 0, 1, 8, 9, 4, 5, 12, 13);
+    lows -= ninety > h;
+    highs -= highBound > (V8i)((V8u)h + highShift);
+    pastHalf -= h > half;
   }
-  int32_t out[6] = {};
-  for (int32_t k = 0; k < 8; k++) {
-    out[0] += sumH[k], out[1] += sumS[k], out[2] += sumV[k];
-    out[3] += lows[k], out[4] += highs[k], out[5] += signedSum[k];
-  }
-  *hue = out[0], *saturation = out[1], *value = out[2], *low = out[3], *high = out[4], *signedHue = out[5];
+  int32_t counts[3] = {};
+  for (int32_t k = 0; k < 8; k++) counts[0] += lows[k], counts[1] += highs[k], counts[2] += pastHalf[k];
+  *hue = sums[0] + sums[4], *saturation = sums[1] + sums[5], *value = sums[2] + sums[6];
+  *low = counts[0], *high = counts[1];
+  *signedHue = *hue - 360 * counts[2];
 }
 
 }  // namespace

@@ -107,6 +107,13 @@ bool KeepsSize(uint8_t* kept, const uint8_t* m, uint32_t size, bool readPast) {
   return Stitch_GetModelSize(kept) == size && room >= size;
 }
 
+// Whether any of the four vertex records from `vertices` is a ghost.
+bool AnyGhost(const uint8_t* vertices) {
+  uint16_t flags = 0;
+  for (int k = 0; k < 4; k++) flags |= Get16(vertices + 8 * k + 6);
+  return (flags & VERTEX_GHOST) != 0;
+}
+
 // A ghost's stitch number moves by `by` (x holds 8 x the number).
 void MoveGhost(uint8_t* vertex, uint8_t* normal, int32_t by) {
   Put16(vertex, uint16_t(int16_t(Get16(vertex)) + 8 * by));
@@ -163,17 +170,30 @@ struct Ghost {
 // their ghost vertices in model order, found while the ghosts are renumbered.
 // Stitching changes neither flags nor counts, so the seams need not walk the
 // models again.
+constexpr int32_t FIXED_SLOTS = 4;
+
+// Before the copy the build gives what it found of the sources: their models
+// (first `sourceCount`, null where missing) and each one's slot, as
+// SourceSlots gives them for its map.
 struct Handoff {
   bool valid = false;
   uint8_t* models[BUILD_PARTS] = {};
   int32_t stitches[BUILD_PARTS] = {};
   std::vector<Ghost> ghosts;
+  bool sourcesKnown = false;
+  int32_t sourceCount = 0;
+  uint8_t* sourceModels[PART_MAX] = {};
+  int32_t slots[PART_MAX] = {};
+  // Stitch_BuildToSource of the fixed slots (those the seams join) for the
+  // build's map.
+  int32_t firstSources[FIXED_SLOTS] = {};
 };
 // Set by CustomSkater::Build around its StrippedModel only.
 Handoff* BuildHandoff = nullptr;
 
 void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* slots,
-                int32_t* from);
+                int32_t* from, uint8_t* const* sourceModels = nullptr);
+void LogKnown(uint8_t* const* models, int32_t n, int32_t* log);
 void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourceLog, const PartMapEntry* map,
              const int32_t* slots, const int32_t* from, Handoff* handoff);
 
@@ -198,15 +218,20 @@ StrippedModel::StrippedModel(SpoolRegion* source, SpoolRegion* build, const Part
   BuildHandoff = nullptr;
   if (!source || !build || !map) return;
   int32_t log[PART_MAX + 1] = {};
-  LogStitches(source, log);
+  const bool known = handoff != nullptr && source != build && handoff->sourcesKnown;
+  if (known)
+    LogKnown(handoff->sourceModels, handoff->sourceCount, log);
+  else
+    LogStitches(source, log);
   if (handoff == nullptr || source == build) {
     CopyModelInfo(source, build, map);
     ReorderStitches(source, build, log, map);
   } else {
     // Both steps take the map's slots from one look-up.
-    int32_t slots[PART_MAX], from[BUILD_PARTS];
-    SourceSlots(map, slots);
-    CopyModels(source, build, map, slots, from);
+    int32_t own[PART_MAX], from[BUILD_PARTS];
+    if (!known) SourceSlots(map, own);
+    const int32_t* slots = known ? handoff->slots : own;
+    CopyModels(source, build, map, slots, from, known ? handoff->sourceModels : nullptr);
     Reorder(source, build, log, map, slots, from, handoff);
   }
   Finish();
@@ -238,10 +263,64 @@ void StrippedModel::ReorderStitches(const SpoolRegion* source, SpoolRegion* buil
 
 namespace {
 
+// LogStitches over the source models a build found (n of them).
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four records a step where the processor has AVX2: each record's flag bit
+// is summed where it lies (bit 48), the last records of a model taken by a
+// masked load, and the sum taken down once per model (a 16-bit vertex count
+// keeps it below 1 << 64).
+[[gnu::target("avx2")]] void LogKnownFours(uint8_t* const* models, int32_t n, int32_t* log) {
+  using V4 = long long __attribute__((vector_size(32)));
+  static_assert(VERTEX_STITCH == 1 && std::endian::native == std::endian::little);
+  constexpr long long kBit = 1LL << 48;
+  const V4 bit = {kBit, kBit, kBit, kBit};
+  static const V4 tails[4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+  int32_t total = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = models[i];
+    REPORT_UNLESS(m != nullptr, "No model");
+    log[i] = total;
+    if (m == nullptr) continue;
+    const uint32_t count = VertexCount(m);
+    const uint8_t* v = VertexAt(m, 0);
+    V4 sum = {0, 0, 0, 0};
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+      V4 x;
+      std::memcpy(&x, v + 8 * size_t(k), sizeof x);
+      sum += x & bit;
+    }
+    if (k < count)
+      sum += __builtin_ia32_maskloadq256(reinterpret_cast<const V4*>(v + 8 * size_t(k)), tails[count - k]) & bit;
+    total += int32_t((uint64_t(sum[0]) + uint64_t(sum[1]) + uint64_t(sum[2]) + uint64_t(sum[3])) >> 48);
+  }
+  log[n] = total;
+}
+bool HasFourRecordLanes() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
+void LogKnown(uint8_t* const* models, int32_t n, int32_t* log) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasFourRecordLanes()) return LogKnownFours(models, n, log);
+#endif
+  int32_t total = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* m = models[i];
+    REPORT_UNLESS(m != nullptr, "No model");
+    log[i] = total;
+    if (m) total += CountFlags(VertexAt(m, 0), VertexCount(m));
+  }
+  log[n] = total;
+}
+
 // CopyModelInfo, with the map's slots if known; `from` (if given) receives
-// each slot's source, -1 where none was copied.
+// each slot's source, -1 where none was copied. `sourceModels` (if given)
+// are the source's models as the build found them.
 void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntry* map, const int32_t* known,
-                int32_t* from) {
+                int32_t* from, uint8_t* const* sourceModels) {
   if (from)
     for (int32_t k = 0; k < BUILD_PARTS; k++) from[k] = -1;
   REPORT_UNLESS(source != nullptr, "No region to copy model info from");
@@ -263,7 +342,7 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
   uint32_t sizes[PART_MAX] = {};
   bool claimed[BUILD_PARTS] = {};
   for (int32_t i = 0; i < n; i++) {
-    const uint8_t* m = ModelOf(source, i);
+    const uint8_t* m = sourceModels ? sourceModels[i] : ModelOf(source, i);
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = slots[i];
     if (slot < 0 || slot >= BUILD_PARTS) continue;
@@ -284,7 +363,7 @@ void CopyModels(const SpoolRegion* source, SpoolRegion* build, const PartMapEntr
   }
   int32_t count = 0;
   for (int32_t i = 0; i < n; i++) {
-    const uint8_t* m = ModelOf(source, i);
+    const uint8_t* m = sourceModels ? sourceModels[i] : ModelOf(source, i);
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
     const int32_t slot = slots[i];
@@ -336,10 +415,17 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
     uint8_t* m = models[b];
     REPORT_UNLESS(m != nullptr, "No model");
     if (m == nullptr) continue;
-    for (uint32_t v = 0; v < VertexCount(m); v++) {
+    // Renumbering writes the first word of a ghost vertex and of its normal
+    // (past every vertex) only: the counts and the flags stay as read.
+    const uint32_t count = VertexCount(m), normals = NormalCount(m);
+    for (uint32_t v = 0; v < count; v++) {
       uint8_t* vert = VertexAt(m, v);
+      if ((v & 3) == 0 && v + 4 <= count && !AnyGhost(vert)) {
+        v += 3;
+        continue;
+      }
       if ((Get16(vert + 6) & VERTEX_GHOST) == 0) continue;
-      if (handoff) handoff->ghosts.push_back(Ghost{vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr});
+      if (handoff) handoff->ghosts.push_back(Ghost{vert, v < normals ? NormalAt(m, v) : nullptr});
       const int32_t s = int16_t(Get16(vert)) >> 3;
       int32_t j = sources - 1;
       for (int32_t k = 0; k < sources; k++) {
@@ -351,7 +437,7 @@ void Reorder(const SpoolRegion* source, SpoolRegion* build, const int32_t* sourc
       const int32_t slot = slots[j];
       REPORT_UNLESS(slot != -1, "Invalid ghost vertex %d %d", j, slot);
       if (slot < 0 || slot >= BUILD_PARTS) continue;
-      MoveGhost(vert, v < NormalCount(m) ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
+      MoveGhost(vert, v < normals ? NormalAt(m, v) : nullptr, buildLog[slot] - sourceLog[j]);
     }
   }
   if (handoff == nullptr) return;
@@ -378,7 +464,11 @@ struct Posed {
 // Every vertex of a model through its part's transform, once: the
 // coprocessor's sums worked out inline, the last vertex through the
 // coprocessor itself so that its registers end as the plain walk leaves them.
-// The sums for vertices [0, count), written in place (several at a time).
+// The sums for vertices [0, count), written in place (several at a time;
+// more where the processor has wider vectors).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 #if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 __attribute__((optimize("O3")))
 #endif
@@ -428,6 +518,18 @@ struct Seams {
   int32_t stitches[BUILD_PARTS] = {};
   std::vector<Ghost> ghosts;
   const Handoff* handoff = nullptr;
+  // The build's Stitch_BuildToSource of the fixed slots, if known.
+  const int32_t* firstSources = nullptr;
+
+  // A new state that keeps the ghost list's room.
+  void Reset(const Handoff* given) {
+    open = usable = false;
+    std::fill(models, models + BUILD_PARTS, nullptr);
+    std::fill(stitches, stitches + BUILD_PARTS, 0);
+    ghosts.clear();
+    handoff = given;
+    firstSources = given ? given->firstSources : nullptr;
+  }
 
   void Open(SpoolRegion* build) {
     open = true;
@@ -466,7 +568,15 @@ struct Seams {
       const uintptr_t lo = reinterpret_cast<uintptr_t>(VertexAt(models[k], 0));
       spans[n++] = Span{lo, lo + 8 * uintptr_t(VertexCount(models[k]))};
     }
-    std::sort(spans, spans + n, [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    // By start (the blocks mostly come in one address order or the other):
+    // an overlap shows between neighbours.
+    if (n > 1 && spans[0].lo > spans[n - 1].lo) std::reverse(spans, spans + n);
+    for (int32_t k = 1; k < n; k++) {
+      const Span span = spans[k];
+      int32_t j = k;
+      for (; j > 0 && spans[j - 1].lo > span.lo; j--) spans[j] = spans[j - 1];
+      spans[j] = span;
+    }
     for (int32_t k = 1; k < n; k++)
       if (spans[k].lo < spans[k - 1].hi) usable = false;
   }
@@ -482,8 +592,7 @@ struct Seams {
     uint8_t* ghostNormal = NormalAt(mb, j);
     int32_t n = 0;
     for (int32_t k = 0; k < a; k++) n += models[k] ? stitches[k] : 0;
-    const uint8_t* v = VertexAt(ma, 0);
-    for (uint32_t k = 0; k < i; k++, v += 8) n += (Get16(v + 6) & VERTEX_STITCH) ? 1 : 0;
+    n += CountFlags(VertexAt(ma, 0), i);
     if ((Get16(stitchVertex + 6) & VERTEX_STITCH) == 0) {
       for (const Ghost& g : ghosts) {
         const uint16_t f = Get16(g.vertex + 6);
@@ -526,7 +635,10 @@ void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion,
   REPORT_UNLESS(build != nullptr, "No build region");
   if (!posed || sourceRegion < 0 || sourceRegion >= MAXPSXS || !build || !map) return;
   const CompactTransform* pose = Decomp_GetAnimTransform(posed);
-  const int32_t a = Stitch_BuildToSource(slotA, map), b = Stitch_BuildToSource(slotB, map);
+  const bool known = seams->firstSources && uint32_t(slotA) < uint32_t(FIXED_SLOTS) &&
+                     uint32_t(slotB) < uint32_t(FIXED_SLOTS);
+  const int32_t a = known ? seams->firstSources[slotA] : Stitch_BuildToSource(slotA, map);
+  const int32_t b = known ? seams->firstSources[slotB] : Stitch_BuildToSource(slotB, map);
   const SpoolRegion& src = SpoolRegions[sourceRegion];
   const int32_t n = ModelCount(&src);
   // The pose holds a record per item or part, whichever is more.
@@ -539,23 +651,61 @@ void CopyPositions(StrippedModel* stripped, CSuper* posed, int32_t sourceRegion,
   if (!ma || !mb || !ba || !bb) return;
   // Each vertex is transformed once; B's are sorted by x so that each A
   // vertex meets only B vertices within the distance, taken in index order
-  // as the plain nested walk would.
+  // as the plain nested walk would. B's order is that of keys holding x
+  // (its sign bit flipped, so that the words order as the numbers do) over
+  // the index.
   // Kept between calls: a build runs them for every seam.
   static std::vector<Posed> pa, pb;
+  static std::vector<uint64_t> keys;
   static std::vector<uint32_t> hits;
   PoseModel(ma, &pose[a], pa);
   PoseModel(mb, &pose[b], pb);
-  std::sort(pb.begin(), pb.end(), [](const Posed& l, const Posed& r) { return l.x != r.x ? l.x < r.x : l.index < r.index; });
+  auto keyX = [](int32_t x) { return uint64_t(uint32_t(x) ^ 0x80000000u) << 32; };
+  const size_t nkeys = pb.size();
+  keys.resize(nkeys);
+  // Stitching writes vertex and normal records only: the lists and the
+  // headers stay as they are.
+  const Posed* const posedA = pa.data();
+  const Posed* const posedB = pb.data();
+  uint64_t* const first = keys.data();
+  // B's extent: an A vertex a distance beyond it in any axis meets none.
+  int32_t lowY = INT32_MAX, highY = INT32_MIN, lowZ = INT32_MAX, highZ = INT32_MIN;
+  for (size_t k = 0; k < nkeys; k++) {
+    const Posed& p = posedB[k];
+    first[k] = keyX(p.x) | p.index;
+    lowY = std::min(lowY, p.y), highY = std::max(highY, p.y);
+    lowZ = std::min(lowZ, p.z), highZ = std::max(highZ, p.z);
+  }
+  std::sort(first, first + nkeys);
+  const int32_t lowX = nkeys ? int32_t(uint32_t(first[0] >> 32) ^ 0x80000000u) : INT32_MAX;
+  const int32_t highX = nkeys ? int32_t(uint32_t(first[nkeys - 1] >> 32) ^ 0x80000000u) : INT32_MIN;
+  auto beyond = [](int32_t c, int32_t low, int32_t high) {
+    return int64_t(c) <= int64_t(low) - STITCH_DISTANCE || int64_t(c) >= int64_t(high) + STITCH_DISTANCE;
+  };
   const uint32_t na = std::min<uint32_t>(VertexCount(ba), uint32_t(pa.size()));
+  const uint32_t nb = VertexCount(bb);
+  const uint64_t* const end = first + nkeys;
   for (uint32_t i = 0; i < na; i++) {
-    const Posed& v = pa[i];
-    auto lo = std::lower_bound(pb.begin(), pb.end(), int64_t(v.x) - STITCH_DISTANCE + 1,
-                               [](const Posed& p, int64_t x) { return p.x < x; });
-    hits.clear();
-    for (auto it = lo; it != pb.end() && int64_t(it->x) < int64_t(v.x) + STITCH_DISTANCE; ++it) {
-      if (Close(v, *it) && it->index < VertexCount(bb)) hits.push_back(it->index);
+    const Posed& v = posedA[i];
+    if (beyond(v.x, lowX, highX) || beyond(v.y, lowY, highY) || beyond(v.z, lowZ, highZ)) continue;
+    // The first key of x from v.x - STITCH_DISTANCE + 1 on.
+    const int64_t from = int64_t(v.x) - STITCH_DISTANCE + 1;
+    const uint64_t least = from < INT32_MIN ? 0 : keyX(int32_t(from));
+    const uint64_t* lo = first;
+    size_t span = nkeys;
+    while (span > 1) {
+      const size_t half = span / 2;
+      lo = lo[half] < least ? lo + half : lo;
+      span -= half;
     }
-    std::sort(hits.begin(), hits.end());
+    lo += span == 1 && *lo < least;
+    hits.clear();
+    for (const uint64_t* it = lo; it != end; ++it) {
+      const Posed& p = posedB[uint32_t(*it)];
+      if (int64_t(p.x) >= int64_t(v.x) + STITCH_DISTANCE) break;
+      if (Close(v, p) && p.index < nb) hits.push_back(p.index);
+    }
+    if (hits.size() > 1) std::sort(hits.begin(), hits.end());
     for (uint32_t j : hits) {
       const bool normals = i < NormalCount(ba) && j < NormalCount(bb);
       if (normals && !seams->open) seams->Open(build);
@@ -592,8 +742,9 @@ void BuildRegion(StrippedModel* stripped, const char* sourceName, int32_t source
   if (found >= 0) {
     Ob_SetModel(posed, sourceName);
     // Both seams share one stitch state: the second sees the first's stitches.
-    Seams seams;
-    seams.handoff = handoff;
+    // Kept between builds for its ghost list's room.
+    static Seams seams;
+    seams.Reset(handoff);
     CopyPositions(stripped, posed, sourceRegion, build, 0, 1, map, &seams);
     CopyPositions(stripped, posed, sourceRegion, build, 2, 3, map, &seams);
   }
@@ -661,38 +812,68 @@ void CustomSkater::AllocPartFlags() {
   r->modelTable = block + 1;
 }
 
-int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) {
-  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
+namespace {
+
+// AssignPartSlot for the skater's part database (inline in the map's pass).
+[[gnu::always_inline]] inline int32_t SlotOf(const CustomSkaterPartDatabase* database, int32_t source, int32_t* next) {
+  REPORT_UNLESS(database != nullptr, "No part database");
   REPORT_UNLESS(next != nullptr, "No model count");
-  if (!mPartDatabase || !next || source < 0 || source >= PART_MAX) return -1;
-  const char* name = mPartDatabase->mParts[source].mName;
-  static const char* const Fixed[4] = {"pelvis", "stomach", "chest", "head"};
-  for (int32_t k = 0; k < 4; k++) {
-    if (name[0] == Fixed[k][0] && std::strcmp(name, Fixed[k]) == 0) return k;
-  }
+  if (!database || !next || source < 0 || source >= PART_MAX) return -1;
+  const char* name = database->mParts[source].mName;
+  // A name equals a fixed one when their bytes up to its end match (the
+  // record's name field is longer than any of them).
+  static_assert(sizeof(CustomPartRecord::mName) >= sizeof "stomach");
+  auto is = [name]<size_t N>(const char (&fixed)[N]) { return std::memcmp(name, fixed, N) == 0; };
+  if (is("pelvis")) return 0;
+  if (is("stomach")) return 1;
+  if (is("chest")) return 2;
+  if (is("head")) return 3;
   REPORT_UNLESS(*next < BUILD_PARTS, "Too many parts");
   if (*next >= BUILD_PARTS) return -1;
   return (*next)++;
 }
 
-void CustomSkater::BuildPartMap(PartMapEntry* map) {
-  REPORT_UNLESS(map != nullptr, "No part map");
-  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
-  if (!map || !mPartDatabase) return;
-  for (int32_t i = 0; i < PART_MAX; i++) map[i] = PartMapEntry{-1, -1};
-  const SpoolRegion* src = mPartDatabase->SourceRegion();
+}  // namespace
+
+int32_t CustomSkater::AssignPartSlot(int32_t source, int32_t* next) { return SlotOf(mPartDatabase, source, next); }
+
+namespace {
+
+// BuildPartMap's map; `models` (if given) are the source's models as the
+// build found them, and `slots` and `firstSources` (if given) receive
+// SourceSlots of the map and Stitch_BuildToSource of its fixed slots.
+void MapParts(CustomSkater& skater, const SpoolRegion* src, uint8_t* const* models, PartMapEntry* map,
+              int32_t* slots, int32_t* firstSources) {
+  // Every word -1: every byte 0xFF.
+  static_assert(sizeof(PartMapEntry) == 2 * sizeof(int32_t));
+  std::memset(map, 0xFF, sizeof(PartMapEntry) * PART_MAX);
+  if (slots) std::memset(slots, 0xFF, sizeof(int32_t) * PART_MAX);
+  if (firstSources)
+    for (int32_t k = 0; k < FIXED_SLOTS; k++) firstSources[k] = -1;
   const int32_t n = ModelCount(src);
   int32_t next = 4;
   for (int32_t i = 0; i < n; i++) {
     REPORT_UNLESS(i < PART_MAX, "Too many parts");
     if (i >= PART_MAX) break;
     map[i] = PartMapEntry{i, -1};
-    const uint8_t* m = ModelOf(src, i);
+    const uint8_t* m = models ? models[i] : ModelOf(src, i);
     if (m == nullptr || (Get16(m) & MODEL_FLAG_HIDDEN)) continue;
-    const int32_t slot = AssignPartSlot(i, &next);
+    const int32_t slot = SlotOf(skater.mPartDatabase, i, &next);
     map[i].mSlot = slot;
-    if (slot >= 0) mAnimParts[slot] = mPartDatabase->mParts[i].mAnimPart;
+    // Entry i is the only one naming source i.
+    if (slots) slots[i] = slot;
+    if (firstSources && uint32_t(slot) < uint32_t(FIXED_SLOTS) && firstSources[slot] < 0) firstSources[slot] = i;
+    if (slot >= 0) skater.mAnimParts[slot] = skater.mPartDatabase->mParts[i].mAnimPart;
   }
+}
+
+}  // namespace
+
+void CustomSkater::BuildPartMap(PartMapEntry* map) {
+  REPORT_UNLESS(map != nullptr, "No part map");
+  REPORT_UNLESS(mPartDatabase != nullptr, "No part database");
+  if (!map || !mPartDatabase) return;
+  MapParts(*this, mPartDatabase->SourceRegion(), nullptr, map, nullptr, nullptr);
 }
 
 void CustomSkater::Build() {
@@ -707,24 +888,46 @@ void CustomSkater::Build() {
   if (src == nullptr) return;
   const int32_t n = ModelCount(src);
   REPORT_UNLESS(mPartDatabase->mPartCount == n, "Has the part name table been built yet?");
-  for (int32_t i = 0; i < n && i < PART_MAX; i++) {
-    uint8_t* m = ModelOf(src, i);
-    if (m == nullptr) continue;
-    const CustomPartRecord& p = mPartDatabase->mParts[i];
-    const bool visible = i < mPartDatabase->mPartCount && p.mGroup >= 0 && p.mGroup < PART_GROUPS &&
-                         p.mVariant == mVariants[p.mGroup];
-    const uint16_t f = Get16(m);
-    Put16(m, uint16_t(visible ? (f & ~MODEL_FLAG_HIDDEN) : (f | MODEL_FLAG_HIDDEN)));
-  }
-  PartMapEntry map[PART_MAX];
-  BuildPartMap(map);
-  SpoolRegion* build = GetBuildRegionRecord();
   static Handoff handoff;  // kept for its ghost list's room
   handoff.valid = false;
+  // The models found here are the ones every later look-up finds, unless a
+  // flag changed here lies in the model table itself (its words from entry
+  // -1 on, which a flag's two bytes meet from a byte before them).
+  const uintptr_t tableFrom = reinterpret_cast<uintptr_t>(src->modelTable) - 4 - 1;
+  const uintptr_t tableBytes = 4 * (uintptr_t(std::clamp(n, 0, PART_MAX)) + 1) + 1;
+  bool inTable = false;
+  // The flags lie in the region's models, apart from the region record,
+  // the part records and this record: those are read once.
+  const uint32_t* const table = src->modelTable;
+  const Space space = BuildSpace;
+  const CustomPartRecord* const parts = mPartDatabase->mParts;
+  const int32_t partCount = mPartDatabase->mPartCount;
+  int32_t variants[PART_GROUPS];
+  std::copy(mVariants, mVariants + PART_GROUPS, variants);
+  for (int32_t i = 0; i < n && i < PART_MAX; i++) {
+    // ModelOf.
+    const uint32_t off = table ? table[i] : 0;
+    uint8_t* m = off == 0 ? nullptr : space.base != nullptr && off < space.size ? space.base + off : GameMem_Ptr<uint8_t>(off);
+    handoff.sourceModels[i] = m;
+    if (m == nullptr) continue;
+    const CustomPartRecord& p = parts[i];
+    const bool visible = i < partCount && p.mGroup >= 0 && p.mGroup < PART_GROUPS && p.mVariant == variants[p.mGroup];
+    const uint16_t f = Get16(m);
+    const uint16_t g = uint16_t(visible ? (f & ~MODEL_FLAG_HIDDEN) : (f | MODEL_FLAG_HIDDEN));
+    Put16(m, g);
+    if (g != f && reinterpret_cast<uintptr_t>(m) - tableFrom < tableBytes) inTable = true;
+  }
+  PartMapEntry map[PART_MAX];
+  handoff.sourcesKnown = src->modelTable != nullptr && n >= 0 && !inTable;
+  MapParts(*this, src, handoff.sourcesKnown ? handoff.sourceModels : nullptr, map, handoff.slots,
+           handoff.firstSources);
+  handoff.sourceCount = std::min(n, PART_MAX);
+  SpoolRegion* build = GetBuildRegionRecord();
   BuildHandoff = &handoff;
   StrippedModel* stripped = new StrippedModel(src, build, map);
   BuildHandoff = nullptr;
   BuildRegion(stripped, src->name, mPartDatabase->mSourceRegion, build, map, &handoff);
   handoff.valid = false;
+  handoff.sourcesKnown = false;
   delete stripped;
 }

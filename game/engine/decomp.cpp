@@ -252,23 +252,35 @@ const uint8_t* Decomp_DecodePacket(const uint8_t* packet, int16_t* out, int32_t 
 }
 
 const CompactTransform* Decomp_GetAnimTransform(CSuper* super) {
-  ZV_ASSERT(super != nullptr, "NULL pSuper sent to Decomp_GetAnimTransform");
-  if (super == nullptr) return nullptr;
+  // The checks set their report's site only when they fail (this runs for
+  // every posed object).
+  if (super == nullptr) {
+    ZV_ASSERT(false, "NULL pSuper sent to Decomp_GetAnimTransform");
+    return nullptr;
+  }
   SpoolRegion* r = super->mRegion < MAXPSXS ? &SpoolRegions[super->mRegion] : nullptr;
   const uint8_t* table = r ? r->animations : nullptr;
-  ZV_ASSERT(table != nullptr, "NULL pAnimFile in pSuper");
-  if (table == nullptr) return nullptr;
+  if (table == nullptr) {
+    ZV_ASSERT(false, "NULL pAnimFile in pSuper");
+    return nullptr;
+  }
   const uint32_t bytes = Decomp_AnimChunkBytes(*r);
   // The table itself must lie in the chunk.
   const uint32_t count = bytes >= 4 ? std::min(U32(table), (bytes - 4) / 8) : 0;
-  ZV_ASSERT(super->mAnim < count, "Bad anim number in pSuper");
-  if (super->mAnim >= count) return nullptr;
+  if (super->mAnim >= count) {
+    ZV_ASSERT(false, "Bad anim number in pSuper");
+    return nullptr;
+  }
   const uint32_t offset = U32(table + 4 + 8 * super->mAnim);
   const uint32_t word = U32(table + 8 + 8 * super->mAnim);
-  ZV_ASSERT(word != 0, "Can't play animation %d that is unloaded", int(super->mAnim));
-  if (word == 0) return nullptr;
-  ZV_ASSERT(uint16_t(super->mFrame) < word, "Bad frame number in pSuper");
-  if (uint16_t(super->mFrame) >= word) return nullptr;
+  if (word == 0) {
+    ZV_ASSERT(false, "Can't play animation %d that is unloaded", int(super->mAnim));
+    return nullptr;
+  }
+  if (uint16_t(super->mFrame) >= word) {
+    ZV_ASSERT(false, "Bad frame number in pSuper");
+    return nullptr;
+  }
 
   const uint32_t tag = U32(table - 8);
   if (tag == PSX_CHUNK_ANIM) {

@@ -660,7 +660,10 @@ void Mem_Shrink(void* payload, uint32_t newSize) {
 uint32_t Mem_GetBlockSize(void* payload) {
   const uint32_t h = HeaderOf(payload);
   const int32_t heap = HeapBits(h);
-  ZV_ASSERT(heap == 0 || heap == 1, "Invalid pointer sent to Mem_GetBlockSize");
+  // The report's site is set only when the check fails (a size is asked for
+  // every kept block of a build).
+  if (heap != 0 && heap != 1) [[unlikely]]
+    ZV_ASSERT(false, "Invalid pointer sent to Mem_GetBlockSize");
   return Size(h);
 }
 

@@ -194,6 +194,15 @@ void Pal_SetColours(PaletteRecord* record, uint16_t* colours) {
   Clut_Update(record->colours, colours);
 }
 
+bool Pal_GetConversion(const PaletteRecord* record, uint32_t count, ClutConversion* conversion) {
+  return record != nullptr && Clut_GetConversion(record->colours, count, conversion);
+}
+
+void Pal_SetConvertedColours(PaletteRecord* record, uint16_t* converted) {
+  if (record == nullptr || record->colours == nullptr || converted == nullptr) return;
+  Clut_UpdateConverted(record->colours, converted);
+}
+
 int32_t Pal_Return0A() { return 0; }
 int32_t Pal_Return0B() { return 0; }
 

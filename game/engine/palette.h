@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct ClutRecord;
+struct ClutConversion;
 
 enum : uint8_t { PAL_KIND_16 = 1, PAL_KIND_256 = 2 };
 
@@ -51,6 +52,10 @@ int32_t Pal_AllocClutWord();
 void Pal_Report();
 void Pal_GetColours(const PaletteRecord* record, uint16_t* destination);
 void Pal_SetColours(PaletteRecord* record, uint16_t* colours);
+// Whether the record's `count` colours take converted words of that
+// conversion (Clut_GetConversion), and setting such words.
+bool Pal_GetConversion(const PaletteRecord* record, uint32_t count, ClutConversion* conversion);
+void Pal_SetConvertedColours(PaletteRecord* record, uint16_t* converted);
 int32_t Pal_Return0A();
 int32_t Pal_Return0B();
 

@@ -39,7 +39,10 @@ TextureRecord* IteratorNext = nullptr;
 
 // Region names hold 8 characters; longer names are compared and stored cut.
 void CutName(const char* name, char* out) {
-  std::snprintf(out, SPOOL_NAME_SIZE, "%s", name);
+  size_t n = 0;
+  while (n < size_t(SPOOL_NAME_SIZE - 1) && name[n] != 0) n++;
+  std::memmove(out, name, n);
+  out[n] = 0;
 }
 
 bool QueuedAs(const SpoolQueueEntry& e, const char* cut) {
