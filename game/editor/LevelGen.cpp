@@ -904,19 +904,25 @@ int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32
   auto clamp = [](int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); };
   const int32_t c0 = clamp(zone(x) - 1), c1 = clamp(zone(x + width) + 1);
   const int32_t r0 = clamp(zone(z) - 1), r1 = clamp(zone(z + depth) + 1);
-  int32_t touched = 0;
-  for (int32_t r = r0; r <= r1; r++)
-    for (int32_t c = c0; c <= c1; c++) {
-      touched++;
-      if (cells == nullptr) continue;
-      uint32_t* cell = cells + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS;
-      if (cell[0] >= uint32_t(ZONE_CELL_ITEMS)) {
-        ZV_ASSERT(0, "overflowed zone cell item list");
-        continue;
+  if (r1 < r0 || c1 < c0) return 0;
+  const int32_t cols = c1 - c0 + 1;
+  if (cells != nullptr) {
+    // Row by row, each cell a slot run further on.
+    uint32_t* row = cells + size_t(r0 * ZONE_CELLS + c0) * ZONE_SLOTS;
+    for (int32_t r = r0; r <= r1; r++, row += size_t(ZONE_CELLS) * ZONE_SLOTS) {
+      uint32_t* cell = row;
+      for (int32_t c = 0; c < cols; c++, cell += ZONE_SLOTS) {
+        const uint32_t n = cell[0];
+        if (n >= uint32_t(ZONE_CELL_ITEMS)) {
+          ZV_ASSERT(0, "overflowed zone cell item list");
+          continue;
+        }
+        cell[1 + n] = uint32_t(item);
+        cell[0] = n + 1;
       }
-      cell[1 + cell[0]++] = uint32_t(item);
     }
-  return touched;
+  }
+  return (r1 - r0 + 1) * cols;
 }
 
 namespace {
