@@ -99,6 +99,7 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
 class FreeIndex {
  public:
   void Reset(uint32_t base, uint32_t bytes) {
+    ++gen_;
     base_ = base;
     granules_ = bytes ? bytes / 4 + 1 : 0;
     size_t entries = granules_;
@@ -139,6 +140,7 @@ class FreeIndex {
 
   // A free block appeared at h with payload size `size`.
   void Insert(uint32_t h, uint32_t size) {
+    ++gen_;
     size_t e = (h - base_) / 4;
     for (int l = 0; l < 3; ++l) {
       const size_t w = e / 64;
@@ -151,6 +153,7 @@ class FreeIndex {
   }
   // The free block at h grew in place to `size`.
   void Grew(uint32_t h, uint32_t size) {
+    ++gen_;
     size_t w = (h - base_) / 4 / 64;
     const uint32_t v = size + 1;
     if (bound0_[w] >= v) return;
@@ -170,6 +173,7 @@ class FreeIndex {
   }
   // The free block at h, of payload size `size`, left the list.
   void Remove(uint32_t h, uint32_t size) {
+    ++gen_;
     size_t e = (h - base_) / 4;
     const size_t w0 = e / 64;
     for (int l = 0; l < 3; ++l) {
@@ -197,7 +201,18 @@ class FreeIndex {
 
   // Lowest (first) or highest (last) free block whose size is at least s
   // (a multiple of 4), 0 when none.
-  uint32_t Fit(uint32_t s, bool last) const { return last ? FitIn<true>(s) : FitIn<false>(s); }
+  uint32_t Fit(uint32_t s, bool last) const {
+    if (!last) return FitIn<false>(s);
+    // Since a last-fit search for the same size, blocks that only shrank in
+    // place leave its answer the highest block holding s while it still does.
+    for (TopMemo& m : top_)
+      if (m.gen == gen_ && m.size == s && m.block && Size(m.block) >= s) return m.block;
+    const uint32_t h = FitIn<true>(s);
+    TopMemo& m = top_[topNext_];
+    topNext_ ^= 1;
+    m = TopMemo{gen_, s, h};
+    return h;
+  }
 
  private:
   template <bool last>
@@ -321,6 +336,15 @@ class FreeIndex {
     }
   }
 
+  // The last two last-fit answers; gen_ counts the changes other than a
+  // block shrinking in place (a block added, grown or taken away).
+  struct TopMemo {
+    uint64_t gen = 0;
+    uint32_t size = 0, block = 0;
+  };
+  mutable TopMemo top_[2];
+  mutable int topNext_ = 0;
+  uint64_t gen_ = 1;
   uint32_t base_ = 0;
   size_t granules_ = 0;
   std::vector<uint64_t> bits_[3];
