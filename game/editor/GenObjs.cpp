@@ -625,6 +625,12 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
   return size;
 }
 
+bool GenObjs_HidesWalls(const GenModel* model) {
+  for (const GenFace* f = model->mFaces; f; f = f->mNext)
+    if (!f->mVisible && f->mSource) return true;
+  return false;
+}
+
 namespace {
 // Corners lit so far in the open cache: open addressing on (x, z) packed
 // into one word; an entry is one 64-bit word (the packed corner, the stamp

@@ -1077,10 +1077,25 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   // Each model's size, kept for its write below (nothing changes between).
   static std::vector<int32_t> sizes;
   sizes.clear();
+  // A model that hides no wall has its source's size and face count: each
+  // source is sized once for those.
+  struct SourceSize {
+    int32_t size = -1, faces = 0;
+  };
+  static SourceSize bySource[LEVELGEN_SOURCES];
+  for (SourceSize& k : bySource) k = SourceSize{};
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       m->mItem = generated++;
-      sizes.push_back(GenObjs_ModelSize(m, forPlay));
+      const ptrdiff_t at = m->mSource - g->mSources;
+      SourceSize* known = at >= 0 && at < LEVELGEN_SOURCES && (!forPlay || !GenObjs_HidesWalls(m)) ? &bySource[at] : nullptr;
+      if (known && known->size >= 0) {
+        m->mWrittenFaces = known->faces;
+        sizes.push_back(known->size);
+      } else {
+        sizes.push_back(GenObjs_ModelSize(m, forPlay));
+        if (known) *known = SourceSize{sizes.back(), m->mWrittenFaces};
+      }
       modelBytes += uint32_t(sizes.back());
     }
   g->mGeneratedCount = generated;
