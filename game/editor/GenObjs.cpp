@@ -121,26 +121,30 @@ OutlinePoint* BuildOutline(const GenModel* m, const GenFace* face) {
 // max along, min height, max height, plane of the first corner.
 void FaceBox(const GenModel* m, const GenFace* face, int32_t box[5]) {
   const WallFace* w = face->mSource;
-  for (int32_t k = 0; k < w->mCorners && k < 4; k++) {
-    const int32_t a = w->mCorner[k][0], h = m->mY + w->mCorner[k][1], c = w->mCorner[k][2];
-    int32_t along, plane;
-    switch (face->mFacing) {
-      case 0: along = m->mZ - a; plane = m->mX - c; break;
-      case 1: along = m->mX - a; plane = m->mZ + c; break;
-      case 2: along = m->mZ + a; plane = m->mX + c; break;
-      default: along = m->mX + a; plane = m->mZ - c; break;
-    }
-    if (k == 0) {
-      box[0] = box[1] = along;
-      box[2] = box[3] = h;
-      box[4] = plane;
-    } else {
-      if (along < box[0]) box[0] = along;
-      if (along > box[1]) box[1] = along;
-      if (h < box[2]) box[2] = h;
-      if (h > box[3]) box[3] = h;
-    }
+  const int32_t n = w->mCorners < 4 ? w->mCorners : 4;
+  if (n <= 0) return;
+  // along = alongAt + alongStep x corner along, plane = planeAt + planeStep x across.
+  int32_t alongAt, alongStep, planeAt, planeStep;
+  switch (face->mFacing) {
+    case 0: alongAt = m->mZ, alongStep = -1, planeAt = m->mX, planeStep = -1; break;
+    case 1: alongAt = m->mX, alongStep = -1, planeAt = m->mZ, planeStep = 1; break;
+    case 2: alongAt = m->mZ, alongStep = 1, planeAt = m->mX, planeStep = 1; break;
+    default: alongAt = m->mX, alongStep = 1, planeAt = m->mZ, planeStep = -1; break;
   }
+  int32_t lo = alongAt + alongStep * w->mCorner[0][0], hi = lo;
+  int32_t low = m->mY + w->mCorner[0][1], high = low;
+  for (int32_t k = 1; k < n; k++) {
+    const int32_t along = alongAt + alongStep * w->mCorner[k][0], h = m->mY + w->mCorner[k][1];
+    lo = along < lo ? along : lo;
+    hi = along > hi ? along : hi;
+    low = h < low ? h : low;
+    high = h > high ? h : high;
+  }
+  box[0] = lo;
+  box[1] = hi;
+  box[2] = low;
+  box[3] = high;
+  box[4] = planeAt + planeStep * w->mCorner[0][2];
 }
 
 // The outline's area straight from the face's corners (turning and moving
