@@ -1238,7 +1238,14 @@ RailPoint* RailPoint_New(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t 
 
 void RailString_FreePoints(RailString* s) {
   if (s == nullptr) return;
-  for (RailPoint* p : Points(s)) FreePoint(p);
+  // As Points, into one kept buffer: every point is found before any is freed.
+  static std::vector<RailPoint*> points;
+  points.clear();
+  for (RailPoint* p = s->mFirst; p && int32_t(points.size()) < RAIL_WALK_LIMIT; p = p->mNext) {
+    points.push_back(p);
+    if (p->mNext == s->mFirst) break;
+  }
+  for (RailPoint* p : points) FreePoint(p);
   Empty(s);
 }
 
