@@ -1133,7 +1133,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   // reads a region's colour table only inside its file.
   const uint32_t coloursAt = texturesAt + 4 + 4 * (mainTextures + wallTextures) + 4;
   const uint32_t fileSize = coloursAt + 256 * 4;
-  uint8_t* file = static_cast<uint8_t*>(Editor_Alloc(fileSize));
+  uint8_t* file = static_cast<uint8_t*>(Editor_AllocWhole(fileSize));
   if (file == nullptr) {
     ZV_ASSERT(0, "no room for the generated park");
     return 0;

@@ -595,17 +595,11 @@ void* Mem_NewTop(uint32_t size) {
   return PayloadOf(nh);
 }
 
-void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
-  CallTimer timer;
-  if (heap == 0) return Mem_NewTop(size);
-  heap = 1;  // only two heaps exist; any other number would index past them
-  uint32_t s = 0;
-  if (!CheckRequest(size, s)) {
-    if (!mustSucceed) return nullptr;
-    OutOfArena(size, heap);
-  }
-  if (placement) return NewPlacement(s, heap, GameMem_Offset(placement));
-
+namespace {
+// A heap-1 first-fit request of s (word-rounded); the fill pattern goes from
+// payload byte `fillFrom` on.
+[[gnu::always_inline]] inline void* NewLow(uint32_t s, int mustSucceed, uint32_t fillFrom) {
+  const int32_t heap = 1;
   // The lowest free block that fits (first fit).
   const uint32_t cur = g_index.Fit(s, false);
   if (!cur) {
@@ -628,9 +622,36 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
   }
   SetHeap(cur, heap);
   HeapUsedBytes[heap] += Size(cur) + kHeaderSize;
-  Fill(cur, s);
+  if (fillFrom == 0)
+    Fill(cur, s);
+  else if (fillFrom < s)
+    Fill(cur + (fillFrom & ~3u), s - (fillFrom & ~3u));
   UpdateNearlyFull();
   return PayloadOf(cur);
+}
+}  // namespace
+
+void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
+  CallTimer timer;
+  if (heap == 0) return Mem_NewTop(size);
+  heap = 1;  // only two heaps exist; any other number would index past them
+  uint32_t s = 0;
+  if (!CheckRequest(size, s)) {
+    if (!mustSucceed) return nullptr;
+    OutOfArena(size, heap);
+  }
+  if (placement) return NewPlacement(s, heap, GameMem_Offset(placement));
+  return NewLow(s, mustSucceed, 0);
+}
+
+void* Mem_AllocUnfilled(uint32_t size) {
+  CallTimer timer;
+  const uint32_t inner = (size <= 4 ? 8 : size) - 4;
+  uint32_t s = 0;
+  if (!CheckRequest(inner, s)) OutOfArena(inner, 1);
+  // The caller's bytes are its own to write; only the rounding past them keeps the pattern.
+  void* r = NewLow(s, 1, inner);
+  return r ? static_cast<uint8_t*>(r) - 4 : nullptr;
 }
 
 void Mem_InsertFree(uint32_t header, int32_t heap) {

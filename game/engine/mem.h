@@ -36,6 +36,9 @@ void Mem_Init();
 // that must succeed and cannot be served ends the game with a message.
 // Blocks are 4-aligned (CClass objects are 8-aligned, see below).
 void* Mem_Alloc(uint32_t size, int32_t heap, int mustSucceed, void* placement = nullptr);
+// Mem_Alloc(size, 1, 1) for a caller that writes all of its size bytes
+// itself: the fill pattern is left out there.
+void* Mem_AllocUnfilled(uint32_t size);
 void Mem_Free(void* p);  // null is ignored
 uint32_t Mem_AllocSize(void* p);
 void Mem_ShrinkAlloc(void* p, uint32_t newSize);
