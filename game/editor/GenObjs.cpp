@@ -366,7 +366,8 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
     std::memset(bytes, 0, offsetof(GenModel, mNeighbours));
     std::memset(bytes + offsetof(GenModel, mGap), 0, sizeof(GenModel) - offsetof(GenModel, mGap));
   } else {
-    m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+    m = static_cast<GenModel*>(
+        Mem_NewObjectKeeping(sizeof(GenModel), offsetof(GenModel, mNeighbours), sizeof(GenModel::mNeighbours)));
   }
   if (m == nullptr) return nullptr;
   m->mSource = record;

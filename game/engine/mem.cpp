@@ -806,8 +806,10 @@ constexpr uint32_t kShiftMark = 0x0000000Fu;
 
 CClass::~CClass() = default;
 
-void* Mem_NewObject(uint32_t size) {
-  CallTimer timer;
+namespace {
+// Mem_NewObject, leaving the object's bytes [keepAt, keepAt + keepBytes) as
+// they were in the block.
+[[gnu::always_inline]] inline void* NewObject(uint32_t size, uint32_t keepAt, uint32_t keepBytes) {
   const uint32_t s = (size + 3) & ~3u;
   // Blocks are only word-aligned; host objects hold 8-byte pointers. When
   // the block a request of s would get is not 8-aligned, the object asks
@@ -845,8 +847,25 @@ void* Mem_NewObject(uint32_t size) {
     std::memcpy(p, &kShiftMark, 4);
     p += 4;
   }
-  std::memset(p, 0, s);
+  if (keepBytes == 0) {
+    std::memset(p, 0, s);
+  } else {
+    std::memset(p, 0, keepAt);
+    std::memset(p + keepAt + keepBytes, 0, s - keepAt - keepBytes);
+  }
   return p;
+}
+}  // namespace
+
+void* Mem_NewObject(uint32_t size) {
+  CallTimer timer;
+  return NewObject(size, 0, 0);
+}
+
+void* Mem_NewObjectKeeping(uint32_t size, uint32_t keepAt, uint32_t keepBytes) {
+  CallTimer timer;
+  if (keepAt > size || keepBytes > size - keepAt) keepAt = keepBytes = 0;
+  return NewObject(size, keepAt, keepBytes);
 }
 
 void Mem_DeleteObject(void* p) {

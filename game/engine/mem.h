@@ -90,6 +90,9 @@ bool Mem_IndexMatchesList();
 // A zero-filled heap-0 block 8-aligned for host objects (the block may start
 // 4 bytes lower, marked); never null. Freed with Mem_DeleteObject.
 void* Mem_NewObject(uint32_t size);
+// As Mem_NewObject, but the bytes [keepAt, keepAt + keepBytes) of the object
+// are not cleared: for a part its owner never reads before writing.
+void* Mem_NewObjectKeeping(uint32_t size, uint32_t keepAt, uint32_t keepBytes);
 void Mem_DeleteObject(void* p);
 
 // Root class of the managers, screens, menus, fonts and images. Its one
