@@ -1238,7 +1238,8 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   }
   // 11. Zones.
   zones.Write(g, file + packetsAt);
-  M3dZone_Build(0, file + packetsAt + 8, zoneBytes - 8);
+  // The packet was written just above for these items.
+  M3dZone_BuildWritten(0, file + packetsAt + 8, zoneBytes - 8);
   // 12.
   if (forPlay) {
     CreateRails(g);
