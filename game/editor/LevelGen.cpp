@@ -401,11 +401,21 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   // The map's cells, looked up once for the passes below.
   static std::vector<const ParkCell*> cells;
   cells.assign(size_t(g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0), nullptr);
-  for (int32_t row = 0; row < g->mHeight; row++)
-    for (int32_t col = 0; col < g->mWidth; col++) cells[size_t(row * g->mWidth + col)] = MapCell(col, row);
+  // As MapCell, row by row.
+  for (int32_t row = 0; ParkMap.mGridTab && row < g->mHeight && row < GridHeight; row++)
+    if (const ParkCell* r = ParkMap.mGridTab[row])
+      for (int32_t col = 0; col < g->mWidth && col < GridWidth; col++) cells[size_t(row * g->mWidth + col)] = &r[col];
   const int32_t count = g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0;
-  uint16_t fillers[LEVELS];
-  for (int32_t l = 0; l < LEVELS; l++) fillers[l] = FillerId(l);
+  // A floor cell starts with fillers at the map cell's levels: one pattern
+  // for each number of levels.
+  ParkCell start[LEVELS + 1];
+  for (int32_t k = 0; k <= LEVELS; k++) {
+    for (int32_t l = 0; l < LEVELS; l++) {
+      start[k].mId[l] = l < k ? FillerId(l) : PARK_EMPTY_ID;
+      start[k].mRotation[l] = 0;
+    }
+    start[k].mSlotCount = 1;
+  }
   // The cells with a piece at each level, in the order the pass below takes
   // them (level by level, row by row).
   static std::vector<int32_t> placed[LEVELS];
@@ -414,10 +424,7 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
     ParkCell* f = &g->mFloorTab[i];
     const ParkCell* c = cells[size_t(i)];
     const int32_t slots = c ? c->mSlotCount : 0;
-    for (int32_t l = 0; l < LEVELS; l++) {
-      f->mId[l] = l < slots ? fillers[l] : PARK_EMPTY_ID;
-      f->mRotation[l] = 0;
-    }
+    *f = start[slots < LEVELS ? slots : LEVELS];
     f->mSlotCount = c ? c->mSlotCount : 1;
     for (int32_t l = 0; l < slots && l < LEVELS; l++)
       if (c->mId[l] != PARK_EMPTY_ID && c->mId[l] != PARK_GAP_ID) placed[l].push_back(i);
@@ -444,12 +451,16 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
       }
     }
   const int32_t mergeLevels = g->mForPlay ? LEVELS : 1;
+  // A level without a lone filler has nothing to merge (a level's merge
+  // changes only that level).
+  bool any[LEVELS] = {};
+  uint16_t bases[LEVELS];
+  for (int32_t l = 0; l < LEVELS; l++) bases[l] = FillerId(l);
+  for (int32_t i = 0; i < count; i++)
+    for (int32_t l = 0; l < mergeLevels; l++) any[l] |= g->mFloorTab[i].mId[l] == bases[l];
   for (int32_t l = 0; l < mergeLevels; l++) {
     const uint16_t base = FillerId(l);
-    // A level without a lone filler has nothing to merge.
-    bool any = false;
-    for (int32_t i = 0; i < count; i++) any |= g->mFloorTab[i].mId[l] == base;
-    if (!any) continue;
+    if (!any[l]) continue;
     // The cells by index: every one of these lies inside the grid.
     ParkCell* tab = g->mFloorTab;
     const int32_t w = g->mWidth, h = g->mHeight;
