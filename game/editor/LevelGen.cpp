@@ -1071,10 +1071,12 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   if (outRegion) *outRegion = region;
   // 4, 5. Models.
   if (rebuild) {
+    // Emptying the lists let the fillers, gaps and kills go too.
     LevelGen_EmptyLists(g);
     LevelGen_BuildMapModels(g);
+  } else {
+    FreeFillersGapsAndKills(g);
   }
-  FreeFillersGapsAndKills(g);
   LevelGen_DropRemovedModels(g);
   LevelGen_BuildNeighbourLists(g);
   LevelGen_BuildFillerModels(g);
