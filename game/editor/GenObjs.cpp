@@ -702,8 +702,28 @@ struct WriteTemplate {
   std::vector<uint8_t> vertices;
   std::vector<uint32_t> lightAt;
   std::vector<uint8_t> lightFrom;
+  // Once kept: the lit vertices' (x, z) pairs without repeats (vertices
+  // above one another take one light), lightFrom naming these instead.
+  std::vector<int16_t> spots;
   int32_t faces = 0;
 };
+
+// Turns a template just written at `dest` into the kept form.
+void KeepSpots(WriteTemplate& t, const uint8_t* dest) {
+  uint8_t spotOf[256];
+  for (size_t i = 0; i < t.vertices.size(); i++) {
+    const uint8_t* vp = dest + MODEL_HEADER + 8 * t.vertices[i];
+    const int16_t x = S16(vp), z = S16(vp + 4);
+    size_t j = 0;
+    while (j < t.spots.size() && (t.spots[j] != x || t.spots[j + 1] != z)) j += 2;
+    if (j == t.spots.size()) {
+      t.spots.push_back(x);
+      t.spots.push_back(z);
+    }
+    spotOf[i] = uint8_t(j / 2);
+  }
+  for (uint8_t& f : t.lightFrom) f = spotOf[f];
+}
 std::unordered_map<WriteKey, WriteTemplate, WriteKeyHash>& Templates() {
   static std::unordered_map<WriteKey, WriteTemplate, WriteKeyHash> templates;
   return templates;
@@ -820,10 +840,9 @@ int32_t WriteFromTemplate(GenModel* model, uint8_t* dest, const WriteTemplate& t
   const size_t size = t.bytes.size();
   std::memcpy(dest, t.bytes.data(), size);
   uint8_t value[256];
-  for (size_t i = 0; i < t.vertices.size(); i++) {
-    const uint8_t* vp = dest + MODEL_HEADER + 8 * t.vertices[i];
-    value[i] = LitCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
-  }
+  const int16_t* spot = t.spots.data();
+  for (size_t i = 0, n = t.spots.size() / 2; i < n; i++, spot += 2)
+    value[i] = LitCorner(model->mX + spot[0], model->mZ + spot[1]);
   const uint32_t* at = t.lightAt.data();
   const uint8_t* from = t.lightFrom.data();
   for (size_t i = 0, n = t.lightAt.size(); i < n; i++) dest[at[i]] = value[from[i]];
@@ -882,6 +901,7 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
   const int32_t size = WriteFaces(model, dest, forPlay, limit, walls, &t, &cut);
   if (!cut) {
     t.bytes.assign(dest, dest + size);
+    KeepSpots(t, dest);
     templates.emplace(key, std::move(t));
   }
   return size;
