@@ -907,14 +907,12 @@ void LevelGen_ClearGeneratedRegion(int32_t freeColour) {
   ParkMap.mGeneratedRegion = -1;
 }
 
-int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32_t z, int32_t width, int32_t depth,
-                             int32_t item, uint32_t* cells) {
-  (void)g;
-  if (extent <= 0) return 0;
-  auto zone = [&](int32_t at) { return int32_t(int64_t(at) * ZONE_CELLS / extent); };
-  auto clamp = [](int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); };
-  const int32_t c0 = clamp(zone(x) - 1), c1 = clamp(zone(x + width) + 1);
-  const int32_t r0 = clamp(zone(z) - 1), r1 = clamp(zone(z + depth) + 1);
+namespace {
+int32_t ClampZone(int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); }
+
+// Enters an item in the cells of rows r0..r1 and columns c0..c1 (already
+// clamped); returns the number of cells.
+inline int32_t EnterZoneCells(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t item, uint32_t* cells) {
   if (r1 < r0 || c1 < c0) return 0;
   const int32_t cols = c1 - c0 + 1;
   if (cells != nullptr) {
@@ -934,6 +932,16 @@ int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32
     }
   }
   return (r1 - r0 + 1) * cols;
+}
+}  // namespace
+
+int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32_t z, int32_t width, int32_t depth,
+                             int32_t item, uint32_t* cells) {
+  (void)g;
+  if (extent <= 0) return 0;
+  auto zone = [&](int32_t at) { return int32_t(int64_t(at) * ZONE_CELLS / extent); };
+  return EnterZoneCells(ClampZone(zone(x) - 1), ClampZone(zone(x + width) + 1), ClampZone(zone(z) - 1),
+                        ClampZone(zone(z + depth) + 1), item, cells);
 }
 
 namespace {
@@ -973,9 +981,22 @@ struct ZoneTable {
     uint32_t* table = cells;
     for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) table[size_t(c) * ZONE_SLOTS] = 0;
     const int32_t extent = Extent(g);
+    // A model's box edges lie on whole park cells: k cells in is zone
+    // k x ZONE_CELLS / (the grid's cells), the same quotient as by units.
+    const int32_t gridCells = g->mWidth > g->mHeight ? g->mWidth : g->mHeight;
+    constexpr int32_t kMostCells = 64;
+    int32_t zoneAt[2 * kMostCells + 1];
+    const int32_t known = gridCells > 0 && gridCells <= kMostCells ? 2 * gridCells : -1;
+    for (int32_t k = 0; k <= known; k++) zoneAt[k] = k * ZONE_CELLS / gridCells;
     int32_t box[4];
     for (GenModel* list : {g->mModels, g->mFillers})
       for (GenModel* m = list; m; m = m->mNext) {
+        const int32_t c = m->mColumn, r = m->mRow, ce = c + m->mWidth, re = r + m->mDepth;
+        if (c >= 0 && r >= 0 && m->mWidth >= 0 && m->mDepth >= 0 && ce <= known && re <= known) {
+          EnterZoneCells(ClampZone(zoneAt[c] - 1), ClampZone(zoneAt[ce] + 1), ClampZone(zoneAt[r] - 1),
+                         ClampZone(zoneAt[re] + 1), m->mItem, table);
+          continue;
+        }
         ModelBox(m, box);
         LevelGen_AddZoneItem(g, extent, box[0], box[1], box[2], box[3], m->mItem, table);
       }
