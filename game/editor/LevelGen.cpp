@@ -420,11 +420,13 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   // them (level by level, row by row).
   static std::vector<int32_t> placed[LEVELS];
   for (std::vector<int32_t>& v : placed) v.clear();
+  int32_t most = 0;  // fillers lie only below the most levels a map cell has
   for (int32_t i = 0; i < count; i++) {
     ParkCell* f = &g->mFloorTab[i];
     const ParkCell* c = cells[size_t(i)];
     const int32_t slots = c ? c->mSlotCount : 0;
     *f = start[slots < LEVELS ? slots : LEVELS];
+    most = std::max(most, std::min(slots, LEVELS));
     f->mSlotCount = c ? c->mSlotCount : 1;
     for (int32_t l = 0; l < slots && l < LEVELS; l++)
       if (c->mId[l] != PARK_EMPTY_ID && c->mId[l] != PARK_GAP_ID) placed[l].push_back(i);
@@ -454,10 +456,10 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   // A level without a lone filler has nothing to merge (a level's merge
   // changes only that level).
   bool any[LEVELS] = {};
-  uint16_t bases[LEVELS];
-  for (int32_t l = 0; l < LEVELS; l++) bases[l] = FillerId(l);
-  for (int32_t i = 0; i < count; i++)
-    for (int32_t l = 0; l < mergeLevels; l++) any[l] |= g->mFloorTab[i].mId[l] == bases[l];
+  for (int32_t l = 0; l < mergeLevels && l < most; l++) {
+    const uint16_t base = FillerId(l);
+    for (int32_t i = 0; i < count && !any[l]; i++) any[l] = g->mFloorTab[i].mId[l] == base;
+  }
   for (int32_t l = 0; l < mergeLevels; l++) {
     const uint16_t base = FillerId(l);
     if (!any[l]) continue;
