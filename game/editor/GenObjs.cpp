@@ -444,16 +444,56 @@ std::unordered_map<CoverKey, CoverEntry, CoverKeyHash>& CoverCache() {
   static std::unordered_map<CoverKey, CoverEntry, CoverKeyHash> cache;
   return cache;
 }
+
+// The open cache keeps its entries first in a small table probed in place,
+// the map taking those whose probe run is full. Entries stay until the cache
+// closes, so a key lies in one place from its first store on.
+struct CoverSlot {
+  CoverKey key;
+  CoverEntry entry;
+  uint32_t stamp;  // current when the cache's
+};
+constexpr uint32_t COVER_SLOTS = 256;
+constexpr uint32_t COVER_PROBES = 8;
+CoverSlot CoverSlots[COVER_SLOTS];
+uint32_t CoverStamp = 0;
+
+void NextCoverStamp() {
+  if (++CoverStamp == 0) {  // wrapped: no slot may look current
+    for (CoverSlot& c : CoverSlots) c.stamp = 0;
+    CoverStamp = 1;
+  }
+}
+
+// The key's entry, or null with *room the free slot that takes it (null when
+// the run is full: the map holds it then).
+const CoverEntry* FindCover(const CoverKey& k, CoverSlot** room) {
+  *room = nullptr;
+  const uint32_t h = uint32_t(CoverKeyHash{}(k));
+  for (uint32_t p = 0; p < COVER_PROBES; p++) {
+    CoverSlot& c = CoverSlots[(h + p) & (COVER_SLOTS - 1)];
+    if (c.stamp != CoverStamp) {
+      *room = &c;
+      return nullptr;
+    }
+    if (c.key == k) return &c.entry;
+  }
+  auto& map = CoverCache();
+  const auto it = map.find(k);
+  return it != map.end() ? &it->second : nullptr;
+}
 }  // namespace
 
 void GenObjs_OpenCoverCache() {
   CoverCache().clear();
+  NextCoverStamp();
   CoverCacheOpen = true;
 }
 
 void GenObjs_CloseCoverCache() {
   CoverCacheOpen = false;
   CoverCache().clear();
+  NextCoverStamp();
 }
 
 namespace {
@@ -496,9 +536,10 @@ void SharedCover(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t s
   }
   const CoverKey key{f1->mSource, f2->mSource, side, m2->mX - m1->mX, m2->mY - m1->mY, m2->mZ - m1->mZ};
   CoverEntry found{};
-  const auto hit = CoverCacheOpen ? CoverCache().find(key) : CoverCache().end();
-  if (hit != CoverCache().end()) {
-    found = hit->second;
+  CoverSlot* room = nullptr;
+  const CoverEntry* hit = CoverCacheOpen ? FindCover(key, &room) : nullptr;
+  if (hit) {
+    found = *hit;
   } else {
     OutlinePoint* o1 = BuildOutline(m1, f1);
     OutlinePoint* o2 = BuildOutline(m2, f2);
@@ -510,7 +551,12 @@ void SharedCover(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t s
       found.covered = FaceRemoval_MergeOutlines(o1, o2);
       found.mergeOverflowed = FaceRemoval_Overflowed() ? 1 : 0;
     }
-    if (CoverCacheOpen) CoverCache().emplace(key, found);
+    if (CoverCacheOpen) {
+      if (room)
+        *room = CoverSlot{key, found, CoverStamp};
+      else
+        CoverCache().emplace(key, found);
+    }
   }
   if (found.noOutlines) return;
   if (f1->mArea == AREA_UNMEASURED) f1->mArea = found.area1;
