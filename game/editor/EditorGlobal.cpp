@@ -82,6 +82,7 @@ void Editor_ResetHighFaces() { EditorHighFaces = 0; }
 // ---- The park map -----------------------------------------------------
 
 void* Editor_Alloc(uint32_t size) { return Mem_Alloc(size, 1, 1); }
+void* Editor_AllocWhole(uint32_t size) { return Mem_AllocUnfilled(size); }
 
 // Heap 0, zero-filled, aligned for the host's pointers.
 void* Editor_NewZeroed(uint32_t size) { return Mem_NewObject(size); }

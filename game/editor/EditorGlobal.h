@@ -108,6 +108,8 @@ void Editor_AllocParkMap();
 void Editor_FreeParkMap();
 // Heap-1 allocation that must succeed (generated-level buffers).
 void* Editor_Alloc(uint32_t size);
+// As Editor_Alloc, for a caller that writes every one of its bytes.
+void* Editor_AllocWhole(uint32_t size);
 // Zero-filled heap-0 block that must succeed (the generator's objects).
 void* Editor_NewZeroed(uint32_t size);
 void Editor_FreeZeroed(void* p);

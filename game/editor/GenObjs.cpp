@@ -121,26 +121,30 @@ OutlinePoint* BuildOutline(const GenModel* m, const GenFace* face) {
 // max along, min height, max height, plane of the first corner.
 void FaceBox(const GenModel* m, const GenFace* face, int32_t box[5]) {
   const WallFace* w = face->mSource;
-  for (int32_t k = 0; k < w->mCorners && k < 4; k++) {
-    const int32_t a = w->mCorner[k][0], h = m->mY + w->mCorner[k][1], c = w->mCorner[k][2];
-    int32_t along, plane;
-    switch (face->mFacing) {
-      case 0: along = m->mZ - a; plane = m->mX - c; break;
-      case 1: along = m->mX - a; plane = m->mZ + c; break;
-      case 2: along = m->mZ + a; plane = m->mX + c; break;
-      default: along = m->mX + a; plane = m->mZ - c; break;
-    }
-    if (k == 0) {
-      box[0] = box[1] = along;
-      box[2] = box[3] = h;
-      box[4] = plane;
-    } else {
-      if (along < box[0]) box[0] = along;
-      if (along > box[1]) box[1] = along;
-      if (h < box[2]) box[2] = h;
-      if (h > box[3]) box[3] = h;
-    }
+  const int32_t n = w->mCorners < 4 ? w->mCorners : 4;
+  if (n <= 0) return;
+  // along = alongAt + alongStep x corner along, plane = planeAt + planeStep x across.
+  int32_t alongAt, alongStep, planeAt, planeStep;
+  switch (face->mFacing) {
+    case 0: alongAt = m->mZ, alongStep = -1, planeAt = m->mX, planeStep = -1; break;
+    case 1: alongAt = m->mX, alongStep = -1, planeAt = m->mZ, planeStep = 1; break;
+    case 2: alongAt = m->mZ, alongStep = 1, planeAt = m->mX, planeStep = 1; break;
+    default: alongAt = m->mX, alongStep = 1, planeAt = m->mZ, planeStep = -1; break;
   }
+  int32_t lo = alongAt + alongStep * w->mCorner[0][0], hi = lo;
+  int32_t low = m->mY + w->mCorner[0][1], high = low;
+  for (int32_t k = 1; k < n; k++) {
+    const int32_t along = alongAt + alongStep * w->mCorner[k][0], h = m->mY + w->mCorner[k][1];
+    lo = along < lo ? along : lo;
+    hi = along > hi ? along : hi;
+    low = h < low ? h : low;
+    high = h > high ? h : high;
+  }
+  box[0] = lo;
+  box[1] = hi;
+  box[2] = low;
+  box[3] = high;
+  box[4] = planeAt + planeStep * w->mCorner[0][2];
 }
 
 // The outline's area straight from the face's corners (turning and moving
@@ -362,7 +366,8 @@ GenModel* GenObjs_NewModel(SourceRecord* record, int32_t id) {
     std::memset(bytes, 0, offsetof(GenModel, mNeighbours));
     std::memset(bytes + offsetof(GenModel, mGap), 0, sizeof(GenModel) - offsetof(GenModel, mGap));
   } else {
-    m = static_cast<GenModel*>(Editor_NewZeroed(sizeof(GenModel)));
+    m = static_cast<GenModel*>(
+        Mem_NewObjectKeeping(sizeof(GenModel), offsetof(GenModel, mNeighbours), sizeof(GenModel::mNeighbours)));
   }
   if (m == nullptr) return nullptr;
   m->mSource = record;
@@ -439,16 +444,56 @@ std::unordered_map<CoverKey, CoverEntry, CoverKeyHash>& CoverCache() {
   static std::unordered_map<CoverKey, CoverEntry, CoverKeyHash> cache;
   return cache;
 }
+
+// The open cache keeps its entries first in a small table probed in place,
+// the map taking those whose probe run is full. Entries stay until the cache
+// closes, so a key lies in one place from its first store on.
+struct CoverSlot {
+  CoverKey key;
+  CoverEntry entry;
+  uint32_t stamp;  // current when the cache's
+};
+constexpr uint32_t COVER_SLOTS = 256;
+constexpr uint32_t COVER_PROBES = 8;
+CoverSlot CoverSlots[COVER_SLOTS];
+uint32_t CoverStamp = 0;
+
+void NextCoverStamp() {
+  if (++CoverStamp == 0) {  // wrapped: no slot may look current
+    for (CoverSlot& c : CoverSlots) c.stamp = 0;
+    CoverStamp = 1;
+  }
+}
+
+// The key's entry, or null with *room the free slot that takes it (null when
+// the run is full: the map holds it then).
+const CoverEntry* FindCover(const CoverKey& k, CoverSlot** room) {
+  *room = nullptr;
+  const uint32_t h = uint32_t(CoverKeyHash{}(k));
+  for (uint32_t p = 0; p < COVER_PROBES; p++) {
+    CoverSlot& c = CoverSlots[(h + p) & (COVER_SLOTS - 1)];
+    if (c.stamp != CoverStamp) {
+      *room = &c;
+      return nullptr;
+    }
+    if (c.key == k) return &c.entry;
+  }
+  auto& map = CoverCache();
+  const auto it = map.find(k);
+  return it != map.end() ? &it->second : nullptr;
+}
 }  // namespace
 
 void GenObjs_OpenCoverCache() {
   CoverCache().clear();
+  NextCoverStamp();
   CoverCacheOpen = true;
 }
 
 void GenObjs_CloseCoverCache() {
   CoverCacheOpen = false;
   CoverCache().clear();
+  NextCoverStamp();
 }
 
 namespace {
@@ -491,9 +536,10 @@ void SharedCover(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t s
   }
   const CoverKey key{f1->mSource, f2->mSource, side, m2->mX - m1->mX, m2->mY - m1->mY, m2->mZ - m1->mZ};
   CoverEntry found{};
-  const auto hit = CoverCacheOpen ? CoverCache().find(key) : CoverCache().end();
-  if (hit != CoverCache().end()) {
-    found = hit->second;
+  CoverSlot* room = nullptr;
+  const CoverEntry* hit = CoverCacheOpen ? FindCover(key, &room) : nullptr;
+  if (hit) {
+    found = *hit;
   } else {
     OutlinePoint* o1 = BuildOutline(m1, f1);
     OutlinePoint* o2 = BuildOutline(m2, f2);
@@ -505,7 +551,12 @@ void SharedCover(GenModel* m1, GenModel* m2, GenFace* f1, GenFace* f2, int32_t s
       found.covered = FaceRemoval_MergeOutlines(o1, o2);
       found.mergeOverflowed = FaceRemoval_Overflowed() ? 1 : 0;
     }
-    if (CoverCacheOpen) CoverCache().emplace(key, found);
+    if (CoverCacheOpen) {
+      if (room)
+        *room = CoverSlot{key, found, CoverStamp};
+      else
+        CoverCache().emplace(key, found);
+    }
   }
   if (found.noOutlines) return;
   if (f1->mArea == AREA_UNMEASURED) f1->mArea = found.area1;
@@ -625,6 +676,12 @@ int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay) {
   return size;
 }
 
+bool GenObjs_HidesWalls(const GenModel* model) {
+  for (const GenFace* f = model->mFaces; f; f = f->mNext)
+    if (!f->mVisible && f->mSource) return true;
+  return false;
+}
+
 namespace {
 // Corners lit so far in the open cache: open addressing on (x, z) packed
 // into one word; an entry is one 64-bit word (the packed corner, the stamp
@@ -691,8 +748,28 @@ struct WriteTemplate {
   std::vector<uint8_t> vertices;
   std::vector<uint32_t> lightAt;
   std::vector<uint8_t> lightFrom;
+  // Once kept: the lit vertices' (x, z) pairs without repeats (vertices
+  // above one another take one light), lightFrom naming these instead.
+  std::vector<int16_t> spots;
   int32_t faces = 0;
 };
+
+// Turns a template just written at `dest` into the kept form.
+void KeepSpots(WriteTemplate& t, const uint8_t* dest) {
+  uint8_t spotOf[256];
+  for (size_t i = 0; i < t.vertices.size(); i++) {
+    const uint8_t* vp = dest + MODEL_HEADER + 8 * t.vertices[i];
+    const int16_t x = S16(vp), z = S16(vp + 4);
+    size_t j = 0;
+    while (j < t.spots.size() && (t.spots[j] != x || t.spots[j + 1] != z)) j += 2;
+    if (j == t.spots.size()) {
+      t.spots.push_back(x);
+      t.spots.push_back(z);
+    }
+    spotOf[i] = uint8_t(j / 2);
+  }
+  for (uint8_t& f : t.lightFrom) f = spotOf[f];
+}
 std::unordered_map<WriteKey, WriteTemplate, WriteKeyHash>& Templates() {
   static std::unordered_map<WriteKey, WriteTemplate, WriteKeyHash> templates;
   return templates;
@@ -809,10 +886,9 @@ int32_t WriteFromTemplate(GenModel* model, uint8_t* dest, const WriteTemplate& t
   const size_t size = t.bytes.size();
   std::memcpy(dest, t.bytes.data(), size);
   uint8_t value[256];
-  for (size_t i = 0; i < t.vertices.size(); i++) {
-    const uint8_t* vp = dest + MODEL_HEADER + 8 * t.vertices[i];
-    value[i] = LitCorner(model->mX + S16(vp), model->mZ + S16(vp + 4));
-  }
+  const int16_t* spot = t.spots.data();
+  for (size_t i = 0, n = t.spots.size() / 2; i < n; i++, spot += 2)
+    value[i] = LitCorner(model->mX + spot[0], model->mZ + spot[1]);
   const uint32_t* at = t.lightAt.data();
   const uint8_t* from = t.lightFrom.data();
   for (size_t i = 0, n = t.lightAt.size(); i < n; i++) dest[at[i]] = value[from[i]];
@@ -871,6 +947,7 @@ int32_t GenObjs_WriteModelSized(GenModel* model, uint8_t* dest, int32_t forPlay,
   const int32_t size = WriteFaces(model, dest, forPlay, limit, walls, &t, &cut);
   if (!cut) {
     t.bytes.assign(dest, dest + size);
+    KeepSpots(t, dest);
     templates.emplace(key, std::move(t));
   }
   return size;
@@ -1228,7 +1305,14 @@ RailPoint* RailPoint_New(int32_t x, int32_t y, int32_t z, int32_t kind, int32_t 
 
 void RailString_FreePoints(RailString* s) {
   if (s == nullptr) return;
-  for (RailPoint* p : Points(s)) FreePoint(p);
+  // As Points, into one kept buffer: every point is found before any is freed.
+  static std::vector<RailPoint*> points;
+  points.clear();
+  for (RailPoint* p = s->mFirst; p && int32_t(points.size()) < RAIL_WALK_LIMIT; p = p->mNext) {
+    points.push_back(p);
+    if (p->mNext == s->mFirst) break;
+  }
+  for (RailPoint* p : points) FreePoint(p);
   Empty(s);
 }
 

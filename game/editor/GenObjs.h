@@ -151,6 +151,9 @@ void GenObjs_RemoveSharedFaces(GenModel* model1, GenModel* model2, GenFace* face
 void GenObjs_OpenCoverCache();
 void GenObjs_CloseCoverCache();
 int32_t GenObjs_ModelSize(GenModel* model, int32_t forPlay);
+// True when one of the model's wall faces is hidden (a write for play leaves
+// it out); a model hiding none is sized by its source alone.
+bool GenObjs_HidesWalls(const GenModel* model);
 // Writes at most GenObjs_ModelSize bytes; returns the bytes written.
 int32_t GenObjs_WriteModel(GenModel* model, uint8_t* dest, int32_t forPlay);
 // As GenObjs_WriteModel, with the size GenObjs_ModelSize gave for the model

@@ -401,23 +401,32 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
   // The map's cells, looked up once for the passes below.
   static std::vector<const ParkCell*> cells;
   cells.assign(size_t(g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0), nullptr);
-  for (int32_t row = 0; row < g->mHeight; row++)
-    for (int32_t col = 0; col < g->mWidth; col++) cells[size_t(row * g->mWidth + col)] = MapCell(col, row);
+  // As MapCell, row by row.
+  for (int32_t row = 0; ParkMap.mGridTab && row < g->mHeight && row < GridHeight; row++)
+    if (const ParkCell* r = ParkMap.mGridTab[row])
+      for (int32_t col = 0; col < g->mWidth && col < GridWidth; col++) cells[size_t(row * g->mWidth + col)] = &r[col];
   const int32_t count = g->mWidth > 0 && g->mHeight > 0 ? g->mWidth * g->mHeight : 0;
-  uint16_t fillers[LEVELS];
-  for (int32_t l = 0; l < LEVELS; l++) fillers[l] = FillerId(l);
+  // A floor cell starts with fillers at the map cell's levels: one pattern
+  // for each number of levels.
+  ParkCell start[LEVELS + 1];
+  for (int32_t k = 0; k <= LEVELS; k++) {
+    for (int32_t l = 0; l < LEVELS; l++) {
+      start[k].mId[l] = l < k ? FillerId(l) : PARK_EMPTY_ID;
+      start[k].mRotation[l] = 0;
+    }
+    start[k].mSlotCount = 1;
+  }
   // The cells with a piece at each level, in the order the pass below takes
   // them (level by level, row by row).
   static std::vector<int32_t> placed[LEVELS];
   for (std::vector<int32_t>& v : placed) v.clear();
+  int32_t most = 0;  // fillers lie only below the most levels a map cell has
   for (int32_t i = 0; i < count; i++) {
     ParkCell* f = &g->mFloorTab[i];
     const ParkCell* c = cells[size_t(i)];
     const int32_t slots = c ? c->mSlotCount : 0;
-    for (int32_t l = 0; l < LEVELS; l++) {
-      f->mId[l] = l < slots ? fillers[l] : PARK_EMPTY_ID;
-      f->mRotation[l] = 0;
-    }
+    *f = start[slots < LEVELS ? slots : LEVELS];
+    most = std::max(most, std::min(slots, LEVELS));
     f->mSlotCount = c ? c->mSlotCount : 1;
     for (int32_t l = 0; l < slots && l < LEVELS; l++)
       if (c->mId[l] != PARK_EMPTY_ID && c->mId[l] != PARK_GAP_ID) placed[l].push_back(i);
@@ -444,12 +453,16 @@ void LevelGen_FillFloorTab(LevelGenerator* g) {
       }
     }
   const int32_t mergeLevels = g->mForPlay ? LEVELS : 1;
+  // A level without a lone filler has nothing to merge (a level's merge
+  // changes only that level).
+  bool any[LEVELS] = {};
+  for (int32_t l = 0; l < mergeLevels && l < most; l++) {
+    const uint16_t base = FillerId(l);
+    for (int32_t i = 0; i < count && !any[l]; i++) any[l] = g->mFloorTab[i].mId[l] == base;
+  }
   for (int32_t l = 0; l < mergeLevels; l++) {
     const uint16_t base = FillerId(l);
-    // A level without a lone filler has nothing to merge.
-    bool any = false;
-    for (int32_t i = 0; i < count; i++) any |= g->mFloorTab[i].mId[l] == base;
-    if (!any) continue;
+    if (!any[l]) continue;
     // The cells by index: every one of these lies inside the grid.
     ParkCell* tab = g->mFloorTab;
     const int32_t w = g->mWidth, h = g->mHeight;
@@ -896,27 +909,41 @@ void LevelGen_ClearGeneratedRegion(int32_t freeColour) {
   ParkMap.mGeneratedRegion = -1;
 }
 
+namespace {
+int32_t ClampZone(int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); }
+
+// Enters an item in the cells of rows r0..r1 and columns c0..c1 (already
+// clamped); returns the number of cells.
+inline int32_t EnterZoneCells(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t item, uint32_t* cells) {
+  if (r1 < r0 || c1 < c0) return 0;
+  const int32_t cols = c1 - c0 + 1;
+  if (cells != nullptr) {
+    // Row by row, each cell a slot run further on.
+    uint32_t* row = cells + size_t(r0 * ZONE_CELLS + c0) * ZONE_SLOTS;
+    for (int32_t r = r0; r <= r1; r++, row += size_t(ZONE_CELLS) * ZONE_SLOTS) {
+      uint32_t* cell = row;
+      for (int32_t c = 0; c < cols; c++, cell += ZONE_SLOTS) {
+        const uint32_t n = cell[0];
+        if (n >= uint32_t(ZONE_CELL_ITEMS)) {
+          ZV_ASSERT(0, "overflowed zone cell item list");
+          continue;
+        }
+        cell[1 + n] = uint32_t(item);
+        cell[0] = n + 1;
+      }
+    }
+  }
+  return (r1 - r0 + 1) * cols;
+}
+}  // namespace
+
 int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32_t z, int32_t width, int32_t depth,
                              int32_t item, uint32_t* cells) {
   (void)g;
   if (extent <= 0) return 0;
   auto zone = [&](int32_t at) { return int32_t(int64_t(at) * ZONE_CELLS / extent); };
-  auto clamp = [](int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); };
-  const int32_t c0 = clamp(zone(x) - 1), c1 = clamp(zone(x + width) + 1);
-  const int32_t r0 = clamp(zone(z) - 1), r1 = clamp(zone(z + depth) + 1);
-  int32_t touched = 0;
-  for (int32_t r = r0; r <= r1; r++)
-    for (int32_t c = c0; c <= c1; c++) {
-      touched++;
-      if (cells == nullptr) continue;
-      uint32_t* cell = cells + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS;
-      if (cell[0] >= uint32_t(ZONE_CELL_ITEMS)) {
-        ZV_ASSERT(0, "overflowed zone cell item list");
-        continue;
-      }
-      cell[1 + cell[0]++] = uint32_t(item);
-    }
-  return touched;
+  return EnterZoneCells(ClampZone(zone(x) - 1), ClampZone(zone(x + width) + 1), ClampZone(zone(z) - 1),
+                        ClampZone(zone(z + depth) + 1), item, cells);
 }
 
 namespace {
@@ -956,9 +983,22 @@ struct ZoneTable {
     uint32_t* table = cells;
     for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) table[size_t(c) * ZONE_SLOTS] = 0;
     const int32_t extent = Extent(g);
+    // A model's box edges lie on whole park cells: k cells in is zone
+    // k x ZONE_CELLS / (the grid's cells), the same quotient as by units.
+    const int32_t gridCells = g->mWidth > g->mHeight ? g->mWidth : g->mHeight;
+    constexpr int32_t kMostCells = 64;
+    int32_t zoneAt[2 * kMostCells + 1];
+    const int32_t known = gridCells > 0 && gridCells <= kMostCells ? 2 * gridCells : -1;
+    for (int32_t k = 0; k <= known; k++) zoneAt[k] = k * ZONE_CELLS / gridCells;
     int32_t box[4];
     for (GenModel* list : {g->mModels, g->mFillers})
       for (GenModel* m = list; m; m = m->mNext) {
+        const int32_t c = m->mColumn, r = m->mRow, ce = c + m->mWidth, re = r + m->mDepth;
+        if (c >= 0 && r >= 0 && m->mWidth >= 0 && m->mDepth >= 0 && ce <= known && re <= known) {
+          EnterZoneCells(ClampZone(zoneAt[c] - 1), ClampZone(zoneAt[ce] + 1), ClampZone(zoneAt[r] - 1),
+                         ClampZone(zoneAt[re] + 1), m->mItem, table);
+          continue;
+        }
         ModelBox(m, box);
         LevelGen_AddZoneItem(g, extent, box[0], box[1], box[2], box[3], m->mItem, table);
       }
@@ -1054,10 +1094,12 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   if (outRegion) *outRegion = region;
   // 4, 5. Models.
   if (rebuild) {
+    // Emptying the lists let the fillers, gaps and kills go too.
     LevelGen_EmptyLists(g);
     LevelGen_BuildMapModels(g);
+  } else {
+    FreeFillersGapsAndKills(g);
   }
-  FreeFillersGapsAndKills(g);
   LevelGen_DropRemovedModels(g);
   LevelGen_BuildNeighbourLists(g);
   LevelGen_BuildFillerModels(g);
@@ -1071,10 +1113,25 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   // Each model's size, kept for its write below (nothing changes between).
   static std::vector<int32_t> sizes;
   sizes.clear();
+  // A model that hides no wall has its source's size and face count: each
+  // source is sized once for those.
+  struct SourceSize {
+    int32_t size = -1, faces = 0;
+  };
+  static SourceSize bySource[LEVELGEN_SOURCES];
+  for (SourceSize& k : bySource) k = SourceSize{};
   for (GenModel* list : {g->mModels, g->mFillers})
     for (GenModel* m = list; m; m = m->mNext) {
       m->mItem = generated++;
-      sizes.push_back(GenObjs_ModelSize(m, forPlay));
+      const ptrdiff_t at = m->mSource - g->mSources;
+      SourceSize* known = at >= 0 && at < LEVELGEN_SOURCES && (!forPlay || !GenObjs_HidesWalls(m)) ? &bySource[at] : nullptr;
+      if (known && known->size >= 0) {
+        m->mWrittenFaces = known->faces;
+        sizes.push_back(known->size);
+      } else {
+        sizes.push_back(GenObjs_ModelSize(m, forPlay));
+        if (known) *known = SourceSize{sizes.back(), m->mWrittenFaces};
+      }
       modelBytes += uint32_t(sizes.back());
     }
   g->mGeneratedCount = generated;
@@ -1112,7 +1169,7 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   // reads a region's colour table only inside its file.
   const uint32_t coloursAt = texturesAt + 4 + 4 * (mainTextures + wallTextures) + 4;
   const uint32_t fileSize = coloursAt + 256 * 4;
-  uint8_t* file = static_cast<uint8_t*>(Editor_Alloc(fileSize));
+  uint8_t* file = static_cast<uint8_t*>(Editor_AllocWhole(fileSize));
   if (file == nullptr) {
     ZV_ASSERT(0, "no room for the generated park");
     return 0;
@@ -1217,7 +1274,8 @@ int32_t LevelGen_BuildLevel(LevelGenerator* g, int32_t* outRegion, int32_t rebui
   }
   // 11. Zones.
   zones.Write(g, file + packetsAt);
-  M3dZone_Build(0, file + packetsAt + 8, zoneBytes - 8);
+  // The packet was written just above for these items.
+  M3dZone_BuildWritten(0, file + packetsAt + 8, zoneBytes - 8);
   // 12.
   if (forPlay) {
     CreateRails(g);

@@ -336,7 +336,7 @@ void LevelGen_BuildTriggerNodes(LevelGenerator* g) {
   // 12. Write and install; the nodes go with their store.
   uint32_t size = TRIG_HEADER_SIZE + 4u * uint32_t(list.count);
   for (FakeNode* n = list.first; n; n = n->mNext) size += uint32_t(n->GetSize());
-  uint8_t* file = static_cast<uint8_t*>(Editor_Alloc(size));
+  uint8_t* file = static_cast<uint8_t*>(Editor_AllocWhole(size));
   std::memset(file, 0, size);
   std::memcpy(file, "_TRG", 4);
   Writer h{file, file + 4};

@@ -99,6 +99,7 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
 class FreeIndex {
  public:
   void Reset(uint32_t base, uint32_t bytes) {
+    ++gen_;
     base_ = base;
     granules_ = bytes ? bytes / 4 + 1 : 0;
     size_t entries = granules_;
@@ -139,6 +140,7 @@ class FreeIndex {
 
   // A free block appeared at h with payload size `size`.
   void Insert(uint32_t h, uint32_t size) {
+    ++gen_;
     size_t e = (h - base_) / 4;
     for (int l = 0; l < 3; ++l) {
       const size_t w = e / 64;
@@ -151,6 +153,7 @@ class FreeIndex {
   }
   // The free block at h grew in place to `size`.
   void Grew(uint32_t h, uint32_t size) {
+    ++gen_;
     size_t w = (h - base_) / 4 / 64;
     const uint32_t v = size + 1;
     if (bound0_[w] >= v) return;
@@ -170,6 +173,7 @@ class FreeIndex {
   }
   // The free block at h, of payload size `size`, left the list.
   void Remove(uint32_t h, uint32_t size) {
+    ++gen_;
     size_t e = (h - base_) / 4;
     const size_t w0 = e / 64;
     for (int l = 0; l < 3; ++l) {
@@ -197,7 +201,18 @@ class FreeIndex {
 
   // Lowest (first) or highest (last) free block whose size is at least s
   // (a multiple of 4), 0 when none.
-  uint32_t Fit(uint32_t s, bool last) const { return last ? FitIn<true>(s) : FitIn<false>(s); }
+  uint32_t Fit(uint32_t s, bool last) const {
+    if (!last) return FitIn<false>(s);
+    // Since a last-fit search for the same size, blocks that only shrank in
+    // place leave its answer the highest block holding s while it still does.
+    for (TopMemo& m : top_)
+      if (m.gen == gen_ && m.size == s && m.block && Size(m.block) >= s) return m.block;
+    const uint32_t h = FitIn<true>(s);
+    TopMemo& m = top_[topNext_];
+    topNext_ ^= 1;
+    m = TopMemo{gen_, s, h};
+    return h;
+  }
 
  private:
   template <bool last>
@@ -321,6 +336,15 @@ class FreeIndex {
     }
   }
 
+  // The last two last-fit answers; gen_ counts the changes other than a
+  // block shrinking in place (a block added, grown or taken away).
+  struct TopMemo {
+    uint64_t gen = 0;
+    uint32_t size = 0, block = 0;
+  };
+  mutable TopMemo top_[2];
+  mutable int topNext_ = 0;
+  uint64_t gen_ = 1;
   uint32_t base_ = 0;
   size_t granules_ = 0;
   std::vector<uint64_t> bits_[3];
@@ -571,17 +595,11 @@ void* Mem_NewTop(uint32_t size) {
   return PayloadOf(nh);
 }
 
-void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
-  CallTimer timer;
-  if (heap == 0) return Mem_NewTop(size);
-  heap = 1;  // only two heaps exist; any other number would index past them
-  uint32_t s = 0;
-  if (!CheckRequest(size, s)) {
-    if (!mustSucceed) return nullptr;
-    OutOfArena(size, heap);
-  }
-  if (placement) return NewPlacement(s, heap, GameMem_Offset(placement));
-
+namespace {
+// A heap-1 first-fit request of s (word-rounded); the fill pattern goes from
+// payload byte `fillFrom` on.
+[[gnu::always_inline]] inline void* NewLow(uint32_t s, int mustSucceed, uint32_t fillFrom) {
+  const int32_t heap = 1;
   // The lowest free block that fits (first fit).
   const uint32_t cur = g_index.Fit(s, false);
   if (!cur) {
@@ -604,9 +622,36 @@ void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
   }
   SetHeap(cur, heap);
   HeapUsedBytes[heap] += Size(cur) + kHeaderSize;
-  Fill(cur, s);
+  if (fillFrom == 0)
+    Fill(cur, s);
+  else if (fillFrom < s)
+    Fill(cur + (fillFrom & ~3u), s - (fillFrom & ~3u));
   UpdateNearlyFull();
   return PayloadOf(cur);
+}
+}  // namespace
+
+void* Mem_New(uint32_t size, int32_t heap, int mustSucceed, void* placement) {
+  CallTimer timer;
+  if (heap == 0) return Mem_NewTop(size);
+  heap = 1;  // only two heaps exist; any other number would index past them
+  uint32_t s = 0;
+  if (!CheckRequest(size, s)) {
+    if (!mustSucceed) return nullptr;
+    OutOfArena(size, heap);
+  }
+  if (placement) return NewPlacement(s, heap, GameMem_Offset(placement));
+  return NewLow(s, mustSucceed, 0);
+}
+
+void* Mem_AllocUnfilled(uint32_t size) {
+  CallTimer timer;
+  const uint32_t inner = (size <= 4 ? 8 : size) - 4;
+  uint32_t s = 0;
+  if (!CheckRequest(inner, s)) OutOfArena(inner, 1);
+  // The caller's bytes are its own to write; only the rounding past them keeps the pattern.
+  void* r = NewLow(s, 1, inner);
+  return r ? static_cast<uint8_t*>(r) - 4 : nullptr;
 }
 
 void Mem_InsertFree(uint32_t header, int32_t heap) {
@@ -764,8 +809,10 @@ constexpr uint32_t kShiftMark = 0x0000000Fu;
 
 CClass::~CClass() = default;
 
-void* Mem_NewObject(uint32_t size) {
-  CallTimer timer;
+namespace {
+// Mem_NewObject, leaving the object's bytes [keepAt, keepAt + keepBytes) as
+// they were in the block.
+[[gnu::always_inline]] inline void* NewObject(uint32_t size, uint32_t keepAt, uint32_t keepBytes) {
   const uint32_t s = (size + 3) & ~3u;
   // Blocks are only word-aligned; host objects hold 8-byte pointers. When
   // the block a request of s would get is not 8-aligned, the object asks
@@ -803,8 +850,25 @@ void* Mem_NewObject(uint32_t size) {
     std::memcpy(p, &kShiftMark, 4);
     p += 4;
   }
-  std::memset(p, 0, s);
+  if (keepBytes == 0) {
+    std::memset(p, 0, s);
+  } else {
+    std::memset(p, 0, keepAt);
+    std::memset(p + keepAt + keepBytes, 0, s - keepAt - keepBytes);
+  }
   return p;
+}
+}  // namespace
+
+void* Mem_NewObject(uint32_t size) {
+  CallTimer timer;
+  return NewObject(size, 0, 0);
+}
+
+void* Mem_NewObjectKeeping(uint32_t size, uint32_t keepAt, uint32_t keepBytes) {
+  CallTimer timer;
+  if (keepAt > size || keepBytes > size - keepAt) keepAt = keepBytes = 0;
+  return NewObject(size, keepAt, keepBytes);
 }
 
 void Mem_DeleteObject(void* p) {

@@ -36,6 +36,9 @@ void Mem_Init();
 // that must succeed and cannot be served ends the game with a message.
 // Blocks are 4-aligned (CClass objects are 8-aligned, see below).
 void* Mem_Alloc(uint32_t size, int32_t heap, int mustSucceed, void* placement = nullptr);
+// Mem_Alloc(size, 1, 1) for a caller that writes all of its size bytes
+// itself: the fill pattern is left out there.
+void* Mem_AllocUnfilled(uint32_t size);
 void Mem_Free(void* p);  // null is ignored
 uint32_t Mem_AllocSize(void* p);
 void Mem_ShrinkAlloc(void* p, uint32_t newSize);
@@ -87,6 +90,9 @@ bool Mem_IndexMatchesList();
 // A zero-filled heap-0 block 8-aligned for host objects (the block may start
 // 4 bytes lower, marked); never null. Freed with Mem_DeleteObject.
 void* Mem_NewObject(uint32_t size);
+// As Mem_NewObject, but the bytes [keepAt, keepAt + keepBytes) of the object
+// are not cleared: for a part its owner never reads before writing.
+void* Mem_NewObjectKeeping(uint32_t size, uint32_t keepAt, uint32_t keepBytes);
 void Mem_DeleteObject(void* p);
 
 // Root class of the managers, screens, menus, fonts and images. Its one

@@ -81,14 +81,9 @@ int32_t M3dZone_Check(const void* chunk, uint32_t size, uint32_t itemCount) {
   return 1;
 }
 
-int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size) {
-  const int32_t region = (slot == 0 || slot == 1) ? EnviroSlots[slot] : -1;
-  if (region < 0 || region >= MAXPSXS) {
-    ZV_ASSERT(0, "Zone chunk outside the environment");
-    return 0;
-  }
-  SpoolRegion& r = SpoolRegions[region];
-  if (!M3dZone_Check(chunk, size, r.items ? r.itemCount : 0)) return 0;
+namespace {
+// The grid of a slot from a chunk known sound, over its region's items.
+void Install(int32_t slot, const SpoolRegion& r, void* chunk) {
   uint8_t* p = static_cast<uint8_t*>(chunk);
   const ZoneHeader h = ReadHeader(p);
   M3dZone_Clear(slot);
@@ -116,6 +111,33 @@ int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size) {
     }
   }
   g.present = 1;
+}
+}  // namespace
+
+int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size) {
+  const int32_t region = (slot == 0 || slot == 1) ? EnviroSlots[slot] : -1;
+  if (region < 0 || region >= MAXPSXS) {
+    ZV_ASSERT(0, "Zone chunk outside the environment");
+    return 0;
+  }
+  SpoolRegion& r = SpoolRegions[region];
+  if (!M3dZone_Check(chunk, size, r.items ? r.itemCount : 0)) return 0;
+  Install(slot, r, chunk);
+  return 1;
+}
+
+int32_t M3dZone_BuildWritten(int32_t slot, void* chunk, uint32_t size) {
+  const int32_t region = (slot == 0 || slot == 1) ? EnviroSlots[slot] : -1;
+  const uint8_t* p = static_cast<const uint8_t*>(chunk);
+  bool sound = region >= 0 && region < MAXPSXS && p != nullptr && size >= 20 && SpoolRegions[region].items;
+  if (sound) {
+    const ZoneHeader h = ReadHeader(p);
+    sound = h.nx >= 1 && h.nz >= 1 && h.nx <= ZONE_MAX_CELLS && h.nz <= ZONE_MAX_CELLS && h.maxX > h.minX &&
+            h.maxZ >= h.minZ && (int64_t(h.maxX) - h.minX) / h.nx > 0;
+  }
+  // Anything else goes the checked way, which reports it.
+  if (!sound) return M3dZone_Build(slot, chunk, size);
+  Install(slot, SpoolRegions[region], chunk);
   return 1;
 }
 

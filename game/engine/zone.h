@@ -30,6 +30,10 @@ int32_t M3dZone_Check(const void* chunk, uint32_t size, uint32_t itemCount);
 // the check, or a slot that holds no environment, leaves the grid as it was.
 // Returns 1 when built.
 int32_t M3dZone_Build(int32_t slot, void* chunk, uint32_t size);
+// As M3dZone_Build for a chunk whose cell lists the caller wrote itself for
+// the slot's items (every count fits, every index names an item): only the
+// header is checked before the grid is built.
+int32_t M3dZone_BuildWritten(int32_t slot, void* chunk, uint32_t size);
 // Drops the grid of slot 0 or 1. Other numbers are ignored.
 void M3dZone_Clear(int32_t grid);
 // Drops both grids.

@@ -131,5 +131,43 @@ TEST_F(CollisionTest, BuildRefusesABadChunkAndKeepsTheGrid) {
   delete[] items;
 }
 
+// A chunk its caller wrote builds the same grid as through the check; one
+// whose header a walk could not use goes the checked way and is refused.
+TEST_F(CollisionTest, WrittenChunkBuildsTheSameGridAndABadHeaderIsRefused) {
+  CItem* items = new CItem[kItems];
+  SpoolRegion& r = SpoolRegions[3];
+  r.items = items;
+  r.itemCount = kItems;
+  EnviroSlots[0] = 3;
+  const std::vector<uint32_t> good = Good();
+  const uint32_t bytes = uint32_t(good.size() * 4);
+  auto* a = static_cast<uint32_t*>(Mem_Alloc(bytes, 0, 1));
+  auto* b = static_cast<uint32_t*>(Mem_Alloc(bytes, 0, 1));
+  std::memcpy(a, good.data(), bytes);
+  std::memcpy(b, good.data(), bytes);
+  ASSERT_EQ(M3dZone_Build(0, a, bytes), 1);
+  const ZoneGrid checked = M3dZoneGrid;
+  ASSERT_EQ(M3dZone_BuildWritten(0, b, bytes), 1);
+  EXPECT_EQ(M3dZoneGrid.cellSize, checked.cellSize);
+  EXPECT_EQ(M3dZoneGrid.nx, checked.nx);
+  EXPECT_EQ(M3dZoneGrid.nz, checked.nz);
+  EXPECT_EQ(std::memcmp(a, b, bytes), 0);  // the same item addresses in place
+  for (int32_t x = 0; x < 2; x++)
+    for (int32_t z = 0; z < 2; z++) EXPECT_EQ(M3dZone_Cell(x, z) - b, checked.cells[x][z] - a) << x << "," << z;
+
+  std::vector<uint32_t> bad = Good();
+  bad[2] = bad[0];  // an empty box
+  std::memcpy(b, bad.data(), bytes);
+  EXPECT_EQ(M3dZone_BuildWritten(0, b, bytes), 0);
+  EXPECT_GE(CountReports("Zone box empty"), 1);
+  EXPECT_EQ(std::memcmp(b, bad.data(), bytes), 0);
+  EXPECT_EQ(M3dZone_Cell(1, 0), checked.cells[1][0] - a + b);  // the grid as it was
+  M3dZone_Clear(0);
+  EnviroSlots[0] = -1;
+  Mem_Free(b);
+  Mem_Free(a);
+  delete[] items;
+}
+
 }  // namespace
 }  // namespace coltest

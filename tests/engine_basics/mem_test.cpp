@@ -438,6 +438,57 @@ TEST_F(MemTest, WorkloadsMatchAPlainListModelStepByStep) {
   }
 }
 
+// Runs of equal requests from the top, with frees, shrinks and first-fit
+// requests between them: each still gets the block a walk would pick.
+TEST_F(MemTest, RepeatedTopRequestsPickWhatAWalkPicks) {
+  ASSERT_NE(Mem_SetUpTestArena(64000), nullptr);
+  reports.Clear();
+  FreeListModel model;
+  model.free[HEAPBOT[1]] = HEAPTOP[1] - HEAPBOT[1] - 8;
+  uint32_t seed = 31;
+  auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::vector<std::pair<void*, uint32_t>> live;  // block and header
+  for (int step = 0; step < 4000; ++step) {
+    const uint32_t r = rnd() % 100;
+    if (!live.empty() && r < 30) {
+      const size_t k = rnd() % live.size();
+      const uint32_t h = live[k].second;
+      if (r < 5) {
+        // A shrink from 100 or 300 bytes to 40 gives a tail back in place.
+        const uint32_t size = BlockSize(h);
+        Mem_ShrinkAlloc(live[k].first, 40);
+        const uint32_t ns = FreeListModel::Internal(40);
+        if (ns + 8 < size) {
+          model.used -= size - ns;
+          model.Insert(h + 8 + ns, size - ns - 8);
+        }
+        continue;
+      }
+      model.used -= BlockSize(h) + 8;
+      model.Insert(h, BlockSize(h));
+      Mem_Free(live[k].first);
+      live[k] = live.back();
+      live.pop_back();
+    } else {
+      const uint32_t n = r % 3 == 0 ? 300 : 100;
+      const int heap = r % 7 == 0 ? 1 : 0;
+      const uint32_t s = FreeListModel::Internal(n);
+      const uint32_t want = model.Pick(s, heap);
+      if (!want) continue;
+      void* p = Mem_Alloc(n, heap, 0);
+      ASSERT_NE(p, nullptr) << step;
+      const auto [h, got] = model.Take(s, heap);
+      ASSERT_EQ(h, want);
+      ASSERT_EQ(HeaderOff(p), h) << step;
+      live.push_back({p, h});
+    }
+    ASSERT_TRUE(Mem_IndexMatchesList()) << step;
+  }
+  for (const auto& b : live) Mem_Free(b.first);
+  EXPECT_EQ(FreeCount(1), 1);
+  EXPECT_EQ(reports.text(), "");
+}
+
 using MemDeathTest = MemTest;
 
 TEST_F(MemDeathTest, MustSucceedRequestEndsTheGameWithAMessage) {
