@@ -96,7 +96,7 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
 // little too small; those go on to the next candidate. The list in the arena
 // stays the authority; the index only finds places in it, giving the same
 // blocks a walk would.
-class FreeIndex {
+class BitIndex {
  public:
   void Reset(uint32_t base, uint32_t bytes) {
     base_ = base;
@@ -113,8 +113,8 @@ class FreeIndex {
   }
   bool Covers(uint32_t h) const { return h >= base_ && (h - base_) / 4 < granules_; }
 
-  // True when every level agrees exactly with the blocks of `list`.
-  bool Matches(uint32_t list) const {
+  // True when every level agrees exactly with the n blocks at `blocks`.
+  bool Matches(const uint32_t* blocks, size_t n) const {
     std::vector<uint64_t> bits[3];
     std::vector<uint8_t> codes[3];
     std::vector<uint32_t> bound0(bits_[0].size(), 0);
@@ -122,7 +122,8 @@ class FreeIndex {
       bits[l].assign(bits_[l].size(), 0);
       codes[l].assign(code_[l].size(), 0);
     }
-    for (uint32_t h = list; h; h = Next(h)) {
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t h = blocks[i];
       if (!Covers(h) || (h - base_) % 4) return false;
       size_t e = (h - base_) / 4;
       const uint32_t v = Size(h) + 1;
@@ -194,6 +195,8 @@ class FreeIndex {
       if (bits_[2][w]) return Descend(2, w * 64 + Highest(bits_[2][w]));
     return 0;
   }
+  // The highest free header, 0 when none (no header can sit on the last granule).
+  uint32_t Highest() const { return granules_ ? Below(Header(granules_ - 1)) : 0; }
 
   // Lowest (first) or highest (last) free block whose size is at least s
   // (a multiple of 4), 0 when none.
@@ -328,6 +331,150 @@ class FreeIndex {
   std::vector<uint32_t> bound0_;
 };
 
+// Heap 1's free index: the highest few free blocks sit in a short sorted
+// window with their sizes, every lower one in the bit index. Objects come and
+// go at the top of the heap, so most searches and inserts end in the window
+// and touch a line or two instead of a path down three levels. Every window
+// block lies above every block of the bit index, so each query asks the
+// window first for the top end and the bit index first for the bottom end,
+// and gets the same answer as one index over all blocks.
+class FreeIndex {
+ public:
+  void Reset(uint32_t base, uint32_t bytes) {
+    deep_.Reset(base, bytes);
+    n_ = 0;
+    deepCount_ = 0;
+  }
+  bool Covers(uint32_t h) const { return deep_.Covers(h); }
+
+  // True when the window holds exactly the highest blocks of `list` with
+  // their sizes and the bit index agrees exactly with the rest.
+  bool Matches(uint32_t list) const {
+    std::vector<uint32_t> blocks;
+    for (uint32_t h = list; h; h = Next(h)) {
+      if (!Covers(h) || blocks.size() > (size_t(1) << 26)) return false;
+      blocks.push_back(h);
+    }
+    if (blocks.size() < size_t(n_) || deepCount_ != blocks.size() - n_) return false;
+    const size_t deep = blocks.size() - n_;
+    for (int i = 0; i < n_; ++i)
+      if (blocks[deep + i] != addr_[i] || Size(addr_[i]) != size_[i]) return false;
+    return deep_.Matches(blocks.data(), deep);
+  }
+
+  // A free block appeared at h with payload size `size`.
+  void Insert(uint32_t h, uint32_t size) {
+    if (n_ > 0 ? h > addr_[0] : deepCount_ == 0) {
+      if (n_ == kWindow) {
+        // The lowest moves down to the bit index; h lies above it.
+        deep_.Insert(addr_[0], size_[0]);
+        ++deepCount_;
+        Erase(0);
+      }
+      int i = n_;
+      for (; i > 0 && addr_[i - 1] > h; --i) {
+        addr_[i] = addr_[i - 1];
+        size_[i] = size_[i - 1];
+      }
+      addr_[i] = h;
+      size_[i] = size;
+      ++n_;
+      return;
+    }
+    deep_.Insert(h, size);
+    ++deepCount_;
+    if (n_ == 0) Refill();
+  }
+  // The free block at h grew in place to `size`.
+  void Grew(uint32_t h, uint32_t size) {
+    if (InWindow(h))
+      size_[Find(h)] = size;
+    else
+      deep_.Grew(h, size);
+  }
+  // The free block at h shrank in place from oldSize to newSize.
+  void Shrank(uint32_t h, uint32_t oldSize, uint32_t newSize) {
+    if (InWindow(h))
+      size_[Find(h)] = newSize;
+    else
+      deep_.Shrank(h, oldSize);
+  }
+  // The free block at h, of payload size `size`, left the list.
+  void Remove(uint32_t h, uint32_t size) {
+    if (!InWindow(h)) {
+      deep_.Remove(h, size);
+      --deepCount_;
+      return;
+    }
+    Erase(Find(h));
+    if (n_ < kLow && deepCount_) Refill();
+  }
+
+  // Highest free header below h, 0 when none.
+  uint32_t Below(uint32_t h) const {
+    for (int i = n_; i-- > 0;)
+      if (addr_[i] < h) return addr_[i];
+    return deepCount_ ? deep_.Below(h) : 0;
+  }
+
+  // Lowest (first) or highest (last) free block whose size is at least s
+  // (a multiple of 4), 0 when none.
+  uint32_t Fit(uint32_t s, bool last) const {
+    if (last) {
+      for (int i = n_; i-- > 0;)
+        if (size_[i] >= s) return addr_[i];
+      return deepCount_ ? deep_.Fit(s, true) : 0;
+    }
+    if (deepCount_)
+      if (const uint32_t h = deep_.Fit(s, false)) return h;
+    for (int i = 0; i < n_; ++i)
+      if (size_[i] >= s) return addr_[i];
+    return 0;
+  }
+
+ private:
+  static constexpr int kWindow = 16;
+  static constexpr int kLow = 4;     // fewer than this left: refill
+  static constexpr int kRefill = 8;  // from the bit index, up to this many
+
+  // A listed block is in the window exactly when it is not below its lowest.
+  bool InWindow(uint32_t h) const { return n_ > 0 && h >= addr_[0]; }
+  int Find(uint32_t h) const {
+    int i = n_ - 1;
+    while (addr_[i] != h) --i;
+    return i;
+  }
+  void Erase(int i) {
+    for (--n_; i < n_; ++i) {
+      addr_[i] = addr_[i + 1];
+      size_[i] = size_[i + 1];
+    }
+  }
+  // Moves the highest blocks of the bit index into the bottom of the window.
+  // Every header it reads holds the size the bit index was last told.
+  void Refill() {
+    while (n_ < kRefill && deepCount_) {
+      const uint32_t h = deep_.Highest();
+      const uint32_t size = Size(h);
+      deep_.Remove(h, size);
+      --deepCount_;
+      for (int i = n_; i > 0; --i) {
+        addr_[i] = addr_[i - 1];
+        size_[i] = size_[i - 1];
+      }
+      addr_[0] = h;
+      size_[0] = size;
+      ++n_;
+    }
+  }
+
+  BitIndex deep_;
+  uint32_t addr_[kWindow] = {};  // ascending
+  uint32_t size_[kWindow] = {};
+  int n_ = 0;
+  size_t deepCount_ = 0;
+};
+
 FreeIndex g_index;
 
 inline bool Indexed(int32_t heap, uint32_t h) { return heap == 1 && g_index.Covers(h); }
@@ -370,7 +517,10 @@ bool InsertFree(uint32_t block, int32_t heap) {
       const uint32_t nextSize = Size(next);
       SetSize(prev, Size(prev) + nextSize + kHeaderSize);
       SetNext(prev, Next(next));
+      // prev first: the index may read a header when next leaves it.
+      if (indexed) g_index.Grew(prev, Size(prev));
       if (indexed) g_index.Remove(next, nextSize);
+      return true;
     }
     if (indexed) g_index.Grew(prev, Size(prev));
     return true;
@@ -419,7 +569,7 @@ void* NewPlacement(uint32_t s, int32_t heap, uint32_t p) {
   const uint32_t upperSize = b + size - p - s;
   SetSize(b, lower);
   SetHeap(b, heap);
-  if (Indexed(heap, b)) g_index.Shrank(b, size);
+  if (Indexed(heap, b)) g_index.Shrank(b, size, lower);
   WriteHeader(nh, s, heap);
   WriteHeader(upper, upperSize, heap);
   SetNext(upper, Next(b));
@@ -483,7 +633,7 @@ inline uint32_t TopHeader(uint32_t best, uint32_t s) {
   uint32_t nh;
   if (size0 > s + kHeaderSize) {
     SetSize(best, size0 - s - kHeaderSize);
-    g_index.Shrank(best, size0);
+    g_index.Shrank(best, size0, size0 - s - kHeaderSize);
     nh = best + (size0 - s);
     WriteHeader(nh, s, 1);
   } else {
