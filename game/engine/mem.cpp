@@ -412,8 +412,11 @@ class FreeIndex {
 
   // Highest free header below h, 0 when none.
   uint32_t Below(uint32_t h) const {
-    for (int i = n_; i-- > 0;)
-      if (addr_[i] < h) return addr_[i];
+    if (n_ > 0 && addr_[0] < h) {
+      int i = n_ - 1;
+      while (addr_[i] >= h) --i;
+      return addr_[i];
+    }
     return deepCount_ ? deep_.Below(h) : 0;
   }
 
