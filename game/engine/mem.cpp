@@ -420,6 +420,54 @@ class FreeIndex {
     return deepCount_ ? deep_.Below(h) : 0;
   }
 
+  // The highest free block holding s, 0 when none; pos is its place in the
+  // window, or -1 when it is not there.
+  uint32_t FitTop(uint32_t s, int& pos) const {
+    for (int i = n_; i-- > 0;)
+      if (size_[i] >= s) {
+        pos = i;
+        return addr_[i];
+      }
+    pos = -1;
+    return deepCount_ ? deep_.Fit(s, true) : 0;
+  }
+
+  // For the list's own work at the top of the heap. A header h above the
+  // window's lowest block has its free neighbours in the window: the one
+  // below at Place(h) - 1 and the one above (if any) at Place(h); the block
+  // above the one at i is AddrAt(i + 1), 0 past the top. Place is -1 when h
+  // is not above the window's lowest block.
+  int Place(uint32_t h) const { return n_ > 0 && addr_[0] < h ? Count(h) : -1; }
+  uint32_t AddrAt(int i) const { return i < n_ ? addr_[i] : 0; }
+  uint32_t SizeAt(int i) const { return size_[i]; }
+  void SetSizeAt(int i, uint32_t size) { size_[i] = size; }
+  void ReplaceAt(int i, uint32_t h, uint32_t size) {
+    addr_[i] = h;
+    size_[i] = size;
+  }
+  void EraseAt(int i) {
+    Erase(i);
+    if (n_ < kLow && deepCount_) Refill();
+  }
+  // Highest free header below the window's lowest block.
+  uint32_t BelowWindow(uint32_t h) const { return deepCount_ ? deep_.Below(h) : 0; }
+  // h goes in at i (where Place put it).
+  void InsertAt(int i, uint32_t h, uint32_t size) {
+    if (n_ == kWindow) {
+      deep_.Insert(addr_[0], size_[0]);
+      ++deepCount_;
+      Erase(0);
+      --i;
+    }
+    for (int j = n_; j > i; --j) {
+      addr_[j] = addr_[j - 1];
+      size_[j] = size_[j - 1];
+    }
+    addr_[i] = h;
+    size_[i] = size;
+    ++n_;
+  }
+
   // Lowest (first) or highest (last) free block whose size is at least s
   // (a multiple of 4), 0 when none.
   uint32_t Fit(uint32_t s, bool last) const {
@@ -445,6 +493,12 @@ class FreeIndex {
   int Find(uint32_t h) const {
     int i = n_ - 1;
     while (addr_[i] != h) --i;
+    return i;
+  }
+  // How many window blocks lie below h.
+  int Count(uint32_t h) const {
+    int i = n_;
+    while (i > 0 && addr_[i - 1] >= h) --i;
     return i;
   }
   void Erase(int i) {
@@ -505,7 +559,49 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
 // neighbours. Refuses (false) a block that overlaps a free one, which is
 // what a second free of the same block looks like: linking it twice would
 // loop the list.
+// InsertFree for a block with free blocks of the window on both sides (or
+// below it and none above): the neighbours and their sizes come from the
+// window, so their headers are only written.
+bool InsertInWindow(uint32_t block, int i) {
+  const uint32_t prev = g_index.AddrAt(i - 1);
+  const uint32_t prevEnd = prev + kHeaderSize + g_index.SizeAt(i - 1);
+  const uint32_t next = g_index.AddrAt(i);
+  const uint32_t size = Size(block);
+  const uint32_t blockEnd = block + kHeaderSize + size;
+  if (next == block || (next && blockEnd > next) || prevEnd > block) return false;
+  const bool joinNext = next && blockEnd == next;
+  if (prevEnd == block) {
+    uint32_t merged = (g_index.SizeAt(i - 1) + size + kHeaderSize) & MEM_SIZE_MASK;
+    if (joinNext) {
+      merged = (merged + g_index.SizeAt(i) + kHeaderSize) & MEM_SIZE_MASK;
+      SetSize(prev, merged);
+      SetNext(prev, g_index.AddrAt(i + 1));
+      g_index.SetSizeAt(i - 1, merged);
+      g_index.EraseAt(i);
+    } else {
+      SetSize(prev, merged);
+      g_index.SetSizeAt(i - 1, merged);
+    }
+    return true;
+  }
+  SetNext(prev, block);
+  if (joinNext) {
+    const uint32_t merged = (size + g_index.SizeAt(i) + kHeaderSize) & MEM_SIZE_MASK;
+    SetSize(block, merged);
+    SetNext(block, g_index.AddrAt(i + 1));
+    g_index.ReplaceAt(i, block, merged);
+  } else {
+    SetNext(block, next);
+    g_index.InsertAt(i, block, size);
+  }
+  return true;
+}
+
 bool InsertFree(uint32_t block, int32_t heap) {
+  if (Indexed(heap, block)) {
+    const int i = g_index.Place(block);
+    if (i > 0) return InsertInWindow(block, i);
+  }
   const uint32_t prev = FreeBefore(heap, block);
   const uint32_t next = prev ? Next(prev) : HeapFreeList[heap];
   const uint32_t blockEnd = End(block);
@@ -621,31 +717,45 @@ void Mem_Init() {
 
 namespace {
 
-// The highest free block that fits s (last fit), 0 when none.
-inline uint32_t TopFit(uint32_t s) { return g_index.Fit(s, true); }
+// The highest free block that fits s (last fit), 0 when none; pos as FitTop.
+inline uint32_t TopFit(uint32_t s, int& pos) { return g_index.FitTop(s, pos); }
+
+// The payload size of free block h found at window place pos.
+inline uint32_t FreeSize(uint32_t h, int pos) { return pos >= 0 ? g_index.SizeAt(pos) : Size(h); }
 
 // Where a heap-0 request of s taken from free block `best` puts its header.
-inline uint32_t TopHeader(uint32_t best, uint32_t s) {
-  const uint32_t size0 = Size(best);
+inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
+  const uint32_t size0 = FreeSize(best, pos);
   return size0 > s + kHeaderSize ? best + (size0 - s) : best;
 }
 
-// Hands out s bytes from the top of free block `best`.
-[[gnu::always_inline]] inline uint32_t TakeTop(uint32_t best, uint32_t s) {
-  const uint32_t size0 = Size(best);
+// Hands out s bytes from the top of free block `best` (window place pos).
+[[gnu::always_inline]] inline uint32_t TakeTop(uint32_t best, int pos, uint32_t s) {
+  const uint32_t size0 = FreeSize(best, pos);
   uint32_t nh;
+  uint32_t taken;
   if (size0 > s + kHeaderSize) {
     SetSize(best, size0 - s - kHeaderSize);
-    g_index.Shrank(best, size0, size0 - s - kHeaderSize);
+    if (pos >= 0)
+      g_index.SetSizeAt(pos, size0 - s - kHeaderSize);
+    else
+      g_index.Shrank(best, size0, size0 - s - kHeaderSize);
     nh = best + (size0 - s);
     WriteHeader(nh, s, 1);
+    taken = s;
   } else {
-    Link(1, FreeBefore(1, best), Next(best));
-    g_index.Remove(best, size0);
+    if (pos >= 0) {
+      Link(1, pos > 0 ? g_index.AddrAt(pos - 1) : g_index.BelowWindow(best), g_index.AddrAt(pos + 1));
+      g_index.EraseAt(pos);
+    } else {
+      Link(1, FreeBefore(1, best), Next(best));
+      g_index.Remove(best, size0);
+    }
     nh = best;
     SetHeap(nh, 1);
+    taken = size0;
   }
-  HeapUsedBytes[1] += Size(nh) + kHeaderSize;
+  HeapUsedBytes[1] += taken + kHeaderSize;
   UpdateNearlyFull();
   return nh;
 }
@@ -717,9 +827,10 @@ void* Mem_NewTop(uint32_t size) {
   CallTimer timer;
   uint32_t s = 0;
   if (!CheckRequest(size, s)) OutOfArena(size, 0);
-  const uint32_t best = TopFit(s);
+  int pos;
+  const uint32_t best = TopFit(s, pos);
   if (!best) OutOfArena(s, 0);
-  const uint32_t nh = TakeTop(best, s);
+  const uint32_t nh = TakeTop(best, pos, s);
   Fill(nh, s);
   return PayloadOf(nh);
 }
@@ -924,24 +1035,25 @@ void* Mem_NewObject(uint32_t size) {
   auto inner = [](uint32_t a) { return a <= 4 ? 4u : a - 4; };  // Mem_Alloc's internal request (a word-rounded)
   uint32_t ask = s;
   uint32_t r = inner(s);
-  uint32_t best = r < kSizeLimit ? TopFit(r) : 0;
+  int pos = -1;
+  uint32_t best = r < kSizeLimit ? TopFit(r, pos) : 0;
   if (best) {
-    const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, r))) - 4;
+    const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, pos, r))) - 4;
     if (pub & 7) {
       ask = s + 4;
       r = inner(ask);
       // The highest block holding the larger request is this one while it still holds it.
       if (r >= kSizeLimit)
         best = 0;
-      else if (Size(best) < r)
-        best = TopFit(r);
+      else if (FreeSize(best, pos) < r)
+        best = TopFit(r, pos);
     }
   }
   uint8_t* p;
   if (best) {
     // Mem_Alloc's own work, but the block's fill pattern goes only where
     // the zeroing below does not reach.
-    auto* payload = static_cast<uint8_t*>(PayloadOf(TakeTop(best, r)));
+    auto* payload = static_cast<uint8_t*>(PayloadOf(TakeTop(best, pos, r)));
     p = payload - 4;
     uint8_t* zeroEnd = p + (reinterpret_cast<uintptr_t>(p) & 7 ? 4 : 0) + s;
     uint8_t* from = zeroEnd > payload ? zeroEnd : payload;
