@@ -344,6 +344,7 @@ class FreeIndex {
     deep_.Reset(base, bytes);
     n_ = 0;
     deepCount_ = 0;
+    for (uint32_t& a : addr_) a = kNone;
   }
   bool Covers(uint32_t h) const { return deep_.Covers(h); }
 
@@ -412,11 +413,7 @@ class FreeIndex {
 
   // Highest free header below h, 0 when none.
   uint32_t Below(uint32_t h) const {
-    if (n_ > 0 && addr_[0] < h) {
-      int i = n_ - 1;
-      while (addr_[i] >= h) --i;
-      return addr_[i];
-    }
+    if (n_ > 0 && addr_[0] < h) return addr_[Count(h) - 1];
     return deepCount_ ? deep_.Below(h) : 0;
   }
 
@@ -487,25 +484,34 @@ class FreeIndex {
   static constexpr int kWindow = 16;
   static constexpr int kLow = 4;     // fewer than this left: refill
   static constexpr int kRefill = 8;  // from the bit index, up to this many
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;  // an unused slot, above every header
 
   // A listed block is in the window exactly when it is not below its lowest.
   bool InWindow(uint32_t h) const { return n_ > 0 && h >= addr_[0]; }
-  int Find(uint32_t h) const {
-    int i = n_ - 1;
-    while (addr_[i] != h) --i;
-    return i;
-  }
-  // How many window blocks lie below h.
+  int Find(uint32_t h) const { return Count(h); }
+  // How many window blocks lie below h: all slots are compared (unused ones
+  // hold kNone), without branches, four at a time where the host can.
   int Count(uint32_t h) const {
-    int i = n_;
-    while (i > 0 && addr_[i - 1] >= h) --i;
-    return i;
+#if defined(__SSE2__) && defined(__GNUC__)
+    using V4u = uint32_t __attribute__((vector_size(16)));
+    static_assert(kWindow == 16);
+    V4u x[4];
+    std::memcpy(x, addr_, sizeof x);
+    const V4u w = V4u{} + h;
+    const auto c = (x[0] < w) + (x[1] < w) + (x[2] < w) + (x[3] < w);  // -1 for each below
+    return -(c[0] + c[1] + c[2] + c[3]);
+#else
+    int c = 0;
+    for (uint32_t a : addr_) c += a < h;
+    return c;
+#endif
   }
   void Erase(int i) {
     for (--n_; i < n_; ++i) {
       addr_[i] = addr_[i + 1];
       size_[i] = size_[i + 1];
     }
+    addr_[n_] = kNone;
   }
   // Moves the highest blocks of the bit index into the bottom of the window.
   // Every header it reads holds the size the bit index was last told.
@@ -526,7 +532,7 @@ class FreeIndex {
   }
 
   BitIndex deep_;
-  uint32_t addr_[kWindow] = {};  // ascending
+  uint32_t addr_[kWindow];  // ascending, then kNone
   uint32_t size_[kWindow] = {};
   int n_ = 0;
   size_t deepCount_ = 0;
