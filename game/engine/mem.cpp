@@ -66,6 +66,11 @@ inline void* PayloadOf(uint32_t h) {
 }
 
 void UpdateNearlyFull() { HeapNearlyFull = HeapUsedBytes[1] >= HeapNearlyFullLevel ? 1 : 0; }
+// Heap 1's count moves to `used`, the flag with it (no reload of the count).
+inline void SetHeap1Used(uint32_t used) {
+  HeapUsedBytes[1] = used;
+  HeapNearlyFull = used >= HeapNearlyFullLevel ? 1 : 0;
+}
 
 // The pattern is one byte repeated, so a byte fill writes the same words.
 static_assert(MEM_FILL_WORD == 0x33333333u);
@@ -761,8 +766,7 @@ inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
     SetHeap(nh, 1);
     taken = size0;
   }
-  HeapUsedBytes[1] += taken + kHeaderSize;
-  UpdateNearlyFull();
+  SetHeap1Used(HeapUsedBytes[1] + taken + kHeaderSize);
   return nh;
 }
 
@@ -902,8 +906,10 @@ void Mem_Delete(void* payload) {
     const uint32_t cost = Size(h) + kHeaderSize;
     ok = InsertFree(h, heap);
     if (ok) {
-      HeapUsedBytes[heap] -= cost;
-      if (heap == 1) UpdateNearlyFull();
+      if (heap == 1)
+        SetHeap1Used(HeapUsedBytes[1] - cost);
+      else
+        HeapUsedBytes[heap] -= cost;
     }
   }
   if (!ok) ZV_ASSERT(0, "Invalid pointer sent to Mem_Delete");
