@@ -350,6 +350,7 @@ class FreeIndex {
     n_ = 0;
     deepCount_ = 0;
     for (uint32_t& a : addr_) a = kNone;
+    maxSize_ = 0;
   }
   bool Covers(uint32_t h) const { return deep_.Covers(h); }
 
@@ -364,7 +365,7 @@ class FreeIndex {
     if (blocks.size() < size_t(n_) || deepCount_ != blocks.size() - n_) return false;
     const size_t deep = blocks.size() - n_;
     for (int i = 0; i < n_; ++i)
-      if (blocks[deep + i] != addr_[i] || Size(addr_[i]) != size_[i]) return false;
+      if (blocks[deep + i] != addr_[i] || Size(addr_[i]) != size_[i] || size_[i] > maxSize_) return false;
     return deep_.Matches(blocks.data(), deep);
   }
 
@@ -384,6 +385,7 @@ class FreeIndex {
       }
       addr_[i] = h;
       size_[i] = size;
+      Raise(size);
       ++n_;
       return;
     }
@@ -394,7 +396,7 @@ class FreeIndex {
   // The free block at h grew in place to `size`.
   void Grew(uint32_t h, uint32_t size) {
     if (InWindow(h))
-      size_[Find(h)] = size;
+      SetSizeAt(Find(h), size);
     else
       deep_.Grew(h, size);
   }
@@ -424,12 +426,18 @@ class FreeIndex {
 
   // The highest free block holding s, 0 when none; pos is its place in the
   // window, or -1 when it is not there.
-  uint32_t FitTop(uint32_t s, int& pos) const {
-    for (int i = n_; i-- > 0;)
-      if (size_[i] >= s) {
-        pos = i;
-        return addr_[i];
+  uint32_t FitTop(uint32_t s, int& pos) {
+    if (s <= maxSize_) {
+      uint32_t m = 0;
+      for (int i = n_; i-- > 0;) {
+        if (size_[i] >= s) {
+          pos = i;
+          return addr_[i];
+        }
+        m = size_[i] > m ? size_[i] : m;
       }
+      maxSize_ = m;  // none held s: the bound is made tight
+    }
     pos = -1;
     return deepCount_ ? deep_.Fit(s, true) : 0;
   }
@@ -442,10 +450,14 @@ class FreeIndex {
   int Place(uint32_t h) const { return n_ > 0 && addr_[0] < h ? Count(h) : -1; }
   uint32_t AddrAt(int i) const { return i < n_ ? addr_[i] : 0; }
   uint32_t SizeAt(int i) const { return size_[i]; }
-  void SetSizeAt(int i, uint32_t size) { size_[i] = size; }
+  void SetSizeAt(int i, uint32_t size) {
+    size_[i] = size;
+    Raise(size);
+  }
   void ReplaceAt(int i, uint32_t h, uint32_t size) {
     addr_[i] = h;
     size_[i] = size;
+    Raise(size);
   }
   void EraseAt(int i) {
     Erase(i);
@@ -467,6 +479,7 @@ class FreeIndex {
     }
     addr_[i] = h;
     size_[i] = size;
+    Raise(size);
     ++n_;
   }
 
@@ -490,6 +503,8 @@ class FreeIndex {
   static constexpr int kLow = 4;     // fewer than this left: refill
   static constexpr int kRefill = 8;  // from the bit index, up to this many
   static constexpr uint32_t kNone = 0xFFFFFFFFu;  // an unused slot, above every header
+
+  void Raise(uint32_t size) { maxSize_ = size > maxSize_ ? size : maxSize_; }
 
   // A listed block is in the window exactly when it is not below its lowest.
   bool InWindow(uint32_t h) const { return n_ > 0 && h >= addr_[0]; }
@@ -532,6 +547,7 @@ class FreeIndex {
       }
       addr_[0] = h;
       size_[0] = size;
+      Raise(size);
       ++n_;
     }
   }
@@ -539,6 +555,7 @@ class FreeIndex {
   BitIndex deep_;
   uint32_t addr_[kWindow];  // ascending, then kNone
   uint32_t size_[kWindow] = {};
+  uint32_t maxSize_ = 0;  // no window block is larger (kept loose as blocks shrink or leave)
   int n_ = 0;
   size_t deepCount_ = 0;
 };
