@@ -366,27 +366,15 @@ class FreeIndex {
     const size_t deep = blocks.size() - n_;
     for (int i = 0; i < n_; ++i)
       if (blocks[deep + i] != addr_[i] || Size(addr_[i]) != size_[i] || size_[i] > maxSize_) return false;
+    for (int i = n_; i < 2 * kWindow; ++i)
+      if (addr_[i] != kNone) return false;
     return deep_.Matches(blocks.data(), deep);
   }
 
   // A free block appeared at h with payload size `size`.
   void Insert(uint32_t h, uint32_t size) {
     if (n_ > 0 ? h > addr_[0] : deepCount_ == 0) {
-      if (n_ == kWindow) {
-        // The lowest moves down to the bit index; h lies above it.
-        deep_.Insert(addr_[0], size_[0]);
-        ++deepCount_;
-        Erase(0);
-      }
-      int i = n_;
-      for (; i > 0 && addr_[i - 1] > h; --i) {
-        addr_[i] = addr_[i - 1];
-        size_[i] = size_[i - 1];
-      }
-      addr_[i] = h;
-      size_[i] = size;
-      Raise(size);
-      ++n_;
+      InsertAt(Count(h), h, size);
       return;
     }
     deep_.Insert(h, size);
@@ -468,15 +456,13 @@ class FreeIndex {
   // h goes in at i (where Place put it).
   void InsertAt(int i, uint32_t h, uint32_t size) {
     if (n_ == kWindow) {
+      // The lowest moves down to the bit index; h lies above it.
       deep_.Insert(addr_[0], size_[0]);
       ++deepCount_;
       Erase(0);
       --i;
     }
-    for (int j = n_; j > i; --j) {
-      addr_[j] = addr_[j - 1];
-      size_[j] = size_[j - 1];
-    }
+    Shift(i + 1, i);
     addr_[i] = h;
     size_[i] = size;
     Raise(size);
@@ -527,11 +513,18 @@ class FreeIndex {
 #endif
   }
   void Erase(int i) {
-    for (--n_; i < n_; ++i) {
-      addr_[i] = addr_[i + 1];
-      size_[i] = size_[i + 1];
-    }
-    addr_[n_] = kNone;
+    Shift(i, i + 1);
+    addr_[--n_] = kNone;
+  }
+  // Moves the slots from `from` on to `to` on (one up or down). A whole
+  // window's worth is copied, of fixed size: the slots past the window
+  // hold kNone, and only ever get it, so the unused slots keep it.
+  void Shift(int to, int from) {
+    uint32_t a[kWindow], z[kWindow];
+    std::memcpy(a, addr_ + from, sizeof a);
+    std::memcpy(z, size_ + from, sizeof z);
+    std::memcpy(addr_ + to, a, sizeof a);
+    std::memcpy(size_ + to, z, sizeof z);
   }
   // Moves the highest blocks of the bit index into the bottom of the window.
   // Every header it reads holds the size the bit index was last told.
@@ -553,8 +546,9 @@ class FreeIndex {
   }
 
   BitIndex deep_;
-  uint32_t addr_[kWindow];  // ascending, then kNone
-  uint32_t size_[kWindow] = {};
+  // Ascending, then kNone; the second half is room for Shift.
+  uint32_t addr_[2 * kWindow];
+  uint32_t size_[2 * kWindow] = {};
   uint32_t maxSize_ = 0;  // no window block is larger (kept loose as blocks shrink or leave)
   int n_ = 0;
   size_t deepCount_ = 0;
