@@ -90,17 +90,17 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
     HeapFreeList[heap] = block;
 }
 
-// Index over heap 1's free list, kept beside the list so that the fit
-// searches and the ordered insert need not walk it: one presence bit per
-// word-aligned header address in three levels of 64-bit words. Per level-0
-// word it keeps the exact largest free size beneath it; above that, a 7-bit
-// code of the largest size (exact in words up to 63, then four steps per
-// doubling), so that a group of 64 is scanned and re-summarised as 64 bytes.
-// Every bound is kept tight, so a search goes straight down to its block
-// except for requests of 256 bytes and more, whose code may name a block a
-// little too small; those go on to the next candidate. The list in the arena
-// stays the authority; the index only finds places in it, giving the same
-// blocks a walk would.
+// Index over heap 1's free blocks (those below the window, see FreeIndex),
+// kept beside the list so that the fit searches and the ordered insert
+// need not walk it: one presence bit per word-aligned header address in
+// three levels of 64-bit words. Per level-0 word it keeps the exact largest
+// free size beneath it; above that, a 7-bit code of the largest size (exact
+// in words up to 63, then four steps per doubling), so that a group of 64 is
+// scanned and re-summarised as 64 bytes. Every bound is kept tight, so a
+// search goes straight down to its block except for requests of 256 bytes
+// and more, whose code may name a block a little too small; those go on to
+// the next candidate. The list in the arena stays the authority; the index
+// only finds places in it, giving the same blocks a walk would.
 class BitIndex {
  public:
   void Reset(uint32_t base, uint32_t bytes) {
