@@ -66,6 +66,11 @@ inline void* PayloadOf(uint32_t h) {
 }
 
 void UpdateNearlyFull() { HeapNearlyFull = HeapUsedBytes[1] >= HeapNearlyFullLevel ? 1 : 0; }
+// Heap 1's count moves to `used`, the flag with it (no reload of the count).
+inline void SetHeap1Used(uint32_t used) {
+  HeapUsedBytes[1] = used;
+  HeapNearlyFull = used >= HeapNearlyFullLevel ? 1 : 0;
+}
 
 // The pattern is one byte repeated, so a byte fill writes the same words.
 static_assert(MEM_FILL_WORD == 0x33333333u);
@@ -85,18 +90,18 @@ inline void Link(int32_t heap, uint32_t prev, uint32_t block) {
     HeapFreeList[heap] = block;
 }
 
-// Index over heap 1's free list, kept beside the list so that the fit
-// searches and the ordered insert need not walk it: one presence bit per
-// word-aligned header address in three levels of 64-bit words. Per level-0
-// word it keeps the exact largest free size beneath it; above that, a 7-bit
-// code of the largest size (exact in words up to 63, then four steps per
-// doubling), so that a group of 64 is scanned and re-summarised as 64 bytes.
-// Every bound is kept tight, so a search goes straight down to its block
-// except for requests of 256 bytes and more, whose code may name a block a
-// little too small; those go on to the next candidate. The list in the arena
-// stays the authority; the index only finds places in it, giving the same
-// blocks a walk would.
-class FreeIndex {
+// Index over heap 1's free blocks (those below the window, see FreeIndex),
+// kept beside the list so that the fit searches and the ordered insert
+// need not walk it: one presence bit per word-aligned header address in
+// three levels of 64-bit words. Per level-0 word it keeps the exact largest
+// free size beneath it; above that, a 7-bit code of the largest size (exact
+// in words up to 63, then four steps per doubling), so that a group of 64 is
+// scanned and re-summarised as 64 bytes. Every bound is kept tight, so a
+// search goes straight down to its block except for requests of 256 bytes
+// and more, whose code may name a block a little too small; those go on to
+// the next candidate. The list in the arena stays the authority; the index
+// only finds places in it, giving the same blocks a walk would.
+class BitIndex {
  public:
   void Reset(uint32_t base, uint32_t bytes) {
     ++gen_;
@@ -114,8 +119,8 @@ class FreeIndex {
   }
   bool Covers(uint32_t h) const { return h >= base_ && (h - base_) / 4 < granules_; }
 
-  // True when every level agrees exactly with the blocks of `list`.
-  bool Matches(uint32_t list) const {
+  // True when every level agrees exactly with the n blocks at `blocks`.
+  bool Matches(const uint32_t* blocks, size_t n) const {
     std::vector<uint64_t> bits[3];
     std::vector<uint8_t> codes[3];
     std::vector<uint32_t> bound0(bits_[0].size(), 0);
@@ -123,7 +128,8 @@ class FreeIndex {
       bits[l].assign(bits_[l].size(), 0);
       codes[l].assign(code_[l].size(), 0);
     }
-    for (uint32_t h = list; h; h = Next(h)) {
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t h = blocks[i];
       if (!Covers(h) || (h - base_) % 4) return false;
       size_t e = (h - base_) / 4;
       const uint32_t v = Size(h) + 1;
@@ -198,6 +204,8 @@ class FreeIndex {
       if (bits_[2][w]) return Descend(2, w * 64 + Highest(bits_[2][w]));
     return 0;
   }
+  // The highest free header, 0 when none (no header can sit on the last granule).
+  uint32_t Highest() const { return granules_ ? Below(Header(granules_ - 1)) : 0; }
 
   // Lowest (first) or highest (last) free block whose size is at least s
   // (a multiple of 4), 0 when none.
@@ -352,6 +360,224 @@ class FreeIndex {
   std::vector<uint32_t> bound0_;
 };
 
+// Heap 1's free index: the highest few free blocks sit in a short sorted
+// window with their sizes, every lower one in the bit index. Objects come and
+// go at the top of the heap, so most searches and inserts end in the window
+// and touch a line or two instead of a path down three levels. Every window
+// block lies above every block of the bit index, so each query asks the
+// window first for the top end and the bit index first for the bottom end,
+// and gets the same answer as one index over all blocks.
+class FreeIndex {
+ public:
+  void Reset(uint32_t base, uint32_t bytes) {
+    deep_.Reset(base, bytes);
+    n_ = 0;
+    deepCount_ = 0;
+    for (uint32_t& a : addr_) a = kNone;
+    maxSize_ = 0;
+  }
+  bool Covers(uint32_t h) const { return deep_.Covers(h); }
+
+  // True when the window holds exactly the highest blocks of `list` with
+  // their sizes and the bit index agrees exactly with the rest.
+  bool Matches(uint32_t list) const {
+    std::vector<uint32_t> blocks;
+    for (uint32_t h = list; h; h = Next(h)) {
+      if (!Covers(h) || blocks.size() > (size_t(1) << 26)) return false;
+      blocks.push_back(h);
+    }
+    if (blocks.size() < size_t(n_) || deepCount_ != blocks.size() - n_) return false;
+    const size_t deep = blocks.size() - n_;
+    for (int i = 0; i < n_; ++i)
+      if (blocks[deep + i] != addr_[i] || Size(addr_[i]) != size_[i] || size_[i] > maxSize_) return false;
+    for (int i = n_; i < 2 * kWindow; ++i)
+      if (addr_[i] != kNone) return false;
+    return deep_.Matches(blocks.data(), deep);
+  }
+
+  // A free block appeared at h with payload size `size`.
+  void Insert(uint32_t h, uint32_t size) {
+    if (n_ > 0 ? h > addr_[0] : deepCount_ == 0) {
+      InsertAt(Count(h), h, size);
+      return;
+    }
+    deep_.Insert(h, size);
+    ++deepCount_;
+    if (n_ == 0) Refill();
+  }
+  // The free block at h grew in place to `size`.
+  void Grew(uint32_t h, uint32_t size) {
+    if (InWindow(h))
+      SetSizeAt(Find(h), size);
+    else
+      deep_.Grew(h, size);
+  }
+  // The free block at h shrank in place from oldSize to newSize.
+  void Shrank(uint32_t h, uint32_t oldSize, uint32_t newSize) {
+    if (InWindow(h))
+      size_[Find(h)] = newSize;
+    else
+      deep_.Shrank(h, oldSize);
+  }
+  // The free block at h, of payload size `size`, left the list.
+  void Remove(uint32_t h, uint32_t size) {
+    if (!InWindow(h)) {
+      deep_.Remove(h, size);
+      --deepCount_;
+      return;
+    }
+    Erase(Find(h));
+    if (n_ < kLow && deepCount_) Refill();
+  }
+
+  // Highest free header below h, 0 when none.
+  uint32_t Below(uint32_t h) const {
+    if (n_ > 0 && addr_[0] < h) return addr_[Count(h) - 1];
+    return deepCount_ ? deep_.Below(h) : 0;
+  }
+
+  // The highest free block holding s, 0 when none; pos is its place in the
+  // window, or -1 when it is not there.
+  uint32_t FitTop(uint32_t s, int& pos) {
+    if (s <= maxSize_) {
+      uint32_t m = 0;
+      for (int i = n_; i-- > 0;) {
+        if (size_[i] >= s) {
+          pos = i;
+          return addr_[i];
+        }
+        m = size_[i] > m ? size_[i] : m;
+      }
+      maxSize_ = m;  // none held s: the bound is made tight
+    }
+    pos = -1;
+    return deepCount_ ? deep_.Fit(s, true) : 0;
+  }
+
+  // For the list's own work at the top of the heap. A header h above the
+  // window's lowest block has its free neighbours in the window: the one
+  // below at Place(h) - 1 and the one above (if any) at Place(h); the block
+  // above the one at i is AddrAt(i + 1), 0 past the top. Place is -1 when h
+  // is not above the window's lowest block.
+  int Place(uint32_t h) const { return n_ > 0 && addr_[0] < h ? Count(h) : -1; }
+  uint32_t AddrAt(int i) const { return i < n_ ? addr_[i] : 0; }
+  uint32_t SizeAt(int i) const { return size_[i]; }
+  void SetSizeAt(int i, uint32_t size) {
+    size_[i] = size;
+    Raise(size);
+  }
+  void ReplaceAt(int i, uint32_t h, uint32_t size) {
+    addr_[i] = h;
+    size_[i] = size;
+    Raise(size);
+  }
+  void EraseAt(int i) {
+    Erase(i);
+    if (n_ < kLow && deepCount_) Refill();
+  }
+  // Highest free header below the window's lowest block.
+  uint32_t BelowWindow(uint32_t h) const { return deepCount_ ? deep_.Below(h) : 0; }
+  // h goes in at i (where Place put it).
+  void InsertAt(int i, uint32_t h, uint32_t size) {
+    if (n_ == kWindow) {
+      // The lowest moves down to the bit index; h lies above it.
+      deep_.Insert(addr_[0], size_[0]);
+      ++deepCount_;
+      Erase(0);
+      --i;
+    }
+    Shift(i + 1, i);
+    addr_[i] = h;
+    size_[i] = size;
+    Raise(size);
+    ++n_;
+  }
+
+  // Lowest (first) or highest (last) free block whose size is at least s
+  // (a multiple of 4), 0 when none.
+  uint32_t Fit(uint32_t s, bool last) const {
+    if (last) {
+      for (int i = n_; i-- > 0;)
+        if (size_[i] >= s) return addr_[i];
+      return deepCount_ ? deep_.Fit(s, true) : 0;
+    }
+    if (deepCount_)
+      if (const uint32_t h = deep_.Fit(s, false)) return h;
+    for (int i = 0; i < n_; ++i)
+      if (size_[i] >= s) return addr_[i];
+    return 0;
+  }
+
+ private:
+  static constexpr int kWindow = 16;
+  static constexpr int kLow = 4;     // fewer than this left: refill
+  static constexpr int kRefill = 8;  // from the bit index, up to this many
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;  // an unused slot, above every header
+
+  void Raise(uint32_t size) { maxSize_ = size > maxSize_ ? size : maxSize_; }
+
+  // A listed block is in the window exactly when it is not below its lowest.
+  bool InWindow(uint32_t h) const { return n_ > 0 && h >= addr_[0]; }
+  int Find(uint32_t h) const { return Count(h); }
+  // How many window blocks lie below h: all slots are compared (unused ones
+  // hold kNone), without branches, four at a time where the host can.
+  int Count(uint32_t h) const {
+#if defined(__SSE2__) && defined(__GNUC__)
+    using V4u = uint32_t __attribute__((vector_size(16)));
+    static_assert(kWindow == 16);
+    V4u x[4];
+    std::memcpy(x, addr_, sizeof x);
+    const V4u w = V4u{} + h;
+    const auto c = (x[0] < w) + (x[1] < w) + (x[2] < w) + (x[3] < w);  // -1 for each below
+    return -(c[0] + c[1] + c[2] + c[3]);
+#else
+    int c = 0;
+    for (uint32_t a : addr_) c += a < h;
+    return c;
+#endif
+  }
+  void Erase(int i) {
+    Shift(i, i + 1);
+    addr_[--n_] = kNone;
+  }
+  // Moves the slots from `from` on to `to` on (one up or down). A whole
+  // window's worth is copied, of fixed size: the slots past the window
+  // hold kNone, and only ever get it, so the unused slots keep it.
+  void Shift(int to, int from) {
+    uint32_t a[kWindow], z[kWindow];
+    std::memcpy(a, addr_ + from, sizeof a);
+    std::memcpy(z, size_ + from, sizeof z);
+    std::memcpy(addr_ + to, a, sizeof a);
+    std::memcpy(size_ + to, z, sizeof z);
+  }
+  // Moves the highest blocks of the bit index into the bottom of the window.
+  // Every header it reads holds the size the bit index was last told.
+  void Refill() {
+    while (n_ < kRefill && deepCount_) {
+      const uint32_t h = deep_.Highest();
+      const uint32_t size = Size(h);
+      deep_.Remove(h, size);
+      --deepCount_;
+      for (int i = n_; i > 0; --i) {
+        addr_[i] = addr_[i - 1];
+        size_[i] = size_[i - 1];
+      }
+      addr_[0] = h;
+      size_[0] = size;
+      Raise(size);
+      ++n_;
+    }
+  }
+
+  BitIndex deep_;
+  // Ascending, then kNone; the second half is room for Shift.
+  uint32_t addr_[2 * kWindow];
+  uint32_t size_[2 * kWindow] = {};
+  uint32_t maxSize_ = 0;  // no window block is larger (kept loose as blocks shrink or leave)
+  int n_ = 0;
+  size_t deepCount_ = 0;
+};
+
 FreeIndex g_index;
 
 inline bool Indexed(int32_t heap, uint32_t h) { return heap == 1 && g_index.Covers(h); }
@@ -379,7 +605,49 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
 // neighbours. Refuses (false) a block that overlaps a free one, which is
 // what a second free of the same block looks like: linking it twice would
 // loop the list.
+// InsertFree for a block with free blocks of the window on both sides (or
+// below it and none above): the neighbours and their sizes come from the
+// window, so their headers are only written.
+bool InsertInWindow(uint32_t block, int i) {
+  const uint32_t prev = g_index.AddrAt(i - 1);
+  const uint32_t prevEnd = prev + kHeaderSize + g_index.SizeAt(i - 1);
+  const uint32_t next = g_index.AddrAt(i);
+  const uint32_t size = Size(block);
+  const uint32_t blockEnd = block + kHeaderSize + size;
+  if (next == block || (next && blockEnd > next) || prevEnd > block) return false;
+  const bool joinNext = next && blockEnd == next;
+  if (prevEnd == block) {
+    uint32_t merged = (g_index.SizeAt(i - 1) + size + kHeaderSize) & MEM_SIZE_MASK;
+    if (joinNext) {
+      merged = (merged + g_index.SizeAt(i) + kHeaderSize) & MEM_SIZE_MASK;
+      SetSize(prev, merged);
+      SetNext(prev, g_index.AddrAt(i + 1));
+      g_index.SetSizeAt(i - 1, merged);
+      g_index.EraseAt(i);
+    } else {
+      SetSize(prev, merged);
+      g_index.SetSizeAt(i - 1, merged);
+    }
+    return true;
+  }
+  SetNext(prev, block);
+  if (joinNext) {
+    const uint32_t merged = (size + g_index.SizeAt(i) + kHeaderSize) & MEM_SIZE_MASK;
+    SetSize(block, merged);
+    SetNext(block, g_index.AddrAt(i + 1));
+    g_index.ReplaceAt(i, block, merged);
+  } else {
+    SetNext(block, next);
+    g_index.InsertAt(i, block, size);
+  }
+  return true;
+}
+
 bool InsertFree(uint32_t block, int32_t heap) {
+  if (Indexed(heap, block)) {
+    const int i = g_index.Place(block);
+    if (i > 0) return InsertInWindow(block, i);
+  }
   const uint32_t prev = FreeBefore(heap, block);
   const uint32_t next = prev ? Next(prev) : HeapFreeList[heap];
   const uint32_t blockEnd = End(block);
@@ -394,7 +662,10 @@ bool InsertFree(uint32_t block, int32_t heap) {
       const uint32_t nextSize = Size(next);
       SetSize(prev, Size(prev) + nextSize + kHeaderSize);
       SetNext(prev, Next(next));
+      // prev first: the index may read a header when next leaves it.
+      if (indexed) g_index.Grew(prev, Size(prev));
       if (indexed) g_index.Remove(next, nextSize);
+      return true;
     }
     if (indexed) g_index.Grew(prev, Size(prev));
     return true;
@@ -443,7 +714,7 @@ void* NewPlacement(uint32_t s, int32_t heap, uint32_t p) {
   const uint32_t upperSize = b + size - p - s;
   SetSize(b, lower);
   SetHeap(b, heap);
-  if (Indexed(heap, b)) g_index.Shrank(b, size);
+  if (Indexed(heap, b)) g_index.Shrank(b, size, lower);
   WriteHeader(nh, s, heap);
   WriteHeader(upper, upperSize, heap);
   SetNext(upper, Next(b));
@@ -492,32 +763,45 @@ void Mem_Init() {
 
 namespace {
 
-// The highest free block that fits s (last fit), 0 when none.
-inline uint32_t TopFit(uint32_t s) { return g_index.Fit(s, true); }
+// The highest free block that fits s (last fit), 0 when none; pos as FitTop.
+inline uint32_t TopFit(uint32_t s, int& pos) { return g_index.FitTop(s, pos); }
+
+// The payload size of free block h found at window place pos.
+inline uint32_t FreeSize(uint32_t h, int pos) { return pos >= 0 ? g_index.SizeAt(pos) : Size(h); }
 
 // Where a heap-0 request of s taken from free block `best` puts its header.
-inline uint32_t TopHeader(uint32_t best, uint32_t s) {
-  const uint32_t size0 = Size(best);
+inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
+  const uint32_t size0 = FreeSize(best, pos);
   return size0 > s + kHeaderSize ? best + (size0 - s) : best;
 }
 
-// Hands out s bytes from the top of free block `best`.
-[[gnu::always_inline]] inline uint32_t TakeTop(uint32_t best, uint32_t s) {
-  const uint32_t size0 = Size(best);
+// Hands out s bytes from the top of free block `best` (window place pos).
+[[gnu::always_inline]] inline uint32_t TakeTop(uint32_t best, int pos, uint32_t s) {
+  const uint32_t size0 = FreeSize(best, pos);
   uint32_t nh;
+  uint32_t taken;
   if (size0 > s + kHeaderSize) {
     SetSize(best, size0 - s - kHeaderSize);
-    g_index.Shrank(best, size0);
+    if (pos >= 0)
+      g_index.SetSizeAt(pos, size0 - s - kHeaderSize);
+    else
+      g_index.Shrank(best, size0, size0 - s - kHeaderSize);
     nh = best + (size0 - s);
     WriteHeader(nh, s, 1);
+    taken = s;
   } else {
-    Link(1, FreeBefore(1, best), Next(best));
-    g_index.Remove(best, size0);
+    if (pos >= 0) {
+      Link(1, pos > 0 ? g_index.AddrAt(pos - 1) : g_index.BelowWindow(best), g_index.AddrAt(pos + 1));
+      g_index.EraseAt(pos);
+    } else {
+      Link(1, FreeBefore(1, best), Next(best));
+      g_index.Remove(best, size0);
+    }
     nh = best;
     SetHeap(nh, 1);
+    taken = size0;
   }
-  HeapUsedBytes[1] += Size(nh) + kHeaderSize;
-  UpdateNearlyFull();
+  SetHeap1Used(HeapUsedBytes[1] + taken + kHeaderSize);
   return nh;
 }
 
@@ -588,9 +872,10 @@ void* Mem_NewTop(uint32_t size) {
   CallTimer timer;
   uint32_t s = 0;
   if (!CheckRequest(size, s)) OutOfArena(size, 0);
-  const uint32_t best = TopFit(s);
+  int pos;
+  const uint32_t best = TopFit(s, pos);
   if (!best) OutOfArena(s, 0);
-  const uint32_t nh = TakeTop(best, s);
+  const uint32_t nh = TakeTop(best, pos, s);
   Fill(nh, s);
   return PayloadOf(nh);
 }
@@ -677,8 +962,10 @@ void Mem_Delete(void* payload) {
     const uint32_t cost = Size(h) + kHeaderSize;
     ok = InsertFree(h, heap);
     if (ok) {
-      HeapUsedBytes[heap] -= cost;
-      if (heap == 1) UpdateNearlyFull();
+      if (heap == 1)
+        SetHeap1Used(HeapUsedBytes[1] - cost);
+      else
+        HeapUsedBytes[heap] -= cost;
     }
   }
   if (!ok) ZV_ASSERT(0, "Invalid pointer sent to Mem_Delete");
@@ -821,24 +1108,25 @@ namespace {
   auto inner = [](uint32_t a) { return a <= 4 ? 4u : a - 4; };  // Mem_Alloc's internal request (a word-rounded)
   uint32_t ask = s;
   uint32_t r = inner(s);
-  uint32_t best = r < kSizeLimit ? TopFit(r) : 0;
+  int pos = -1;
+  uint32_t best = r < kSizeLimit ? TopFit(r, pos) : 0;
   if (best) {
-    const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, r))) - 4;
+    const auto pub = reinterpret_cast<uintptr_t>(PayloadOf(TopHeader(best, pos, r))) - 4;
     if (pub & 7) {
       ask = s + 4;
       r = inner(ask);
       // The highest block holding the larger request is this one while it still holds it.
       if (r >= kSizeLimit)
         best = 0;
-      else if (Size(best) < r)
-        best = TopFit(r);
+      else if (FreeSize(best, pos) < r)
+        best = TopFit(r, pos);
     }
   }
   uint8_t* p;
   if (best) {
     // Mem_Alloc's own work, but the block's fill pattern goes only where
     // the zeroing below does not reach.
-    auto* payload = static_cast<uint8_t*>(PayloadOf(TakeTop(best, r)));
+    auto* payload = static_cast<uint8_t*>(PayloadOf(TakeTop(best, pos, r)));
     p = payload - 4;
     uint8_t* zeroEnd = p + (reinterpret_cast<uintptr_t>(p) & 7 ? 4 : 0) + s;
     uint8_t* from = zeroEnd > payload ? zeroEnd : payload;
