@@ -913,27 +913,35 @@ namespace {
 int32_t ClampZone(int32_t v) { return v < 0 ? 0 : (v > ZONE_CELLS - 1 ? ZONE_CELLS - 1 : v); }
 
 // Enters an item in the cells of rows r0..r1 and columns c0..c1 (already
-// clamped); returns the number of cells.
-inline int32_t EnterZoneCells(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t item, uint32_t* cells) {
+// clamped); returns the number of cells. A cell's count sits at
+// counts[cell * countStep], its items from items[cell * itemStep].
+inline int32_t EnterZoneCells(int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t item, uint32_t* counts,
+                              size_t countStep, uint32_t* items, size_t itemStep) {
   if (r1 < r0 || c1 < c0) return 0;
   const int32_t cols = c1 - c0 + 1;
-  if (cells != nullptr) {
-    // Row by row, each cell a slot run further on.
-    uint32_t* row = cells + size_t(r0 * ZONE_CELLS + c0) * ZONE_SLOTS;
-    for (int32_t r = r0; r <= r1; r++, row += size_t(ZONE_CELLS) * ZONE_SLOTS) {
-      uint32_t* cell = row;
-      for (int32_t c = 0; c < cols; c++, cell += ZONE_SLOTS) {
-        const uint32_t n = cell[0];
+  if (counts != nullptr) {
+    for (int32_t r = r0; r <= r1; r++) {
+      const size_t first = size_t(r * ZONE_CELLS + c0);
+      uint32_t* count = counts + first * countStep;
+      uint32_t* slots = items + first * itemStep;
+      for (int32_t c = 0; c < cols; c++, count += countStep, slots += itemStep) {
+        const uint32_t n = *count;
         if (n >= uint32_t(ZONE_CELL_ITEMS)) {
           ZV_ASSERT(0, "overflowed zone cell item list");
           continue;
         }
-        cell[1 + n] = uint32_t(item);
-        cell[0] = n + 1;
+        slots[n] = uint32_t(item);
+        *count = n + 1;
       }
     }
   }
   return (r1 - r0 + 1) * cols;
+}
+
+inline void ZoneBox(int32_t extent, int32_t x, int32_t z, int32_t width, int32_t depth, int32_t box[4]) {
+  auto zone = [&](int32_t at) { return int32_t(int64_t(at) * ZONE_CELLS / extent); };
+  box[0] = ClampZone(zone(x) - 1), box[1] = ClampZone(zone(x + width) + 1);
+  box[2] = ClampZone(zone(z) - 1), box[3] = ClampZone(zone(z + depth) + 1);
 }
 }  // namespace
 
@@ -941,14 +949,16 @@ int32_t LevelGen_AddZoneItem(LevelGenerator* g, int32_t extent, int32_t x, int32
                              int32_t item, uint32_t* cells) {
   (void)g;
   if (extent <= 0) return 0;
-  auto zone = [&](int32_t at) { return int32_t(int64_t(at) * ZONE_CELLS / extent); };
-  return EnterZoneCells(ClampZone(zone(x) - 1), ClampZone(zone(x + width) + 1), ClampZone(zone(z) - 1),
-                        ClampZone(zone(z + depth) + 1), item, cells);
+  int32_t b[4];
+  ZoneBox(extent, x, z, width, depth, b);
+  return EnterZoneCells(b[0], b[1], b[2], b[3], item, cells, ZONE_SLOTS, cells ? cells + 1 : nullptr, ZONE_SLOTS);
 }
 
 namespace {
 // The zone cells of a build, entered once and then sized and written. Only
-// each cell's count is cleared: the item slots past it are never read.
+// each cell's count is cleared: the item slots past it are never read. The
+// counts lie together ahead of the item runs, so entering and summing touch
+// few lines.
 struct ZoneTable {
   // One table's room is kept from build to build (a fresh one would be
   // new pages each time); a second table alive at once gets its own.
@@ -961,7 +971,7 @@ struct ZoneTable {
     return busy;
   }
   std::unique_ptr<uint32_t[]> own;
-  uint32_t* cells = nullptr;
+  uint32_t* cells = nullptr;  // the counts, then ZONE_CELL_ITEMS slots per cell
   bool kept = false;
   uint32_t entries = 0;
 
@@ -980,9 +990,16 @@ struct ZoneTable {
       own.reset(new uint32_t[size_t(ZONE_CELLS * ZONE_CELLS * ZONE_SLOTS)]);
       cells = own.get();
     }
-    uint32_t* table = cells;
-    for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) table[size_t(c) * ZONE_SLOTS] = 0;
     const int32_t extent = Extent(g);
+    uint32_t* const counts = cells;
+    uint32_t* const items = cells + ZONE_CELLS * ZONE_CELLS;
+    std::fill(counts, counts + ZONE_CELLS * ZONE_CELLS, 0u);
+    auto enter = [&](int32_t x, int32_t z, int32_t width, int32_t depth, int32_t item) {
+      if (extent <= 0) return;
+      int32_t b[4];
+      ZoneBox(extent, x, z, width, depth, b);
+      EnterZoneCells(b[0], b[1], b[2], b[3], item, counts, 1, items, ZONE_CELL_ITEMS);
+    };
     // A model's box edges lie on whole park cells: k cells in is zone
     // k x ZONE_CELLS / (the grid's cells), the same quotient as by units.
     const int32_t gridCells = g->mWidth > g->mHeight ? g->mWidth : g->mHeight;
@@ -996,11 +1013,11 @@ struct ZoneTable {
         const int32_t c = m->mColumn, r = m->mRow, ce = c + m->mWidth, re = r + m->mDepth;
         if (c >= 0 && r >= 0 && m->mWidth >= 0 && m->mDepth >= 0 && ce <= known && re <= known) {
           EnterZoneCells(ClampZone(zoneAt[c] - 1), ClampZone(zoneAt[ce] + 1), ClampZone(zoneAt[r] - 1),
-                         ClampZone(zoneAt[re] + 1), m->mItem, table);
+                         ClampZone(zoneAt[re] + 1), m->mItem, counts, 1, items, ZONE_CELL_ITEMS);
           continue;
         }
         ModelBox(m, box);
-        LevelGen_AddZoneItem(g, extent, box[0], box[1], box[2], box[3], m->mItem, table);
+        enter(box[0], box[1], box[2], box[3], m->mItem);
       }
     const SpoolRegion* wall = g->mWallRegion >= 0 ? &SpoolRegions[g->mWallRegion] : nullptr;
     const int32_t left = g->mWidth / 2 * PARK_CELL_UNITS, far = g->mHeight / 2 * PARK_CELL_UNITS;
@@ -1011,18 +1028,17 @@ struct ZoneTable {
       const int32_t x = it.mPos.x >> 12, z = it.mPos.z >> 12;
       const int32_t maxX = x + GetS16(m + 12), minX = x + GetS16(m + 14);
       const int32_t maxZ = z + GetS16(m + 20), minZ = z + GetS16(m + 22);
-      LevelGen_AddZoneItem(g, extent, minX + left, far - maxZ, maxX - minX, maxZ - minZ,
-                           g->mGeneratedCount + i, table);
+      enter(minX + left, far - maxZ, maxX - minX, maxZ - minZ, g->mGeneratedCount + i);
     }
     for (KillRecord* k = g->mKills; k; k = k->mNext)
-      LevelGen_AddZoneItem(g, extent, k->mX + left - PARK_CELL_UNITS, far - k->mZ - PARK_CELL_UNITS,
-                           2 * PARK_CELL_UNITS, 2 * PARK_CELL_UNITS, k->mItem, table);
+      enter(k->mX + left - PARK_CELL_UNITS, far - k->mZ - PARK_CELL_UNITS, 2 * PARK_CELL_UNITS,
+            2 * PARK_CELL_UNITS, k->mItem);
     for (GapPiece* p = g->mGapPieces; p; p = p->mNext) {
       const int32_t x0 = std::min(p->mLine[0][0], p->mLine[1][0]), x1 = std::max(p->mLine[0][0], p->mLine[1][0]);
       const int32_t z0 = std::min(p->mLine[0][2], p->mLine[1][2]), z1 = std::max(p->mLine[0][2], p->mLine[1][2]);
-      LevelGen_AddZoneItem(g, extent, x0 + left, far - z1, x1 - x0, z1 - z0, p->mItem, table);
+      enter(x0 + left, far - z1, x1 - x0, z1 - z0, p->mItem);
     }
-    for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) entries += table[size_t(c) * ZONE_SLOTS];
+    for (int32_t c = 0; c < ZONE_CELLS * ZONE_CELLS; c++) entries += counts[c];
   }
 
   int32_t Size() const { return 6428 + 4 * int32_t(entries); }
@@ -1041,16 +1057,16 @@ struct ZoneTable {
     p += 28;
     // The zone grid counts its rows from the near (minimum z) edge; the cells
     // were entered from the far edge, so they are written last row first.
-    const uint32_t* table = cells;
     for (int32_t zr = 0; zr < ZONE_CELLS; zr++) {
       const int32_t r = ZONE_CELLS - 1 - zr;
       for (int32_t c = 0; c < ZONE_CELLS; c++) {
-        const uint32_t* cell = table ? table + size_t(r * ZONE_CELLS + c) * ZONE_SLOTS : nullptr;
-        const uint32_t n = cell ? cell[0] : 0;
+        const size_t at = size_t(r * ZONE_CELLS + c);
+        const uint32_t n = cells ? cells[at] : 0;
+        const uint32_t* cell = cells ? cells + ZONE_CELLS * ZONE_CELLS + at * ZONE_CELL_ITEMS : nullptr;
         Set32(p, 0);
         Set32(p + 4, 0);
         Set32(p + 8, n);
-        for (uint32_t i = 0; i < n; i++) Set32(p + 12 + 4 * i, cell[1 + i]);
+        for (uint32_t i = 0; i < n; i++) Set32(p + 12 + 4 * i, cell[i]);
         Set32(p + 12 + 4 * n, 0);
         p += 16 + 4 * n;
       }
