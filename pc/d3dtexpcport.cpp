@@ -14,6 +14,7 @@
 #include "pc/files/pcfile.h"
 #include "pc/pcinput.h"
 #include "pc/platform/gamemem.h"
+#include "pc/vectorise.h"
 #include "pc/wingl.h"
 
 extern uint8_t HostShuttingDown;
@@ -360,12 +361,7 @@ ClutRecord* Clut_Create(uint32_t identifier, uint16_t* sourceColours, uint32_t c
 
 // Where the processor has wider vectors a copy built for them runs; the
 // loop is vectorised in every optimised build, not only at -O3.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
-__attribute__((optimize("O3")))
-#endif
+ZV_WIDE_CLONES ZV_VECTOR_LOOP
 void Clut_ConvertColours(uint16_t* colours, uint32_t count) {
   if (!colours) return;
   // ConsoleToDevice with the layout read once (recolouring converts whole

@@ -20,6 +20,7 @@
     if (!(cond)) ZV_ASSERT(0, __VA_ARGS__); \
   } while (0)
 #include "pc/platform/gamemem.h"
+#include "pc/vectorise.h"
 
 const CreatorColour CreatorColourTable[CREATOR_COLOURS] = {
     {0, 0, 0},       {0, 0, 255},     {80, 33, 127},   {0, 0, 102},     {0, 25, 25},     {30, 127, 255},
@@ -114,13 +115,6 @@ void Colour_HSVToRGB(int hue, int saturation, int value, uint8_t* r, uint8_t* g,
   *b = uint8_t(c[2]);
 }
 
-// The palette loops are vectorised in every optimised build, not only at -O3.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
-#define VECTOR_LOOP __attribute__((optimize("O3")))
-#else
-#define VECTOR_LOOP
-#endif
-
 namespace {
 
 int32_t PaletteSize(const PaletteRecord* palette) { return (palette->kind & 1) ? 16 : 256; }
@@ -148,7 +142,7 @@ bool HasEightLanes() { return false; }
 // (one vector operation per entry), the signed hue sum of the red straddle
 // along with them.
 template <int32_t N>
-VECTOR_LOOP void SumEntries(const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
+ZV_VECTOR_LOOP void SumEntries(const HSVEntry* buffer, int32_t* hue, int32_t* saturation, int32_t* value, int32_t* low,
                             int32_t* high, int32_t* signedHue) {
   static_assert(offsetof(HSVEntry, hue) == 0 && offsetof(HSVEntry, saturation) == 4 &&
                 offsetof(HSVEntry, value) == 8 && sizeof(HSVEntry) == 16);
@@ -251,7 +245,7 @@ inline void Adjust(const HSVEntry& e, bool adjust, uint32_t shift20, int32_t sat
 // are read as the words they are, four to an entry, which the compiler
 // takes apart several entries at a time.
 template <bool Adjusted>
-VECTOR_LOOP inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20, int32_t saturation8,
+ZV_VECTOR_LOOP inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int32_t to, uint32_t shift20, int32_t saturation8,
                           int32_t value8, uint16_t* colours) {
   static_assert(offsetof(HSVEntry, hue) == 0 && offsetof(HSVEntry, saturation) == 4 &&
                 offsetof(HSVEntry, value) == 8 && offsetof(HSVEntry, semi) == 12);
@@ -276,10 +270,8 @@ VECTOR_LOOP inline bool RecolourRange(const HSVEntry* buffer, int32_t from, int3
 
 // Both ranges of a palette; where the processor has wider vectors (and
 // their blends and 32-bit multiplies) a copy built for them runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20, int32_t saturation8,
+ZV_WIDE_CLONES
+ZV_VECTOR_LOOP bool RecolourAll(const HSVEntry* buffer, int32_t adjusted, int32_t n, uint32_t shift20, int32_t saturation8,
                  int32_t value8, uint16_t* colours) {
   const bool outside = RecolourRange<true>(buffer, 0, adjusted, shift20, saturation8, value8, colours);
   return RecolourRange<false>(buffer, adjusted, n, shift20, saturation8, value8, colours) || outside;

@@ -20,6 +20,7 @@
   } while (0)
 #include "pc/geocop.h"
 #include "pc/platform/gamemem.h"
+#include "pc/vectorise.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ Space BuildSpace;
 // vertex's fourth word, bit 48 of the record read as one little-endian word
 // (several records a step).
 static_assert(VERTEX_STITCH == 1);
-#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
-__attribute__((optimize("O3")))
-#endif
+ZV_VECTOR_LOOP
 int32_t CountFlags(const uint8_t* vertices, uint32_t count) {
   uint64_t n = 0;
   if constexpr (std::endian::native == std::endian::little) {
@@ -466,12 +465,7 @@ struct Posed {
 // coprocessor itself so that its registers end as the plain walk leaves them.
 // The sums for vertices [0, count), written in place (several at a time;
 // more where the processor has wider vectors).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
-__attribute__((optimize("O3")))
-#endif
+ZV_WIDE_CLONES ZV_VECTOR_LOOP
 void PoseVertices(const uint8_t* vertices, uint32_t count, const int16_t (*m)[3], const int32_t* t, Posed* out) {
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t* v = vertices + 8 * size_t(i);
