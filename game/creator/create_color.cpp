@@ -605,17 +605,6 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreWords(const V8i& words
   if (Convert) w = Converted(w, f);
   std::memcpy(out, &w, sizeof w);
 }
-// Two eights' words (each 0 .. 0xFFFF) as sixteen: packed side by side, the
-// halves of each eight then interleaved.
-template <bool Convert>
-EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StoreSixteen(const V8i& first, const V8i& second, const Conversion& f,
-                                                 uint16_t* out) {
-  V16s packed = (V16s)__builtin_ia32_packusdw256(first, second);
-  if (Convert) packed = Converted(packed, f);
-  const V16s w = __builtin_shufflevector(packed, packed, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-  std::memcpy(out, &w, sizeof w);
-}
-
 // RecolourEntry and WrapTurn for eight entries: their words, and in `kept`
 // the lanes whose hue came into the turn or which are transparent. The word
 // of any other lane is left as it comes out: those entries are redone the
@@ -666,6 +655,80 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
   return word;
 }
 
+// Sixteen entries a step: the words up to the division and the ramp in
+// 32-bit lanes (eight at a time), the rest in 16-bit lanes. Only the five
+// bits a channel keeps are made: c >> 3 of (v10 * x) >> 12 is
+// (2 * v10 * x) >> 16, a high product; the ramp's (1 - s10 * r10) >> 10 is
+// 1023 less the high product of s10 << 6 and r10, plus one where the low
+// product is 0 (the product a whole number of 1024ths). The sector's three
+// shifts come as multipliers by table look-up.
+struct EightParts {
+  V8i sectors, ramp10, v10, s10, x1, semi, transparent;
+};
+template <bool Adjusted>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline EightParts PartsOf(const HSVEntry* e, uint32_t shift20,
+                                                                   int32_t saturation8, int32_t value8, V8i* kept) {
+  Eight x = LoadEight(e);
+  const V8i transparent = (x.v | x.m) == 0;
+  if (Adjusted) {
+    x.h = (V8i)((V8u)x.h + shift20);
+    x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
+    x.v = (V8i)((V8u)(x.v >> 10) * uint32_t(value8));
+  }
+  const V8i one = Splat(HSV_ONE), top = Splat(HSV_ONE - 1), zero = Splat(0);
+  const V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
+  *kept &= (V8i)(turns < uint32_t(4 * HSV_FULL_TURN)) | transparent;
+  const V8i v = Min(Max(x.v, zero), top);
+  const V8i s = Min(Max(x.s, zero), top);
+  const V8u q = turns / 60u;
+  const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
+  return EightParts{sectors, Abs(f - ((~sectors & 1) << 20)) >> 10, v >> 10, s >> 10, (one - s) >> 10,
+                    x.m & 0x8000, transparent};
+}
+using V32c = char __attribute__((vector_size(32)));
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Pack(const V8i& a, const V8i& b) {
+  return (V16s)__builtin_ia32_packusdw256(a, b);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s High(const V16s& a, const V16s& b) {
+  return (V16s)__builtin_ia32_pmulhuw256((V16h)a, (V16h)b);
+}
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Lookup(const V32c& table, const V32c& index) {
+  return (V16s)__builtin_ia32_pshufb256(table, index);
+}
+template <bool Adjusted, bool Semi>
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s RecolourSixteen(const HSVEntry* e, uint32_t shift20,
+                                                                     int32_t saturation8, int32_t value8, V8i* kept) {
+  const EightParts a = PartsOf<Adjusted>(e, shift20, saturation8, value8, kept);
+  const EightParts b = PartsOf<Adjusted>(e + 8, shift20, saturation8, value8, kept);
+  const V16s sectors = Pack(a.sectors, b.sectors);
+  const V16s sector = sectors - ((sectors * 43) >> 8) * 6;
+  const V16s v10 = Pack(a.v10, b.v10), s64 = Pack(a.s10, b.s10) << 6, r10 = Pack(a.ramp10, b.ramp10);
+  const V16s v2 = v10 + v10;
+  const V16s c0 = v10 >> 5;
+  const V16s c1 = High(v2, Pack(a.x1, b.x1));
+  const V16s c2 = High(v2, 1023 - High(s64, r10) - (V16s)(s64 * r10 == 0));
+  // Per sector, each channel's multiplier's low bytes at 0 .. 5, high at 8 .. 13.
+  const V32c red = {1, 32, 32, 0, 0, 1, 0, 0, 0, 0, 0, 4, 4, 0, 0, 0,
+                    1, 32, 32, 0, 0, 1, 0, 0, 0, 0, 0, 4, 4, 0, 0, 0};
+  const V32c ramp = {0, 0, 1, 1, 32, 32, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0,
+                     0, 0, 1, 1, 32, 32, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0};
+  const V32c other = {32, 1, 0, 32, 1, 0, 0, 0, 0, 0, 4, 0, 0, 4, 0, 0,
+                      32, 1, 0, 32, 1, 0, 0, 0, 0, 0, 4, 0, 0, 4, 0, 0};
+  const V32c index = (V32c)(sector * 0x0101 + 0x0800);
+  V16s word = (c0 * Lookup(red, index)) | (c1 * Lookup(ramp, index)) | (c2 * Lookup(other, index));
+  word -= (V16s)((word & 31) == 0);  // red 0 becomes 1
+  if (Semi) word |= Pack(a.semi, b.semi);
+  return word & ~(V16s)__builtin_ia32_packssdw256(a.transparent, b.transparent);
+}
+template <bool Convert>
+// Sixteen words in lanes 0 2 4 6 1 3 5 7 of each eight, the eights' halves
+// side by side (as packed): interleaved back into order.
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void StorePacked(V16s packed, const Conversion& f, uint16_t* out) {
+  if (Convert) packed = Converted(packed, f);
+  const V16s w = __builtin_shufflevector(packed, packed, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(out, &w, sizeof w);
+}
+
 // Entries [from, to), whole eights, converted if asked; gives the lanes kept
 // in every eight.
 template <bool Adjusted, bool Convert>
@@ -675,11 +738,8 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourSpan(const HSVEntry*
   V8i kept = Splat(-1);
   int32_t i = from;
   for (; i + 16 <= to; i += 16) {
-    V8i k0, k1;
-    const V8i w0 = RecolourEight<Adjusted, !Convert>(buffer + i, shift20, saturation8, value8, &k0);
-    const V8i w1 = RecolourEight<Adjusted, !Convert>(buffer + i + 8, shift20, saturation8, value8, &k1);
-    kept &= k0 & k1;
-    StoreSixteen<Convert>(w0, w1, f, colours + i);
+    StorePacked<Convert>(RecolourSixteen<Adjusted, !Convert>(buffer + i, shift20, saturation8, value8, &kept), f,
+                         colours + i);
   }
   if (i < to) {
     V8i k0;
