@@ -680,10 +680,11 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline EightParts PartsOf(const HSVEntr
   *kept &= (V8i)(turns < uint32_t(4 * HSV_FULL_TURN)) | transparent;
   const V8i v = Min(Max(x.v, zero), top);
   const V8i s = Min(Max(x.s, zero), top);
+  // The ramp, 1 - f in even sectors and f in odd ones: |f + (one in odd
+  // sectors) - one|, the sector's low bit lying just above f.
   const V8u q = turns / 60u;
-  const V8i sectors = (V8i)(q >> 20), f = (V8i)q & top;
-  return EightParts{sectors, Abs(f - ((~sectors & 1) << 20)) >> 10, v >> 10, s >> 10, (one - s) >> 10,
-                    x.m & 0x8000, transparent};
+  const V8i ramp = Abs(((V8i)q & (2 * HSV_ONE - 1)) - one);
+  return EightParts{(V8i)(q >> 20), ramp >> 10, v >> 10, s >> 10, (one - s) >> 10, x.m & 0x8000, transparent};
 }
 using V32c = char __attribute__((vector_size(32)));
 EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V16s Pack(const V8i& a, const V8i& b) {
