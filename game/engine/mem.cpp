@@ -478,12 +478,10 @@ class FreeIndex {
   // Highest free header below the window's lowest block.
   uint32_t BelowWindow(uint32_t h) const { return deepCount_ ? deep_.Below(h) : 0; }
   // h goes in at i (where Place put it).
-  void InsertAt(int i, uint32_t h, uint32_t size) {
+  [[gnu::always_inline]] void InsertAt(int i, uint32_t h, uint32_t size) {
     if (n_ == kWindow) {
       // The lowest moves down to the bit index; h lies above it.
-      deep_.Insert(addr_[0], size_[0]);
-      ++deepCount_;
-      Erase(0);
+      SpillLowest();
       --i;
     }
     Shift(i + 1, i);
@@ -513,6 +511,12 @@ class FreeIndex {
   static constexpr int kLow = 4;     // fewer than this left: refill
   static constexpr int kRefill = 8;  // from the bit index, up to this many
   static constexpr uint32_t kNone = 0xFFFFFFFFu;  // an unused slot, above every header
+  struct Slots {
+    uint32_t v[kWindow];
+  };
+  struct Short {
+    uint32_t v[4];
+  };
 
   void Raise(uint32_t size) { maxSize_ = size > maxSize_ ? size : maxSize_; }
 
@@ -522,14 +526,23 @@ class FreeIndex {
   // How many window blocks lie below h: all slots are compared (unused ones
   // hold kNone), without branches, four at a time where the host can.
   int Count(uint32_t h) const {
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(__clang__)
+    // The slots ascend, so those below h are a prefix: the comparisons
+    // packed to one bit a slot, the count is the lowest clear bit.
     using V4u = uint32_t __attribute__((vector_size(16)));
+    using V4i = int32_t __attribute__((vector_size(16)));
+    using V16c = char __attribute__((vector_size(16)));
     static_assert(kWindow == 16);
-    V4u x[4];
-    std::memcpy(x, addr_, sizeof x);
+    V4u x0, x1, x2, x3;
+    std::memcpy(&x0, addr_, 16);
+    std::memcpy(&x1, addr_ + 4, 16);
+    std::memcpy(&x2, addr_ + 8, 16);
+    std::memcpy(&x3, addr_ + 12, 16);
     const V4u w = V4u{} + h;
-    const auto c = (x[0] < w) + (x[1] < w) + (x[2] < w) + (x[3] < w);  // -1 for each below
-    return -(c[0] + c[1] + c[2] + c[3]);
+    const auto lo = __builtin_ia32_packssdw128(V4i(x0 < w), V4i(x1 < w));
+    const auto hi = __builtin_ia32_packssdw128(V4i(x2 < w), V4i(x3 < w));
+    const V16c below = __builtin_ia32_packsswb128(lo, hi);
+    return __builtin_ctz(~static_cast<uint32_t>(__builtin_ia32_pmovmskb128(below)));
 #else
     int c = 0;
     for (uint32_t a : addr_) c += a < h;
@@ -543,16 +556,33 @@ class FreeIndex {
   // Moves the slots from `from` on to `to` on (one up or down). A whole
   // window's worth is copied, of fixed size: the slots past the window
   // hold kNone, and only ever get it, so the unused slots keep it.
+  // The slots pass through registers (a copy through arrays left dead
+  // stores to the stack behind). Most moves are near the top, where four
+  // slots from the lower end reach past the last used one.
   void Shift(int to, int from) {
-    uint32_t a[kWindow], z[kWindow];
-    std::memcpy(a, addr_ + from, sizeof a);
-    std::memcpy(z, size_ + from, sizeof z);
-    std::memcpy(addr_ + to, a, sizeof a);
-    std::memcpy(size_ + to, z, sizeof z);
+    if (n_ - (to < from ? to : from) <= 4) {
+      Short a, z;
+      std::memcpy(&a, addr_ + from, sizeof a);
+      std::memcpy(&z, size_ + from, sizeof z);
+      std::memcpy(addr_ + to, &a, sizeof a);
+      std::memcpy(size_ + to, &z, sizeof z);
+      return;
+    }
+    Slots a, z;
+    std::memcpy(&a, addr_ + from, sizeof a);
+    std::memcpy(&z, size_ + from, sizeof z);
+    std::memcpy(addr_ + to, &a, sizeof a);
+    std::memcpy(size_ + to, &z, sizeof z);
+  }
+  [[gnu::noinline]] void SpillLowest() {
+    deep_.Insert(addr_[0], size_[0]);
+    ++deepCount_;
+    Erase(0);
   }
   // Moves the highest blocks of the bit index into the bottom of the window.
   // Every header it reads holds the size the bit index was last told.
-  void Refill() {
+  // Rare, and kept out of line so that the window's own moves stay small.
+  [[gnu::noinline]] void Refill() {
     while (n_ < kRefill && deepCount_) {
       const uint32_t h = deep_.Highest();
       const uint32_t size = Size(h);
