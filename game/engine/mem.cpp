@@ -72,6 +72,36 @@ inline void SetHeap1Used(uint32_t used) {
   HeapNearlyFull = used >= HeapNearlyFullLevel ? 1 : 0;
 }
 
+// memset of n bytes of v. Up to 128 bytes, objects and
+// their fill tails, it is a few stores inline rather than a library call;
+// the stores of a size class overlap so that they cover every byte.
+inline void SetBytes(uint8_t* p, uint8_t v, size_t n) {
+  using B16 = uint8_t __attribute__((vector_size(16)));
+  const uint64_t w = v * 0x0101010101010101ull;
+  const B16 x = B16{} + v;
+  auto put16 = [&x](uint8_t* at) { std::memcpy(at, &x, 16); };
+  if (n > 128) {
+    std::memset(p, v, n);
+  } else if (n >= 64) {
+    uint8_t* e = p + n - 64;
+    put16(p), put16(p + 16), put16(p + 32), put16(p + 48);
+    put16(e), put16(e + 16), put16(e + 32), put16(e + 48);
+  } else if (n >= 32) {
+    uint8_t* e = p + n - 32;
+    put16(p), put16(p + 16), put16(e), put16(e + 16);
+  } else if (n >= 16) {
+    put16(p), put16(p + n - 16);
+  } else if (n >= 8) {
+    std::memcpy(p, &w, 8);
+    std::memcpy(p + n - 8, &w, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &w, 4);
+    std::memcpy(p + n - 4, &w, 4);
+  } else if (n > 0) {
+    std::memset(p, v, n);
+  }
+}
+
 // The pattern is one byte repeated, so a byte fill writes the same words.
 static_assert(MEM_FILL_WORD == 0x33333333u);
 inline void Fill(uint32_t h, uint32_t s) {
@@ -79,7 +109,7 @@ inline void Fill(uint32_t h, uint32_t s) {
   const uint32_t bytes = s & ~3u;
   const size_t d = h + kHeaderSize - g_heapLo;
   uint8_t* p = d < g_heapLen && g_heapLen - d >= bytes ? g_heapPtr + d : GameMem_Ptr<uint8_t>(h + kHeaderSize, bytes);
-  std::memset(p, 0x33, bytes);
+  SetBytes(p, 0x33, bytes);
 }
 
 // Links prev -> block, or makes block the head.
@@ -1160,7 +1190,7 @@ namespace {
     p = payload - 4;
     uint8_t* zeroEnd = p + (reinterpret_cast<uintptr_t>(p) & 7 ? 4 : 0) + s;
     uint8_t* from = zeroEnd > payload ? zeroEnd : payload;
-    if (from < payload + r) std::memset(from, 0x33, static_cast<size_t>(payload + r - from));
+    if (from < payload + r) SetBytes(from, 0x33, static_cast<size_t>(payload + r - from));
   } else {
     p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));  // reports and ends the game
   }
@@ -1169,7 +1199,7 @@ namespace {
     p += 4;
   }
   if (keepBytes == 0) {
-    std::memset(p, 0, s);
+    SetBytes(p, 0, s);
   } else {
     std::memset(p, 0, keepAt);
     std::memset(p + keepAt + keepBytes, 0, s - keepAt - keepBytes);
