@@ -33,19 +33,24 @@ size_t g_heapLo = 0;
 size_t g_heapLen = 0;
 size_t g_wordLimit = 0;  // offsets below it (from g_heapLo) start a whole word inside
 
-inline uint32_t& Word(uint32_t off) {
+[[gnu::noinline]] uint32_t& WordOutside(uint32_t off) { return *GameMem_Ptr<uint32_t>(off); }
+[[gnu::always_inline]] inline uint32_t& Word(uint32_t off) {
   const size_t d = off - g_heapLo;
   if (d < g_wordLimit) [[likely]]
     return *reinterpret_cast<uint32_t*>(g_heapPtr + d);
-  return *GameMem_Ptr<uint32_t>(off);
+  return WordOutside(off);
 }
 inline uint32_t Size(uint32_t h) { return Word(h) >> 4; }
 inline int32_t HeapBits(uint32_t h) { return static_cast<int32_t>(Word(h) << 28) >> 28; }
 inline uint32_t Next(uint32_t h) { return Word(h + 4); }
 inline void SetNext(uint32_t h, uint32_t n) { Word(h + 4) = n; }
-inline void SetSize(uint32_t h, uint32_t size) { Word(h) = ((size & MEM_SIZE_MASK) << 4) | (Word(h) & 0xF); }
+inline void SetSize(uint32_t h, uint32_t size) {
+  uint32_t& w = Word(h);
+  w = ((size & MEM_SIZE_MASK) << 4) | (w & 0xF);
+}
 inline void SetHeap(uint32_t h, int32_t heap) {
-  Word(h) = (Word(h) & ~0xFu) | (static_cast<uint32_t>(heap) & 0xF);
+  uint32_t& w = Word(h);
+  w = (w & ~0xFu) | (static_cast<uint32_t>(heap) & 0xF);
 }
 inline void WriteHeader(uint32_t h, uint32_t size, int32_t heap) {
   Word(h) = ((size & MEM_SIZE_MASK) << 4) | (static_cast<uint32_t>(heap) & 0xF);
@@ -661,14 +666,10 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
   std::exit(EXIT_FAILURE);
 }
 
-// Inserts a free block in address order, merging it with touching
-// neighbours. Refuses (false) a block that overlaps a free one, which is
-// what a second free of the same block looks like: linking it twice would
-// loop the list.
 // InsertFree for a block with free blocks of the window on both sides (or
 // below it and none above): the neighbours and their sizes come from the
 // window, so their headers are only written.
-bool InsertInWindow(uint32_t block, int i) {
+[[gnu::always_inline]] inline bool InsertInWindow(uint32_t block, int i) {
   const uint32_t prev = g_index.AddrAt(i - 1);
   const uint32_t prevEnd = prev + kHeaderSize + g_index.SizeAt(i - 1);
   const uint32_t next = g_index.AddrAt(i);
@@ -703,11 +704,8 @@ bool InsertInWindow(uint32_t block, int i) {
   return true;
 }
 
-bool InsertFree(uint32_t block, int32_t heap) {
-  if (Indexed(heap, block)) {
-    const int i = g_index.Place(block);
-    if (i > 0) return InsertInWindow(block, i);
-  }
+// InsertFree for a block the window does not bracket.
+[[gnu::noinline]] bool InsertBelowWindow(uint32_t block, int32_t heap) {
   const uint32_t prev = FreeBefore(heap, block);
   const uint32_t next = prev ? Next(prev) : HeapFreeList[heap];
   const uint32_t blockEnd = End(block);
@@ -742,6 +740,19 @@ bool InsertFree(uint32_t block, int32_t heap) {
   }
   if (indexed) g_index.Insert(block, Size(block));
   return true;
+}
+
+// Inserts a free block in address order, merging it with touching
+// neighbours. Refuses (false) a block that overlaps a free one, which is
+// what a second free of the same block looks like: linking it twice would
+// loop the list.
+// The frees at the top of the heap (most of them) are handled inline.
+[[gnu::always_inline]] inline bool InsertFree(uint32_t block, int32_t heap) {
+  if (Indexed(heap, block)) {
+    const int i = g_index.Place(block);
+    if (i > 0) return InsertInWindow(block, i);
+  }
+  return InsertBelowWindow(block, heap);
 }
 
 // Rounds to words and runs the request checks; false when no block can hold it.
@@ -1005,8 +1016,9 @@ void Mem_InsertFree(uint32_t header, int32_t heap) {
   InsertFree(header, heap);
 }
 
-void Mem_Delete(void* payload) {
-  CallTimer timer;
+namespace {
+// Mem_Delete's work, inline in the object deletes.
+[[gnu::always_inline]] inline void DeletePayload(void* payload) {
   if (!payload) {
     ZV_ASSERT(0, "NULL pointer sent to Mem_Delete");
     return;
@@ -1029,6 +1041,12 @@ void Mem_Delete(void* payload) {
     }
   }
   if (!ok) ZV_ASSERT(0, "Invalid pointer sent to Mem_Delete");
+}
+}  // namespace
+
+void Mem_Delete(void* payload) {
+  CallTimer timer;
+  DeletePayload(payload);
 }
 
 void Mem_Shrink(void* payload, uint32_t newSize) {
@@ -1225,7 +1243,8 @@ void Mem_DeleteObject(void* p) {
   auto* q = static_cast<uint8_t*>(p) - 4;
   uint32_t mark;
   std::memcpy(&mark, q, 4);
-  Mem_Free(mark == kShiftMark ? static_cast<void*>(q) : p);
+  // Mem_Free of the block's public pointer (never null here).
+  DeletePayload((mark == kShiftMark ? q : static_cast<uint8_t*>(p)) + 4);
 }
 
 void* CClass::operator new(size_t size) {
