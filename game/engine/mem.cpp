@@ -1023,13 +1023,29 @@ namespace {
     ZV_ASSERT(0, "NULL pointer sent to Mem_Delete");
     return;
   }
-  const uint32_t h = HeaderOf(payload);
-  // A header outside the arena (or one whose block runs past its heap) is not ours.
-  const uint32_t lo = HEAPBOT[0] < HEAPBOT[1] ? HEAPBOT[0] : HEAPBOT[1];
-  const uint32_t hi = HEAPTOP[0] > HEAPTOP[1] ? HEAPTOP[0] : HEAPTOP[1];
-  bool ok = h >= lo && uint64_t(h) + kHeaderSize <= hi && !(h & 3);
-  const int32_t heap = ok ? HeapBits(h) : -1;
-  ok = ok && (heap == 0 || heap == 1) && h >= HEAPBOT[heap] && uint64_t(h) + kHeaderSize + Size(h) <= HEAPTOP[heap];
+  uint32_t h = 0;
+  int32_t heap;
+  bool ok;
+  // A heap-1 block inside heap 1 passes every check below, which the one
+  // header read can tell first when the header lies in heap 1's range.
+  const uintptr_t d = reinterpret_cast<uintptr_t>(payload) - reinterpret_cast<uintptr_t>(g_heapPtr);
+  uint32_t w = 0;
+  if (g_heapPtr && d >= kHeaderSize && d < g_heapLen) {
+    h = static_cast<uint32_t>(g_heapLo + d - kHeaderSize);
+    w = Word(h);
+  }
+  if ((w & 0xF) == 1 && !(h & 3) && h >= HEAPBOT[1] && uint64_t(h) + kHeaderSize + (w >> 4) <= HEAPTOP[1]) {
+    heap = 1;
+    ok = true;
+  } else {
+    h = HeaderOf(payload);
+    // A header outside the arena (or one whose block runs past its heap) is not ours.
+    const uint32_t lo = HEAPBOT[0] < HEAPBOT[1] ? HEAPBOT[0] : HEAPBOT[1];
+    const uint32_t hi = HEAPTOP[0] > HEAPTOP[1] ? HEAPTOP[0] : HEAPTOP[1];
+    ok = h >= lo && uint64_t(h) + kHeaderSize <= hi && !(h & 3);
+    heap = ok ? HeapBits(h) : -1;
+    ok = ok && (heap == 0 || heap == 1) && h >= HEAPBOT[heap] && uint64_t(h) + kHeaderSize + Size(h) <= HEAPTOP[heap];
+  }
   if (ok) {
     const uint32_t cost = Size(h) + kHeaderSize;
     ok = InsertFree(h, heap);
