@@ -495,7 +495,8 @@ class FreeIndex {
   // above the one at i is AddrAt(i + 1), 0 past the top. Place is -1 when h
   // is not above the window's lowest block.
   int Place(uint32_t h) const { return n_ > 0 && addr_[0] < h ? Count(h) : -1; }
-  uint32_t AddrAt(int i) const { return i < n_ ? addr_[i] : 0; }
+  // (Every slot from n_ on holds kNone.)
+  uint32_t AddrAt(int i) const { return addr_[i] != kNone ? addr_[i] : 0; }
   uint32_t SizeAt(int i) const { return size_[i]; }
   void SetSizeAt(int i, uint32_t size) {
     size_[i] = size;
@@ -869,7 +870,7 @@ inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
       g_index.Remove(best, size0);
     }
     nh = best;
-    SetHeap(nh, 1);
+    WriteHeader(nh, size0, 1);  // SetHeap: size0 is the header's size
     taken = size0;
   }
   SetHeap1Used(HeapUsedBytes[1] + taken + kHeaderSize);
