@@ -498,6 +498,7 @@ class FreeIndex {
   // (Every slot from n_ on holds kNone.)
   uint32_t AddrAt(int i) const { return addr_[i] != kNone ? addr_[i] : 0; }
   uint32_t SizeAt(int i) const { return size_[i]; }
+  void ShrankAt(int i, uint32_t size) { size_[i] = size; }  // the bound stays loose
   void SetSizeAt(int i, uint32_t size) {
     size_[i] = size;
     Raise(size);
@@ -669,12 +670,19 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
 
 // InsertFree for a block with free blocks of the window on both sides (or
 // below it and none above): the neighbours and their sizes come from the
-// window, so their headers are only written.
-[[gnu::always_inline]] inline bool InsertInWindow(uint32_t block, int i) {
+// window, so their headers are only written. `size` is the block's; with
+// kInHeap its header is known to lie inside heap 1 and is reached directly.
+template <bool kInHeap>
+[[gnu::always_inline]] inline bool InsertInWindow(uint32_t block, int i, uint32_t size) {
+  auto word = [block](uint32_t k) -> uint32_t& {
+    if constexpr (kInHeap)
+      return *reinterpret_cast<uint32_t*>(g_heapPtr + (block + k - g_heapLo));
+    else
+      return Word(block + k);
+  };
   const uint32_t prev = g_index.AddrAt(i - 1);
   const uint32_t prevEnd = prev + kHeaderSize + g_index.SizeAt(i - 1);
   const uint32_t next = g_index.AddrAt(i);
-  const uint32_t size = Size(block);
   const uint32_t blockEnd = block + kHeaderSize + size;
   if (next == block || (next && blockEnd > next) || prevEnd > block) return false;
   const bool joinNext = next && blockEnd == next;
@@ -695,11 +703,12 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
   SetNext(prev, block);
   if (joinNext) {
     const uint32_t merged = (size + g_index.SizeAt(i) + kHeaderSize) & MEM_SIZE_MASK;
-    SetSize(block, merged);
-    SetNext(block, g_index.AddrAt(i + 1));
+    uint32_t& w = word(0);
+    w = (merged << 4) | (w & 0xF);  // SetSize
+    word(4) = g_index.AddrAt(i + 1);
     g_index.ReplaceAt(i, block, merged);
   } else {
-    SetNext(block, next);
+    word(4) = next;
     g_index.InsertAt(i, block, size);
   }
   return true;
@@ -751,9 +760,16 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
 [[gnu::always_inline]] inline bool InsertFree(uint32_t block, int32_t heap) {
   if (Indexed(heap, block)) {
     const int i = g_index.Place(block);
-    if (i > 0) return InsertInWindow(block, i);
+    if (i > 0) return InsertInWindow<false>(block, i, Size(block));
   }
   return InsertBelowWindow(block, heap);
+}
+// InsertFree(block, 1) for a block whose header lies inside heap 1 (so the
+// index covers it) and whose payload size is `size`.
+[[gnu::always_inline]] inline bool InsertFreeInHeap1(uint32_t block, uint32_t size) {
+  const int i = g_index.Place(block);
+  if (i > 0) return InsertInWindow<true>(block, i, size);
+  return InsertBelowWindow(block, 1);
 }
 
 // Rounds to words and runs the request checks; false when no block can hold it.
@@ -855,7 +871,7 @@ inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
   if (size0 > s + kHeaderSize) {
     SetSize(best, size0 - s - kHeaderSize);
     if (pos >= 0)
-      g_index.SetSizeAt(pos, size0 - s - kHeaderSize);
+      g_index.ShrankAt(pos, size0 - s - kHeaderSize);
     else
       g_index.Shrank(best, size0, size0 - s - kHeaderSize);
     nh = best + (size0 - s);
@@ -1025,10 +1041,11 @@ namespace {
     return;
   }
   uint32_t h = 0;
-  int32_t heap;
+  int32_t heap = -1;
   bool ok;
-  // A heap-1 block inside heap 1 passes every check below, which the one
-  // header read can tell first when the header lies in heap 1's range.
+  // A heap-1 block inside heap 1 passes every check of the general path,
+  // which the one header read can tell first when the header lies in heap
+  // 1's range; the index covers such a header.
   const uintptr_t d = reinterpret_cast<uintptr_t>(payload) - reinterpret_cast<uintptr_t>(g_heapPtr);
   uint32_t w = 0;
   if (g_heapPtr && d >= kHeaderSize && d < g_heapLen) {
@@ -1036,8 +1053,11 @@ namespace {
     w = Word(h);
   }
   if ((w & 0xF) == 1 && !(h & 3) && h >= HEAPBOT[1] && uint64_t(h) + kHeaderSize + (w >> 4) <= HEAPTOP[1]) {
-    heap = 1;
-    ok = true;
+    if (InsertFreeInHeap1(h, w >> 4)) {
+      SetHeap1Used(HeapUsedBytes[1] - ((w >> 4) + kHeaderSize));
+      return;
+    }
+    ok = false;
   } else {
     h = HeaderOf(payload);
     // A header outside the arena (or one whose block runs past its heap) is not ours.
