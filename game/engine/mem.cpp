@@ -467,7 +467,7 @@ class FreeIndex {
 
   // Highest free header below h, 0 when none.
   uint32_t Below(uint32_t h) const {
-    if (n_ > 0 && addr_[0] < h) return addr_[Count(h) - 1];
+    if (addr_[0] < h) return addr_[Count(h) - 1];  // (an empty window holds kNone)
     return deepCount_ ? deep_.Below(h) : 0;
   }
 
@@ -494,9 +494,10 @@ class FreeIndex {
   // below at Place(h) - 1 and the one above (if any) at Place(h); the block
   // above the one at i is AddrAt(i + 1), 0 past the top. Place is -1 when h
   // is not above the window's lowest block.
-  int Place(uint32_t h) const { return n_ > 0 && addr_[0] < h ? Count(h) : -1; }
+  int Place(uint32_t h) const { return addr_[0] < h ? Count(h) : -1; }  // (an empty window holds kNone)
   // (Every slot from n_ on holds kNone.)
   uint32_t AddrAt(int i) const { return addr_[i] != kNone ? addr_[i] : 0; }
+  uint32_t UsedAddrAt(int i) const { return addr_[i]; }  // i below n_
   uint32_t SizeAt(int i) const { return size_[i]; }
   void ShrankAt(int i, uint32_t size) { size_[i] = size; }  // the bound stays loose
   void SetSizeAt(int i, uint32_t size) {
@@ -680,7 +681,7 @@ template <bool kInHeap>
     else
       return Word(block + k);
   };
-  const uint32_t prev = g_index.AddrAt(i - 1);
+  const uint32_t prev = g_index.UsedAddrAt(i - 1);
   const uint32_t prevEnd = prev + kHeaderSize + g_index.SizeAt(i - 1);
   const uint32_t next = g_index.AddrAt(i);
   const uint32_t blockEnd = block + kHeaderSize + size;
@@ -879,7 +880,7 @@ inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
     taken = s;
   } else {
     if (pos >= 0) {
-      Link(1, pos > 0 ? g_index.AddrAt(pos - 1) : g_index.BelowWindow(best), g_index.AddrAt(pos + 1));
+      Link(1, pos > 0 ? g_index.UsedAddrAt(pos - 1) : g_index.BelowWindow(best), g_index.AddrAt(pos + 1));
       g_index.EraseAt(pos);
     } else {
       Link(1, FreeBefore(1, best), Next(best));
