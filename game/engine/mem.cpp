@@ -33,19 +33,24 @@ size_t g_heapLo = 0;
 size_t g_heapLen = 0;
 size_t g_wordLimit = 0;  // offsets below it (from g_heapLo) start a whole word inside
 
-inline uint32_t& Word(uint32_t off) {
+[[gnu::noinline]] uint32_t& WordOutside(uint32_t off) { return *GameMem_Ptr<uint32_t>(off); }
+[[gnu::always_inline]] inline uint32_t& Word(uint32_t off) {
   const size_t d = off - g_heapLo;
   if (d < g_wordLimit) [[likely]]
     return *reinterpret_cast<uint32_t*>(g_heapPtr + d);
-  return *GameMem_Ptr<uint32_t>(off);
+  return WordOutside(off);
 }
 inline uint32_t Size(uint32_t h) { return Word(h) >> 4; }
 inline int32_t HeapBits(uint32_t h) { return static_cast<int32_t>(Word(h) << 28) >> 28; }
 inline uint32_t Next(uint32_t h) { return Word(h + 4); }
 inline void SetNext(uint32_t h, uint32_t n) { Word(h + 4) = n; }
-inline void SetSize(uint32_t h, uint32_t size) { Word(h) = ((size & MEM_SIZE_MASK) << 4) | (Word(h) & 0xF); }
+inline void SetSize(uint32_t h, uint32_t size) {
+  uint32_t& w = Word(h);
+  w = ((size & MEM_SIZE_MASK) << 4) | (w & 0xF);
+}
 inline void SetHeap(uint32_t h, int32_t heap) {
-  Word(h) = (Word(h) & ~0xFu) | (static_cast<uint32_t>(heap) & 0xF);
+  uint32_t& w = Word(h);
+  w = (w & ~0xFu) | (static_cast<uint32_t>(heap) & 0xF);
 }
 inline void WriteHeader(uint32_t h, uint32_t size, int32_t heap) {
   Word(h) = ((size & MEM_SIZE_MASK) << 4) | (static_cast<uint32_t>(heap) & 0xF);
@@ -72,6 +77,36 @@ inline void SetHeap1Used(uint32_t used) {
   HeapNearlyFull = used >= HeapNearlyFullLevel ? 1 : 0;
 }
 
+// memset of n bytes of v. Up to 128 bytes, objects and
+// their fill tails, it is a few stores inline rather than a library call;
+// the stores of a size class overlap so that they cover every byte.
+inline void SetBytes(uint8_t* p, uint8_t v, size_t n) {
+  using B16 = uint8_t __attribute__((vector_size(16)));
+  const uint64_t w = v * 0x0101010101010101ull;
+  const B16 x = B16{} + v;
+  auto put16 = [&x](uint8_t* at) { std::memcpy(at, &x, 16); };
+  if (n > 128) {
+    std::memset(p, v, n);
+  } else if (n >= 64) {
+    uint8_t* e = p + n - 64;
+    put16(p), put16(p + 16), put16(p + 32), put16(p + 48);
+    put16(e), put16(e + 16), put16(e + 32), put16(e + 48);
+  } else if (n >= 32) {
+    uint8_t* e = p + n - 32;
+    put16(p), put16(p + 16), put16(e), put16(e + 16);
+  } else if (n >= 16) {
+    put16(p), put16(p + n - 16);
+  } else if (n >= 8) {
+    std::memcpy(p, &w, 8);
+    std::memcpy(p + n - 8, &w, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &w, 4);
+    std::memcpy(p + n - 4, &w, 4);
+  } else if (n > 0) {
+    std::memset(p, v, n);
+  }
+}
+
 // The pattern is one byte repeated, so a byte fill writes the same words.
 static_assert(MEM_FILL_WORD == 0x33333333u);
 inline void Fill(uint32_t h, uint32_t s) {
@@ -79,7 +114,7 @@ inline void Fill(uint32_t h, uint32_t s) {
   const uint32_t bytes = s & ~3u;
   const size_t d = h + kHeaderSize - g_heapLo;
   uint8_t* p = d < g_heapLen && g_heapLen - d >= bytes ? g_heapPtr + d : GameMem_Ptr<uint8_t>(h + kHeaderSize, bytes);
-  std::memset(p, 0x33, bytes);
+  SetBytes(p, 0x33, bytes);
 }
 
 // Links prev -> block, or makes block the head.
@@ -432,7 +467,7 @@ class FreeIndex {
 
   // Highest free header below h, 0 when none.
   uint32_t Below(uint32_t h) const {
-    if (n_ > 0 && addr_[0] < h) return addr_[Count(h) - 1];
+    if (addr_[0] < h) return addr_[Count(h) - 1];  // (an empty window holds kNone)
     return deepCount_ ? deep_.Below(h) : 0;
   }
 
@@ -459,9 +494,12 @@ class FreeIndex {
   // below at Place(h) - 1 and the one above (if any) at Place(h); the block
   // above the one at i is AddrAt(i + 1), 0 past the top. Place is -1 when h
   // is not above the window's lowest block.
-  int Place(uint32_t h) const { return n_ > 0 && addr_[0] < h ? Count(h) : -1; }
-  uint32_t AddrAt(int i) const { return i < n_ ? addr_[i] : 0; }
+  int Place(uint32_t h) const { return addr_[0] < h ? Count(h) : -1; }  // (an empty window holds kNone)
+  // (Every slot from n_ on holds kNone.)
+  uint32_t AddrAt(int i) const { return addr_[i] != kNone ? addr_[i] : 0; }
+  uint32_t UsedAddrAt(int i) const { return addr_[i]; }  // i below n_
   uint32_t SizeAt(int i) const { return size_[i]; }
+  void ShrankAt(int i, uint32_t size) { size_[i] = size; }  // the bound stays loose
   void SetSizeAt(int i, uint32_t size) {
     size_[i] = size;
     Raise(size);
@@ -478,12 +516,10 @@ class FreeIndex {
   // Highest free header below the window's lowest block.
   uint32_t BelowWindow(uint32_t h) const { return deepCount_ ? deep_.Below(h) : 0; }
   // h goes in at i (where Place put it).
-  void InsertAt(int i, uint32_t h, uint32_t size) {
+  [[gnu::always_inline]] void InsertAt(int i, uint32_t h, uint32_t size) {
     if (n_ == kWindow) {
       // The lowest moves down to the bit index; h lies above it.
-      deep_.Insert(addr_[0], size_[0]);
-      ++deepCount_;
-      Erase(0);
+      SpillLowest();
       --i;
     }
     Shift(i + 1, i);
@@ -513,6 +549,12 @@ class FreeIndex {
   static constexpr int kLow = 4;     // fewer than this left: refill
   static constexpr int kRefill = 8;  // from the bit index, up to this many
   static constexpr uint32_t kNone = 0xFFFFFFFFu;  // an unused slot, above every header
+  struct Slots {
+    uint32_t v[kWindow];
+  };
+  struct Short {
+    uint32_t v[4];
+  };
 
   void Raise(uint32_t size) { maxSize_ = size > maxSize_ ? size : maxSize_; }
 
@@ -522,14 +564,23 @@ class FreeIndex {
   // How many window blocks lie below h: all slots are compared (unused ones
   // hold kNone), without branches, four at a time where the host can.
   int Count(uint32_t h) const {
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(__clang__)
+    // The slots ascend, so those below h are a prefix: the comparisons
+    // packed to one bit a slot, the count is the lowest clear bit.
     using V4u = uint32_t __attribute__((vector_size(16)));
+    using V4i = int32_t __attribute__((vector_size(16)));
+    using V16c = char __attribute__((vector_size(16)));
     static_assert(kWindow == 16);
-    V4u x[4];
-    std::memcpy(x, addr_, sizeof x);
+    V4u x0, x1, x2, x3;
+    std::memcpy(&x0, addr_, 16);
+    std::memcpy(&x1, addr_ + 4, 16);
+    std::memcpy(&x2, addr_ + 8, 16);
+    std::memcpy(&x3, addr_ + 12, 16);
     const V4u w = V4u{} + h;
-    const auto c = (x[0] < w) + (x[1] < w) + (x[2] < w) + (x[3] < w);  // -1 for each below
-    return -(c[0] + c[1] + c[2] + c[3]);
+    const auto lo = __builtin_ia32_packssdw128(V4i(x0 < w), V4i(x1 < w));
+    const auto hi = __builtin_ia32_packssdw128(V4i(x2 < w), V4i(x3 < w));
+    const V16c below = __builtin_ia32_packsswb128(lo, hi);
+    return __builtin_ctz(~static_cast<uint32_t>(__builtin_ia32_pmovmskb128(below)));
 #else
     int c = 0;
     for (uint32_t a : addr_) c += a < h;
@@ -543,16 +594,33 @@ class FreeIndex {
   // Moves the slots from `from` on to `to` on (one up or down). A whole
   // window's worth is copied, of fixed size: the slots past the window
   // hold kNone, and only ever get it, so the unused slots keep it.
+  // The slots pass through registers (a copy through arrays left dead
+  // stores to the stack behind). Most moves are near the top, where four
+  // slots from the lower end reach past the last used one.
   void Shift(int to, int from) {
-    uint32_t a[kWindow], z[kWindow];
-    std::memcpy(a, addr_ + from, sizeof a);
-    std::memcpy(z, size_ + from, sizeof z);
-    std::memcpy(addr_ + to, a, sizeof a);
-    std::memcpy(size_ + to, z, sizeof z);
+    if (n_ - (to < from ? to : from) <= 4) {
+      Short a, z;
+      std::memcpy(&a, addr_ + from, sizeof a);
+      std::memcpy(&z, size_ + from, sizeof z);
+      std::memcpy(addr_ + to, &a, sizeof a);
+      std::memcpy(size_ + to, &z, sizeof z);
+      return;
+    }
+    Slots a, z;
+    std::memcpy(&a, addr_ + from, sizeof a);
+    std::memcpy(&z, size_ + from, sizeof z);
+    std::memcpy(addr_ + to, &a, sizeof a);
+    std::memcpy(size_ + to, &z, sizeof z);
+  }
+  [[gnu::noinline]] void SpillLowest() {
+    deep_.Insert(addr_[0], size_[0]);
+    ++deepCount_;
+    Erase(0);
   }
   // Moves the highest blocks of the bit index into the bottom of the window.
   // Every header it reads holds the size the bit index was last told.
-  void Refill() {
+  // Rare, and kept out of line so that the window's own moves stay small.
+  [[gnu::noinline]] void Refill() {
     while (n_ < kRefill && deepCount_) {
       const uint32_t h = deep_.Highest();
       const uint32_t size = Size(h);
@@ -601,18 +669,21 @@ uint32_t FreeBefore(int32_t heap, uint32_t block) {
   std::exit(EXIT_FAILURE);
 }
 
-// Inserts a free block in address order, merging it with touching
-// neighbours. Refuses (false) a block that overlaps a free one, which is
-// what a second free of the same block looks like: linking it twice would
-// loop the list.
 // InsertFree for a block with free blocks of the window on both sides (or
 // below it and none above): the neighbours and their sizes come from the
-// window, so their headers are only written.
-bool InsertInWindow(uint32_t block, int i) {
-  const uint32_t prev = g_index.AddrAt(i - 1);
+// window, so their headers are only written. `size` is the block's; with
+// kInHeap its header is known to lie inside heap 1 and is reached directly.
+template <bool kInHeap>
+[[gnu::always_inline]] inline bool InsertInWindow(uint32_t block, int i, uint32_t size) {
+  auto word = [block](uint32_t k) -> uint32_t& {
+    if constexpr (kInHeap)
+      return *reinterpret_cast<uint32_t*>(g_heapPtr + (block + k - g_heapLo));
+    else
+      return Word(block + k);
+  };
+  const uint32_t prev = g_index.UsedAddrAt(i - 1);
   const uint32_t prevEnd = prev + kHeaderSize + g_index.SizeAt(i - 1);
   const uint32_t next = g_index.AddrAt(i);
-  const uint32_t size = Size(block);
   const uint32_t blockEnd = block + kHeaderSize + size;
   if (next == block || (next && blockEnd > next) || prevEnd > block) return false;
   const bool joinNext = next && blockEnd == next;
@@ -633,21 +704,19 @@ bool InsertInWindow(uint32_t block, int i) {
   SetNext(prev, block);
   if (joinNext) {
     const uint32_t merged = (size + g_index.SizeAt(i) + kHeaderSize) & MEM_SIZE_MASK;
-    SetSize(block, merged);
-    SetNext(block, g_index.AddrAt(i + 1));
+    uint32_t& w = word(0);
+    w = (merged << 4) | (w & 0xF);  // SetSize
+    word(4) = g_index.AddrAt(i + 1);
     g_index.ReplaceAt(i, block, merged);
   } else {
-    SetNext(block, next);
+    word(4) = next;
     g_index.InsertAt(i, block, size);
   }
   return true;
 }
 
-bool InsertFree(uint32_t block, int32_t heap) {
-  if (Indexed(heap, block)) {
-    const int i = g_index.Place(block);
-    if (i > 0) return InsertInWindow(block, i);
-  }
+// InsertFree for a block the window does not bracket.
+[[gnu::noinline]] bool InsertBelowWindow(uint32_t block, int32_t heap) {
   const uint32_t prev = FreeBefore(heap, block);
   const uint32_t next = prev ? Next(prev) : HeapFreeList[heap];
   const uint32_t blockEnd = End(block);
@@ -682,6 +751,26 @@ bool InsertFree(uint32_t block, int32_t heap) {
   }
   if (indexed) g_index.Insert(block, Size(block));
   return true;
+}
+
+// Inserts a free block in address order, merging it with touching
+// neighbours. Refuses (false) a block that overlaps a free one, which is
+// what a second free of the same block looks like: linking it twice would
+// loop the list.
+// The frees at the top of the heap (most of them) are handled inline.
+[[gnu::always_inline]] inline bool InsertFree(uint32_t block, int32_t heap) {
+  if (Indexed(heap, block)) {
+    const int i = g_index.Place(block);
+    if (i > 0) return InsertInWindow<false>(block, i, Size(block));
+  }
+  return InsertBelowWindow(block, heap);
+}
+// InsertFree(block, 1) for a block whose header lies inside heap 1 (so the
+// index covers it) and whose payload size is `size`.
+[[gnu::always_inline]] inline bool InsertFreeInHeap1(uint32_t block, uint32_t size) {
+  const int i = g_index.Place(block);
+  if (i > 0) return InsertInWindow<true>(block, i, size);
+  return InsertBelowWindow(block, 1);
 }
 
 // Rounds to words and runs the request checks; false when no block can hold it.
@@ -783,7 +872,7 @@ inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
   if (size0 > s + kHeaderSize) {
     SetSize(best, size0 - s - kHeaderSize);
     if (pos >= 0)
-      g_index.SetSizeAt(pos, size0 - s - kHeaderSize);
+      g_index.ShrankAt(pos, size0 - s - kHeaderSize);
     else
       g_index.Shrank(best, size0, size0 - s - kHeaderSize);
     nh = best + (size0 - s);
@@ -791,14 +880,14 @@ inline uint32_t TopHeader(uint32_t best, int pos, uint32_t s) {
     taken = s;
   } else {
     if (pos >= 0) {
-      Link(1, pos > 0 ? g_index.AddrAt(pos - 1) : g_index.BelowWindow(best), g_index.AddrAt(pos + 1));
+      Link(1, pos > 0 ? g_index.UsedAddrAt(pos - 1) : g_index.BelowWindow(best), g_index.AddrAt(pos + 1));
       g_index.EraseAt(pos);
     } else {
       Link(1, FreeBefore(1, best), Next(best));
       g_index.Remove(best, size0);
     }
     nh = best;
-    SetHeap(nh, 1);
+    WriteHeader(nh, size0, 1);  // SetHeap: size0 is the header's size
     taken = size0;
   }
   SetHeap1Used(HeapUsedBytes[1] + taken + kHeaderSize);
@@ -945,19 +1034,40 @@ void Mem_InsertFree(uint32_t header, int32_t heap) {
   InsertFree(header, heap);
 }
 
-void Mem_Delete(void* payload) {
-  CallTimer timer;
+namespace {
+// Mem_Delete's work, inline in the object deletes.
+[[gnu::always_inline]] inline void DeletePayload(void* payload) {
   if (!payload) {
     ZV_ASSERT(0, "NULL pointer sent to Mem_Delete");
     return;
   }
-  const uint32_t h = HeaderOf(payload);
-  // A header outside the arena (or one whose block runs past its heap) is not ours.
-  const uint32_t lo = HEAPBOT[0] < HEAPBOT[1] ? HEAPBOT[0] : HEAPBOT[1];
-  const uint32_t hi = HEAPTOP[0] > HEAPTOP[1] ? HEAPTOP[0] : HEAPTOP[1];
-  bool ok = h >= lo && uint64_t(h) + kHeaderSize <= hi && !(h & 3);
-  const int32_t heap = ok ? HeapBits(h) : -1;
-  ok = ok && (heap == 0 || heap == 1) && h >= HEAPBOT[heap] && uint64_t(h) + kHeaderSize + Size(h) <= HEAPTOP[heap];
+  uint32_t h = 0;
+  int32_t heap = -1;
+  bool ok;
+  // A heap-1 block inside heap 1 passes every check of the general path,
+  // which the one header read can tell first when the header lies in heap
+  // 1's range; the index covers such a header.
+  const uintptr_t d = reinterpret_cast<uintptr_t>(payload) - reinterpret_cast<uintptr_t>(g_heapPtr);
+  uint32_t w = 0;
+  if (g_heapPtr && d >= kHeaderSize && d < g_heapLen) {
+    h = static_cast<uint32_t>(g_heapLo + d - kHeaderSize);
+    w = Word(h);
+  }
+  if ((w & 0xF) == 1 && !(h & 3) && h >= HEAPBOT[1] && uint64_t(h) + kHeaderSize + (w >> 4) <= HEAPTOP[1]) {
+    if (InsertFreeInHeap1(h, w >> 4)) {
+      SetHeap1Used(HeapUsedBytes[1] - ((w >> 4) + kHeaderSize));
+      return;
+    }
+    ok = false;
+  } else {
+    h = HeaderOf(payload);
+    // A header outside the arena (or one whose block runs past its heap) is not ours.
+    const uint32_t lo = HEAPBOT[0] < HEAPBOT[1] ? HEAPBOT[0] : HEAPBOT[1];
+    const uint32_t hi = HEAPTOP[0] > HEAPTOP[1] ? HEAPTOP[0] : HEAPTOP[1];
+    ok = h >= lo && uint64_t(h) + kHeaderSize <= hi && !(h & 3);
+    heap = ok ? HeapBits(h) : -1;
+    ok = ok && (heap == 0 || heap == 1) && h >= HEAPBOT[heap] && uint64_t(h) + kHeaderSize + Size(h) <= HEAPTOP[heap];
+  }
   if (ok) {
     const uint32_t cost = Size(h) + kHeaderSize;
     ok = InsertFree(h, heap);
@@ -969,6 +1079,12 @@ void Mem_Delete(void* payload) {
     }
   }
   if (!ok) ZV_ASSERT(0, "Invalid pointer sent to Mem_Delete");
+}
+}  // namespace
+
+void Mem_Delete(void* payload) {
+  CallTimer timer;
+  DeletePayload(payload);
 }
 
 void Mem_Shrink(void* payload, uint32_t newSize) {
@@ -1130,7 +1246,7 @@ namespace {
     p = payload - 4;
     uint8_t* zeroEnd = p + (reinterpret_cast<uintptr_t>(p) & 7 ? 4 : 0) + s;
     uint8_t* from = zeroEnd > payload ? zeroEnd : payload;
-    if (from < payload + r) std::memset(from, 0x33, static_cast<size_t>(payload + r - from));
+    if (from < payload + r) SetBytes(from, 0x33, static_cast<size_t>(payload + r - from));
   } else {
     p = static_cast<uint8_t*>(Mem_Alloc(ask, 0, 1, nullptr));  // reports and ends the game
   }
@@ -1139,7 +1255,7 @@ namespace {
     p += 4;
   }
   if (keepBytes == 0) {
-    std::memset(p, 0, s);
+    SetBytes(p, 0, s);
   } else {
     std::memset(p, 0, keepAt);
     std::memset(p + keepAt + keepBytes, 0, s - keepAt - keepBytes);
@@ -1165,7 +1281,8 @@ void Mem_DeleteObject(void* p) {
   auto* q = static_cast<uint8_t*>(p) - 4;
   uint32_t mark;
   std::memcpy(&mark, q, 4);
-  Mem_Free(mark == kShiftMark ? static_cast<void*>(q) : p);
+  // Mem_Free of the block's public pointer (never null here).
+  DeletePayload((mark == kShiftMark ? q : static_cast<uint8_t*>(p)) + 4);
 }
 
 void* CClass::operator new(size_t size) {
