@@ -413,6 +413,80 @@ const GlowDirs& DirsOf(const CGlow* g) {
 // The most rings whose column of points a glow keeps.
 constexpr uint32_t kGlowColumn = 16;
 
+// The common glow: one ring, solid, at most GlowDirs::kKept spokes, a
+// depth past 1, its packets in the checked area. Its points are worked
+// out first, then each drawn spoke's triangle and quad written straight
+// after each other; the links run along them.
+struct OneRingGlow {
+  uint32_t n, spokeMask, f, centreColour, centre;
+  int64_t cx, cy, maxX, maxY;
+  uint64_t byDepth;  // a FixedDivisor's multiplier, never 0 here
+  const GlowSpoke* inner;
+  const GlowSpoke* ring;
+  const Dir* dir;
+};
+
+[[gnu::noinline]] void DrawOneRingGlow(const OneRingGlow& g, SlotRun& e) {
+  uint32_t pts[2 * GlowDirs::kKept];
+  const uint64_t mul = g.byDepth;
+  const int64_t cx = g.cx, cy = g.cy, maxX = g.maxX, maxY = g.maxY;
+  auto point = [&](int32_t r, const Dir& d) {
+    const uint64_t rs =
+        static_cast<uint32_t>((static_cast<unsigned __int128>(mul) * (static_cast<uint32_t>(r) * 400u)) >> 64);
+    const int64_t x = cx + ((static_cast<int64_t>(rs) * d.s) >> 12);
+    const int64_t y = cy - ((static_cast<int64_t>(rs) * d.c) >> 12);
+    return Pack(static_cast<int32_t>(x < -100 ? -100 : (x > maxX ? maxX : x)),
+                static_cast<int32_t>(y < -100 ? -100 : (y > maxY ? maxY : y)));
+  };
+  const uint32_t n = g.n;
+  for (uint32_t j = 0; j < n; ++j) {
+    const Dir d = g.dir[j];
+    const int32_t r = g.inner[j].radius;
+    pts[2 * j] = point(r, d);
+    pts[2 * j + 1] = point(r + g.ring[j].radius, d);
+  }
+  uint8_t* cur = e.cur;
+  uint32_t head = e.head;
+  uint32_t at = e.areaOffset + static_cast<uint32_t>(cur - e.areaBase);
+  const float depth = e.depth;
+  const uint32_t f = g.f, centreColour = g.centreColour, centre = g.centre, mask = g.spokeMask;
+  uint32_t belowPrev = pts[2 * (n - 1)], ringPrev = pts[2 * (n - 1) + 1];
+  for (uint32_t j = 0; j < n; ++j) {
+    const uint32_t belowThis = pts[2 * j], ringThis = pts[2 * j + 1];
+    if (j < 32 && ((mask >> j) & 1)) {
+      const uint32_t under = ScaleColour(g.inner[j].colour, f);
+      const uint32_t colour = ScaleColour(g.ring[j].colour, f);
+      uint8_t* t = cur;
+      Put(t, 0, head);
+      Put(t, 1, centreColour);
+      Put(t, 2, centre);
+      Put(t, 3, under);
+      Put(t, 4, belowPrev);
+      Put(t, 5, under);
+      Put(t, 6, belowThis);
+      PutF(t, 7, depth);
+      uint8_t* q = cur + 32;
+      Put(q, 0, at);
+      Put(q, 1, colour);
+      Put(q, 2, ringPrev);
+      Put(q, 3, colour);
+      Put(q, 4, ringThis);
+      Put(q, 5, under);
+      Put(q, 6, belowPrev);
+      Put(q, 7, under);
+      Put(q, 8, belowThis);
+      PutF(q, 9, depth);
+      head = at + 32;
+      at += 72;
+      cur += 72;
+    }
+    belowPrev = belowThis;
+    ringPrev = ringThis;
+  }
+  e.cur = cur;
+  e.head = head;
+}
+
 bool DrawGlow(CGlow* g, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t vx = at.ViewX(0), vy = at.ViewY(0);
@@ -535,10 +609,17 @@ bool DrawGlow(CGlow* g, Points<1> at) {
     return packets(e, m);
   }
   SlotRun e{PrimPtr, V.table[slot].link, DepthWordOf(slot), V.areaBase, V.areaOffset};
-  if (m == 1)
+  if (m == 1 && !hollow && n != 0 && n <= GlowDirs::kKept && byDepth.m != 0) {
+    if (RenderMode != 0) e.Add(mode, 2);
+    DrawOneRingGlow(OneRingGlow{n, spokeMask, f, centreColour, centre, cx, cy, maxX, maxY, byDepth.m, innerSpokes,
+                                rings, dirs.dir},
+                    e);
+    if (RenderMode == 0) e.Add(mode, 2);
+  } else if (m == 1) {
     packets(e, std::integral_constant<uint32_t, 1>{});
-  else
+  } else {
     packets(e, m);
+  }
   V.table[slot].link = e.head;
   PrimPtr = e.cur;
   return true;
