@@ -15,6 +15,7 @@
 #include "pc/fixmath.h"
 #include "pc/geocop.h"
 #include "pc/platform/gamemem.h"
+#include "pc/vectorise.h"
 #include "pc/wingl.h"
 
 namespace {
@@ -390,6 +391,9 @@ struct GlowDirs {
   uint16_t step = 0;
   int16_t start = 0;
   Dir dir[kKept];
+  // The same two parts, twice a spoke (its inner point and its ring point),
+  // for the points' vector loop.
+  int32_t s2[2 * kKept], c2[2 * kKept];
   static Dir Of(const CGlow* g, uint32_t j) {
     const MathTrigTable& trig = Math_TrigTable();
     const int32_t angle =
@@ -402,7 +406,11 @@ GlowDirs g_glowDirs;
 const GlowDirs& DirsOf(const CGlow* g) {
   GlowDirs& d = g_glowDirs;
   if (g->mSpokes <= GlowDirs::kKept && (d.spokes != g->mSpokes || d.step != g->mAngleStep || d.start != g->mStartAngle)) {
-    for (uint32_t j = 0; j < g->mSpokes; ++j) d.dir[j] = GlowDirs::Of(g, j);
+    for (uint32_t j = 0; j < g->mSpokes; ++j) {
+      d.dir[j] = GlowDirs::Of(g, j);
+      d.s2[2 * j] = d.s2[2 * j + 1] = static_cast<int32_t>(d.dir[j].s);
+      d.c2[2 * j] = d.c2[2 * j + 1] = static_cast<int32_t>(d.dir[j].c);
+    }
     d.spokes = g->mSpokes;
     d.step = g->mAngleStep;
     d.start = g->mStartAngle;
@@ -419,31 +427,52 @@ constexpr uint32_t kGlowColumn = 16;
 // after each other; the links run along them.
 struct OneRingGlow {
   uint32_t n, spokeMask, f, centreColour, centre;
-  int64_t cx, cy, maxX, maxY;
+  int32_t cx, cy, maxX, maxY;
   uint64_t byDepth;  // a FixedDivisor's multiplier, never 0 here
   const GlowSpoke* inner;
   const GlowSpoke* ring;
-  const Dir* dir;
+  const GlowDirs* dirs;
 };
 
+// A glow's points from their scaled radii rs, where every rs is below 2^18:
+// rs * S and rs * C (|S| <= 6400, |C| <= 4096) then fit 32 bits, and so the
+// sums, the same as the wide ones.
+ZV_WIDE_CLONES ZV_VECTOR_LOOP void GlowPoints(const uint32_t* rs, const int32_t* s, const int32_t* c, uint32_t count,
+                                              int32_t cx, int32_t cy, int32_t maxX, int32_t maxY, uint32_t* out) {
+  for (uint32_t i = 0; i < count; ++i) {
+    int32_t x = cx + ((static_cast<int32_t>(rs[i]) * s[i]) >> 12);
+    int32_t y = cy - ((static_cast<int32_t>(rs[i]) * c[i]) >> 12);
+    x = x < -100 ? -100 : (x > maxX ? maxX : x);
+    y = y < -100 ? -100 : (y > maxY ? maxY : y);
+    out[i] = (static_cast<uint32_t>(x) & 0xFFFFu) | static_cast<uint32_t>(y) << 16;
+  }
+}
+
 [[gnu::noinline]] void DrawOneRingGlow(const OneRingGlow& g, SlotRun& e) {
-  uint32_t pts[2 * GlowDirs::kKept];
+  uint32_t pts[2 * GlowDirs::kKept], rs[2 * GlowDirs::kKept];
   const uint64_t mul = g.byDepth;
-  const int64_t cx = g.cx, cy = g.cy, maxX = g.maxX, maxY = g.maxY;
-  auto point = [&](int32_t r, const Dir& d) {
-    const uint64_t rs =
-        static_cast<uint32_t>((static_cast<unsigned __int128>(mul) * (static_cast<uint32_t>(r) * 400u)) >> 64);
-    const int64_t x = cx + ((static_cast<int64_t>(rs) * d.s) >> 12);
-    const int64_t y = cy - ((static_cast<int64_t>(rs) * d.c) >> 12);
-    return Pack(static_cast<int32_t>(x < -100 ? -100 : (x > maxX ? maxX : x)),
-                static_cast<int32_t>(y < -100 ? -100 : (y > maxY ? maxY : y)));
-  };
   const uint32_t n = g.n;
+  auto scaled = [mul](int32_t r) {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(mul) * (static_cast<uint32_t>(r) * 400u)) >> 64);
+  };
+  uint32_t all = 0;
   for (uint32_t j = 0; j < n; ++j) {
-    const Dir d = g.dir[j];
     const int32_t r = g.inner[j].radius;
-    pts[2 * j] = point(r, d);
-    pts[2 * j + 1] = point(r + g.ring[j].radius, d);
+    rs[2 * j] = scaled(r);
+    rs[2 * j + 1] = scaled(r + g.ring[j].radius);
+    all |= rs[2 * j] | rs[2 * j + 1];
+  }
+  if (all < (1u << 18)) {
+    GlowPoints(rs, g.dirs->s2, g.dirs->c2, 2 * n, g.cx, g.cy, g.maxX, g.maxY, pts);
+  } else {
+    const int64_t cx = g.cx, cy = g.cy, maxX = g.maxX, maxY = g.maxY;
+    for (uint32_t i = 0; i < 2 * n; ++i) {
+      const Dir& d = g.dirs->dir[i / 2];
+      const int64_t x = cx + ((static_cast<int64_t>(rs[i]) * d.s) >> 12);
+      const int64_t y = cy - ((static_cast<int64_t>(rs[i]) * d.c) >> 12);
+      pts[i] = Pack(static_cast<int32_t>(x < -100 ? -100 : (x > maxX ? maxX : x)),
+                    static_cast<int32_t>(y < -100 ? -100 : (y > maxY ? maxY : y)));
+    }
   }
   uint8_t* cur = e.cur;
   uint32_t head = e.head;
@@ -612,7 +641,7 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   if (m == 1 && !hollow && n != 0 && n <= GlowDirs::kKept && byDepth.m != 0) {
     if (RenderMode != 0) e.Add(mode, 2);
     DrawOneRingGlow(OneRingGlow{n, spokeMask, f, centreColour, centre, cx, cy, maxX, maxY, byDepth.m, innerSpokes,
-                                rings, dirs.dir},
+                                rings, &dirs},
                     e);
     if (RenderMode == 0) e.Add(mode, 2);
   } else if (m == 1) {
