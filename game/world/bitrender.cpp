@@ -28,6 +28,7 @@ struct View {
   bool mainTable;
   float nearDepth;
   int32_t nearZ, farZ, proj;
+  int32_t halfProj;  // proj / 2, the nearest depth a sprite is drawn at
   int32_t centreX, centreY;
   int32_t eye[3];
   int32_t camera[4];  // GeoCop_ProjectSegment's camera record: words 1..3 the eye
@@ -526,7 +527,7 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   if (!(z > 0 && z < 20001)) return true;
   const uint32_t f = z < 700 ? static_cast<uint32_t>(z * 255 / 700 + 1) : 0;
   int32_t cx, cy;
-  if (z < V.proj / 2) {
+  if (z < V.halfProj) {
     cx = Clamp(V.centreX + int64_t(V.proj) * vx / z, -1024, 1023);
     cy = Clamp(V.centreY + int64_t(V.proj) * vy / z, -1024, 1023);
   } else {
@@ -771,11 +772,15 @@ struct FlatTurn {
 };
 FlatTurn g_flatTurn;
 
-const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
+inline uint32_t ShapeOf(const BitSequenceFrame* frame) {
+  return uint32_t(uint8_t(frame->xOffset)) | uint32_t(uint8_t(frame->yOffset)) << 8 | uint32_t(frame->width) << 16 |
+         uint32_t(frame->height) << 24;
+}
+
+[[gnu::noinline]] const FlatTurn& TurnAgain(int16_t angle, const BitSequenceFrame* frame) {
   FlatTurn& t = g_flatTurn;
   const int32_t xo = frame->xOffset, yo = frame->yOffset, w = frame->width, h = frame->height;
-  const uint32_t shape = uint32_t(uint8_t(xo)) | uint32_t(uint8_t(yo)) << 8 | uint32_t(w) << 16 | uint32_t(h) << 24;
-  if (t.valid && t.angle == angle && t.shape == shape) return t;
+  const uint32_t shape = ShapeOf(frame);
   const MathTrigTable& trig = *V.trig;
   const int64_t s = trig.sin[angle & 4095], co = trig.cos[angle & 4095];
   const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
@@ -789,13 +794,20 @@ const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
   return t;
 }
 
+// The kept corners when they are this angle's and shape's, else new ones.
+inline const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
+  const FlatTurn& t = g_flatTurn;
+  if (t.valid && t.angle == angle && t.shape == ShapeOf(frame)) return t;
+  return TurnAgain(angle, frame);
+}
+
 template <class E>
 [[gnu::always_inline]] inline bool DrawFlat(E& e, CFlatBit* b, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t z = at.Depth(0);
   uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
-  if (!(z > 0 && z >= V.proj / 2 && z <= V.farZ)) {
+  if (!(z > 0 && z >= V.halfProj && z <= V.farZ)) {
     e.GiveBack(p);
     return true;
   }
@@ -1090,6 +1102,7 @@ bool Begin() {
   V.nearZ = S.viewport->near;
   V.farZ = S.viewport->far;
   V.proj = S.viewport->projDistance;
+  V.halfProj = V.proj / 2;
   V.centreX = static_cast<int16_t>(S.viewport->centreX);
   V.centreY = static_cast<int16_t>(S.viewport->centreY);
   V.camera[0] = 0;
