@@ -438,8 +438,9 @@ struct OneRingGlow {
 // A glow's points from their scaled radii rs, where every rs is below 2^18:
 // rs * S and rs * C (|S| <= 6400, |C| <= 4096) then fit 32 bits, and so the
 // sums, the same as the wide ones.
-ZV_WIDE_CLONES ZV_VECTOR_LOOP void GlowPoints(const uint32_t* rs, const int32_t* s, const int32_t* c, uint32_t count,
-                                              int32_t cx, int32_t cy, int32_t maxX, int32_t maxY, uint32_t* out) {
+ZV_WIDE_CLONES ZV_VECTOR_LOOP void GlowPoints(const uint32_t* __restrict rs, const int32_t* __restrict s,
+                                              const int32_t* __restrict c, uint32_t count, int32_t cx, int32_t cy,
+                                              int32_t maxX, int32_t maxY, uint32_t* __restrict out) {
   for (uint32_t i = 0; i < count; ++i) {
     int32_t x = cx + ((static_cast<int32_t>(rs[i]) * s[i]) >> 12);
     int32_t y = cy - ((static_cast<int32_t>(rs[i]) * c[i]) >> 12);
