@@ -391,8 +391,10 @@ using V8d = double __attribute__((vector_size(64)));
   const V8u offX = (V8u)Splat(static_cast<int32_t>(r.screenOffsetX));
   const V8u offY = (V8u)Splat(static_cast<int32_t>(r.screenOffsetY));
   const V8i loScreen = Splat(lo);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
+  // Two passes: the rotations, then the divisions and screen words. Alone,
+  // the second pass is short enough that several steps' divisions overlap.
+  const int whole = n - n % 8;
+  for (int i = 0; i < whole; i += 8) {
     V8h hx, hy, hz;
     std::memcpy(&hx, x + i, sizeof hx);
     std::memcpy(&hy, y + i, sizeof hy);
@@ -403,6 +405,15 @@ using V8d = double __attribute__((vector_size(64)));
     V8i acc[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) acc[k] = (V8i)(t[k] + (V8u)((V8i)(m[k][0] * vx + m[k][1] * vy + m[k][2] * vz) >> 12));
+    std::memcpy(a0 + i, &acc[0], sizeof acc[0]);
+    std::memcpy(a1 + i, &acc[1], sizeof acc[1]);
+    std::memcpy(a2 + i, &acc[2], sizeof acc[2]);
+  }
+  for (int i = 0; i < whole; i += 8) {
+    V8i acc[3];
+    std::memcpy(&acc[0], a0 + i, sizeof acc[0]);
+    std::memcpy(&acc[1], a1 + i, sizeof acc[1]);
+    std::memcpy(&acc[2], a2 + i, sizeof acc[2]);
     const V8i depth = ClampLanes(acc[2], Splat(0), Splat(65535));
     const V8i none = depth == 0;
     // A lane of depth 0 divides by 1 and is cleared below.
@@ -410,12 +421,9 @@ using V8d = double __attribute__((vector_size(64)));
     const V8u quotient = (V8u)__builtin_convertvector(q, V8i);
     const V8u s =
         (ScreenAxis(offX, acc[0], quotient, loScreen) | ScreenAxis(offY, acc[1], quotient, loScreen) << 16) & ~(V8u)none;
-    std::memcpy(a0 + i, &acc[0], sizeof acc[0]);
-    std::memcpy(a1 + i, &acc[1], sizeof acc[1]);
-    std::memcpy(a2 + i, &acc[2], sizeof acc[2]);
     std::memcpy(screen + i, &s, sizeof s);
   }
-  for (; i < n; ++i) {
+  for (int i = whole; i < n; ++i) {
     const GeoCopPoint p = GeoCop_ProjectPoint(x[i], y[i], z[i], lo);
     a0[i] = p.accum[0];
     a1[i] = p.accum[1];

@@ -691,10 +691,15 @@ CWobblyGlow::CWobblyGlow(const CVector& pos, int32_t radius, int32_t ringRadius,
 
 void CWobblyGlow::Update() {
   const MathTrigTable& trig = Math_TrigTable();
-  for (uint32_t j = 0; j < 8 && j < mSpokes; ++j) {
-    mWobblePhase[j] += mWobbleSpeed[j];
-    mInner[j].radius =
-        mWobbleBase + static_cast<int32_t>(int64_t(mWobbleAmp) * trig.sin[mWobblePhase[j] & 4095] / 4096);
+  // Read once: the radii's stores could otherwise be taken to change them.
+  const uint32_t n = mSpokes < 8 ? mSpokes : 8;
+  const int64_t amp = mWobbleAmp;
+  const int32_t base = mWobbleBase;
+  GlowSpoke* inner = mInner;
+  for (uint32_t j = 0; j < n; ++j) {
+    const int32_t phase = mWobblePhase[j] + mWobbleSpeed[j];
+    mWobblePhase[j] = phase;
+    inner[j].radius = base + static_cast<int32_t>(amp * trig.sin[phase & 4095] / 4096);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "pc/fixmath.h"
 #include "pc/geocop.h"
 #include "pc/platform/gamemem.h"
+#include "pc/vectorise.h"
 #include "pc/wingl.h"
 
 namespace {
@@ -27,6 +28,7 @@ struct View {
   bool mainTable;
   float nearDepth;
   int32_t nearZ, farZ, proj;
+  int32_t halfProj;  // proj / 2, the nearest depth a sprite is drawn at
   int32_t centreX, centreY;
   int32_t eye[3];
   int32_t camera[4];  // GeoCop_ProjectSegment's camera record: words 1..3 the eye
@@ -390,6 +392,9 @@ struct GlowDirs {
   uint16_t step = 0;
   int16_t start = 0;
   Dir dir[kKept];
+  // The same two parts, twice a spoke (its inner point and its ring point),
+  // for the points' vector loop.
+  int32_t s2[2 * kKept], c2[2 * kKept];
   static Dir Of(const CGlow* g, uint32_t j) {
     const MathTrigTable& trig = Math_TrigTable();
     const int32_t angle =
@@ -402,7 +407,11 @@ GlowDirs g_glowDirs;
 const GlowDirs& DirsOf(const CGlow* g) {
   GlowDirs& d = g_glowDirs;
   if (g->mSpokes <= GlowDirs::kKept && (d.spokes != g->mSpokes || d.step != g->mAngleStep || d.start != g->mStartAngle)) {
-    for (uint32_t j = 0; j < g->mSpokes; ++j) d.dir[j] = GlowDirs::Of(g, j);
+    for (uint32_t j = 0; j < g->mSpokes; ++j) {
+      d.dir[j] = GlowDirs::Of(g, j);
+      d.s2[2 * j] = d.s2[2 * j + 1] = static_cast<int32_t>(d.dir[j].s);
+      d.c2[2 * j] = d.c2[2 * j + 1] = static_cast<int32_t>(d.dir[j].c);
+    }
     d.spokes = g->mSpokes;
     d.step = g->mAngleStep;
     d.start = g->mStartAngle;
@@ -412,6 +421,102 @@ const GlowDirs& DirsOf(const CGlow* g) {
 
 // The most rings whose column of points a glow keeps.
 constexpr uint32_t kGlowColumn = 16;
+
+// The common glow: one ring, solid, at most GlowDirs::kKept spokes, a
+// depth past 1, its packets in the checked area. Its points are worked
+// out first, then each drawn spoke's triangle and quad written straight
+// after each other; the links run along them.
+struct OneRingGlow {
+  uint32_t n, spokeMask, f, centreColour, centre;
+  int32_t cx, cy, maxX, maxY;
+  uint64_t byDepth;  // a FixedDivisor's multiplier, never 0 here
+  const GlowSpoke* inner;
+  const GlowSpoke* ring;
+  const GlowDirs* dirs;
+};
+
+// A glow's points from their scaled radii rs, where every rs is below 2^18:
+// rs * S and rs * C (|S| <= 6400, |C| <= 4096) then fit 32 bits, and so the
+// sums, the same as the wide ones.
+ZV_WIDE_CLONES ZV_VECTOR_LOOP void GlowPoints(const uint32_t* __restrict rs, const int32_t* __restrict s,
+                                              const int32_t* __restrict c, uint32_t count, int32_t cx, int32_t cy,
+                                              int32_t maxX, int32_t maxY, uint32_t* __restrict out) {
+  for (uint32_t i = 0; i < count; ++i) {
+    int32_t x = cx + ((static_cast<int32_t>(rs[i]) * s[i]) >> 12);
+    int32_t y = cy - ((static_cast<int32_t>(rs[i]) * c[i]) >> 12);
+    x = x < -100 ? -100 : (x > maxX ? maxX : x);
+    y = y < -100 ? -100 : (y > maxY ? maxY : y);
+    out[i] = (static_cast<uint32_t>(x) & 0xFFFFu) | static_cast<uint32_t>(y) << 16;
+  }
+}
+
+[[gnu::noinline]] void DrawOneRingGlow(const OneRingGlow& g, SlotRun& e) {
+  uint32_t pts[2 * GlowDirs::kKept], rs[2 * GlowDirs::kKept];
+  const uint64_t mul = g.byDepth;
+  const uint32_t n = g.n;
+  auto scaled = [mul](int32_t r) {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(mul) * (static_cast<uint32_t>(r) * 400u)) >> 64);
+  };
+  uint32_t all = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    const int32_t r = g.inner[j].radius;
+    rs[2 * j] = scaled(r);
+    rs[2 * j + 1] = scaled(r + g.ring[j].radius);
+    all |= rs[2 * j] | rs[2 * j + 1];
+  }
+  if (all < (1u << 18)) {
+    GlowPoints(rs, g.dirs->s2, g.dirs->c2, 2 * n, g.cx, g.cy, g.maxX, g.maxY, pts);
+  } else {
+    const int64_t cx = g.cx, cy = g.cy, maxX = g.maxX, maxY = g.maxY;
+    for (uint32_t i = 0; i < 2 * n; ++i) {
+      const Dir& d = g.dirs->dir[i / 2];
+      const int64_t x = cx + ((static_cast<int64_t>(rs[i]) * d.s) >> 12);
+      const int64_t y = cy - ((static_cast<int64_t>(rs[i]) * d.c) >> 12);
+      pts[i] = Pack(static_cast<int32_t>(x < -100 ? -100 : (x > maxX ? maxX : x)),
+                    static_cast<int32_t>(y < -100 ? -100 : (y > maxY ? maxY : y)));
+    }
+  }
+  uint8_t* cur = e.cur;
+  uint32_t head = e.head;
+  uint32_t at = e.areaOffset + static_cast<uint32_t>(cur - e.areaBase);
+  const float depth = e.depth;
+  const uint32_t f = g.f, centreColour = g.centreColour, centre = g.centre, mask = g.spokeMask;
+  uint32_t belowPrev = pts[2 * (n - 1)], ringPrev = pts[2 * (n - 1) + 1];
+  for (uint32_t j = 0; j < n; ++j) {
+    const uint32_t belowThis = pts[2 * j], ringThis = pts[2 * j + 1];
+    if (j < 32 && ((mask >> j) & 1)) {
+      const uint32_t under = ScaleColour(g.inner[j].colour, f);
+      const uint32_t colour = ScaleColour(g.ring[j].colour, f);
+      uint8_t* t = cur;
+      Put(t, 0, head);
+      Put(t, 1, centreColour);
+      Put(t, 2, centre);
+      Put(t, 3, under);
+      Put(t, 4, belowPrev);
+      Put(t, 5, under);
+      Put(t, 6, belowThis);
+      PutF(t, 7, depth);
+      uint8_t* q = cur + 32;
+      Put(q, 0, at);
+      Put(q, 1, colour);
+      Put(q, 2, ringPrev);
+      Put(q, 3, colour);
+      Put(q, 4, ringThis);
+      Put(q, 5, under);
+      Put(q, 6, belowPrev);
+      Put(q, 7, under);
+      Put(q, 8, belowThis);
+      PutF(q, 9, depth);
+      head = at + 32;
+      at += 72;
+      cur += 72;
+    }
+    belowPrev = belowThis;
+    ringPrev = ringThis;
+  }
+  e.cur = cur;
+  e.head = head;
+}
 
 bool DrawGlow(CGlow* g, Points<1> at) {
   const uint32_t screen = at.Screen(0);
@@ -423,7 +528,7 @@ bool DrawGlow(CGlow* g, Points<1> at) {
   if (!(z > 0 && z < 20001)) return true;
   const uint32_t f = z < 700 ? static_cast<uint32_t>(z * 255 / 700 + 1) : 0;
   int32_t cx, cy;
-  if (z < V.proj / 2) {
+  if (z < V.halfProj) {
     cx = Clamp(V.centreX + int64_t(V.proj) * vx / z, -1024, 1023);
     cy = Clamp(V.centreY + int64_t(V.proj) * vy / z, -1024, 1023);
   } else {
@@ -535,10 +640,17 @@ bool DrawGlow(CGlow* g, Points<1> at) {
     return packets(e, m);
   }
   SlotRun e{PrimPtr, V.table[slot].link, DepthWordOf(slot), V.areaBase, V.areaOffset};
-  if (m == 1)
+  if (m == 1 && !hollow && n != 0 && n <= GlowDirs::kKept && byDepth.m != 0) {
+    if (RenderMode != 0) e.Add(mode, 2);
+    DrawOneRingGlow(OneRingGlow{n, spokeMask, f, centreColour, centre, cx, cy, maxX, maxY, byDepth.m, innerSpokes,
+                                rings, &dirs},
+                    e);
+    if (RenderMode == 0) e.Add(mode, 2);
+  } else if (m == 1) {
     packets(e, std::integral_constant<uint32_t, 1>{});
-  else
+  } else {
     packets(e, m);
+  }
   V.table[slot].link = e.head;
   PrimPtr = e.cur;
   return true;
@@ -661,11 +773,15 @@ struct FlatTurn {
 };
 FlatTurn g_flatTurn;
 
-const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
+inline uint32_t ShapeOf(const BitSequenceFrame* frame) {
+  return uint32_t(uint8_t(frame->xOffset)) | uint32_t(uint8_t(frame->yOffset)) << 8 | uint32_t(frame->width) << 16 |
+         uint32_t(frame->height) << 24;
+}
+
+[[gnu::noinline]] const FlatTurn& TurnAgain(int16_t angle, const BitSequenceFrame* frame) {
   FlatTurn& t = g_flatTurn;
   const int32_t xo = frame->xOffset, yo = frame->yOffset, w = frame->width, h = frame->height;
-  const uint32_t shape = uint32_t(uint8_t(xo)) | uint32_t(uint8_t(yo)) << 8 | uint32_t(w) << 16 | uint32_t(h) << 24;
-  if (t.valid && t.angle == angle && t.shape == shape) return t;
+  const uint32_t shape = ShapeOf(frame);
   const MathTrigTable& trig = *V.trig;
   const int64_t s = trig.sin[angle & 4095], co = trig.cos[angle & 4095];
   const int32_t X[4] = {xo, xo + w, xo, xo + w}, Y[4] = {yo, yo, yo + h, yo + h};
@@ -679,13 +795,20 @@ const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
   return t;
 }
 
+// The kept corners when they are this angle's and shape's, else new ones.
+inline const FlatTurn& TurnOf(int16_t angle, const BitSequenceFrame* frame) {
+  const FlatTurn& t = g_flatTurn;
+  if (t.valid && t.angle == angle && t.shape == ShapeOf(frame)) return t;
+  return TurnAgain(angle, frame);
+}
+
 template <class E>
 [[gnu::always_inline]] inline bool DrawFlat(E& e, CFlatBit* b, Points<1> at) {
   const uint32_t screen = at.Screen(0);
   const int32_t z = at.Depth(0);
   uint8_t* p = e.Alloc(48);
   if (p == nullptr) return false;
-  if (!(z > 0 && z >= V.proj / 2 && z <= V.farZ)) {
+  if (!(z > 0 && z >= V.halfProj && z <= V.farZ)) {
     e.GiveBack(p);
     return true;
   }
@@ -980,6 +1103,7 @@ bool Begin() {
   V.nearZ = S.viewport->near;
   V.farZ = S.viewport->far;
   V.proj = S.viewport->projDistance;
+  V.halfProj = V.proj / 2;
   V.centreX = static_cast<int16_t>(S.viewport->centreX);
   V.centreY = static_cast<int16_t>(S.viewport->centreY);
   V.camera[0] = 0;
