@@ -565,6 +565,13 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline Eight LoadEight(const HSVEntry* 
                __builtin_shufflevector(abHi, cdHi, 0, 1, 8, 9, 4, 5, 12, 13),
                __builtin_shufflevector(abHi, cdHi, 2, 3, 10, 11, 6, 7, 14, 15)};
 }
+// The slot's hue shift and its saturation and value factors.
+EIGHT_LANE_KERNEL [[gnu::always_inline]] inline void Adjust(Eight* x, uint32_t shift20, int32_t saturation8,
+                                                            int32_t value8) {
+  x->h = (V8i)((V8u)x->h + shift20);
+  x->s = (V8i)((V8u)(x->s >> 10) * uint32_t(saturation8));
+  x->v = (V8i)((V8u)(x->v >> 10) * uint32_t(value8));
+}
 // Clut_ConvertColours' sixteen-bit way on a vector of words, its shifts by
 // counts held as vectors (a shift's count operand).
 using V8h = short __attribute__((vector_size(16)));
@@ -617,11 +624,7 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline V8i RecolourEight(const HSVEntry
                                                 int32_t value8, V8i* kept) {
   Eight x = LoadEight(e);
   const V8i transparent = (x.v | x.m) == 0;
-  if (Adjusted) {
-    x.h = (V8i)((V8u)x.h + shift20);
-    x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
-    x.v = (V8i)((V8u)(x.v >> 10) * uint32_t(value8));
-  }
+  if (Adjusted) Adjust(&x, shift20, saturation8, value8);
   const V8i one = Splat(HSV_ONE), top = Splat(HSV_ONE - 1);
   // WrapTurn brings hues from -1 to 3 turns into one: the hue plus a turn
   // lies in 0 .. 4 turns, and a turn is a whole number of sixths of 1 << 20
@@ -670,11 +673,7 @@ EIGHT_LANE_KERNEL [[gnu::always_inline]] inline EightParts PartsOf(const HSVEntr
                                                                    int32_t saturation8, int32_t value8, V8i* kept) {
   Eight x = LoadEight(e);
   const V8i transparent = (x.v | x.m) == 0;
-  if (Adjusted) {
-    x.h = (V8i)((V8u)x.h + shift20);
-    x.s = (V8i)((V8u)(x.s >> 10) * uint32_t(saturation8));
-    x.v = (V8i)((V8u)(x.v >> 10) * uint32_t(value8));
-  }
+  if (Adjusted) Adjust(&x, shift20, saturation8, value8);
   const V8i one = Splat(HSV_ONE), top = Splat(HSV_ONE - 1), zero = Splat(0);
   const V8u turns = (V8u)x.h + uint32_t(HSV_FULL_TURN);
   *kept &= (V8i)(turns < uint32_t(4 * HSV_FULL_TURN)) | transparent;
