@@ -186,18 +186,6 @@ inline void EyeRelative(const CVector& p, int shift, int16_t* x, int16_t* y, int
   *z = static_cast<int16_t>((p.z >> shift) - V.eye[2]);
 }
 
-// EyeRelative of n placed positions (the subtractions wrap, as the 16-bit
-// results keep only their low halves anyway).
-ZV_WIDE_CLONES ZV_VECTOR_LOOP void EyeRelativeAll(const int32_t* __restrict px, const int32_t* __restrict py,
-                                                  const int32_t* __restrict pz, int n, int shift, int32_t ex,
-                                                  int32_t ey, int32_t ez, int16_t* __restrict x,
-                                                  int16_t* __restrict y, int16_t* __restrict z) {
-  for (int i = 0; i < n; ++i) {
-    x[i] = static_cast<int16_t>(static_cast<uint32_t>(px[i] >> shift) - static_cast<uint32_t>(ex));
-    y[i] = static_cast<int16_t>(static_cast<uint32_t>(py[i] >> shift) - static_cast<uint32_t>(ey));
-    z[i] = static_cast<int16_t>(static_cast<uint32_t>(pz[i] >> shift) - static_cast<uint32_t>(ez));
-  }
-}
 
 // What a kind works out for each bit of a batch between projecting and
 // drawing it, where the bit's own work would otherwise wait on its divisions:
@@ -213,9 +201,8 @@ template <int K>
 struct Batch {
   CBit* bit[kBatchBits];
   int base[kBatchBits];  // where each bit's points start
-  int16_t x[kBatchBits * K], y[kBatchBits * K], z[kBatchBits * K];
   // Until the projection: the points' positions as placed, made eye-relative
-  // all at once (a vector loop) instead of one at a time.
+  // by the projection, eight at a time, instead of one at a time.
   int32_t a0[kBatchBits * K], a1[kBatchBits * K], a2[kBatchBits * K];
   uint32_t screen[kBatchBits * K];
   Prepared prepared[kBatchBits];
@@ -258,8 +245,7 @@ bool WalkProjected(CBit* head, int32_t lo, int shift, Place place, Draw draw, Pr
   int n = 0, points = 0;
   while (bit != nullptr && n < kBatchBits) placeNext(*b, n, points);
   while (n > 0) {
-    EyeRelativeAll(b->a0, b->a1, b->a2, points, shift, V.eye[0], V.eye[1], V.eye[2], b->x, b->y, b->z);
-    GeoCop_ProjectPoints(b->x, b->y, b->z, points, lo, b->a0, b->a1, b->a2, b->screen);
+    GeoCop_ProjectPlaced(b->a0, b->a1, b->a2, shift, V.eye, points, lo, b->a0, b->a1, b->a2, b->screen);
     prepare(*b, n);
     // At most n bits follow while this batch is drawn: no more than a batch.
     int nextN = 0, nextPoints = 0;
