@@ -374,11 +374,55 @@ using V8d = double __attribute__((vector_size(64)));
   return (V8u)ClampLanes((V8i)(v << 16) >> 16, lo, Splat(1023)) & 0xFFFFu;
 }
 
+// The points as 16-bit coordinates.
+struct ShortPoints {
+  const int16_t *x, *y, *z;
+  [[gnu::always_inline]] void Load(int i, V8u* vx, V8u* vy, V8u* vz) const {
+    V8h hx, hy, hz;
+    std::memcpy(&hx, x + i, sizeof hx);
+    std::memcpy(&hy, y + i, sizeof hy);
+    std::memcpy(&hz, z + i, sizeof hz);
+    *vx = (V8u)__builtin_convertvector(hx, V8i);
+    *vy = (V8u)__builtin_convertvector(hy, V8i);
+    *vz = (V8u)__builtin_convertvector(hz, V8i);
+  }
+  [[gnu::always_inline]] void At(int i, int16_t* px, int16_t* py, int16_t* pz) const {
+    *px = x[i];
+    *py = y[i];
+    *pz = z[i];
+  }
+};
+
+// The points as 32-bit positions: each coordinate (v >> shift) - origin,
+// its low half taken (the subtraction wraps).
+struct PlacedPoints {
+  const int32_t *x, *y, *z;
+  int shift;
+  int32_t ox, oy, oz;
+  [[gnu::always_inline]] static V8u Coordinate(const int32_t* p, int shift, int32_t origin) {
+    V8i v;
+    std::memcpy(&v, p, sizeof v);
+    return (V8u)((V8i)(((V8u)(v >> shift) - (uint32_t)origin) << 16) >> 16);
+  }
+  [[gnu::always_inline]] void Load(int i, V8u* vx, V8u* vy, V8u* vz) const {
+    *vx = Coordinate(x + i, shift, ox);
+    *vy = Coordinate(y + i, shift, oy);
+    *vz = Coordinate(z + i, shift, oz);
+  }
+  [[gnu::always_inline]] void At(int i, int16_t* px, int16_t* py, int16_t* pz) const {
+    *px = static_cast<int16_t>(static_cast<uint32_t>(x[i] >> shift) - static_cast<uint32_t>(ox));
+    *py = static_cast<int16_t>(static_cast<uint32_t>(y[i] >> shift) - static_cast<uint32_t>(oy));
+    *pz = static_cast<int16_t>(static_cast<uint32_t>(z[i] >> shift) - static_cast<uint32_t>(oz));
+  }
+};
+
 // Eight points a step; built for any processor and for those with AVX2
 // (whole-register multiplies and divisions), which run it about twice as fast.
-[[gnu::always_inline]] inline void ProjectPointsBody(const int16_t* x, const int16_t* y, const int16_t* z, int n,
-                                                     int32_t lo, int32_t* a0, int32_t* a1, int32_t* a2,
-                                                     uint32_t* screen) {
+// Each step reads its points before it stores their sums, so the points may
+// lie in a0, a1, a2.
+template <class Points>
+[[gnu::always_inline]] inline void ProjectPointsBody(const Points& points, int n, int32_t lo, int32_t* a0, int32_t* a1,
+                                                     int32_t* a2, uint32_t* screen) {
   const GeoCopRegisterFile& r = GeoCopRegisters;
   // Products and sums wrap as the coprocessor's do: taken unsigned.
   V8u m[3][3], t[3];
@@ -395,13 +439,8 @@ using V8d = double __attribute__((vector_size(64)));
   // the second pass is short enough that several steps' divisions overlap.
   const int whole = n - n % 8;
   for (int i = 0; i < whole; i += 8) {
-    V8h hx, hy, hz;
-    std::memcpy(&hx, x + i, sizeof hx);
-    std::memcpy(&hy, y + i, sizeof hy);
-    std::memcpy(&hz, z + i, sizeof hz);
-    const V8u vx = (V8u)__builtin_convertvector(hx, V8i);
-    const V8u vy = (V8u)__builtin_convertvector(hy, V8i);
-    const V8u vz = (V8u)__builtin_convertvector(hz, V8i);
+    V8u vx, vy, vz;
+    points.Load(i, &vx, &vy, &vz);
     V8i acc[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) acc[k] = (V8i)(t[k] + (V8u)((V8i)(m[k][0] * vx + m[k][1] * vy + m[k][2] * vz) >> 12));
@@ -424,7 +463,9 @@ using V8d = double __attribute__((vector_size(64)));
     std::memcpy(screen + i, &s, sizeof s);
   }
   for (int i = whole; i < n; ++i) {
-    const GeoCopPoint p = GeoCop_ProjectPoint(x[i], y[i], z[i], lo);
+    int16_t x, y, z;
+    points.At(i, &x, &y, &z);
+    const GeoCopPoint p = GeoCop_ProjectPoint(x, y, z, lo);
     a0[i] = p.accum[0];
     a1[i] = p.accum[1];
     a2[i] = p.accum[2];
@@ -434,13 +475,32 @@ using V8d = double __attribute__((vector_size(64)));
 
 [[gnu::target("avx2")]] void ProjectPointsAvx2(const int16_t* x, const int16_t* y, const int16_t* z, int n, int32_t lo,
                                                int32_t* a0, int32_t* a1, int32_t* a2, uint32_t* screen) {
-  ProjectPointsBody(x, y, z, n, lo, a0, a1, a2, screen);
+  ProjectPointsBody(ShortPoints{x, y, z}, n, lo, a0, a1, a2, screen);
+}
+[[gnu::target("avx2")]] void ProjectPlacedAvx2(const PlacedPoints& points, int n, int32_t lo, int32_t* a0, int32_t* a1,
+                                               int32_t* a2, uint32_t* screen) {
+  ProjectPointsBody(points, n, lo, a0, a1, a2, screen);
 }
 }  // namespace
 
 void GeoCop_ProjectPointsGeneric(const int16_t* x, const int16_t* y, const int16_t* z, int n, int32_t lo, int32_t* a0,
                                  int32_t* a1, int32_t* a2, uint32_t* screen) {
-  ProjectPointsBody(x, y, z, n, lo, a0, a1, a2, screen);
+  ProjectPointsBody(ShortPoints{x, y, z}, n, lo, a0, a1, a2, screen);
+}
+
+void GeoCop_ProjectPlacedGeneric(const int32_t* px, const int32_t* py, const int32_t* pz, int shift,
+                                 const int32_t origin[3], int n, int32_t lo, int32_t* a0, int32_t* a1, int32_t* a2,
+                                 uint32_t* screen) {
+  ProjectPointsBody(PlacedPoints{px, py, pz, shift, origin[0], origin[1], origin[2]}, n, lo, a0, a1, a2, screen);
+}
+
+void GeoCop_ProjectPlaced(const int32_t* px, const int32_t* py, const int32_t* pz, int shift, const int32_t origin[3],
+                          int n, int32_t lo, int32_t* a0, int32_t* a1, int32_t* a2, uint32_t* screen) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    ProjectPlacedAvx2(PlacedPoints{px, py, pz, shift, origin[0], origin[1], origin[2]}, n, lo, a0, a1, a2, screen);
+  else
+    GeoCop_ProjectPlacedGeneric(px, py, pz, shift, origin, n, lo, a0, a1, a2, screen);
 }
 
 void GeoCop_ProjectPoints(const int16_t* x, const int16_t* y, const int16_t* z, int n, int32_t lo, int32_t* a0,

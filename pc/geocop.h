@@ -157,6 +157,14 @@ void GeoCop_ProjectPoints(const int16_t* x, const int16_t* y, const int16_t* z, 
 // GeoCop_ProjectPoints runs where they are missing).
 void GeoCop_ProjectPointsGeneric(const int16_t* x, const int16_t* y, const int16_t* z, int n, int32_t lo, int32_t* a0,
                                  int32_t* a1, int32_t* a2, uint32_t* screen);
+// GeoCop_ProjectPoints of points given as 32-bit positions: each coordinate
+// (p >> shift) - origin, its low 16 bits taken. The positions may be a0, a1
+// and a2 themselves, which are then overwritten.
+void GeoCop_ProjectPlaced(const int32_t* px, const int32_t* py, const int32_t* pz, int shift, const int32_t origin[3],
+                          int n, int32_t lo, int32_t* a0, int32_t* a1, int32_t* a2, uint32_t* screen);
+void GeoCop_ProjectPlacedGeneric(const int32_t* px, const int32_t* py, const int32_t* pz, int shift,
+                                 const int32_t origin[3], int n, int32_t lo, int32_t* a0, int32_t* a1, int32_t* a2,
+                                 uint32_t* screen);
 void GeoCop_RotTransPers3();
 void GeoCop_NormalClip();
 void GeoCop_AverageDepth4();

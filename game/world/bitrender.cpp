@@ -186,6 +186,7 @@ inline void EyeRelative(const CVector& p, int shift, int16_t* x, int16_t* y, int
   *z = static_cast<int16_t>((p.z >> shift) - V.eye[2]);
 }
 
+
 // What a kind works out for each bit of a batch between projecting and
 // drawing it, where the bit's own work would otherwise wait on its divisions:
 // a ribbon segment's length and side offsets at its B end, from the A end it
@@ -200,7 +201,8 @@ template <int K>
 struct Batch {
   CBit* bit[kBatchBits];
   int base[kBatchBits];  // where each bit's points start
-  int16_t x[kBatchBits * K], y[kBatchBits * K], z[kBatchBits * K];
+  // Until the projection: the points' positions as placed, made eye-relative
+  // by the projection, eight at a time, instead of one at a time.
   int32_t a0[kBatchBits * K], a1[kBatchBits * K], a2[kBatchBits * K];
   uint32_t screen[kBatchBits * K];
   Prepared prepared[kBatchBits];
@@ -228,7 +230,7 @@ struct Points {
 // each step along the list waits on the load of the last, and alone the
 // walk would run at that pace; beside the drawing it costs next to nothing.
 template <class T, int K, uint32_t kMost, class Place, class Draw, class Prepare>
-bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepare) {
+bool WalkProjected(CBit* head, int32_t lo, int shift, Place place, Draw draw, Prepare prepare) {
   Batch<K> batches[2];
   Batch<K>* b = &batches[0];
   Batch<K>* next = &batches[1];
@@ -243,7 +245,7 @@ bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepa
   int n = 0, points = 0;
   while (bit != nullptr && n < kBatchBits) placeNext(*b, n, points);
   while (n > 0) {
-    GeoCop_ProjectPoints(b->x, b->y, b->z, points, lo, b->a0, b->a1, b->a2, b->screen);
+    GeoCop_ProjectPlaced(b->a0, b->a1, b->a2, shift, V.eye, points, lo, b->a0, b->a1, b->a2, b->screen);
     prepare(*b, n);
     // At most n bits follow while this batch is drawn: no more than a batch.
     int nextN = 0, nextPoints = 0;
@@ -269,16 +271,16 @@ bool WalkProjected(CBit* head, int32_t lo, Place place, Draw draw, Prepare prepa
   return true;
 }
 
-// Places of 20.12 positions and of whole-unit ones.
+// A point's position as it is; the walk's shift (12 for 20.12 positions, 0
+// for whole units) and the eye are applied to the batch's points together.
 template <int K>
 inline int Place(Batch<K>& b, int at, const CVector& p) {
-  EyeRelative(p, 12, &b.x[at], &b.y[at], &b.z[at]);
+  b.a0[at] = p.x;
+  b.a1[at] = p.y;
+  b.a2[at] = p.z;
   return 1;
 }
-template <int K>
-inline void PlaceWhole(Batch<K>& b, int at, const CVector& p) {
-  EyeRelative(p, 0, &b.x[at], &b.y[at], &b.z[at]);
-}
+constexpr int kFixedPoints = 12, kWholePoints = 0;
 
 inline bool DepthOk(int32_t z) { return z >= V.nearZ && z <= V.farZ; }
 // Where a kind divides by the depth, a depth of 0 or less fails as well.
@@ -1154,17 +1156,17 @@ void Bit_RenderAll() {
     return;
   constexpr int32_t kOnePoint = -1024, kThreePoint = -1023;  // the operations' screen limits
   if (!WalkProjected<CGlow, 1, 0>(
-          GlowList, kOnePoint, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); },
+          GlowList, kOnePoint, kFixedPoints, [](CGlow* g, int i, Batch<1>& b) { return Place(b, i, g->mPos); },
           [](auto&, CGlow* g, Points<1> at) { return DrawGlow(g, at); }, Unprepared))
     return;
   if (!Walk<CGPolyLine>(GPolyLineList, DrawGPolyLine)) return;
   if (!Walk<CPolyLine>(PolyLineList, DrawPolyLine)) return;
   if (!WalkProjected<CFlatBit, 1, 48>(
-          FlatBitList, kOnePoint, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); },
+          FlatBitList, kOnePoint, kFixedPoints, [](CFlatBit* f, int i, Batch<1>& b) { return Place(b, i, f->mPos); },
           [](auto& e, CFlatBit* f, Points<1> at) { return DrawFlat(e, f, at); }, Unprepared))
     return;
   if (!WalkProjected<CGlassBit, 3, 40>(
-          GlassBitList, kThreePoint,
+          GlassBitList, kThreePoint, kFixedPoints,
           [](CGlassBit* g, int i, Batch<3>& b) {
             for (int k = 0; k < 3; ++k) Place(b, i + k, g->mCorner[k]);
             return 3;
@@ -1172,7 +1174,7 @@ void Bit_RenderAll() {
           [](auto& e, CGlassBit* g, Points<3> at) { return DrawGlass(e, g, at); }, Unprepared))
     return;
   if (!WalkProjected<CGLine, 2, 40>(
-          GLineList, kOnePoint,
+          GLineList, kOnePoint, kFixedPoints,
           [](CGLine* l, int i, Batch<2>& b) {
             Place(b, i, l->mEnd0);
             return 1 + Place(b, i + 1, l->mEnd1);
@@ -1180,7 +1182,7 @@ void Bit_RenderAll() {
           [](auto& e, CGLine* l, Points<2> at) { return DrawGLine(e, l, at); }, Unprepared))
     return;
   if (!WalkProjected<CQuadBit, 4, 48>(
-          QuadBitList, kOnePoint,
+          QuadBitList, kOnePoint, kFixedPoints,
           [](CQuadBit* q, int i, Batch<4>& b) {
             Place(b, i, q->mPos);
             Place(b, i + 1, q->mCorner1);
@@ -1190,20 +1192,20 @@ void Bit_RenderAll() {
           [](auto& e, CQuadBit* q, Points<4> at) { return DrawQuad(e, q, at); }, Unprepared))
     return;
   if (!WalkProjected<CChunkBit, 4, 192>(
-          ChunkBitList, kOnePoint,
+          ChunkBitList, kOnePoint, kWholePoints,
           [](CChunkBit* c, int i, Batch<4>& b) {
-            for (int k = 0; k < 4; ++k) PlaceWhole(b, i + k, c->mCorners[k]);
+            for (int k = 0; k < 4; ++k) Place(b, i + k, c->mCorners[k]);
             return 4;
           },
           [](auto& e, CChunkBit* c, Points<4> at) { return DrawChunk(e, c, at); }, Unprepared))
     return;
   if (!WalkProjected<CPixel, 1, 20>(
-          PixelList, kOnePoint, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); },
+          PixelList, kOnePoint, kFixedPoints, [](CPixel* px, int i, Batch<1>& b) { return Place(b, i, px->mPos); },
           [](auto& e, CPixel* px, Points<1> at) { return DrawPixel(e, px, at); }, Unprepared))
     return;
   RibbonWalk ribbon;
   WalkProjected<CLinked2EndedBit, 2, 48>(
-      Linked2EndedBitList, kOnePoint,
+      Linked2EndedBitList, kOnePoint, kFixedPoints,
       [](CLinked2EndedBit* s, int i, Batch<2>& b) {
         // The A end of a later segment is the B end drawn before it.
         if (!(s->mFlags & FT4_FIRST_SEGMENT)) return Place(b, i, s->mEndB);

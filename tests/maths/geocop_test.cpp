@@ -572,4 +572,51 @@ TEST(GeoCopProjectPoints, MatchesTheOnePointProjection) {
   }
 }
 
+// The projection of placed positions gives what the one-point projection
+// gives for each position shifted, less the origin and kept to 16 bits, for
+// both shifts the renderer uses, origins that wrap the low half, and the
+// positions read from the sums' own arrays.
+TEST(GeoCopProjectPoints, PlacedPositionsMatchTheOnePointProjection) {
+  RandomRegisters random{4242};
+  for (int round = 0; round < 2000; ++round) {
+    random.Fill(round, (round & 8) != 0);
+    const int n = round % 23;
+    const int32_t lo = (round & 16) ? -1023 : -1024;
+    const int shift = (round & 1) ? 12 : 0;
+    const int32_t origin[3] = {random.S16() * 3, (round & 2) ? INT32_MIN + (random.S16() & 0x7FFF) : random.S16(),
+                               random.S16() * 60000};
+    int32_t px[23], py[23], pz[23];
+    for (int i = 0; i < n; ++i) {
+      px[i] = random.S16() * ((round & 4) ? 65535 : 4096) + random.S16();
+      py[i] = random.S16() * 4096;
+      pz[i] = (i % 5 == 0) ? 0 : random.S16() * 40000 - random.S16();
+    }
+    for (auto* project : {GeoCop_ProjectPlaced, GeoCop_ProjectPlacedGeneric}) {
+      for (bool inPlace : {false, true}) {
+        int32_t a0[23], a1[23], a2[23];
+        uint32_t screen[23];
+        if (inPlace) {
+          std::memcpy(a0, px, sizeof a0);
+          std::memcpy(a1, py, sizeof a1);
+          std::memcpy(a2, pz, sizeof a2);
+          project(a0, a1, a2, shift, origin, n, lo, a0, a1, a2, screen);
+        } else {
+          project(px, py, pz, shift, origin, n, lo, a0, a1, a2, screen);
+        }
+        for (int i = 0; i < n; ++i) {
+          auto low = [&](int32_t p, int32_t o) {
+            return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(p >> shift) - static_cast<uint32_t>(o)));
+          };
+          const GeoCopPoint one =
+              GeoCop_ProjectPoint(low(px[i], origin[0]), low(py[i], origin[1]), low(pz[i], origin[2]), lo);
+          ASSERT_EQ(a0[i], one.accum[0]) << round << " " << i;
+          ASSERT_EQ(a1[i], one.accum[1]) << round << " " << i;
+          ASSERT_EQ(a2[i], one.accum[2]) << round << " " << i;
+          ASSERT_EQ(screen[i], one.screen) << round << " " << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
