@@ -23,6 +23,23 @@ std::vector<uint32_t> Good() {
   return Words(psxw::ZoneChunk(0, 0, 200 << 12, 200 << 12, 2, 2, {{0}, {1, 2}, {}, {3}}));
 }
 
+// Items for the environment's region (3) in slot 0, as a loaded level has.
+CItem* InstallItems() {
+  CItem* items = new CItem[kItems];
+  SpoolRegion& r = SpoolRegions[3];
+  r.items = items;
+  r.itemCount = kItems;
+  EnviroSlots[0] = 3;
+  return items;
+}
+
+// The words in a heap block of their own, as a loaded chunk lies.
+uint32_t* HeapCopy(const std::vector<uint32_t>& w) {
+  auto* chunk = static_cast<uint32_t*>(Mem_Alloc(uint32_t(w.size() * 4), 0, 1));
+  std::memcpy(chunk, w.data(), w.size() * 4);
+  return chunk;
+}
+
 struct CheckCase {
   const char* what;
   void (*spoil)(std::vector<uint32_t>&);
@@ -90,15 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Through the build: a refused chunk keeps the grid that was there and is
 // left as it was; an accepted one points its cells at the region's items.
 TEST_F(CollisionTest, BuildRefusesABadChunkAndKeepsTheGrid) {
-  CItem* items = new CItem[kItems];
-  SpoolRegion& r = SpoolRegions[3];
-  r.items = items;
-  r.itemCount = kItems;
-  EnviroSlots[0] = 3;
-
+  CItem* items = InstallItems();
   const std::vector<uint32_t> good = Good();
-  auto* chunk = static_cast<uint32_t*>(Mem_Alloc(uint32_t(good.size() * 4), 0, 1));
-  std::memcpy(chunk, good.data(), good.size() * 4);
+  uint32_t* chunk = HeapCopy(good);
   ASSERT_EQ(M3dZone_Build(0, chunk, uint32_t(good.size() * 4)), 1);
   ASSERT_TRUE(M3dZoneGrid.present);
   EXPECT_EQ(M3dZoneGrid.cellSize, 100 << 12);
@@ -111,8 +122,7 @@ TEST_F(CollisionTest, BuildRefusesABadChunkAndKeepsTheGrid) {
 
   std::vector<uint32_t> bad = Good();
   bad[5 + 3] = 9;
-  auto* badChunk = static_cast<uint32_t*>(Mem_Alloc(uint32_t(bad.size() * 4), 0, 1));
-  std::memcpy(badChunk, bad.data(), bad.size() * 4);
+  uint32_t* badChunk = HeapCopy(bad);
   EXPECT_EQ(M3dZone_Build(0, badChunk, uint32_t(bad.size() * 4)), 0);
   EXPECT_EQ(std::memcmp(badChunk, bad.data(), bad.size() * 4), 0);
   EXPECT_TRUE(M3dZoneGrid.present);
@@ -134,17 +144,11 @@ TEST_F(CollisionTest, BuildRefusesABadChunkAndKeepsTheGrid) {
 // A chunk its caller wrote builds the same grid as through the check; one
 // whose header a walk could not use goes the checked way and is refused.
 TEST_F(CollisionTest, WrittenChunkBuildsTheSameGridAndABadHeaderIsRefused) {
-  CItem* items = new CItem[kItems];
-  SpoolRegion& r = SpoolRegions[3];
-  r.items = items;
-  r.itemCount = kItems;
-  EnviroSlots[0] = 3;
+  CItem* items = InstallItems();
   const std::vector<uint32_t> good = Good();
   const uint32_t bytes = uint32_t(good.size() * 4);
-  auto* a = static_cast<uint32_t*>(Mem_Alloc(bytes, 0, 1));
-  auto* b = static_cast<uint32_t*>(Mem_Alloc(bytes, 0, 1));
-  std::memcpy(a, good.data(), bytes);
-  std::memcpy(b, good.data(), bytes);
+  uint32_t* a = HeapCopy(good);
+  uint32_t* b = HeapCopy(good);
   ASSERT_EQ(M3dZone_Build(0, a, bytes), 1);
   const ZoneGrid checked = M3dZoneGrid;
   ASSERT_EQ(M3dZone_BuildWritten(0, b, bytes), 1);
