@@ -529,14 +529,9 @@ class FreeIndex {
     ++n_;
   }
 
-  // Lowest (first) or highest (last) free block whose size is at least s
-  // (a multiple of 4), 0 when none.
-  uint32_t Fit(uint32_t s, bool last) const {
-    if (last) {
-      for (int i = n_; i-- > 0;)
-        if (size_[i] >= s) return addr_[i];
-      return deepCount_ ? deep_.Fit(s, true) : 0;
-    }
+  // Lowest free block whose size is at least s (a multiple of 4), 0 when
+  // none. (The highest: FitTop.)
+  uint32_t FitLowest(uint32_t s) const {
     if (deepCount_)
       if (const uint32_t h = deep_.Fit(s, false)) return h;
     for (int i = 0; i < n_; ++i)
@@ -975,7 +970,7 @@ namespace {
 [[gnu::always_inline]] inline void* NewLow(uint32_t s, int mustSucceed, uint32_t fillFrom) {
   const int32_t heap = 1;
   // The lowest free block that fits (first fit).
-  const uint32_t cur = g_index.Fit(s, false);
+  const uint32_t cur = g_index.FitLowest(s);
   if (!cur) {
     if (!mustSucceed) return nullptr;
     OutOfArena(s, heap);
