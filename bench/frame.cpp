@@ -2,15 +2,21 @@
 // zv2content writes (particle sequences in bits.psx, pickups, rails, sound),
 // a CAREER game of level 0, along two scripted runs (an ollie off the kicker,
 // a wallride and its wallie), the whole program headless on the manual clock.
-// Three modes in one run, as the level benchmark:
+// Three figures in one run, as the level benchmark:
 // - our own CPU per frame: the main thread's CPU time with every GL call
 //   discarded (mean and 90th percentile over the frames);
 // - the whole frame with llvmpipe drawing it (wall time);
 // - llvmpipe alone replaying the very vertex arrays those frames sent, with
 //   their blend, depth and fog state.
+// Both are paced by the game's present: a frame is submitted once the one
+// before it has been drawn, so the game's CPU may overlap the driver's
+// drawing of the frame before, as it does for the player.
 // A frame is the time from one frame hook to the next; the level load and
 // the first frames (the camera settling, the first textures) are left out.
-// Each mode runs three times and stands by its median. Beside them, our CPU
+// Our CPU runs three times and stands by its median. Whole frames and
+// replays alternate frame by frame within a run: llvmpipe's frame follows how
+// many cores it finds free, which drifts over the seconds of a run, so a
+// whole frame is compared with replays of the same moments. Beside them, our CPU
 // for two players in a TAG game, and scale rows: the window broken with 200
 // sparks in the air, and 2,000 sparks.
 #include <benchmark/benchmark.h>
@@ -81,7 +87,7 @@ const std::vector<Script>& Scripts() {
   return s;
 }
 
-enum class Mode { kOwnCpu, kWhole, kReplay };
+enum class Mode { kOwnCpu, kPaired };
 
 int64_t ThreadCpuNs() {
   timespec ts{};
@@ -105,49 +111,44 @@ void AddSparks(int32_t count) {
 
 struct Recorder {
   Extra extra = Extra::kNone;
-  Mode mode = Mode::kWhole;
+  Mode mode = Mode::kPaired;
   const Script* script = nullptr;
   std::chrono::steady_clock::time_point last{};
   int64_t lastCpu = 0;
   std::vector<double> frameNs;  // per timed frame: CPU (own mode) or wall
-  std::vector<std::vector<GlCapturedDraw>> draws;  // replay: the frames' arrays
-  std::vector<double> replayNs;
+  std::vector<double> replayNs;  // paired: the captured frames replayed
+  bool captured = false;         // paired: the frame just presented was
 } g_rec;
 
 void Hook(int32_t frame) {
   Recorder& r = g_rec;
-  // Whole frames end when their drawing has, as each replayed frame does.
-  if (r.mode == Mode::kWhole) glFinish();
   const auto now = std::chrono::steady_clock::now();
   const int64_t cpu = ThreadCpuNs();
   if (frame == 0) {
     Settings.mPlayers[0].mAutokick = 1;
     Settings.mPlayers[1].mAutokick = 1;
   }
-  if (frame > kSkip && r.mode != Mode::kReplay) {
-    if (r.mode == Mode::kOwnCpu)
-      r.frameNs.push_back(static_cast<double>(cpu - r.lastCpu));
-    else
+  if (frame > kSkip && r.mode == Mode::kOwnCpu) r.frameNs.push_back(static_cast<double>(cpu - r.lastCpu));
+  if (r.mode == Mode::kPaired) {
+    if (frame > kSkip && r.captured) {
+      // llvmpipe alone on the arrays of the frame just presented, twice
+      // (the first warms them), presented as the game presents.
+      const std::vector<GlCapturedDraw> draws = GlCapture_Draws();
+      GlCapture_Clear();
+      bench::SavedGlState saved;
+      saved.Save();
+      bench::ReplayDraws(draws, bench::ReplayEnd::kPresent);
+      const auto t0 = std::chrono::steady_clock::now();
+      bench::ReplayDraws(draws, bench::ReplayEnd::kPresent);
+      r.replayNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+      saved.Restore();
+    } else if (frame > kSkip) {
       r.frameNs.push_back(std::chrono::duration<double, std::nano>(now - r.last).count());
-  }
-  if (r.mode == Mode::kReplay) {
-    // The arrays of the frame that has just been presented.
-    if (frame > kSkip) r.draws.push_back(GlCapture_Draws());
-    GlCapture_Clear();
-    GlCapture_Enable(frame >= kSkip && frame < kFrames - 1);
-    // At the end, with the device still open, llvmpipe alone on them.
-    if (frame == kFrames - 1) {
-      GlCapture_Enable(false);
-      for (int pass = 0; pass < 2; ++pass)
-        for (const auto& d : r.draws) {
-          const auto t0 = std::chrono::steady_clock::now();
-          bench::ReplayDraws(d);
-          if (pass == 1)
-            r.replayNs.push_back(
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
-        }
-      r.draws.clear();
     }
+    // Every other frame is captured for its replay; the ones between are
+    // the whole frames timed.
+    r.captured = frame >= kSkip && frame < kFrames - 1 && (frame - kSkip) % 2 == 0;
+    GlCapture_Enable(r.captured);
   }
   if (frame == kSkip) {
     if (r.extra == Extra::kWindowAndSparks) {
@@ -193,9 +194,11 @@ Figures Of(std::vector<double> v) {
   return f;
 }
 
-// One whole program run per script; the mode's frames of all of them.
-Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1, Extra extra = Extra::kNone) {
-  std::vector<double> all;
+// One whole program run per script; the mode's frames of all of them (and
+// the replays beside the whole frames).
+Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 1, Extra extra = Extra::kNone,
+               Figures* replays = nullptr) {
+  std::vector<double> all, replayed;
   for (const Script& s : Scripts()) {
     levelrun::Program program;
     program.launch.mode = gameMode;
@@ -218,9 +221,10 @@ Figures RunAll(Mode mode, int32_t gameMode = GAMEMODE_CAREER, int32_t players = 
     GlCapture_Clear();
     Main_SetFrameHook(nullptr);
     Keys_ResetForTest();
-    const std::vector<double>& got = mode == Mode::kReplay ? g_rec.replayNs : g_rec.frameNs;
-    all.insert(all.end(), got.begin(), got.end());
+    all.insert(all.end(), g_rec.frameNs.begin(), g_rec.frameNs.end());
+    replayed.insert(replayed.end(), g_rec.replayNs.begin(), g_rec.replayNs.end());
   }
+  if (replays) *replays = Of(replayed);
   return Of(all);
 }
 
@@ -250,10 +254,32 @@ void BM_LevelFrameOwnCpu(benchmark::State& state) {
   g_ownP90Ns = std::max(g_ownP90Ns, state.counters["p90_ms"].value * 1e6);
 }
 BENCHMARK(BM_LevelFrameOwnCpu)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-void BM_LevelFrameWhole(benchmark::State& state) { Measure(state, Mode::kWhole); }
-BENCHMARK(BM_LevelFrameWhole)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-void BM_LevelFrameGlReplay(benchmark::State& state) { Measure(state, Mode::kReplay); }
-BENCHMARK(BM_LevelFrameGlReplay)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+// The whole frames and the replays of the frames between them, from the
+// same runs; the summary takes the median of the repetitions' ratios.
+struct Pair {
+  double wholeNs, replayNs;
+};
+std::vector<Pair> g_pairs;
+void BM_LevelFrameWholeAndReplay(benchmark::State& state) {
+  double wholeSum = 0, replaySum = 0;
+  for (auto _ : state) {
+    Figures replay;
+    const Figures whole = RunAll(Mode::kPaired, GAMEMODE_CAREER, 1, Extra::kNone, &replay);
+    if (whole.meanNs == 0 || replay.meanNs == 0) {
+      state.SkipWithError("the demo content could not be written or no frame was timed");
+      return;
+    }
+    g_pairs.push_back({whole.meanNs, replay.meanNs});
+    wholeSum += whole.meanNs;
+    replaySum += replay.meanNs;
+    state.SetIterationTime(whole.meanNs / 1e9);
+  }
+  const double n = double(state.iterations());
+  state.counters["whole_ms"] = wholeSum / n / 1e6;
+  state.counters["replay_ms"] = replaySum / n / 1e6;
+  state.counters["ratio"] = g_pairs.empty() ? 0.0 : g_pairs.back().wholeNs / g_pairs.back().replayNs;
+}
+BENCHMARK(BM_LevelFrameWholeAndReplay)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameOwnCpuTag(benchmark::State& state) { Measure(state, Mode::kOwnCpu, GAMEMODE_TAG, 2); }
 BENCHMARK(BM_LevelFrameOwnCpuTag)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrameOwnCpuWindowSparks(benchmark::State& state) {
@@ -266,17 +292,24 @@ void BM_LevelFrameOwnCpuSparks2000(benchmark::State& state) {
 BENCHMARK(BM_LevelFrameOwnCpuSparks2000)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void Summary(const bench::Timings& t) {
-  bench::Timing own, whole, gl, tag, window, sparks;
+  bench::Timing own, tag, window, sparks;
   if (bench::Find(t, "BM_LevelFrameOwnCpu", own)) {
     bench::Line("our own CPU per level frame, mean (main thread)", own.realNs / 1e6, "ms", "<= 0.5 ms",
                 own.realNs <= 0.5e6);
     bench::Line("our own CPU per level frame, 90th percentile", g_ownP90Ns / 1e6, "ms", "<= 1 ms",
                 g_ownP90Ns <= 1e6);
   }
-  if (bench::Find(t, "BM_LevelFrameWhole", whole) && bench::Find(t, "BM_LevelFrameGlReplay", gl)) {
-    std::printf("    whole frame %.3f ms, llvmpipe replaying its draws %.3f ms\n", whole.realNs / 1e6, gl.realNs / 1e6);
-    const double r = whole.realNs / gl.realNs;
-    bench::Line("whole level frame / llvmpipe replay", r, "x", "<= 1.1x", r <= 1.1);
+  if (!g_pairs.empty()) {
+    std::vector<double> r;
+    std::printf("    whole frame against llvmpipe replaying its draws, run by run:");
+    for (const Pair& p : g_pairs) {
+      r.push_back(p.wholeNs / p.replayNs);
+      std::printf(" %.3f (%.3f / %.3f ms)", r.back(), p.wholeNs / 1e6, p.replayNs / 1e6);
+    }
+    std::printf("\n");
+    std::sort(r.begin(), r.end());
+    const double median = r[r.size() / 2];
+    bench::Line("whole level frame / llvmpipe replay (median run)", median, "x", "<= 1.1x", median <= 1.1);
   }
   if (bench::Find(t, "BM_LevelFrameOwnCpuTag", tag))
     std::printf("    scale: our CPU a frame, two-player TAG %.3f ms (one-player CAREER %.3f ms)\n", tag.realNs / 1e6,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/platform/gl.h"
+#include "pc/wingl.h"
 
 namespace bench {
 
@@ -15,9 +16,42 @@ inline void ReplayCap(GLenum cap, bool on) {
     glDisable(cap);
 }
 
+// The GL state a replay changes, kept aside so that a replay between two of
+// the game's frames leaves GL as the device's own records of it say.
+struct SavedGlState {
+  GLboolean blend = 0, depthTest = 0, fog = 0, texturing = 0, depthMask = 0;
+  GLint depthFunc = 0, blendSrc = 0, blendDst = 0, texture = 0;
+
+  void Save() {
+    blend = glIsEnabled(GL_BLEND);
+    depthTest = glIsEnabled(GL_DEPTH_TEST);
+    fog = glIsEnabled(GL_FOG);
+    texturing = glIsEnabled(GL_TEXTURE_2D);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetIntegerv(GL_BLEND_SRC, &blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &blendDst);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  }
+  void Restore() const {
+    ReplayCap(GL_BLEND, blend);
+    ReplayCap(GL_DEPTH_TEST, depthTest);
+    ReplayCap(GL_FOG, fog);
+    ReplayCap(GL_TEXTURE_2D, texturing);
+    glDepthMask(depthMask);
+    glDepthFunc(static_cast<GLenum>(depthFunc));
+    glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+  }
+};
+
+// How a replayed frame ends: a finish, or the game's own present, which
+// waits for the frame before before it submits this one.
+enum class ReplayEnd { kFinish, kPresent };
+
 // A clear, the same texture binds, blend, depth and fog state and array
-// set-up, glDrawArrays, finish. Returns the triangles drawn.
-inline uint64_t ReplayDraws(const std::vector<GlCapturedDraw>& draws) {
+// set-up, glDrawArrays, then the end asked for. Returns the triangles drawn.
+inline uint64_t ReplayDraws(const std::vector<GlCapturedDraw>& draws, ReplayEnd end = ReplayEnd::kFinish) {
   uint64_t triangles = 0;
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -65,7 +99,10 @@ inline uint64_t ReplayDraws(const std::vector<GlCapturedDraw>& draws) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
-  glFinish();
+  if (end == ReplayEnd::kPresent)
+    Egl_SwapBuffers();
+  else
+    glFinish();
   // The GL state is left as the last draw had it, behind the device's own
   // records of it: replays come after the device's last frame.
   return triangles;
