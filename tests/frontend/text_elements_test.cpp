@@ -42,6 +42,31 @@ TEST_F(FrontendTest, EveryContentFontLoadsAndPrints) {
   Font_Unload("q7bio.fnt");
 }
 
+// The checklist prints every goal's text in the goal font with the lower-case
+// mapping, and the in-level messages in full fonts: no character of a goal
+// may fall to the blank glyph in either.
+TEST_F(FrontendTest, EveryGoalTextHasItsGlyphs) {
+  DemoContext ctx{root, root};
+  ASSERT_TRUE(FrontendWriter_WriteDemo(ctx));
+  Font* goal = Font_Load("q7goal.fnt");
+  Font* full = Font_Load("q7font1.fnt");
+  ASSERT_NE(goal, nullptr);
+  ASSERT_NE(full, nullptr);
+  goal->SetMapping(FONT_MAP_LOWER);
+  for (const LevelTableRow& level : LevelTable)
+    for (const GoalRecord& g : level.mGoals)
+      for (const char* text : {g.mText, g.mChecklistText}) {
+        if (text == nullptr) continue;
+        for (const char* c = text; *c; ++c) {
+          const auto ch = static_cast<uint8_t>(*c);
+          EXPECT_NE(goal->MapChar(ch), goal->mGlyphCount) << text << " at '" << *c << "'";
+          EXPECT_NE(full->MapChar(ch), full->mGlyphCount) << text << " at '" << *c << "'";
+        }
+      }
+  Font_Unload("q7goal.fnt");
+  Font_Unload("q7font1.fnt");
+}
+
 TEST_F(FrontendTest, QuotedRowsStandVerbatim) {
   struct Row {
     int32_t row;
