@@ -133,26 +133,57 @@ BmpImage LevelPicture(int32_t level) {
 
 }  // namespace
 
-BmpImage LevelSelWriter_Face(int32_t id) {
+namespace {
+// The skater select draws the face 38 units right of the style and stance
+// badges' column and over it, so a face is a card in the right 38 columns
+// of its 64: the badges show through the clear left part.
+constexpr int32_t kFaceCardLeft = 26, kFaceCardMiddle = 45;
+
+BmpImage FaceCard(uint32_t rgb, uint8_t border) {
   BmpImage im = Blank(64, 64);
-  const uint32_t c = Hue(id);
-  im.palette[1] = c;
-  im.palette[2] = 0xE8C8A0;  // skin
+  im.palette[1] = rgb;
   im.palette[3] = 0x202020;
-  Fill(im, 0, 0, 64, 64, 1);
+  Fill(im, kFaceCardLeft, 0, 64, 64, border);
+  Fill(im, kFaceCardLeft + 2, 2, 62, 62, 1);
+  return im;
+}
+}  // namespace
+
+BmpImage LevelSelWriter_Face(int32_t id) {
+  BmpImage im = FaceCard(Hue(id), 3);
+  im.palette[2] = 0xE8C8A0;  // skin
+  const int32_t m = kFaceCardMiddle;
   for (int32_t y = 0; y < 64; ++y)
-    for (int32_t x = 0; x < 64; ++x) {
-      const int32_t dx = x - 32, dy = y - 28;
-      if (dx * dx + dy * dy * 5 / 4 < 22 * 22) Set(im, x, y, 2);
+    for (int32_t x = kFaceCardLeft + 2; x < 62; ++x) {
+      const int32_t dx = x - m, dy = y - 28;
+      if (dx * dx + dy * dy * 2 < 16 * 16 * 2) Set(im, x, y, 2);
     }
-  Fill(im, 22, 22, 28, 26, 3);
-  Fill(im, 36, 22, 42, 26, 3);
-  Fill(im, 26, 36, 38, 38, 3);
+  Fill(im, m - 8, 22, m - 3, 26, 3);
+  Fill(im, m + 3, 22, m + 8, 26, 3);
+  Fill(im, m - 5, 36, m + 5, 38, 3);
   char label[16];
   std::snprintf(label, sizeof label, "%02d", id);
-  Stamp(im, label, 32, 56, 1, kInk, kShadow);
-  Frame(im, 2, 3);
+  Stamp(im, label, m, 56, 1, kInk, kShadow);
   return im;
+}
+
+namespace {
+const char* const kIconNames[7] = {"q7icon1.bmp", "q7icon2.bmp", "q7icon3.bmp", "q7icon4.bmp",
+                                   "q7icon7.bmp", "q7icon5.bmp", "q7icon6.bmp"};
+}  // namespace
+
+BmpImage LevelSelWriter_Icon(int32_t icon) {
+  switch (icon) {
+    case 0: return Badge("CUSTOM", 0x8040C0, 44, 12);
+    case 1: return Badge("PRO", 0x2060C0, 40, 12);
+    // Each style badge as wide as its word: the face covers STREET's from
+    // 40 units on, VERT's from 41 and ALL's from 50.
+    case 2: return Badge("STREET", 0xC06020, 40, 12);
+    case 3: return Badge("VERT", 0x20A060, 30, 12);
+    case 4: return Badge("ALL", 0xA0A020, 26, 12);
+    case 5: return Badge("REG", 0x3080A0, 40, 12);
+    default: return Badge("GOOFY", 0xA03060, 44, 12);
+  }
 }
 
 BmpImage LevelSelWriter_Thumbnail(int32_t level) {
@@ -286,19 +317,15 @@ bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
     BmpImage custom = LevelSelWriter_Face(0);
     custom.palette[1] = 0x808080;
     write("q7face0.bmp", custom);
-    BmpImage unknown = Badge("?", 0x404040, 64, 64);
+    BmpImage unknown = FaceCard(0x404040, 2);
+    unknown.palette[2] = 0x101010;
+    Stamp(unknown, "?", kFaceCardMiddle, 32, 3, kInk, kShadow);
     write("q7face14.bmp", unknown);
     BmpImage alt = LevelSelWriter_Face(0);
     alt.palette[1] = 0xF0D020;
     write("q7face17.bmp", alt);
   }
-  write("q7icon1.bmp", Badge("CUSTOM", 0x8040C0, 44, 12));
-  write("q7icon2.bmp", Badge("PRO", 0x2060C0, 40, 12));
-  write("q7icon3.bmp", Badge("STREET", 0xC06020, 44, 12));
-  write("q7icon4.bmp", Badge("VERT", 0x20A060, 44, 12));
-  write("q7icon7.bmp", Badge("ALL", 0xA0A020, 44, 12));
-  write("q7icon5.bmp", Badge("REG", 0x3080A0, 40, 12));
-  write("q7icon6.bmp", Badge("GOOFY", 0xA03060, 44, 12));
+  for (int32_t i = 0; i < 7; ++i) write(kIconNames[i], LevelSelWriter_Icon(i));
   write("q7win1.bmp", Window(144, 132, 0x3060C0));
   write("q7win3.bmp", Window(256, 90, 0x3060C0));
   write("q7win5.bmp", Window(196, 77, 0x3060C0));

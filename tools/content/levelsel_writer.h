@@ -21,6 +21,9 @@ constexpr int32_t LEVELSEL_THUMB_W = 128, LEVELSEL_THUMB_H = 48;
 constexpr int32_t LEVELSEL_PICTURE_W = 176, LEVELSEL_PICTURE_H = 48;
 
 BmpImage LevelSelWriter_Face(int32_t id);
+// The skater preview's icons 0..6: custom, pro, street, vert, all-round,
+// regular, goofy.
+BmpImage LevelSelWriter_Icon(int32_t icon);
 BmpImage LevelSelWriter_Thumbnail(int32_t level);
 // The skater select's background "q7bgd1.bmp" (512 x 240) with the stat names.
 BmpImage LevelSelWriter_SkaterBackground();
