@@ -1,5 +1,6 @@
 #include "tools/content/frontend_writer.h"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -146,7 +147,22 @@ BmpImage Prompt(uint32_t rgb, const char* key, const char* action) {
       if (dx * dx + dy * dy > 25) continue;
       Set(im, x, y, dx * dx + dy * dy > 16 ? 3 : 1);
     }
-  if (action[0] == 0) {
+  // "<>" and "^v" stand for pairs of arrows drawn in the key's place: the
+  // two select prompts name their arrow keys apart.
+  const bool across = std::strcmp(key, "<>") == 0, upDown = std::strcmp(key, "^v") == 0;
+  if (across || upDown) {
+    for (int32_t i = 0; i < 5; ++i)
+      for (int32_t j = -i; j <= i; ++j) {
+        if (across) {
+          Set(im, 15 + i, 5 + j, 2);  // pointing left
+          Set(im, 32 - i, 5 + j, 2);  // pointing right
+        } else {
+          Set(im, 18 + j, 1 + i, 2);  // pointing up
+          Set(im, 29 + j, 9 - i, 2);  // pointing down
+        }
+      }
+    BmpWriter_Stamp(im, action, 24, 14, 1, 2, 3);
+  } else if (action[0] == 0) {
     BmpWriter_Stamp(im, key, 24, 10, 1, 2, 3);
   } else {
     BmpWriter_Stamp(im, key, 24, 5, 1, 2, 3);
@@ -312,7 +328,7 @@ bool FrontendWriter_WriteDemo(const DemoContext& ctx) {
   const uint32_t kPromptColours[] = {0x30A040, 0x3070C0, 0xC08030, 0x8040C0, 0x30A0A0};
   // Key and action of each prompt, in the list's order.
   static const char* const kLabels[][2] = {
-      {"ENTER", "OK"},     {"L", ""},          {"K", ""},          {"ARROWS", "SELECT"}, {"ARROWS", "SELECT"},
+      {"ENTER", "OK"},     {"L", ""},          {"K", ""},          {"<>", "SELECT"},     {"^v", "SELECT"},
       {"L", "TRUCKS"},     {"L", "DECKS"},     {"K", "VIEW"},      {"L", "PIECE"},       {"ENTER", "PLACE"},
       {"HOME", "ERASE"},   {"L", "GOALS"},     {"ENTER", ""},      {"MENU", ""},         {"NEXT", ""},
       {"LOAD", ""},        {"ARROWS", "SPONSOR"}, {"K L", "ROTATE"}, {"ARROWS", "CHANGE"},
