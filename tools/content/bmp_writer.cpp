@@ -135,23 +135,32 @@ bool BmpWriter_WriteDemo(const DemoContext& ctx) {
          BmpWriter_WriteFile(dir + "q7pad4.bmp", panel);
 }
 
-void BmpWriter_Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink,
-                     uint8_t shadow) {
+namespace {
+// The tool font's glyph of a character; null for a space or one it lacks.
+const FntGlyph* StampGlyph(char c) {
   static constexpr const char* kGlyphOrder = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?!:.,-%+'#/$_";
   static const FntFont font = FntWriter_DemoFull(1, 0xFFFFFF);
-  auto glyphOf = [](char c) -> const FntGlyph* {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    const char* at = c == ' ' || c == 0 ? nullptr : std::strchr(kGlyphOrder, c);
-    return at ? &font.glyphs[size_t(at - kGlyphOrder)] : nullptr;
-  };
+  if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  const char* at = c == ' ' || c == 0 ? nullptr : std::strchr(kGlyphOrder, c);
+  return at ? &font.glyphs[size_t(at - kGlyphOrder)] : nullptr;
+}
+}  // namespace
+
+int32_t BmpWriter_StampWidth(const std::string& text) {
+  int32_t width = 0;
+  for (char c : text) width += (StampGlyph(c) ? StampGlyph(c)->width : 4) + 1;
+  return width;
+}
+
+void BmpWriter_Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink,
+                     uint8_t shadow) {
   auto set = [&im](int32_t x, int32_t y, uint8_t v) {
     if (x >= 0 && y >= 0 && x < im.width && y < im.height) im.indices[size_t(y) * size_t(im.width) + size_t(x)] = v;
   };
-  int32_t width = 0;
-  for (char c : text) width += (glyphOf(c) ? glyphOf(c)->width : 4) * zoom + zoom;
+  const int32_t width = BmpWriter_StampWidth(text) * zoom;
   int32_t x = cx - width / 2;
   for (char c : text) {
-    const FntGlyph* g = glyphOf(c);
+    const FntGlyph* g = StampGlyph(c);
     if (!g) {
       x += 5 * zoom;
       continue;

@@ -25,6 +25,8 @@ bool BmpWriter_WriteFile(const std::string& path, const BmpImage& image);
 // their shadow in `shadow`.
 void BmpWriter_Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink,
                      uint8_t shadow);
+// The width BmpWriter_Stamp gives a text of the tool's font at zoom 1.
+int32_t BmpWriter_StampWidth(const std::string& text);
 
 // The demo bitmaps: the title background "data\q7bgd0.bmp" (512 x 240, 8-bit),
 // the tick mark "data\q7_scrib.bmp" (8-bit, magenta transparent), a 24-bit

@@ -15,13 +15,6 @@ namespace {
 // The stat names' rows: the UI rows of the stats editor's list.
 constexpr int32_t kStatRows = 10, kFirstStatText = 349, kStatTop = 45, kStatNamesRight = 150;
 
-// The width BmpWriter_Stamp gives a text at zoom 1 (7 a letter, 5 a space).
-int32_t StampWidth(const std::string& text) {
-  int32_t w = 0;
-  for (char c : text) w += c == ' ' ? 5 : 7;
-  return w;
-}
-
 void Stamp(BmpImage& im, const std::string& text, int32_t cx, int32_t cy, int32_t zoom, uint8_t ink, uint8_t shadow) {
   BmpWriter_Stamp(im, text, cx, cy, zoom, ink, shadow);
 }
@@ -299,7 +292,7 @@ BmpImage LevelSelWriter_SkaterBackground() {
   // carry no names of their own: the names sit left of the bars.
   for (int32_t k = 0; k < kStatRows; ++k) {
     const std::string name = UiTextTable[kFirstStatText + k];
-    Stamp(back, name, kStatNamesRight - StampWidth(name) / 2, kStatTop + 8 * k + 4, 1, kInk, kShadow);
+    Stamp(back, name, kStatNamesRight - BmpWriter_StampWidth(name) / 2, kStatTop + 8 * k + 4, 1, kInk, kShadow);
   }
   return back;
 }

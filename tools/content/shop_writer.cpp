@@ -229,6 +229,18 @@ BmpImage ShopWriter_Deck(int32_t set, int32_t deck) {
   return im;
 }
 
+BmpImage ShopWriter_ShopBackground() {
+  BmpImage back = Backdrop(0x402010, 0x080400, "SKATE SHOP");
+  // The board stats' four bars of dots (one every 8 lines from (146, 46))
+  // carry no names of their own: the deck's weight, speed and durability
+  // and the trucks, named left of the bars.
+  static const char* const kBoardStats[4] = {"WEIGHT", "SPEED", "DURABILITY", "TRUCKS"};
+  back.palette[101] = 0x101010;  // the names' shadow keeps the close rows apart
+  for (int32_t k = 0; k < 4; ++k)
+    BmpWriter_Stamp(back, kBoardStats[k], 142 - BmpWriter_StampWidth(kBoardStats[k]) / 2, 46 + 8 * k + 4, 1, 100, 101);
+  return back;
+}
+
 bool ShopWriter_WriteDemo(const DemoContext& ctx) {
   const std::string dir = ctx.stageDir + "/data/";
   bool ok = WriteModel(dir + "barrel.psx", ShopWriter_Barrel()) && WriteModel(dir + "truck.psx", ShopWriter_Truck());
@@ -273,7 +285,7 @@ bool ShopWriter_WriteDemo(const DemoContext& ctx) {
     pack.push_back(PreEntry{name, bytes});
     return Content_WriteFile(dir + name, bytes.data(), bytes.size());
   };
-  ok = ok && keep(shop, "q7bgd5.bmp", Backdrop(0x402010, 0x080400, "SKATE SHOP"));
+  ok = ok && keep(shop, "q7bgd5.bmp", ShopWriter_ShopBackground());
   ok = ok && keep(shop, "q7win6.bmp", Panel(200, 44, 0x182040, 0x5068B0));
   ok = ok && keep(shop, "q7eqicn1.bmp", Badge(0x808080, "X"));
   ok = ok && keep(shop, "q7eqicn2.bmp", Badge(0x30A040, "$"));

@@ -24,4 +24,7 @@ psxw::File ShopWriter_Truck();
 // A deck picture: 32 x 128, 8-bit, the deck's colours with its number.
 BmpImage ShopWriter_Deck(int32_t set, int32_t deck);
 
+// The shop's background "q7bgd5.bmp" (512 x 240): its title, and the names
+// of the four board stat bars, white (index 100) on a dark shadow (101).
+BmpImage ShopWriter_ShopBackground();
 bool ShopWriter_WriteDemo(const DemoContext& ctx);
