@@ -127,17 +127,16 @@ BmpImage LevelPicture(int32_t level) {
 }  // namespace
 
 namespace {
-// The skater select draws the face 38 units right of the style and stance
-// badges' column and over it, so a face is a card in the right 38 columns
-// of its 64: the badges show through the clear left part.
-constexpr int32_t kFaceCardLeft = 26, kFaceCardMiddle = 45;
+// The skater select draws the face 44 lines above the style badges, in both
+// of its layouts, and over them: a face is 40 x 44, the badges below it.
+constexpr int32_t kFaceW = 40, kFaceH = 44;
 
 BmpImage FaceCard(uint32_t rgb, uint8_t border) {
-  BmpImage im = Blank(64, 64);
+  BmpImage im = Blank(kFaceW, kFaceH);
   im.palette[1] = rgb;
   im.palette[3] = 0x202020;
-  Fill(im, kFaceCardLeft, 0, 64, 64, border);
-  Fill(im, kFaceCardLeft + 2, 2, 62, 62, 1);
+  Fill(im, 0, 0, kFaceW, kFaceH, border);
+  Fill(im, 2, 2, kFaceW - 2, kFaceH - 2, 1);
   return im;
 }
 }  // namespace
@@ -145,18 +144,18 @@ BmpImage FaceCard(uint32_t rgb, uint8_t border) {
 BmpImage LevelSelWriter_Face(int32_t id) {
   BmpImage im = FaceCard(Hue(id), 3);
   im.palette[2] = 0xE8C8A0;  // skin
-  const int32_t m = kFaceCardMiddle;
-  for (int32_t y = 0; y < 64; ++y)
-    for (int32_t x = kFaceCardLeft + 2; x < 62; ++x) {
-      const int32_t dx = x - m, dy = y - 28;
-      if (dx * dx + dy * dy * 2 < 16 * 16 * 2) Set(im, x, y, 2);
+  const int32_t m = kFaceW / 2;
+  for (int32_t y = 2; y < kFaceH - 2; ++y)
+    for (int32_t x = 2; x < kFaceW - 2; ++x) {
+      const int32_t dx = x - m, dy = y - 17;
+      if (dx * dx + dy * dy * 5 / 4 < 13 * 13) Set(im, x, y, 2);
     }
-  Fill(im, m - 8, 22, m - 3, 26, 3);
-  Fill(im, m + 3, 22, m + 8, 26, 3);
-  Fill(im, m - 5, 36, m + 5, 38, 3);
+  Fill(im, m - 7, 13, m - 3, 16, 3);
+  Fill(im, m + 3, 13, m + 7, 16, 3);
+  Fill(im, m - 4, 23, m + 4, 25, 3);
   char label[16];
   std::snprintf(label, sizeof label, "%02d", id);
-  Stamp(im, label, m, 56, 1, kInk, kShadow);
+  Stamp(im, label, m, 36, 1, kInk, kShadow);
   return im;
 }
 
@@ -169,11 +168,9 @@ BmpImage LevelSelWriter_Icon(int32_t icon) {
   switch (icon) {
     case 0: return Badge("CUSTOM", 0x8040C0, 44, 12);
     case 1: return Badge("PRO", 0x2060C0, 40, 12);
-    // Each style badge as wide as its word: the face covers STREET's from
-    // 40 units on, VERT's from 41 and ALL's from 50.
-    case 2: return Badge("STREET", 0xC06020, 40, 12);
-    case 3: return Badge("VERT", 0x20A060, 30, 12);
-    case 4: return Badge("ALL", 0xA0A020, 26, 12);
+    case 2: return Badge("STREET", 0xC06020, 44, 12);
+    case 3: return Badge("VERT", 0x20A060, 44, 12);
+    case 4: return Badge("ALL", 0xA0A020, 44, 12);
     case 5: return Badge("REG", 0x3080A0, 40, 12);
     default: return Badge("GOOFY", 0xA03060, 44, 12);
   }
@@ -312,7 +309,7 @@ bool LevelSelWriter_WriteDemo(const DemoContext& ctx) {
     write("q7face0.bmp", custom);
     BmpImage unknown = FaceCard(0x404040, 2);
     unknown.palette[2] = 0x101010;
-    Stamp(unknown, "?", kFaceCardMiddle, 32, 3, kInk, kShadow);
+    Stamp(unknown, "?", kFaceW / 2, kFaceH / 2, 3, kInk, kShadow);
     write("q7face14.bmp", unknown);
     BmpImage alt = LevelSelWriter_Face(0);
     alt.palette[1] = 0xF0D020;
