@@ -70,11 +70,11 @@ TEST(SelectRoad, FreeSkateOpensTheSkaterSelectWithItsPreview) {
   size_t polys = 0;
   for (const drawlist::Prim& q : drawn) polys += q.kind == drawlist::Kind::DxPoly ? 1 : 0;
   EXPECT_GT(polys, 10u);
-  // Skater 1 (one step right): its face, 64 x 64 at (434, 110) on the virtual screen.
+  // Skater 1 (one step right): its face, the content's 40 x 44 at (434, 110) on the virtual screen.
   bool face = false;
   for (const drawlist::Prim& q : drawn)
     face = face || (q.kind == drawlist::Kind::TexturedQuad && q.x == 434 * 640 / 512 && q.y == 110 * 2 &&
-                    q.w == 80 && q.h == 128);
+                    q.w == 40 * 640 / 512 && q.h == 44 * 2);
   EXPECT_TRUE(face) << drawlist::Describe(drawn);
   EXPECT_EQ(TheSkaterManager.GetSkaterId(0), 1);
   const RgbaImage im = ReadPngRgba(png);
