@@ -127,8 +127,9 @@ BmpImage LevelPicture(int32_t level) {
 }  // namespace
 
 namespace {
-// The skater select draws the face 44 lines above the style badges, in both
-// of its layouts, and over them: a face is 40 x 44, the badges below it.
+// The skater select draws a face from 44 lines above the style badges, in
+// both of its layouts, and over them: a face is 40 x 44, ending where they
+// begin.
 constexpr int32_t kFaceW = 40, kFaceH = 44;
 
 BmpImage FaceCard(uint32_t rgb, uint8_t border) {
