@@ -104,7 +104,8 @@ inline uint64_t ReplayDraws(const std::vector<GlCapturedDraw>& draws, ReplayEnd 
   else
     glFinish();
   // The GL state is left as the last draw had it, behind the device's own
-  // records of it: replays come after the device's last frame.
+  // records of it: a replay comes after the device's last frame, or between
+  // two of its frames inside SavedGlState's Save and Restore.
   return triangles;
 }
 

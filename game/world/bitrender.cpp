@@ -186,7 +186,6 @@ inline void EyeRelative(const CVector& p, int shift, int16_t* x, int16_t* y, int
   *z = static_cast<int16_t>((p.z >> shift) - V.eye[2]);
 }
 
-
 // What a kind works out for each bit of a batch between projecting and
 // drawing it, where the bit's own work would otherwise wait on its divisions:
 // a ribbon segment's length and side offsets at its B end, from the A end it

@@ -124,9 +124,6 @@ BmpImage LevelPicture(int32_t level) {
   return im;
 }
 
-}  // namespace
-
-namespace {
 // The skater select draws a face from 44 lines above the style badges, in
 // both of its layouts, and over them: a face is 40 x 44, ending where they
 // begin.
